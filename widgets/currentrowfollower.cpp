@@ -14,6 +14,12 @@ CurrentRowFollower::CurrentRowFollower(QAbstractItemView *view)
     connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { keepHighlight(); });
     // A reset tells the selection model nothing it passes on: no row is current afterwards.
     connect(view->model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] { follow(QModelIndex()); });
+    // Nor does the removal of a row above the current one in a tree (a device and its channels,
+    // a filter hiding a whole branch): the current row is gone without a word.
+    connect(view->model(), &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (m_told && !m_row.isValid())
+            follow(m_view ? m_view->currentIndex() : QModelIndex());
+    });
     // A view empties its own model after its view part is gone: from its destruction on, nothing
     // is followed and nothing told.
     connect(view, &QObject::destroyed, this, [this] { m_view = nullptr; });
@@ -27,6 +33,7 @@ CurrentRowFollower::CurrentRowFollower(QAbstractItemView *view)
             emit currentRowClickedAgain(m_row);
     });
     m_row = view->currentIndex().isValid() ? view->currentIndex().sibling(view->currentIndex().row(), 0) : QModelIndex();
+    m_told = m_row.isValid();
 }
 
 bool CurrentRowFollower::eventFilter(QObject *watched, QEvent *event)
@@ -45,10 +52,12 @@ void CurrentRowFollower::follow(const QModelIndex &current)
     if (!m_view)
         return;
     const QModelIndex row = current.isValid() ? current.sibling(current.row(), 0) : QModelIndex();
-    if (QPersistentModelIndex(row) == m_row)
+    // A row told and gone since is a change even to none.
+    if (QPersistentModelIndex(row) == m_row && (row.isValid() || !m_told))
         return;
     const QModelIndex previous = m_row;
     m_row = row;
+    m_told = row.isValid();
     keepHighlight();
     emit currentRowChanged(row, previous);
 }

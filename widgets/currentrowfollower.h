@@ -35,4 +35,6 @@ private:
     QPersistentModelIndex m_row;
     bool m_highlighting = false;
     bool m_pressOnCurrent = false;
+    // m_row was a row when it was last set (it may have gone since).
+    bool m_told = false;
 };

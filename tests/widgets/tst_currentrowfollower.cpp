@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QStandardItemModel>
 #include <QListWidget>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTreeView>
@@ -114,6 +115,70 @@ private slots:
             QTest::mouseClick(vp, Qt::LeftButton, {}, view->visualRect(current).center());
             QCOMPARE(tellings, before);
         }
+    }
+
+    // In a tree the current row goes with a branch taken out above it, which the view's
+    // selection model passes on to nobody: the owner hears of it, as of any other row removed.
+    void branchRemovedAboveTheCurrentRow_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("expected"); // the current row's text afterwards, empty for none
+        QTest::addColumn<int>("tellings");
+        QTest::newRow("its parent removed") << "remove d1" << "" << 1;
+        QTest::newRow("its grandparent removed") << "remove g0" << "" << 1;
+        QTest::newRow("a filter hides its branch") << "filter g1" << "" << 1;
+        QTest::newRow("the parent's sibling removed") << "remove d0" << "c1" << 0;
+        QTest::newRow("another branch removed") << "remove g1" << "c1" << 0;
+        QTest::newRow("a filter keeps its branch") << "filter g0" << "c1" << 0;
+    }
+    void branchRemovedAboveTheCurrentRow()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, expected);
+        QFETCH(int, tellings);
+        // g0 > d0, d1 > c0, c1 (current), c2; g1 > d2
+        QStandardItemModel model;
+        auto *g0 = new QStandardItem("g0");
+        auto *d0 = new QStandardItem("d0");
+        auto *d1 = new QStandardItem("d1");
+        for (const char *c : {"c0", "c1", "c2"})
+            d1->appendRow(new QStandardItem(c));
+        g0->appendRow(d0);
+        g0->appendRow(d1);
+        auto *g1 = new QStandardItem("g1");
+        g1->appendRow(new QStandardItem("d2"));
+        model.appendRow(g0);
+        model.appendRow(g1);
+        QSortFilterProxyModel proxy;
+        proxy.setSourceModel(&model);
+        proxy.setRecursiveFilteringEnabled(true);
+        QTreeView view;
+        view.setModel(&proxy);
+        view.expandAll();
+        view.setCurrentIndex(proxy.mapFromSource(d1->child(1)->index()));
+        CurrentRowFollower follower(&view);
+        QCOMPARE(follower.currentRow().data().toString(), QString("c1"));
+        int told = 0;
+        QPersistentModelIndex last;
+        connect(&follower, &CurrentRowFollower::currentRowChanged, [&](const QModelIndex &c) {
+            ++told;
+            last = c;
+        });
+        if (action == "filter g0" || action == "filter g1")
+            proxy.setFilterFixedString(action == "filter g0" ? "c1" : "d2");
+        else if (action.startsWith("remove")) {
+            const QList<QStandardItem *> found = model.findItems(action.mid(7), Qt::MatchExactly | Qt::MatchRecursive);
+            QCOMPARE(found.size(), 1);
+            QStandardItem *item = found.first();
+            const QModelIndex parent = item->parent() ? item->parent()->index() : QModelIndex();
+            model.removeRow(item->row(), parent);
+        } else
+            QFAIL(qPrintable("unknown action " + action));
+        QCOMPARE(follower.currentRow().data().toString(), expected);
+        QCOMPARE(told, tellings);
+        if (tellings > 0)
+            QVERIFY(!last.isValid());
+        QCOMPARE(view.selectionModel()->selectedRows(0).size(), expected.isEmpty() ? 0 : 1);
     }
 
     // A left click on the row that was current before the press is told apart from a change of

@@ -387,6 +387,7 @@ private slots:
         QTest::newRow("press, release elsewhere") << "press C03, release C04" << "D1002C03" << 1;
         QTest::newRow("the program moves it") << "set current C04" << "D1002C04" << 1;
         QTest::newRow("left click on the chosen row") << "left click C02" << "D1002C02" << 1;
+        QTest::newRow("every row gone from the tree") << "hide all" << "" << 0;
     }
     void pageFollowsTheHighlightedRow()
     {
@@ -429,11 +430,23 @@ private slots:
             QTest::mouseRelease(vp, Qt::LeftButton, {}, at("D1002C04"));
         } else if (action == "set current C04")
             tree->setCurrentIndex(row("D1002C04"));
+        else if (action == "hide all")
+            tree->setHideAll(true);
         else
             QFAIL(qPrintable("unknown action " + action));
 
         QVERIFY(ConfigFixture::waitIdle(panel.encodePage()));
         const QModelIndexList highlighted = tree->selectionModel()->selectedRows(0);
+        if (chosen.isEmpty()) {
+            // No row highlighted: no node chosen, and no page for Apply to reach.
+            QVERIFY(highlighted.isEmpty());
+            QCOMPARE(panel.selectedNodeId(), QString());
+            QVERIFY(!panel.currentPage());
+            QCOMPARE(panel.stack()->currentWidget(), panel.functionFrame());
+            QVERIFY(!encodeButtonShown(panel));
+            QCOMPARE(ConfigFixture::busyDialogRuns() - before, fetches);
+            return;
+        }
         QCOMPARE(highlighted.size(), 1);
         QCOMPARE(highlighted.first().data(NodeIdRole).toString(), chosen);
         QCOMPARE(panel.selectedNodeId(), chosen);
