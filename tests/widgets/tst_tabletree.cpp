@@ -95,6 +95,8 @@ private slots:
         auto *table = new CTableTree(&window);
         layout->addWidget(table);
         table->setHeaders({QStringLiteral("No."), QStringLiteral("Name"), QString(), QString(), QString(), QString()}, 1);
+        // Narrow, so that the close column is in sight at 144 DPI too.
+        table->setColumnWidths({30, 60, 20, 20, 20});
         for (int r = 0; r < 4; ++r)
             table->addItem({QString::number(r), QStringLiteral("r%1").arg(r)}, r)->setData(0, CTableTree::ClosableRole, 1);
         connect(table, &CTableTree::closed, table, [table](QTreeWidgetItem *item) { delete item; });
@@ -112,6 +114,7 @@ private slots:
             QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, at(1, 1));
         } else if (action == "close 1") {
             QTest::mouseClick(vp, Qt::LeftButton, {}, at(1, 1));
+            QVERIFY(vp->rect().contains(at(1, CTableTree::CloseColumn)));
             QTest::mouseMove(vp, at(1, CTableTree::CloseColumn));
             QTest::mouseClick(vp, Qt::LeftButton, {}, at(1, CTableTree::CloseColumn));
             QCOMPARE(table->topLevelItemCount(), 3);
