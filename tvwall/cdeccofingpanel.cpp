@@ -901,7 +901,13 @@ bool CDecCofingPanel::eventFilter(QObject *watched, QEvent *event)
     if (m_orgTree && watched == m_orgTree->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto *me = static_cast<QMouseEvent *>(event);
         if (me->button() == Qt::RightButton) {
-            const QModelIndex row = m_orgTree->indexAt(me->pos());
+            // The menu is the highlighted row's (the press made it current), and only over it: a
+            // press released on another row opens none.
+            const QModelIndex at = m_orgTree->indexAt(me->pos());
+            const QModelIndex current = m_orgTree->currentIndex();
+            const QModelIndex row = at.isValid() && current.isValid() && at.sibling(at.row(), 0) == current.sibling(current.row(), 0)
+                ? current.sibling(current.row(), 0)
+                : QModelIndex();
             const int kind = row.data(NodeKindRole).toInt();
             if (row.isValid() && kind == KindDecoderDevice)
                 onShowDecRightMenu(row.data(NodeIdRole).toString(), 0);

@@ -41,6 +41,16 @@ CMyFilterTreeView::CMyFilterTreeView(QWidget *parent)
     setFont(f);
     connect(this, &QTreeView::expanded, this, &CMyFilterTreeView::onexpand_collapse);
     connect(this, &QTreeView::collapsed, this, &CMyFilterTreeView::onexpand_collapse);
+    // A current row folded away with its branch would stay current, and highlighted, out of
+    // sight (the keys and a right press below the rows would start from it): the folded row
+    // takes its place.
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &index) {
+        for (QModelIndex p = currentIndex().parent(); p.isValid(); p = p.parent())
+            if (p == index) {
+                setCurrentIndex(index);
+                return;
+            }
+    });
 }
 
 CMyFilterTreeView::~CMyFilterTreeView()

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include "cinitlanguage.h"
+#include "currentrowfollower.h"
 #include "textroom.h"
 
 CTableTreeDelegate::CTableTreeDelegate(QObject *parent)
@@ -71,6 +72,9 @@ CTableTree::CTableTree(QWidget *parent)
     setUniformRowHeights(true);
     setItemDelegate(new CTableTreeDelegate(this));
     connect(this, &QTreeWidget::clicked, this, &CTableTree::handleClicked);
+    // The highlighted row is the current row, which the owners' editors change: also when the
+    // keyboard focus makes the first row current, or a control-click would take the highlight off.
+    new CurrentRowFollower(this);
 }
 
 void CTableTree::setCloseMarkShown(bool shown)

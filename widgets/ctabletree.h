@@ -2,7 +2,8 @@
 // Table of channels built on a tree widget: six fixed columns, grid lines, 18-pixel rows (higher
 // where the screen draws its letters larger) and a close column (5) in which a row marked
 // closable shows a close mark while hovered and reports a click through closed(). The owner
-// removes rows; child rows are painted like any other.
+// removes rows; child rows are painted like any other. The highlighted row is always the current
+// row.
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 

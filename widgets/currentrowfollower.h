@@ -20,6 +20,12 @@ public:
 
 signals:
     void currentRowChanged(const QModelIndex &current, const QModelIndex &previous);
+    // A left click (press and release) on the row that was current before the press: an owner
+    // that takes a row up anew at a click (fetches it again, centres it again) takes it here.
+    void currentRowClickedAgain(const QModelIndex &current);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void follow(const QModelIndex &current);
@@ -28,4 +34,7 @@ private:
     QAbstractItemView *m_view;
     QPersistentModelIndex m_row;
     bool m_highlighting = false;
+    bool m_pressOnCurrent = false;
+    // m_row was a row when it was last set (it may have gone since).
+    bool m_told = false;
 };

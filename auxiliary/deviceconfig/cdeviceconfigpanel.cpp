@@ -18,6 +18,7 @@
 #include "cinitlanguage.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
+#include "currentrowfollower.h"
 #include "deviceconfiglog.h"
 #include "fancymessagebox.h"
 
@@ -80,7 +81,11 @@ CDeviceConfigPanel::CDeviceConfigPanel(QWidget *parent)
     grid->addLayout(row, 1, 0, 1, 2);
     setButtonsVisible(false);
 
-    connect(m_tree, &CMyFilterTreeView::channelChanged, this, &CDeviceConfigPanel::onDeviceSelected);
+    // The node chosen is the row the tree highlights, whatever moved it (the keys, any mouse
+    // button, the program); a left click on it again chooses it anew (fetched again).
+    auto *rows = new CurrentRowFollower(m_tree);
+    connect(rows, &CurrentRowFollower::currentRowChanged, this, &CDeviceConfigPanel::followRow);
+    connect(rows, &CurrentRowFollower::currentRowClickedAgain, this, &CDeviceConfigPanel::onDeviceSelected);
     connect(m_tree, &CMyFilterTreeView::rightClicked, this, &CDeviceConfigPanel::onDeviceTreeRightClicked);
     connect(m_apply, &QToolButton::clicked, this, &CDeviceConfigPanel::onApply);
     connect(m_ok, &QToolButton::clicked, this, &CDeviceConfigPanel::onOK);
@@ -138,6 +143,20 @@ void CDeviceConfigPanel::onDeviceSelected(const QModelIndex &index)
         return;
     if (!m_currentPage || !m_currentPage->isBusy())
         readWantedBlocks();
+}
+
+void CDeviceConfigPanel::followRow(const QModelIndex &row)
+{
+    if (row.isValid()) {
+        onDeviceSelected(row);
+        return;
+    }
+    // No row highlighted (the tree emptied): no node is chosen, and no page shows one.
+    m_nodeType = -1;
+    m_nodeId.clear();
+    m_wantedBlocks.clear();
+    onReturnMainPanel();
+    setFunctionHidden(SystemPanel, EncodeFunction, true);
 }
 
 bool CDeviceConfigPanel::nodeDevice(const QString &nodeId, int nodeType, QString *deviceId, int *channel)

@@ -67,6 +67,8 @@ private slots:
     void onOrganisationChanged();
 
 private:
+    // The tree's highlighted row changed: its node is chosen, or none with no row.
+    void followRow(const QModelIndex &row);
     // The node's device and channel number; false when the organisation does not hold it.
     static bool nodeDevice(const QString &nodeId, int nodeType, QString *deviceId, int *channel);
     // Shows the node's functions when its device's blocks are held; otherwise withdraws them,

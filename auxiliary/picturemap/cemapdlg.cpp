@@ -13,6 +13,7 @@
 #include "cmyfilterproxymodel.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
+#include "currentrowfollower.h"
 #include "fancymessagebox.h"
 #include "ctitlebar.h"
 #include "filterwidget.h"
@@ -57,6 +58,15 @@ CEMapDlg::CEMapDlg(QWidget *parent)
     setupForm();
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     m_structureTree->setModel(&m_treeModel);
+    // The map in sight is the one the tree highlights, whatever moved the highlight (the keys,
+    // any mouse button); a left click on the highlighted row takes it to that map or camera
+    // again.
+    auto *rows = new CurrentRowFollower(m_structureTree);
+    connect(rows, &CurrentRowFollower::currentRowChanged, this, [this](const QModelIndex &row) {
+        if (row.isValid() && !m_followingView)
+            onTreeItemClicked(row);
+    });
+    connect(rows, &CurrentRowFollower::currentRowClickedAgain, this, &CEMapDlg::onTreeItemClicked);
 
     CInitLanguage *lang = CInitLanguage::instance();
     m_title->setTitle(lang->translate(QStringLiteral("Title.Map")));
@@ -248,7 +258,6 @@ void CEMapDlg::loadMapDocument(const char *text)
         m_mapView = new CEMapView(false, this);
         m_mapLayout->addWidget(m_mapView, 0);
         m_mapView->setMapSource(m_mapsElement, m_xmlDoc.images());
-        connect(m_structureTree, &QAbstractItemView::clicked, this, &CEMapDlg::onTreeItemClicked);
         connect(m_mapView, qOverload<QString>(&CEMapView::itemDoubleClicked), this, &CEMapDlg::onItemDoubleClicked);
     } else if (!shownId.isEmpty()) {
         m_mapView->switchMapScene(shownId, centre);
@@ -278,7 +287,9 @@ void CEMapDlg::followShownMap()
             break;
         }
     }
+    m_followingView = true;
     m_structureTree->setCurrentIndex(target);
+    m_followingView = false;
 }
 
 void CEMapDlg::buildMapTree()

@@ -96,5 +96,7 @@ private:
     CEMapDisplay *m_devicePopup = nullptr;
     QMap<int, CDisplay *> m_alarmPopups;
     int m_nextPopup = 0;
+    // The tree's highlight is being put on the map in sight: nothing to show from it.
+    bool m_followingView = false;
     QStandardItemModel m_treeModel;
 };

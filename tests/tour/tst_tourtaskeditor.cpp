@@ -728,6 +728,33 @@ private slots:
         m_panel->tabBar()->setCurrentIndex(0);
     }
 
+    // The stream editor changes the channel the window's table highlights, also after a
+    // control-click on the highlighted row (which took the highlight off while the row stayed
+    // current, so the change went to a row that nothing showed as chosen).
+    void streamEditGoesToTheHighlightedChannel()
+    {
+        list()->setCurrentRow(rowOf("Depot"));
+        m_panel->tabBar()->setCurrentIndex(1);
+        CTourPlanTable *table = m_panel->planTable(1);
+        for (int i = 0; i < 2 && table->itemCount() < 2; ++i)
+            addByDoubleClick(QStringLiteral("D1001C02"));
+        QVERIFY(table->itemCount() >= 2);
+        QTRY_VERIFY(table->isVisible());
+        const QPoint second = table->visualRect(table->model()->index(1, 1)).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, second);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, second);
+        const MonitorChannel *channel = m_panel->currentTask()->Window(0)->Channel(1);
+        const int other = channel->subStream == 1 ? 1 : 0;
+        m_panel->streamBox()->setCurrentIndex(other);
+        emit m_panel->streamBox()->activated(other);
+        QCOMPARE(channel->subStream, other + 1);
+        const QModelIndexList highlighted = table->selectionModel()->selectedRows(0);
+        QCOMPARE(highlighted.size(), 1);
+        QCOMPARE(highlighted.first().row(), 1);
+        QCOMPARE(m_panel->saveCurrentTask(), 1);
+        m_panel->tabBar()->setCurrentIndex(0);
+    }
+
     // An edited task that the document no longer holds (a reload of a scheme that another
     // workstation changed): the save fails, the edit stays unsaved and nothing is uploaded.
     void saveOfAMissingTaskFails()

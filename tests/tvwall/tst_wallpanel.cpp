@@ -866,7 +866,8 @@ private slots:
 
     // The organisation drawer holds the decoders (devices with digital channels) under their
     // departments; a right click gives the expand menu on a department and the decoder menu on
-    // a decoder.
+    // a decoder. The menu is the highlighted row's: a right press released on another row opens
+    // none (the decoder's menu over a highlighted department would act on a row not chosen).
     void organisationTreeMenus()
     {
         CDecCofingPanel panel;
@@ -883,13 +884,21 @@ private slots:
         QCOMPARE(devices.size(), 1);
         const QModelIndex device = devices.first();
         QCOMPARE(device.data(NodeIdRole).toString(), QStringLiteral("X9001"));
-        const auto release = [&](const QModelIndex &row) {
-            tree->scrollTo(row);
-            QTest::mouseRelease(tree->viewport(), Qt::RightButton, Qt::NoModifier, tree->visualRect(row).center());
+        const auto click = [&](const QModelIndex &pressed, const QModelIndex &released) {
+            QTest::mousePress(tree->viewport(), Qt::RightButton, Qt::NoModifier, tree->visualRect(pressed).center());
+            QTest::mouseRelease(tree->viewport(), Qt::RightButton, Qt::NoModifier, tree->visualRect(released).center());
         };
-        QCOMPARE(clienttest::runMenuEntry(-1, [&] { release(department); }), (QList<QPair<QString, int>>{{QStringLiteral("expand"), 11}}));
-        QCOMPARE(clienttest::runMenuEntry(-1, [&] { release(device); }),
+        tree->scrollTo(device);
+        QVERIFY(tree->viewport()->rect().contains(tree->visualRect(department).center()));
+        QCOMPARE(clienttest::runMenuEntry(-1, [&] { click(department, department); }), (QList<QPair<QString, int>>{{QStringLiteral("expand"), 11}}));
+        QCOMPARE(tree->currentIndex(), department);
+        QCOMPARE(clienttest::runMenuEntry(-1, [&] { click(device, device); }),
                  (QList<QPair<QString, int>>{{QStringLiteral("Decoder.Preview"), 0}, {QStringLiteral("Decoder.ChannelConfig"), 1}}));
+        QCOMPARE(tree->currentIndex(), device);
+        QCOMPARE(clienttest::runMenuEntry(-1, [&] { click(department, device); }), (QList<QPair<QString, int>>{}));
+        QCOMPARE(tree->currentIndex(), department);
+        QCOMPARE(clienttest::runMenuEntry(-1, [&] { click(device, department); }), (QList<QPair<QString, int>>{}));
+        QCOMPARE(tree->currentIndex(), device);
         panel.hide();
     }
 

@@ -3,6 +3,7 @@
 #include "cmyfiltertreeview.h"
 #include "helper_orgmodel.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -289,6 +290,48 @@ private slots:
         QCOMPARE(right.count(), 1);
         QCOMPARE(right.at(0).at(0).toModelIndex(), branch);
         QCOMPARE(left.count(), 1);
+    }
+
+    // The branch of the current row folded by its arrow: the folded row becomes the current,
+    // highlighted row, which a right press below the rows then names; a branch beside it
+    // changes nothing.
+    void foldingTheCurrentBranch_data()
+    {
+        QTest::addColumn<QString>("folded");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("the channel's device") << "Gate 10.1.2.3" << "Gate 10.1.2.3";
+        QTest::newRow("the channel's department") << "HQ" << "HQ";
+        QTest::newRow("another department") << "Branch" << "Ch2";
+    }
+    void foldingTheCurrentBranch()
+    {
+        QFETCH(QString, folded);
+        QFETCH(QString, current);
+        QStandardItemModel *org = OrgFixture::build(this);
+        CMyFilterTreeView view;
+        view.setModel(org);
+        view.expandAll();
+        view.resize(300, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(OrgFixture::find(view.model(), "Ch2")).center());
+        QCOMPARE(view.currentIndex().data().toString(), QStringLiteral("Ch2"));
+        // Folded by a click on its arrow, which leaves the current row where it is (the arrow is
+        // looked for across the row's branch area; clicks apart by more than a double click).
+        const QModelIndex row = OrgFixture::find(view.model(), folded);
+        const QRect rect = view.visualRect(row);
+        for (int x = rect.left() - view.indentation(); x < rect.left() && view.isExpanded(row); x += 2)
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(x, rect.center().y()),
+                              QApplication::doubleClickInterval() + 50);
+        QVERIFY(!view.isExpanded(row));
+        QCOMPARE(view.currentIndex().data().toString(), current);
+        const QModelIndexList highlighted = view.selectionModel()->selectedRows(0);
+        QCOMPARE(highlighted.size(), 1);
+        QCOMPARE(highlighted.first().data().toString(), current);
+        QSignalSpy right(&view, &CMyFilterTreeView::rightClicked);
+        QTest::mousePress(view.viewport(), Qt::RightButton, {}, QPoint(20, view.viewport()->height() - 5));
+        QCOMPARE(right.count(), 1);
+        QCOMPARE(right.at(0).at(0).toModelIndex().data().toString(), current);
     }
 
     void currentSourceIndexBecomesTopRow()

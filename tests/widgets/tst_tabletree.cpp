@@ -3,8 +3,10 @@
 #include "ctabletree.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QStyleOptionViewItem>
 #include <QTreeWidgetItem>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -69,6 +71,64 @@ private slots:
                          qPrintable(QStringLiteral("%1 needs %2 of %3").arg(texts.at(c)).arg(cellNeed(&table, cell)).arg(rect.width())));
         }
         QVERIFY(table.visualRect(parent).height() >= table.fontMetrics().height());
+    }
+
+    // The owners' editors change the current row: it is the highlighted one, also where the view
+    // would make a row current without highlighting it or take the highlight off it.
+    void highlightIsTheCurrentRow_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("current"); // -1: none
+        QTest::newRow("focus by the Tab key") << "tab focus" << 0;
+        QTest::newRow("control-click on the current row") << "control click 1" << 1;
+        QTest::newRow("close mark of the current row") << "close 1" << 1; // the next row moves up
+        QTest::newRow("arrow key") << "click 1, key down" << 2;
+    }
+    void highlightIsTheCurrentRow()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, current);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new QLineEdit(&window);
+        layout->addWidget(before);
+        auto *table = new CTableTree(&window);
+        layout->addWidget(table);
+        table->setHeaders({QStringLiteral("No."), QStringLiteral("Name"), QString(), QString(), QString(), QString()}, 1);
+        // Narrow, so that the close column is in sight at 144 DPI too.
+        table->setColumnWidths({30, 60, 20, 20, 20});
+        for (int r = 0; r < 4; ++r)
+            table->addItem({QString::number(r), QStringLiteral("r%1").arg(r)}, r)->setData(0, CTableTree::ClosableRole, 1);
+        connect(table, &CTableTree::closed, table, [table](QTreeWidgetItem *item) { delete item; });
+        window.resize(900, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWidget *vp = table->viewport();
+        auto at = [&](int r, int c) { return table->visualRect(table->model()->index(r, c)).center(); };
+        if (action == "tab focus") {
+            before->setFocus();
+            QTest::keyClick(before, Qt::Key_Tab);
+            QVERIFY(table->hasFocus());
+        } else if (action == "control click 1") {
+            QTest::mouseClick(vp, Qt::LeftButton, {}, at(1, 1));
+            QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, at(1, 1));
+        } else if (action == "close 1") {
+            QTest::mouseClick(vp, Qt::LeftButton, {}, at(1, 1));
+            QVERIFY(vp->rect().contains(at(1, CTableTree::CloseColumn)));
+            QTest::mouseMove(vp, at(1, CTableTree::CloseColumn));
+            QTest::mouseClick(vp, Qt::LeftButton, {}, at(1, CTableTree::CloseColumn));
+            QCOMPARE(table->topLevelItemCount(), 3);
+        } else if (action == "click 1, key down") {
+            QTest::mouseClick(vp, Qt::LeftButton, {}, at(1, 1));
+            QTest::keyClick(table, Qt::Key_Down);
+        } else {
+            QFAIL(qPrintable("unknown action " + action));
+        }
+        QCOMPARE(table->currentIndex().isValid() ? table->currentIndex().row() : -1, current);
+        const QModelIndexList highlighted = table->selectionModel()->selectedRows(0);
+        QCOMPARE(highlighted.size(), current < 0 ? 0 : 1);
+        if (current >= 0)
+            QCOMPARE(highlighted.first().row(), current);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QStackedLayout>
 #include <QToolButton>
+#include <QTreeView>
 
 #include "cbuttonpanel.h"
 #include "cclient.h"
@@ -372,6 +373,94 @@ private slots:
         QVERIFY(!panel.applyButton()->isHidden());
         panel.onApply();
         QCOMPARE(ConfigFixture::busyDialogRuns(), 0);
+    }
+
+    // The page shows, and Apply writes, the channel the tree highlights, however the highlight
+    // came there; each choice fetches the page once, and a left click on the chosen row again
+    // fetches it anew.
+    void pageFollowsTheHighlightedRow_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("fetches"); // page fetches the action made
+        QTest::newRow("left click") << "left click C03" << "D1002C03" << 1;
+        QTest::newRow("arrow key") << "key down" << "D1002C03" << 1;
+        QTest::newRow("right click") << "right click C03" << "D1002C03" << 1;
+        QTest::newRow("press, release elsewhere") << "press C03, release C04" << "D1002C03" << 1;
+        QTest::newRow("the program moves it") << "set current C04" << "D1002C04" << 1;
+        QTest::newRow("left click on the chosen row") << "left click C02" << "D1002C02" << 1;
+        QTest::newRow("every row gone from the tree") << "hide all" << "" << 0;
+    }
+    void pageFollowsTheHighlightedRow()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, chosen);
+        QFETCH(int, fetches);
+        CDeviceConfigPanel panel;
+        panel.resize(900, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        CMyFilterTreeView *tree = panel.tree();
+        QAbstractItemModel *model = tree->model();
+        auto row = [&](const QString &id) { return findIndex(model, id); };
+        for (const QString &id : {QStringLiteral("D1002C02"), QStringLiteral("D1002C04")})
+            for (QModelIndex p = row(id).parent(); p.isValid(); p = p.parent())
+                static_cast<QTreeView *>(tree)->expand(p);
+        QWidget *vp = tree->viewport();
+        auto at = [&](const QString &id) {
+            tree->scrollTo(row(id));
+            return tree->visualRect(row(id)).center();
+        };
+        QTest::mouseClick(vp, Qt::LeftButton, {}, at("D1002C02"));
+        QCOMPARE(panel.selectedNodeId(), QStringLiteral("D1002C02"));
+        QTRY_VERIFY(encodeButtonShown(panel));
+        panel.onSelectedFunction(CDeviceConfigPanel::EncodeFunction);
+        QVERIFY(ConfigFixture::waitIdle(panel.encodePage()));
+        QCOMPARE(panel.encodePage()->channel(), 1);
+        const int before = ConfigFixture::busyDialogRuns();
+
+        if (action == "left click C03")
+            QTest::mouseClick(vp, Qt::LeftButton, {}, at("D1002C03"));
+        else if (action == "left click C02")
+            QTest::mouseClick(vp, Qt::LeftButton, {}, at("D1002C02"));
+        else if (action == "key down")
+            QTest::keyClick(tree, Qt::Key_Down);
+        else if (action == "right click C03")
+            QTest::mouseClick(vp, Qt::RightButton, {}, at("D1002C03"));
+        else if (action == "press C03, release C04") {
+            QTest::mousePress(vp, Qt::LeftButton, {}, at("D1002C03"));
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, at("D1002C04"));
+        } else if (action == "set current C04")
+            tree->setCurrentIndex(row("D1002C04"));
+        else if (action == "hide all")
+            tree->setHideAll(true);
+        else
+            QFAIL(qPrintable("unknown action " + action));
+
+        QVERIFY(ConfigFixture::waitIdle(panel.encodePage()));
+        const QModelIndexList highlighted = tree->selectionModel()->selectedRows(0);
+        if (chosen.isEmpty()) {
+            // No row highlighted: no node chosen, and no page for Apply to reach.
+            QVERIFY(highlighted.isEmpty());
+            QCOMPARE(panel.selectedNodeId(), QString());
+            QVERIFY(!panel.currentPage());
+            QCOMPARE(panel.stack()->currentWidget(), panel.functionFrame());
+            QVERIFY(!encodeButtonShown(panel));
+            QCOMPARE(ConfigFixture::busyDialogRuns() - before, fetches);
+            return;
+        }
+        QCOMPARE(highlighted.size(), 1);
+        QCOMPARE(highlighted.first().data(NodeIdRole).toString(), chosen);
+        QCOMPARE(panel.selectedNodeId(), chosen);
+        QCOMPARE(panel.currentPage(), panel.encodePage());
+        QCOMPARE(panel.encodePage()->channel(), chosen.right(2).toInt() - 1);
+        QCOMPARE(ConfigFixture::busyDialogRuns() - before, fetches);
+
+        panel.encodePage()->list(0, "interval")->setCurrentIndex(0);
+        CorsettControl::clearCalls();
+        panel.onApply();
+        QVERIFY(ConfigFixture::waitIdle(panel.encodePage()));
+        QCOMPARE(ConfigFixture::writes(), QStringList{QStringLiteral("0/%1/88").arg(chosen.right(2).toInt() - 1)});
     }
 
     void showingAgainShowsFunctions()

@@ -26,6 +26,7 @@
 #include <QSpinBox>
 #include <QTextCodec>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 #include <algorithm>
 
@@ -319,19 +320,31 @@ void TestEMapDialog::refusedDocumentRequest()
 
 void TestEMapDialog::treeClicks_data()
 {
-    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("from");   // the row highlighted before
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("path");   // the row highlighted after
     QTest::addColumn<QString>("map");
     QTest::addColumn<QPoint>("centre"); // (-1, -1): not asked
     QTest::addColumn<QString>("told");   // the map named as having no picture
-    QTest::newRow("top-level map") << "1" << "M2" << QPoint(-1, -1) << QString();
-    QTest::newRow("camera on its map") << "1/0" << "M2" << QPoint(100, 100) << QString();
-    QTest::newRow("nested map") << "0/3" << "M3" << QPoint(-1, -1) << QString();
-    QTest::newRow("camera of nested map") << "0/3/0" << "M3" << QPoint(200, 150) << QString();
-    QTest::newRow("map without picture: nothing new, and told") << "0/4" << "M1" << QPoint(-1, -1) << "M9";
+    // A click on the highlighted row takes the view there again.
+    QTest::newRow("top-level map") << "1" << "left click" << "1" << "M2" << QPoint(-1, -1) << QString();
+    QTest::newRow("camera on its map") << "1/0" << "left click" << "1/0" << "M2" << QPoint(100, 100) << QString();
+    QTest::newRow("nested map") << "0/3" << "left click" << "0/3" << "M3" << QPoint(-1, -1) << QString();
+    QTest::newRow("camera of nested map") << "0/3/0" << "left click" << "0/3/0" << "M3" << QPoint(200, 150) << QString();
+    QTest::newRow("map without picture: nothing new, and told") << "0/4" << "left click" << "0/4" << "M1" << QPoint(-1, -1) << "M9";
+    // Whatever moves the highlight, the view shows its map.
+    QTest::newRow("another map, left click") << "0" << "left click" << "1" << "M2" << QPoint(-1, -1) << QString();
+    QTest::newRow("another map, right click") << "0" << "right click" << "1" << "M2" << QPoint(-1, -1) << QString();
+    QTest::newRow("camera of another map, right click") << "0" << "right click" << "1/0" << "M2" << QPoint(100, 100) << QString();
+    QTest::newRow("nested map, arrow key") << "0/2" << "key down" << "0/3" << "M3" << QPoint(-1, -1) << QString();
+    QTest::newRow("camera of nested map, arrow key") << "0/3" << "key down" << "0/3/0" << "M3" << QPoint(200, 150) << QString();
+    QTest::newRow("map pressed, released elsewhere") << "0" << "press, release on 0" << "1" << "M2" << QPoint(-1, -1) << QString();
 }
 
 void TestEMapDialog::treeClicks()
 {
+    QFETCH(QString, from);
+    QFETCH(QString, how);
     QFETCH(QString, path);
     QFETCH(QString, map);
     QFETCH(QPoint, centre);
@@ -344,20 +357,34 @@ void TestEMapDialog::treeClicks()
     view->showMap(QStringLiteral("M1"));
     QTRY_VERIFY(!view->scenes().value(map)->picture().isNull());
     QTRY_VERIFY(!view->scenes().value("M1")->picture().isNull());
+    CMyFilterTreeView *tree = dlg->tree();
+    // The tree shows its rows through its filter: the click carries the filter's index.
+    tree->setCurrentSourceIndex(at(dlg->treeModel(), from));
+    const QModelIndex shown = tree->filterProxy()->mapFromSource(at(dlg->treeModel(), path));
+    QVERIFY(shown.isValid());
+    for (QModelIndex p = shown.parent(); p.isValid(); p = p.parent())
+        static_cast<QTreeView *>(tree)->expand(p);
     view->switchMapScene(QStringLiteral("M1"), QPointF(0, 0));
     // Zoomed in, so that every point of the pictures can be the centre.
     view->on_zoomChanged(70);
-    // The tree shows its rows through its filter: the click carries the filter's index.
-    const QModelIndex source = at(dlg->treeModel(), path);
-    dlg->tree()->setCurrentSourceIndex(source);
-    const QModelIndex shown = dlg->tree()->currentIndex();
-    QVERIFY(shown.model() != dlg->treeModel());
-    // Clicked where the row shows.
     FancyMessageBox::instance()->setText(QString());
-    dlg->tree()->scrollTo(shown);
-    const QRect row = dlg->tree()->visualRect(shown);
-    QVERIFY(dlg->tree()->viewport()->rect().contains(row.center()));
-    QTest::mouseClick(dlg->tree()->viewport(), Qt::LeftButton, {}, row.center());
+    tree->scrollTo(shown);
+    const QRect row = tree->visualRect(shown);
+    QVERIFY(tree->viewport()->rect().contains(row.center()));
+    if (how == "left click" || how == "right click") {
+        // Clicked where the row shows.
+        QTest::mouseClick(tree->viewport(), how == "left click" ? Qt::LeftButton : Qt::RightButton, {}, row.center());
+    } else if (how == "key down") {
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Down);
+    } else if (how.startsWith("press, release on ")) {
+        const QModelIndex other = tree->filterProxy()->mapFromSource(at(dlg->treeModel(), how.mid(18)));
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(other).center());
+    } else {
+        QFAIL(qPrintable("unknown action " + how));
+    }
+    QCOMPARE(tree->filterProxy()->mapToSource(tree->currentIndex()), at(dlg->treeModel(), path));
     QCOMPARE(shownMap(view), map);
     const QString expected = told.isEmpty() ? QString()
                                             : CInitLanguage::text("Tip.Map has no picture") + ": " + told;
