@@ -152,6 +152,11 @@ void CDeviceConfigPanel::followRow(const QModelIndex &row)
         return;
     }
     // No row highlighted (the tree emptied): no node is chosen, and no page shows one.
+    forgetNode();
+}
+
+void CDeviceConfigPanel::forgetNode()
+{
     m_nodeType = -1;
     m_nodeId.clear();
     m_wantedBlocks.clear();
@@ -252,11 +257,7 @@ void CDeviceConfigPanel::onOrganisationChanged()
     if (device ? CDeviceManager::getDevice(m_nodeId) != nullptr : CDeviceManager::getChannel(m_nodeId) != nullptr)
         return;
     // A page left on show would write to a device that is gone.
-    m_nodeId.clear();
-    m_nodeType = -1;
-    m_wantedBlocks.clear();
-    onReturnMainPanel();
-    setFunctionHidden(SystemPanel, EncodeFunction, true);
+    forgetNode();
 }
 
 void CDeviceConfigPanel::showFunctions(int nodeType, int channel)

@@ -69,6 +69,8 @@ private slots:
 private:
     // The tree's highlighted row changed: its node is chosen, or none with no row.
     void followRow(const QModelIndex &row);
+    // No node is chosen: the functions show, with no page and nothing read for a device.
+    void forgetNode();
     // The node's device and channel number; false when the organisation does not hold it.
     static bool nodeDevice(const QString &nodeId, int nodeType, QString *deviceId, int *channel);
     // Shows the node's functions when its device's blocks are held; otherwise withdraws them,
