@@ -41,6 +41,7 @@
 #include "modalseam.h"
 #include "qsubwidget.h"
 #include "fancymessagebox.h"
+#include "scenedrag.h"
 #include "sidebar.h"
 #include "ccolorcontrolwidget.h"
 
@@ -782,9 +783,7 @@ private slots:
         // the operator drags from a quarter to the middle of the picture
         const QPoint start(w / 4, hgt / 4), end(w / 2, hgt / 2);
         CorsettControl::clearCalls();
-        QTest::mousePress(surface, Qt::LeftButton, {}, start);
-        QMouseEvent move(QEvent::MouseMove, end, surface->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, {});
-        QApplication::sendEvent(surface, &move);
+        clienttest::pressAndDrag(surface, start, end);
         // the red rectangle is drawn over the picture while the drag lasts
         QTRY_VERIFY(m_box->zoomOverlay(h) && m_box->zoomOverlay(h)->hasRectangle());
         CLiveZoomOverlay *overlay = m_box->zoomOverlay(h);
@@ -858,9 +857,7 @@ private slots:
         CorsettControl::clearCalls();
         const QPoint start(surface->width() / 4, surface->height() / 4);
         const QPoint end(surface->width() / 2, surface->height() / 2);
-        QTest::mousePress(surface, Qt::LeftButton, {}, start);
-        QMouseEvent move(QEvent::MouseMove, end, surface->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, {});
-        QApplication::sendEvent(surface, &move);
+        clienttest::pressAndDrag(surface, start, end);
         QTest::qWait(50);
         QCOMPARE(m_box->zoomOverlay(h) && m_box->zoomOverlay(h)->hasRectangle(), zoom);
         QTest::mouseRelease(surface, Qt::LeftButton, {}, end);
@@ -1061,9 +1058,7 @@ private slots:
         QTRY_VERIFY(handle->isVisible() && dock->width() > 0);
         const QPoint from = handle->rect().center();
         const QPoint to = handle->mapFrom(m_panel, QPoint(0, handle->mapTo(m_panel, from).y()));
-        QTest::mousePress(handle, Qt::LeftButton, {}, from);
-        QMouseEvent move(QEvent::MouseMove, to, handle->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
-        QApplication::sendEvent(handle, &move);
+        clienttest::pressAndDrag(handle, from, to);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
         QCoreApplication::processEvents();
         QCOMPARE(splitter->sizes().value(0), dock->minimumWidth());

@@ -29,6 +29,7 @@
 #include "helper_panelfixture.h"
 #include "modalseam.h"
 #include "qsubwidget.h"
+#include "scenedrag.h"
 
 
 namespace {
@@ -676,9 +677,7 @@ private slots:
         CorsettControl::clearCalls();
         const QPoint start(surface->width() / 4, surface->height() / 4);
         const QPoint end(surface->width() / 2, surface->height() / 2);
-        QTest::mousePress(surface, Qt::LeftButton, {}, start);
-        QMouseEvent move(QEvent::MouseMove, end, surface->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, {});
-        QApplication::sendEvent(surface, &move);
+        clienttest::pressAndDrag(surface, start, end);
         QTest::mouseRelease(surface, Qt::LeftButton, {}, end);
         const auto zooms = CorsettControl::calls("P_Client_SetZoomRect");
         QCOMPARE(zooms.size(), zoom ? 1 : 0);

@@ -15,6 +15,7 @@
 #include "cinitlanguage.h"
 #include "qsubwidget.h"
 #include "modalseam.h"
+#include "scenedrag.h"
 #include "tablemodel.h"
 
 #include <QComboBox>
@@ -939,9 +940,7 @@ private slots:
                 QVERIFY(!a->isChecked());
         QSignalSpy regions(window.videoArea(), SIGNAL(sig_SelectRegion(void*,QPoint,QPoint,int,int)));
         const QPoint start(20, 20), end(surface->width() / 2, surface->height() / 2);
-        QTest::mousePress(surface, Qt::LeftButton, {}, start);
-        QMouseEvent move(QEvent::MouseMove, end, surface->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, {});
-        QApplication::sendEvent(surface, &move);
+        clienttest::pressAndDrag(surface, start, end);
         QTest::mouseRelease(surface, Qt::LeftButton, {}, end);
         QCOMPARE(regions.size(), 0);
         window.onClosePlay(hWnd);

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QGraphicsSceneDragDropEvent>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
 
 namespace clienttest {
 
@@ -28,6 +31,13 @@ bool sceneDrop(QGraphicsScene *scene, const QMimeData *mime, QPointF at)
     for (QEvent::Type type : {QEvent::GraphicsSceneDragEnter, QEvent::GraphicsSceneDragMove, QEvent::GraphicsSceneDrop})
         accepted = sceneDrag(scene, type, mime, at);
     return accepted;
+}
+
+void pressAndDrag(QWidget *w, QPoint from, QPoint to)
+{
+    QTest::mousePress(w, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, w->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(w, &move);
 }
 
 } // namespace clienttest

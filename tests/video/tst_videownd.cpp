@@ -13,6 +13,7 @@
 #include "cvideowindow.h"
 #include "cvideownd.h"
 #include "qsubwidget.h"
+#include "scenedrag.h"
 
 class TestVideoWnd : public QObject
 {
@@ -580,9 +581,7 @@ private slots:
         // A drag over the window selects a region only while the zoom is on.
         QSignalSpy regions(&grid, SIGNAL(sig_SelectRegion(void*,QPoint,QPoint,int,int)));
         const QPoint from(20, 20), to(surface->width() / 2, surface->height() / 2);
-        QTest::mousePress(surface, Qt::LeftButton, {}, from);
-        QMouseEvent move(QEvent::MouseMove, to, surface->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(surface, &move);
+        clienttest::pressAndDrag(surface, from, to);
         QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
         QCOMPARE(regions.size(), zoom ? 1 : 0);
     }
