@@ -184,8 +184,10 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
         const int current = node->videoAdjust()->stream;
         if ((nSubType == 1 || nSubType == 4) && current != 0 && current != nStream) {
             onCloseVideo(sChannelId); // a channel shows one stream at a time
+            // A box told a refusal meanwhile: the organisation may have come again without it.
+            node = registry->findChannelNode(sChannelId);
             // A stop refused (told) in any of its windows: the channel keeps the stream it has.
-            if (playsInAnyWindow(node))
+            if (!node || playsInAnyWindow(node))
                 return;
         } else if (showsWindow(node, hWnd) && strReConnected.isEmpty()) {
             info->m_kept = WndPurpose();

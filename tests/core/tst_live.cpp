@@ -79,6 +79,7 @@ private slots:
     void sameChannelTwice();
     void otherStreamClosesChannel();
     void otherStreamWaitsForARefusedStop();
+    void channelLeavingWhileARefusedStopIsTold();
     void oneChannelInTwoWindows_data();
     void oneChannelInTwoWindows();
     void deviceIdOpens();
@@ -362,6 +363,38 @@ void TestLive::otherStreamWaitsForARefusedStop()
     QCOMPARE(registry()->getPlayWndInfo(b)->m_nState, 0);
     QCOMPARE(CDeviceManager::getChannel("D1001C01")->playHandles().keys(), QList<int>{held});
     QCOMPARE(ModalSeam::requests().size(), 1);
+}
+
+// The box that tells a refused stop runs the event loop: an organisation that comes meanwhile
+// without the channel's device leaves the open nothing to go on with.
+void TestLive::channelLeavingWhileARefusedStopIsTold()
+{
+    void *a = openPlaying(0, "D1001C01", 1);
+    QVERIFY(registry()->getPlayWndInfo(a)->m_nPlayHandle > 0);
+    const int size = P_Client_GetOrganizationSize();
+    QByteArray org(size + 1, '\0');
+    QVERIFY(P_Client_GetOrganization(org.data(), size + 1) > 0);
+    org.truncate(int(qstrlen(org.constData())));
+    const int begin = org.indexOf("<Device id=\"D1001\"");
+    const int end = org.indexOf("</Device>", begin);
+    QVERIFY(begin > 0 && end > begin);
+    org.remove(begin, end + 9 - begin);
+    ModalSeam::setAnswerer([org](const ModalRequest &) {
+        CorsettControl::pushMessage(1, 8, QByteArray(), org.size(), org);
+        QTest::qWaitFor([] { return !CDeviceManager::getChannel("D1001C01"); });
+        return int(QMessageBox::Ok);
+    });
+    CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+    CorsettControl::clearCalls();
+    void *b = openPlaying(1, "D1001C01", 2);
+    ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+    QVERIFY(!CDeviceManager::getChannel("D1001C01"));
+    QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+    QCOMPARE(registry()->getPlayWndInfo(b)->m_nState, 0);
+    CorsettControl::scriptResult("P_Client_StopRealPlay", 0);
+    client()->onCloseVideoAll();
+    client()->updateDeviceInfo(); // the server's organisation again
+    QVERIFY(CDeviceManager::getChannel("D1001C01"));
 }
 
 // One channel on the same stream in two windows of the live grid or two alarm video windows:
