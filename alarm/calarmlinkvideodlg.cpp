@@ -376,6 +376,8 @@ void CAlarmLinkVideoDlg::hideEvent(QHideEvent *event)
         CPlayWndInfo *record = registry->getAlarmWndInfo(i);
         if (record && record->m_nState != 0)
             CClient::instance()->onCloseVideo(record->m_hWnd);
+        // A camera that did not open was that alarm's too: its text does not wait for the next.
+        m_grid->SetWndMessage(m_grid->GetWndHandle(i), QString());
     }
 }
 

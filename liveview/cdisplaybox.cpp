@@ -336,7 +336,7 @@ void CDisplayBox::changePageNo(int n)
     if (n < 1 || n > 64)
         return;
     CGlobalRegistry *reg = CGlobalRegistry::instance();
-    const int a = m_grid->GetActiveIndex();
+    void *const wasActive = m_grid->GetActiveWnd();
     const int p = m_grid->GetCurrentPage();
     m_grid->SetShowWndNum(n, p, false);
     CClient *client = CClient::instance();
@@ -364,12 +364,12 @@ void CDisplayBox::changePageNo(int n)
             }
         }
     }
-    if (a >= n) {
-        m_grid->SetActiveWnd(0, false);
-        // The window that was active is no longer shown: the registry, the PTZ and colour
-        // panels and the live sound follow the new active window, as at a click on it.
+    // The grid keeps its active window among those the page shows, or makes the first of
+    // that page active (not window 0 of another page: the next channel opens where the
+    // operator looks). The registry, the PTZ and colour panels and the live sound follow a
+    // new active window, as at a click on it.
+    if (m_grid->GetActiveWnd() != wasActive)
         onActiveWnd(m_grid->GetActiveWnd());
-    }
     reg->m_liveSplitCount = n;
 }
 

@@ -52,6 +52,8 @@ public:
     }
     bool createPage(int index);
     void removePage();
+    // A window that leaves use: parked for reuse, its surface back in it, its embedder told.
+    void park(CVideoWidget *w);
     void keepActiveShown(bool send);
     // Moves up to n spare windows into the used list at pos and onto the page.
     int takeSpare(CVideoWindow *page, int pos, int n);
@@ -132,6 +134,18 @@ int CVideoWndPrivate::takeSpare(CVideoWindow *page, int pos, int n)
     return moved;
 }
 
+void CVideoWndPrivate::park(CVideoWidget *w)
+{
+    used.removeOne(w);
+    spare.append(w);
+    w->hide();
+    // A floating surface would stay on the screen for a window that is on no page, and a
+    // click on it would make that window the active one.
+    if (w->isSubFloating())
+        w->setSubFloating(false);
+    emit q->wndClosed(w->wndHandle());
+}
+
 void CVideoWndPrivate::removePage()
 {
     const int index = currentPage;
@@ -142,12 +156,8 @@ void CVideoWndPrivate::removePage()
     pages.append(page);
     usedCount -= page->windowCount();
     CVideoWidget *w = nullptr;
-    while (page->takeFront(1, &w) > 0) {
-        used.removeOne(w);
-        spare.append(w);
-        emit q->wndClosed(w->wndHandle());
-        w->hide();
-    }
+    while (page->takeFront(1, &w) > 0)
+        park(w);
     page->hide();
     --pageCount;
     if (pageCount < 2)
@@ -353,11 +363,8 @@ void CVideoWnd::SetShowWndNum(int nNum, int nPageIndex, bool bManual)
         const int removed = page->removeBack(want, &lastRemoved);
         if (removed < want || removed == 0)
             return;
-        for (CVideoWidget *w : qAsConst(tail)) {
-            d->used.removeOne(w);
-            d->spare.append(w);
-            emit wndClosed(w->wndHandle());
-        }
+        for (CVideoWidget *w : qAsConst(tail))
+            d->park(w);
         d->usedCount -= removed;
     }
     if (firstPage)

@@ -531,6 +531,27 @@ private slots:
         QCOMPARE(grid->GetSubWidget(grid->GetWndHandle(1))->messageText(), QString());
     }
 
+    // The window closed by the operator and shown again by a later alarm: the failure text of
+    // a camera of the alarm before is gone with that alarm's videos, and does not keep the
+    // split at the windows it stood in.
+    void failureTextGoesWithTheHiddenWindow()
+    {
+        m_dlg->show();
+        CorsettControl::scriptResult("P_Client_ConnectRealPlay_V2", -114);
+        m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
+        CVideoWnd *grid = m_dlg->grid();
+        QSubWidget *failed = grid->GetSubWidget(grid->GetWndHandle(0));
+        QVERIFY(!failed->messageText().isEmpty());
+        m_dlg->hide();
+        QCOMPARE(failed->messageText(), QString());
+        linkOneWindow("D1003C03", "D1003C03", 0);
+        m_dlg->pushOneAlarmVideo("D1003C03", 3, true);
+        m_dlg->show();
+        QCOMPARE(cameraIn(grid, 0), QString("D1003C03"));
+        QCOMPARE(failed->messageText(), QString());
+        QCOMPARE(grid->GetPage(0)->shownCount(), 1);
+    }
+
     void sameChannelRestartsItsStay()
     {
         m_dlg->pushOneAlarmVideo("D1001C01", 3, true);

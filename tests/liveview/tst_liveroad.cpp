@@ -657,6 +657,48 @@ private slots:
         QCOMPARE(active.count(), 0);
     }
 
+    // On a later page, a split count that keeps the active window shown keeps it active; one
+    // that hides it makes the first window of that page active: the next channel opens where
+    // the operator looks, never in a window of another page.
+    void splitOnALaterPageKeepsTheActiveWindowThere_data()
+    {
+        QTest::addColumn<int>("split");
+        QTest::addColumn<int>("activeInPage");
+        QTest::addColumn<int>("expectedInPage");
+        QTest::newRow("same count") << 4 << 2 << 2;
+        QTest::newRow("one window") << 1 << 2 << 0;
+        QTest::newRow("more windows") << 9 << 3 << 3;
+    }
+    void splitOnALaterPageKeepsTheActiveWindowThere()
+    {
+        QFETCH(int, split);
+        QFETCH(int, activeInPage);
+        QFETCH(int, expectedInPage);
+        LocalSettings &s = CClient::instance()->localSettings();
+        s.MultiPage = true;
+        auto restore = qScopeGuard([this, &s] {
+            s.MultiPage = false;
+            while (grid()->GetPageCount() > 1) {
+                grid()->SetCurrentPage(grid()->GetPageCount() - 1);
+                grid()->onCloseTab();
+            }
+        });
+        box()->changePageNo(4);
+        grid()->SetActiveWnd(3, false);
+        grid()->ActiveNext(); // page 1 is made and shown
+        QCOMPARE(grid()->GetCurrentPage(), 1);
+        CVideoWindow *page = grid()->GetPage(1);
+        grid()->slot_setActiveWnd(page->windowAt(activeInPage)->wndHandle());
+        box()->changePageNo(split);
+        QCOMPARE(grid()->GetCurrentPage(), 1);
+        void *active = grid()->GetActiveWnd();
+        QCOMPARE(active, page->windowAt(expectedInPage)->wndHandle());
+        QCOMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, active);
+        box()->onOpenVideo(QStringLiteral("D1001C02"), 1);
+        QCOMPARE(LiveFixture::channelIn(active), QStringLiteral("D1001C02"));
+        QVERIFY(LiveFixture::channelIn(grid()->GetWndHandle(0)).isEmpty());
+    }
+
     // A channel of an online device is idle from the load on, and its video closing in any way
     // brings it back to idle, as the live tree shows it: never to the offline state.
     void closedChannelIsIdleAgain_data()

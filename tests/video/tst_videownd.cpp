@@ -121,6 +121,60 @@ private slots:
         QCOMPARE(index, -1);
     }
 
+    // A window that leaves use takes its floating surface back: nothing of it stays on the
+    // screen, and it comes back docked. A window only hidden keeps floating (it still plays).
+    void floatingSurfaceGoesWithItsWindow_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("split shrinks") << QStringLiteral("split");
+        QTest::newRow("page closed") << QStringLiteral("page");
+        QTest::newRow("shown fewer without auto-paging") << QStringLiteral("fewer");
+    }
+    void floatingSurfaceGoesWithItsWindow()
+    {
+        QFETCH(QString, how);
+        setMultiPage(true);
+        const bool stays = how == QLatin1String("fewer");
+        CVideoWnd grid(3);
+        grid.Init(stays ? 2 : 0, 256, !stays);
+        grid.resize(800, 600);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        void *h = grid.GetWndHandle(3);
+        if (how == QLatin1String("page")) {
+            grid.SetActiveWnd(3, false);
+            grid.ActiveNext(); // page 1, its first window
+            QCOMPARE(grid.GetCurrentPage(), 1);
+            h = grid.GetWndHandle(4);
+        }
+        QSubWidget *surface = grid.GetSubWidget(h);
+        grid.setWndFloating(h, true);
+        QVERIFY(surface->isWindow() && surface->isVisible());
+        QSignalSpy closed(&grid, SIGNAL(wndClosed(void*)));
+        if (how == QLatin1String("page"))
+            grid.onCloseTab();
+        else
+            grid.SetShowWndNum(1, 0);
+        QCOMPARE(grid.IsWndFloating(h), stays);
+        QCOMPARE(surface->isVisible(), stays);
+        QCOMPARE(grid.GetWndIndex(h) >= 0, stays);
+        if (!stays)
+            QVERIFY(closed.contains(QVariantList{QVariant::fromValue(h)}));
+        // back in use (or shown again): docked in its window, which it fills
+        if (how == QLatin1String("page")) {
+            grid.SetActiveWnd(3, false);
+            grid.ActiveNext();
+        } else {
+            grid.SetShowWndNum(4, 0);
+            if (stays)
+                grid.setWndFloating(h, false);
+        }
+        QCOMPARE(grid.GetWndIndex(h) >= 0, true);
+        QVERIFY(!surface->isWindow());
+        QVERIFY(surface->isVisible());
+        QVERIFY(grid.GetVideoWidget(h)->rect().contains(surface->geometry()));
+    }
+
     void withoutAutoPageShrinkOnlyShowsFewer()
     {
         CVideoWnd grid(4);
