@@ -299,6 +299,14 @@ void CVideoWnd::SetCurrentPage(int nPageIndex)
     d->tabBar->setCurrentIndex(nPageIndex);
     d->stack->setCurrentIndex(nPageIndex);
     d->currentPage = nPageIndex;
+    // The next open lands where the operator looks: an active window of another page gives
+    // way to the first window of this one, and the embedder is told.
+    CVideoWindow *page = d->pages.at(nPageIndex);
+    CVideoWidget *active = d->window(reinterpret_cast<void *>(d->active));
+    if (active && page->indexOf(active) < 0) {
+        if (CVideoWidget *first = page->windowAt(0))
+            SetActiveWnd(first->wndHandle(), true);
+    }
 }
 
 CVideoWindow *CVideoWnd::GetPage(int index) const

@@ -122,7 +122,7 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<bool>("seen");
         QTest::newRow("control page") << "control" << false;
-        QTest::newRow("another page of the grid") << "page" << false;
+        QTest::newRow("another page of the grid, whose first window is made active") << "page" << true;
         QTest::newRow("playback window over the main one") << "playback" << true;
         QTest::newRow("pictures window over the main one") << "pictures" << true;
         QTest::newRow("main window minimised") << "minimise" << false;

@@ -357,8 +357,9 @@ private slots:
     }
 
     // Page and split operations that take the active window out of use, or out of sight,
-    // leave exactly one active window, shown on its page. A closed page tells the embedder;
-    // a split does not (the display box moves its active window itself).
+    // leave exactly one active window, shown on its page. A closed page and a page chosen by
+    // its tab tell the embedder; a split does not (the display box moves its active window
+    // itself).
     void oneShownActiveWindowAfterPageAndSplitOperations_data()
     {
         QTest::addColumn<bool>("autoPage");
@@ -374,6 +375,8 @@ private slots:
         QTest::newRow("auto-page shrink keeps a remaining window") << true << "split 1" << 0 << 0 << false;
         QTest::newRow("page shows fewer than the active window") << false << "split 1" << 2 << 0 << false;
         QTest::newRow("page shows fewer, active window still shown") << false << "split 4 of 9" << 3 << 3 << false;
+        QTest::newRow("another page's tab") << true << "tab 0" << 5 << 0 << true;
+        QTest::newRow("the tab of the active window's page") << true << "tab 0" << 2 << 2 << false;
     }
     void oneShownActiveWindowAfterPageAndSplitOperations()
     {
@@ -387,7 +390,7 @@ private slots:
         grid.Init(0, 256, autoPage);
         if (operation == "split 4 of 9")
             grid.SetShowWndNum(9, 0);
-        if (operation.startsWith("close page 1")) {
+        if (operation.startsWith("close page 1") || operation == "tab 0") {
             grid.SetActiveWnd(3, false);
             grid.ActiveNext(); // page 1 with windows 4..7, shown
             QCOMPARE(grid.GetCurrentPage(), 1);
@@ -400,6 +403,8 @@ private slots:
             grid.onCloseTab();
         } else if (operation == "close page 1 from page 0's window") {
             grid.onCloseTab();
+        } else if (operation == "tab 0") {
+            grid.SetCurrentPage(0); // what a click on the tab runs
         } else if (operation == "split 1") {
             grid.SetShowWndNum(1, 0);
         } else {
