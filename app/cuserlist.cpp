@@ -1,6 +1,7 @@
 #include "cuserlist.h"
 #include "ui_cuserlist.h"
 #include "cinitlanguage.h"
+#include "currentrowfollower.h"
 #include "modalseam.h"
 #include "savedlogins.h"
 
@@ -36,6 +37,8 @@ CUserList::CUserList(const QString &, QWidget *parent)
     ui->tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->tableView->setSelectionBehavior(QAbstractItemView::SelectItems);
     ui->tableView->verticalHeader()->hide();
+    // Edit acts on the current row: it is the highlighted one.
+    new CurrentRowFollower(ui->tableView);
 
     connect(ui->tableView, &QTableView::doubleClicked, this, &CUserList::slotRowDoubleClicked);
     connect(ui->btnEdit, &QPushButton::clicked, this, &CUserList::on_btnOK_clicked);

@@ -22,6 +22,7 @@
 #include "clistwidget.h"
 #include "cplaywndinfo.h"
 #include "ctitlebar.h"
+#include "currentrowfollower.h"
 #include "liveviewhelpers.h"
 #include "skincolors.h"
 #include "skinlook.h"
@@ -182,6 +183,8 @@ void CCruiseCfgDlg::setupUi()
     m_prePointList->setFocusPolicy(Qt::NoFocus);
     m_prePointList->verticalHeader()->setVisible(false);
     m_prePointList->verticalHeader()->setDefaultSectionSize(22);
+    // Delete and the moves act on the current row: it is the highlighted one.
+    new CurrentRowFollower(m_prePointList);
     gridLayout->addWidget(label, 0, 0);
     gridLayout->addWidget(comboBox, 0, 1);
     gridLayout->addWidget(m_btnAdd, 0, 2);

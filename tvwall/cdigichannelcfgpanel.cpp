@@ -21,6 +21,7 @@
 #include "cinitlanguage.h"
 #include "cnode.h"
 #include "cremotechannelcfgpanel.h"
+#include "currentrowfollower.h"
 #include "ctitlebar.h"
 #include "itemdragrows.h"
 #include "modalseam.h"
@@ -140,6 +141,8 @@ CDigiChannelCfgPanel::CDigiChannelCfgPanel(QWidget *parent)
     m_channelList->setIndentation(0);
     m_channelList->setItemDelegate(new CTreeGridDelegate(m_channelList));
     m_channelList->viewport()->installEventFilter(this);
+    // Delete and a double click act on the current row: it is the highlighted one.
+    new CurrentRowFollower(m_channelList);
 
     auto button = [body](const char *key) {
         auto *b = new QToolButton(body);

@@ -1,6 +1,7 @@
 #include "cmyfiltertreeview.h"
 
 #include "cmyfilterproxymodel.h"
+#include "currentrowfollower.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -16,6 +17,9 @@ CMyFilterTreeView::CMyFilterTreeView(QWidget *parent)
     , m_namesWidthDue(new QTimer(this))
 {
     QTreeView::setModel(m_proxy);
+    // The highlighted row is the current row that the presses, Enter and the keys act on: also
+    // where the keyboard focus makes the first row current or a control-click takes the highlight.
+    m_rows = new CurrentRowFollower(this);
     // Measuring walks every row: once after a burst of changes (a loaded organisation inserts
     // row by row, states change often), never while hidden (screens measure when shown).
     m_namesWidthDue->setSingleShot(true);
@@ -55,6 +59,8 @@ CMyFilterTreeView::CMyFilterTreeView(QWidget *parent)
 
 CMyFilterTreeView::~CMyFilterTreeView()
 {
+    // Nothing is followed while the view lets go of the proxy and the proxy goes.
+    delete m_rows;
     // The view lets go of the proxy before the proxy goes.
     QTreeView::setModel(nullptr);
     delete m_proxy;

@@ -1,10 +1,11 @@
 #pragma once
 // Tree of the organisation (or any model with node types under role 260) behind its own
 // pattern filter. Screens feed it through setModel and connect a FilterWidget's
-// filterChanged to searchActived.
+// filterChanged to searchActived. The highlighted row is always the current row.
 #include <QTreeView>
 
 class CMyFilterProxyModel;
+class CurrentRowFollower;
 class QTimer;
 
 class CMyFilterTreeView : public QTreeView
@@ -51,5 +52,6 @@ private:
     void scrollRowToTop(const QModelIndex &index);
 
     CMyFilterProxyModel *m_proxy;
+    CurrentRowFollower *m_rows = nullptr;
     QTimer *m_namesWidthDue;
 };

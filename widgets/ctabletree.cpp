@@ -117,8 +117,30 @@ QTreeWidgetItem *CTableTree::addItem(const QStringList &texts, const QVariant &v
 
 void CTableTree::setItemVisible(int row, bool visible)
 {
-    if (QTreeWidgetItem *item = topLevelItem(row))
-        item->setHidden(!visible);
+    QTreeWidgetItem *item = topLevelItem(row);
+    if (!item)
+        return;
+    item->setHidden(!visible);
+    if (visible)
+        return;
+    // A hidden row is no current row (nor a row under it): the next shown row takes its place,
+    // else the last shown one above, else none.
+    bool inside = false;
+    for (QTreeWidgetItem *c = currentItem(); c && !inside; c = c->parent())
+        inside = c == item;
+    if (!inside)
+        return;
+    QTreeWidgetItem *shown = nullptr;
+    for (int r = row + 1; r < topLevelItemCount() && !shown; ++r)
+        if (!topLevelItem(r)->isHidden())
+            shown = topLevelItem(r);
+    for (int r = row - 1; r >= 0 && !shown; --r)
+        if (!topLevelItem(r)->isHidden())
+            shown = topLevelItem(r);
+    if (shown)
+        setCurrentItem(shown);
+    else
+        setCurrentIndex(QModelIndex());
 }
 
 int CTableTree::clearItems()

@@ -40,6 +40,8 @@ public:
     // Closable rows show their close mark at all times, not only while hovered.
     void setCloseMarkShown(bool shown);
     QTreeWidgetItem *addItem(const QStringList &texts, const QVariant &value);
+    // A current row hidden (or under a hidden row) hands its place to the next shown row, else
+    // the last shown one above, else none.
     void setItemVisible(int row, bool visible);
     int clearItems();
     int itemCount() const { return topLevelItemCount(); }

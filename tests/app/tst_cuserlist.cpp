@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -67,6 +68,40 @@ private slots:
         else
             list.findChild<QPushButton *>("btnEdit")->click();
         QCOMPARE(list.result(), int(QDialog::Accepted));
+        QCOMPARE(list.selectedIndex(), chosen);
+    }
+
+    // Edit chooses the highlighted row: a control-click on the current cell leaves its row
+    // highlighted (it took the highlight off while Edit still chose that row).
+    void editChoosesTheHighlightedRow_data()
+    {
+        QTest::addColumn<int>("clickedRow"); // -1: the preselected row is control-clicked
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("preselected row") << -1 << 1 << 3;
+        QTest::newRow("clicked address") << 0 << 1 << 0;
+        QTest::newRow("clicked number") << 1 << 0 << 2;
+    }
+    void editChoosesTheHighlightedRow()
+    {
+        QFETCH(int, clickedRow);
+        QFETCH(int, column);
+        QFETCH(int, chosen);
+        saveThree();
+        m_fx.setConfig("Login_Info/ServerIP", "C");
+        CUserList list(QString(), nullptr);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        auto *table = list.findChild<QTableView *>("tableView");
+        const int row = clickedRow < 0 ? 2 : clickedRow;
+        const QPoint at = table->visualRect(list.model()->index(row, column)).center();
+        if (clickedRow >= 0)
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        const QModelIndexList highlighted = table->selectionModel()->selectedRows(0);
+        QCOMPARE(highlighted.size(), 1);
+        QCOMPARE(highlighted.first().row(), row);
+        list.findChild<QPushButton *>("btnEdit")->click();
         QCOMPARE(list.selectedIndex(), chosen);
     }
 

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -417,6 +418,30 @@ private slots:
         // The add row has no close action.
         dlg.removeCruise(dlg.m_cruiseList->indexFromItem(dlg.m_cruiseList->topLevelItem(0)));
         QCOMPARE(ptzCalls().size(), 2);
+    }
+
+    // Delete removes the highlighted pre-point: a control-click on the current row leaves it
+    // highlighted (it took the highlight off, and Delete removed a row nothing showed as chosen).
+    void deleteRemovesTheHighlightedPrePoint()
+    {
+        resetDoc({0});
+        doc()->FindCruise(0)->AddPrePoint(2, 8);
+        doc()->FindCruise(0)->AddPrePoint(4, 9);
+        doc()->FindCruise(0)->AddPrePoint(6, 7);
+        CCruiseCfgDlg dlg(m_hWnd);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.m_cruiseList->setCurrentRow(0);
+        QTableWidget *table = dlg.m_prePointList;
+        const QPoint second = table->visualRect(table->model()->index(1, 1)).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, second);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, second);
+        const QModelIndexList highlighted = table->selectionModel()->selectedRows(0);
+        QCOMPARE(highlighted.size(), 1);
+        QCOMPARE(highlighted.first().row(), 1);
+        dlg.m_btnDel->click();
+        QCOMPARE(ptzCalls(), QStringList{"20,0,4,9"});
+        QCOMPARE(tableRows(table), (QStringList{"2/8", "6/7"}));
     }
 
     // A change the camera refuses is told, and the editor and the document stay as they were.

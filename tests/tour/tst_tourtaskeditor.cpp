@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabBar>
@@ -1010,6 +1011,35 @@ private slots:
         QCOMPARE(window->ChannelCount(), 0);
         row->setExpanded(true);
         QCOMPARE(row->childCount(), 0);
+    }
+
+    // The window row chosen on the all-windows page hidden by a lower window count: the last
+    // shown window becomes the current, highlighted row, and a channel double-clicked goes to it
+    // (it stayed current out of sight, and the channel went nowhere without a word).
+    void addAfterTheChosenWindowIsHidden()
+    {
+        list()->setCurrentRow(rowOf("Depot"));
+        m_panel->tabBar()->setCurrentIndex(0);
+        m_panel->windowCountBox()->setCurrentText("9");
+        CTableTree *tree = m_panel->planList();
+        QTRY_VERIFY(tree->isVisible());
+        QTreeWidgetItem *ninth = tree->topLevelItem(8);
+        ninth->setExpanded(false);
+        tree->scrollToItem(ninth);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(ninth).center());
+        QCOMPARE(tree->currentItem(), ninth);
+        m_panel->windowCountBox()->setCurrentText("4");
+        QTreeWidgetItem *fourth = tree->topLevelItem(3);
+        QCOMPARE(tree->currentItem(), fourth);
+        const QModelIndexList highlighted = tree->selectionModel()->selectedRows(0);
+        QCOMPARE(highlighted.size(), 1);
+        QCOMPARE(highlighted.first(), tree->model()->index(3, 0));
+        const MonitorWindow *window = m_panel->currentTask()->Window(3);
+        const int before = window ? window->ChannelCount() : 0;
+        addByDoubleClick("D1001C03");
+        window = m_panel->currentTask()->Window(3);
+        QVERIFY(window);
+        QCOMPARE(window->ChannelCount(), before + 1);
     }
 
     // A server scheme whose reading stops at its second task (no "windows"): no save replaces

@@ -17,12 +17,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDataStream>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSpinBox>
 #include <QStyleOptionViewItem>
 #include <QStyle>
 #include <QTextCodec>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 #include <cstring>
@@ -448,6 +450,27 @@ private slots:
         for (int i = 0; i < list()->topLevelItemCount(); ++i)
             shown << cell(i, 0) + ' ' + cell(i, 1);
         QCOMPARE(shown, (QStringList{"1 E1", "2 E3", "3 E4"}));
+    }
+
+    // Delete removes the highlighted entry: a control-click on the current row leaves it
+    // highlighted (it took the highlight off, and Delete removed a row nothing showed as chosen).
+    void deleteRemovesTheHighlightedEntry()
+    {
+        fillEntries(4);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        const QPoint at = list()->visualItemRect(list()->topLevelItem(2)).center();
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        const QModelIndexList highlighted = list()->selectionModel()->selectedRows(0);
+        QCOMPARE(highlighted.size(), 1);
+        QCOMPARE(highlighted.first().row(), 2);
+        m_panel->m_btnDelete->click();
+        QStringList shown;
+        for (int i = 0; i < list()->topLevelItemCount(); ++i)
+            shown << cell(i, 1);
+        QCOMPARE(shown, (QStringList{"E1", "E2", "E4"}));
+        QCOMPARE(int(m_panel->record(0)->entryCount), 3);
     }
 
     // A row chosen in one channel's list is not taken for a row of the next channel shown:

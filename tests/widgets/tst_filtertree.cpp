@@ -4,8 +4,11 @@
 #include "helper_orgmodel.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -290,6 +293,52 @@ private slots:
         QCOMPARE(right.count(), 1);
         QCOMPARE(right.at(0).at(0).toModelIndex(), branch);
         QCOMPARE(left.count(), 1);
+    }
+
+    // The row a right press below the rows (or Enter, or the keys) starts from is the highlighted
+    // one: the keyboard focus makes the first row current and highlighted, and a control-click
+    // leaves the current row highlighted (neither was highlighted).
+    void highlightIsTheCurrentRow_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("focus by the Tab key") << "tab" << "HQ";
+        QTest::newRow("control-click on the current row") << "control click" << "Ch2";
+    }
+    void highlightIsTheCurrentRow()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, current);
+        QStandardItemModel *org = OrgFixture::build(this);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new QLineEdit(&window);
+        layout->addWidget(before);
+        auto *view = new CMyFilterTreeView(&window);
+        layout->addWidget(view);
+        view->setModel(org);
+        view->expandAll();
+        window.resize(300, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (action == "tab") {
+            before->setFocus();
+            QTest::keyClick(before, Qt::Key_Tab);
+            QVERIFY(view->hasFocus());
+        } else {
+            const QPoint at = view->visualRect(OrgFixture::find(view->model(), current)).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, at,
+                              QApplication::doubleClickInterval() + 50);
+        }
+        QCOMPARE(view->currentIndex().data().toString(), current);
+        const QModelIndexList highlighted = view->selectionModel()->selectedRows(0);
+        QCOMPARE(highlighted.size(), 1);
+        QCOMPARE(highlighted.first().data().toString(), current);
+        QSignalSpy right(view, &CMyFilterTreeView::rightClicked);
+        QTest::mousePress(view->viewport(), Qt::RightButton, {}, QPoint(20, view->viewport()->height() - 5));
+        QCOMPARE(right.count(), 1);
+        QCOMPARE(right.at(0).at(0).toModelIndex().data().toString(), current);
     }
 
     // The branch of the current row folded by its arrow: the folded row becomes the current,

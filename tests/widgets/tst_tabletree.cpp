@@ -3,6 +3,7 @@
 #include "ctabletree.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QStyleOptionViewItem>
 #include <QTreeWidgetItem>
@@ -129,6 +130,51 @@ private slots:
         QCOMPARE(highlighted.size(), current < 0 ? 0 : 1);
         if (current >= 0)
             QCOMPARE(highlighted.first().row(), current);
+    }
+
+    // Rows hidden one after the other from the end (as a lower window count does): a current row
+    // among them, or under one, hands its place to a shown row, the next one or else the last
+    // shown above, highlighted; none when every row is hidden.
+    void hiddenCurrentRowHandsItsPlaceOn_data()
+    {
+        QTest::addColumn<QString>("current"); // "r" row, "r.c" child c of row r
+        QTest::addColumn<QList<int>>("hidden"); // in this order
+        QTest::addColumn<int>("after");       // -1: none
+        QTest::newRow("last rows") << "4" << QList<int>{4, 3} << 2;
+        QTest::newRow("a row in the middle") << "1" << QList<int>{1} << 2;
+        QTest::newRow("a child of a hidden row") << "3.1" << QList<int>{4, 3} << 2;
+        QTest::newRow("a row below the current one") << "2" << QList<int>{4, 3} << 2;
+        QTest::newRow("every row") << "2" << QList<int>{4, 3, 2, 1, 0} << -1;
+    }
+    void hiddenCurrentRowHandsItsPlaceOn()
+    {
+        QFETCH(QString, current);
+        QFETCH(QList<int>, hidden);
+        QFETCH(int, after);
+        CTableTree table;
+        table.setHeaders({QStringLiteral("No."), QStringLiteral("Name"), QString(), QString(), QString(), QString()}, 1);
+        for (int r = 0; r < 5; ++r) {
+            QTreeWidgetItem *row = table.addItem({QString::number(r), QStringLiteral("w%1").arg(r)}, r);
+            for (int c = 0; c < 2; ++c)
+                row->addChild(new QTreeWidgetItem(QStringList{QString::number(c), QStringLiteral("ch%1").arg(c)}));
+            row->setExpanded(true);
+        }
+        table.resize(900, 400);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        const QStringList at = current.split('.');
+        QTreeWidgetItem *item = table.topLevelItem(at.first().toInt());
+        if (at.size() > 1)
+            item = item->child(at.last().toInt());
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualItemRect(item).center());
+        QCOMPARE(table.currentItem(), item);
+        for (int r : hidden)
+            table.setItemVisible(r, false);
+        QCOMPARE(table.currentItem(), after < 0 ? static_cast<QTreeWidgetItem *>(nullptr) : table.topLevelItem(after));
+        const QModelIndexList highlighted = table.selectionModel()->selectedRows(0);
+        QCOMPARE(highlighted.size(), after < 0 ? 0 : 1);
+        if (after >= 0)
+            QCOMPARE(highlighted.first(), table.model()->index(after, 0));
     }
 };
 
