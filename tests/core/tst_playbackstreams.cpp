@@ -242,6 +242,37 @@ private slots:
         QVERIFY(modalTexts().isEmpty());
     }
 
+    // A seek while the window stands paused or steps single frames: the reopened stream stands
+    // still as well, as the window and its bar say, until the operator plays on.
+    void seekWhilePaused_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("state");
+        QTest::newRow("paused") << P_CLIENT_PLAY_PAUSE << 2;
+        QTest::newRow("single frame") << 6 << 4;
+    }
+    void seekWhilePaused()
+    {
+        QFETCH(int, code);
+        QFETCH(int, state);
+        void *w = wnd(0x9409);
+        QVERIFY(client()->playbackSegments(w, kFront, {{at(8, 0), at(8, 30)}}, 1, 16, 0));
+        QTRY_COMPARE(m_rec->count("playbackPlayed"), 1);
+        QCOMPARE(client()->playbackControl(w, code), 0);
+        QCOMPARE(info(w)->m_nState, state);
+        const int handle = info(w)->m_nPlayHandle;
+        CorsettControl::clearCalls();
+        QCOMPARE(client()->seekPlayback(w, at(8, 10)), 0);
+        QTRY_VERIFY(info(w)->m_nPlayHandle > 0 && info(w)->m_nPlayHandle != handle);
+        QCOMPARE(info(w)->m_nState, state);
+        const auto controls = CorsettControl::calls("P_Client_PlaybackControl");
+        QCOMPARE(controls.size(), 1);
+        QCOMPARE(controls.first().args.last(), QString::number(P_CLIENT_PLAY_PAUSE));
+        QCOMPARE(client()->playbackControl(w, P_CLIENT_PLAY_RESUME), 0);
+        QCOMPARE(info(w)->m_nState, 1);
+        client()->stopPlayback(w, false);
+    }
+
     // A seek whose reopen the SDK refuses: the window ends idle and shows the SDK's reason.
     void seekWhoseReopenIsRefused()
     {
