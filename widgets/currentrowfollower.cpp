@@ -25,7 +25,8 @@ CurrentRowFollower::CurrentRowFollower(QAbstractItemView *view)
     connect(view, &QObject::destroyed, this, [this] { m_view = nullptr; });
     // The view tells a click after the press has made its row current: whether that row was
     // current already is taken at the press.
-    view->viewport()->installEventFilter(this);
+    m_viewport = view->viewport();
+    m_viewport->installEventFilter(this);
     connect(view, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         const bool again = m_pressOnCurrent;
         m_pressOnCurrent = false;
@@ -38,7 +39,7 @@ CurrentRowFollower::CurrentRowFollower(QAbstractItemView *view)
 
 bool CurrentRowFollower::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_view && watched == m_view->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (event->type() == QEvent::MouseButtonPress && watched == m_viewport && m_view) {
         const auto *press = static_cast<QMouseEvent *>(event);
         const QModelIndex at = m_view->indexAt(press->pos());
         m_pressOnCurrent = press->button() == Qt::LeftButton && at.isValid() && m_row.isValid()

@@ -32,6 +32,8 @@ private:
     void keepHighlight();
 
     QAbstractItemView *m_view;
+    // The view's viewport, kept apart: events reach it while the view itself is half destroyed.
+    QObject *m_viewport = nullptr;
     QPersistentModelIndex m_row;
     bool m_highlighting = false;
     bool m_pressOnCurrent = false;
