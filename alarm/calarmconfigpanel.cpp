@@ -439,7 +439,7 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
     CClient *client = CClient::instance();
     // The device whose settings show is the one the tree highlights, whatever moved the
     // highlight (any mouse button, the arrow keys).
-    auto *treeRow = new CurrentRowFollower(m_pTree);
+    CurrentRowFollower *treeRow = m_pTree->rows();
     connect(treeRow, &CurrentRowFollower::currentRowChanged, this, &CAlarmConfigPanel::onTreePressed);
     connect(m_pTree, &CMyFilterTreeView::rightClicked, this, &CAlarmConfigPanel::onTreeViewRightClicked);
     connect(ui.m_ckbAutoCover, &QCheckBox::clicked, this, &CAlarmConfigPanel::onAutoCoverChanged);

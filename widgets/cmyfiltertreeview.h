@@ -23,6 +23,8 @@ public:
     int namesWidth() const;
 
     CMyFilterProxyModel *filterProxy() const { return m_proxy; }
+    // Tells the owner however the highlighted (current) row moves.
+    CurrentRowFollower *rows() const { return m_rows; }
 
     // Hides (or shows again) every row; clears the pattern either way.
     void setHideAll(bool hide);

@@ -83,7 +83,7 @@ CDeviceConfigPanel::CDeviceConfigPanel(QWidget *parent)
 
     // The node chosen is the row the tree highlights, whatever moved it (the keys, any mouse
     // button, the program); a left click on it again chooses it anew (fetched again).
-    auto *rows = new CurrentRowFollower(m_tree);
+    CurrentRowFollower *rows = m_tree->rows();
     connect(rows, &CurrentRowFollower::currentRowChanged, this, &CDeviceConfigPanel::followRow);
     connect(rows, &CurrentRowFollower::currentRowClickedAgain, this, &CDeviceConfigPanel::onDeviceSelected);
     connect(m_tree, &CMyFilterTreeView::rightClicked, this, &CDeviceConfigPanel::onDeviceTreeRightClicked);

@@ -61,7 +61,7 @@ CEMapDlg::CEMapDlg(QWidget *parent)
     // The map in sight is the one the tree highlights, whatever moved the highlight (the keys,
     // any mouse button); a left click on the highlighted row takes it to that map or camera
     // again.
-    auto *rows = new CurrentRowFollower(m_structureTree);
+    CurrentRowFollower *rows = m_structureTree->rows();
     connect(rows, &CurrentRowFollower::currentRowChanged, this, [this](const QModelIndex &row) {
         if (row.isValid() && !m_followingView)
             onTreeItemClicked(row);
