@@ -31,6 +31,7 @@ struct ChannelVideoAdjust;
 struct OfflineReconnectEntry;
 struct PlaybackTask;
 struct RecordSearchResult;
+class CChannel;
 class CDevice;
 class CDeviceManager;
 class CClientModelHost;
@@ -538,6 +539,12 @@ private:
     // be opened again comes back; anything else forgets it.
     void restorePurpose(CPlayWndInfo *info, const QString &channelId, int nSubType);
     bool closeReplacedVideo(int handle, int *refusal);
+    // Closes every window of the channel for an open on its other stream, each keeping what it
+    // did; the windows besides hWnd, to be opened again.
+    QList<void *> closeForOtherStream(CChannel *node, void *hWnd);
+    // Opens each closed window again as its owner's, on the stream given (0: the one it had).
+    void reopenSwitchedWindows(const QList<void *> &windows, const QString &channelId, int stream);
+    bool showsChannel(void *hWnd, const QString &channelId) const;
     // Turns the playback sound off before another audio source starts; false when the SDK
     // refused (told), and the playback sound plays on.
     bool silencePlaybackSound();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 #include <QUrl>
@@ -180,10 +181,17 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     // The window gets other video than the one it waited for: its device's return opens nothing.
     if (info->m_pOfflineEntry && info->m_pOfflineEntry->channelId != sChannelId)
         info->endOfflineWatch();
+    // The channel's other windows, closed to show one stream at a time: each is its owner's
+    // again with what it did, on the stream the channel plays once this open is over.
+    QList<void *> switched;
+    const auto reopenSwitched = qScopeGuard([this, &switched, hWnd, sChannelId, nStream] {
+        if (!switched.isEmpty())
+            reopenSwitchedWindows(switched, sChannelId, showsChannel(hWnd, sChannelId) ? nStream : 0);
+    });
     if (node->status() != 0) {
         const int current = node->videoAdjust()->stream;
         if ((nSubType == 1 || nSubType == 4) && current != 0 && current != nStream) {
-            onCloseVideo(sChannelId); // a channel shows one stream at a time
+            switched = closeForOtherStream(node, hWnd);
             // A box told a refusal meanwhile: the organisation may have come again without it.
             node = registry->findChannelNode(sChannelId);
             // A stop refused (told) in any of its windows: the channel keeps the stream it has.
@@ -423,6 +431,48 @@ void CClient::onCloseVideo(QString szId)
     for (OfflineReconnectEntry *entry : registry->pendingReconnects())
         if (registry->pendingReconnects().contains(entry) && entry->channelId == szId)
             closeWaitingWindow(entry);
+}
+
+QList<void *> CClient::closeForOtherStream(CChannel *node, void *hWnd)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    QList<void *> others;
+    for (auto it = node->playHandles().cbegin(); it != node->playHandles().cend(); ++it) {
+        void *wnd = static_cast<void *>(it.value());
+        CPlayWndInfo *info = registry->getPlayWndInfo(wnd);
+        if (it.key() == 0 || !info || others.contains(wnd))
+            continue;
+        keepPurpose(info);
+        if (wnd != hWnd)
+            others << wnd;
+    }
+    onCloseVideo(node->id());
+    return others;
+}
+
+void CClient::reopenSwitchedWindows(const QList<void *> &windows, const QString &channelId, int stream)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    for (void *wnd : windows) {
+        CPlayWndInfo *info = registry->m_liveWnds.value(wnd, registry->m_popupWnds.value(wnd));
+        // Its stop refused, closed or given other video meanwhile, or gone: left as it is.
+        if (!info || !info->m_kept.valid || info->m_kept.channelId != channelId || info->m_nPlayHandle != 0
+            || info->m_nState != 0 || info->m_pOfflineEntry)
+            continue;
+        if (!QWidget::find(WId(wnd))) {
+            info->m_kept = WndPurpose();
+            continue;
+        }
+        const WndPurpose kept = info->m_kept;
+        // The open in the window asked for failed: the others get back the stream they had.
+        onOpenVideo(wnd, channelId, stream > 0 ? stream : kept.stream, kept.openType, QString());
+    }
+}
+
+bool CClient::showsChannel(void *hWnd, const QString &channelId) const
+{
+    CChannel *node = CGlobalRegistry::instance()->findChannelNode(channelId);
+    return node && showsWindow(node, hWnd);
 }
 
 void CClient::onCloseVideo(QModelIndex index)

@@ -39,19 +39,16 @@ bool liveChannel(CNode *node)
     return node && node->isChannel() && node->right(1);
 }
 
-// The windows that show a channel whose stream is about to change: the facade closes them all,
-// and each is opened again as its owner's window, with what it did (recording, sound, an alarm
-// video's stay) kept for that reopen.
+// The windows that show a channel, with the stream each has: a maximised window gives them
+// back their stream at its restore.
 QList<WndVideoRecord> windowsToSwitch(CChannel *ch)
 {
     QList<WndVideoRecord> windows;
-    CClient *client = CClient::instance();
     for (void *w : ch->playWindows()) {
         CPlayWndInfo *r = playWndRecord(w);
         if (!r || !r->m_nPlayHandle)
             continue;
         windows.append(WndVideoRecord{w, r->m_strChannelId, r->m_nStream, r->m_nOpenType});
-        client->keepForReopen(w);
     }
     return windows;
 }
@@ -163,14 +160,8 @@ void CDisplayBox::onOpenVideo(QString channelId, int stream)
     CChannel *ch = reg->findChannelNode(channelId);
     if (!ch)
         return;
-    CClient *client = CClient::instance();
-    QList<WndVideoRecord> others;
-    if (stream != ch->videoAdjust()->stream)
-        others = windowsToSwitch(ch);
-    client->onOpenVideo(h, channelId, stream, 1, QString());
-    for (const WndVideoRecord &r : qAsConst(others))
-        if (r.hWnd != h)
-            client->onOpenVideo(r.hWnd, r.channelId, stream, r.openType, QString());
+    // On the channel's other stream, the facade opens the channel's other windows again.
+    CClient::instance()->onOpenVideo(h, channelId, stream, 1, QString());
     m_grid->SetWndMessage(h, QString());
     m_grid->ActiveNext(false);
 }
@@ -350,18 +341,10 @@ void CDisplayBox::changePageNo(int n)
                 stream = 2;
             else if (previous != 1 && n == 1 && rec->m_nStream != 1)
                 stream = 1;
-            if (stream) {
-                QList<WndVideoRecord> windows;
-                const QString channelId = rec->m_strChannelId;
-                if (CChannel *ch = reg->findChannelNode(channelId))
-                    windows = windowsToSwitch(ch);
-                // The facade closes every window of a channel whose stream changes: each is
-                // opened again, on its page or not, as its owner's.
-                client->onOpenVideo(h0, channelId, stream, 1, QString());
-                for (const WndVideoRecord &r : qAsConst(windows))
-                    if (r.hWnd != h0)
-                        client->onOpenVideo(r.hWnd, r.channelId, stream, r.openType, QString());
-            }
+            // The facade opens every other window of the channel again on that stream, on its
+            // page or not, as its owner's.
+            if (stream)
+                client->onOpenVideo(h0, rec->m_strChannelId, stream, 1, QString());
         }
     }
     // The grid keeps its active window among those the page shows, or makes the first of
@@ -406,16 +389,11 @@ void CDisplayBox::onShowModeChanged(void *hWnd, int mode)
     if (!client->localSettings().SingleMulty || rec->m_nStream == 1)
         return;
     const QString channelId = rec->m_strChannelId;
-    const int ownType = rec->m_nOpenType;
     rec->m_listSameChannel.clear();
     if (CChannel *ch = reg->findChannelNode(channelId))
         rec->m_listSameChannel = windowsToSwitch(ch);
-    const QList<WndVideoRecord> windows = rec->m_listSameChannel;
-    client->onOpenVideo(hWnd, channelId, 1, ownType, QString());
-    // The facade closes every window of a channel whose stream changes: each is opened again.
-    for (const WndVideoRecord &r : windows)
-        if (r.hWnd != hWnd)
-            client->onOpenVideo(r.hWnd, r.channelId, 1, r.openType, QString());
+    // The facade opens the channel's other windows again on the main stream, as their owners'.
+    client->onOpenVideo(hWnd, channelId, 1, rec->m_nOpenType, QString());
 }
 
 void CDisplayBox::onActiveWnd(void *hWnd)

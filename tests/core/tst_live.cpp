@@ -77,7 +77,8 @@ private slots:
     void openFailure();
     void requestRecord();
     void sameChannelTwice();
-    void otherStreamClosesChannel();
+    void otherStreamReopensTheChannelsWindows_data();
+    void otherStreamReopensTheChannelsWindows();
     void otherStreamWaitsForARefusedStop();
     void channelLeavingWhileARefusedStopIsTold();
     void oneChannelInTwoWindows_data();
@@ -334,17 +335,77 @@ void TestLive::sameChannelTwice()
     QCOMPARE(registry()->m_liveHandleWnds.size(), 1);
 }
 
-void TestLive::otherStreamClosesChannel()
+// A channel shows one stream at a time: an open on its other stream by the live box, the tour
+// runner or the map's camera pop-up closes every window of the channel, and each other window is
+// opened again on that stream as its owner's, with what it did (a live window records on in a
+// new file, an alarm window keeps its kind and stay). An open that fails gives the others back
+// the stream they had.
+void TestLive::otherStreamReopensTheChannelsWindows_data()
 {
-    void *a = openPlaying(0, "D1001C01", 1);
-    void *b = openPlaying(1, "D1001C01", 1);
-    QSignalSpy closed(client(), &CClient::videoClosed);
-    void *c = openPlaying(2, "D1001C01", 2);
-    QCOMPARE(registry()->getPlayWndInfo(a)->m_nState, 0);
-    QCOMPARE(registry()->getPlayWndInfo(b)->m_nState, 0);
-    QCOMPARE(registry()->getPlayWndInfo(c)->m_nStream, 2);
-    QCOMPARE(closed.count(), 2);
-    QCOMPARE(CDeviceManager::getChannel("D1001C01")->playHandles().size(), 1);
+    QTest::addColumn<int>("openerType");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<int>("otherType");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("tour on the sub stream, a live window that records") << 4 << 1 << 2 << 1 << true;
+    QTest::newRow("tour on the sub stream, an alarm window") << 4 << 1 << 2 << 3 << true;
+    QTest::newRow("map pop-up on the main stream, a live window that records") << 1 << 2 << 1 << 1 << true;
+    QTest::newRow("map pop-up on the main stream, a tour window") << 1 << 2 << 1 << 4 << true;
+    QTest::newRow("live box on the sub stream, an alarm window") << 1 << 1 << 2 << 3 << true;
+    QTest::newRow("refused open, a live window that records") << 4 << 1 << 2 << 1 << false;
+    QTest::newRow("refused open, an alarm window") << 1 << 2 << 1 << 3 << false;
+}
+
+void TestLive::otherStreamReopensTheChannelsWindows()
+{
+    QFETCH(int, openerType);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    QFETCH(int, otherType);
+    QFETCH(bool, opens);
+    const QString folder = m_dir.path() + "/switched";
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
+    const QString channel = "D1001C03";
+    // Windows of their own: a window is a live or an alarm window for its life.
+    static int s_window = 20;
+    const int first = s_window;
+    s_window += 3;
+    void *other = openPlaying(first, channel, before, otherType);
+    void *second = openPlaying(first + 1, channel, before, 1);
+    CPlayWndInfo *otherRecord = otherType == 3 ? registry()->getPopupWndInfo(other) : registry()->getPlayWndInfo(other);
+    CPlayWndInfo *secondRecord = registry()->getPlayWndInfo(second);
+    QCOMPARE(otherRecord->m_nState, 1);
+    otherRecord->m_nOpenTime = 1000;
+    otherRecord->m_nStayTime = 30;
+    QTRY_VERIFY(streamOpened(second));
+    client()->onStartLocalRecord(second);
+    QVERIFY(secondRecord->m_bRecording);
+    const QString firstFile = secondRecord->m_strRecordFile;
+    m_clock.advance(2000); // a new file name
+    CorsettControl::clearCalls();
+    if (!opens)
+        CorsettControl::scriptResult("P_Client_ConnectRealPlay_V2", -1);
+
+    void *opener = openPlaying(first + 2, channel, after, openerType);
+
+    CPlayWndInfo *openerRecord = registry()->getPlayWndInfo(opener);
+    QCOMPARE(openerRecord->m_nState, opens ? 1 : 0);
+    const int stream = opens ? after : before;
+    QCOMPARE(otherRecord->m_nState, 1);
+    QCOMPARE(otherRecord->m_strChannelId, channel);
+    QCOMPARE(otherRecord->m_nStream, stream);
+    QCOMPARE(streamOf(other).handle, otherRecord->m_nPlayHandle);
+    QCOMPARE(otherRecord->m_nOpenType, otherType);
+    QCOMPARE(otherRecord->m_nOpenTime, 1000);
+    QCOMPARE(otherRecord->m_nStayTime, 30);
+    QCOMPARE(secondRecord->m_nState, 1);
+    QCOMPARE(secondRecord->m_nStream, stream);
+    QCOMPARE(secondRecord->m_nOpenType, 1);
+    QVERIFY(secondRecord->m_bRecording);
+    QVERIFY(secondRecord->m_strRecordFile != firstFile);
+    QCOMPARE(CDeviceManager::getChannel(channel)->playHandles().size(), opens ? 3 : 2);
+    client()->onStopLocalRecord(second);
 }
 
 // The channel opened with the other stream in a new window while the SDK refuses to stop it in
