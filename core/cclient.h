@@ -550,8 +550,8 @@ private:
     bool silencePlaybackSound();
     void closeWaitingWindow(OfflineReconnectEntry *entry, bool keepPurpose = false);
     // Stops the window's recording and converts its file; false when the SDK refused the stop
-    // (told), and the window still records.
-    bool finishLocalRecord(CPlayWndInfo *info);
+    // (told, or handed back in refusal for the caller to tell), and the window still records.
+    bool finishLocalRecord(CPlayWndInfo *info, int *refusal = nullptr);
     void endRecordingAtClose(CPlayWndInfo *info, bool logged);
     void logRecordingChange(const QString &channelId, bool started);
     CClient();

@@ -232,11 +232,15 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     }
     if (replaced && replaceAfterOpen) {
         int refusal = 0;
+        const bool recorded = info->m_bRecording;
         if (!closeReplacedVideo(replaced, &refusal)) {
             // The old video would not stop: the new one goes again, and the window keeps the old.
             const int stopped = P_Client_StopPlayHandle(handle, 0);
             if (stopRefused(stopped))
                 qCWarning(lcCore) << "a stream opened beside one that would not stop runs on:" << handle << stopped;
+            // Its recording, ended before the stream's stop was refused, goes on in a new file.
+            if (recorded && !info->m_bRecording)
+                onStartLocalRecord(hWnd);
             tellMapCameraNotOpened(sChannelId, QStringLiteral("%1 %2 (%3)")
                                                    .arg(CInitLanguage::text(LANGKEY("Tip.Video not stopped")),
                                                         CDeviceManager::getChannelFullName(info->m_strChannelId),
@@ -390,12 +394,17 @@ bool CClient::closeReplacedVideo(int handle, int *refusal)
     void *hWnd = info->m_hWnd;
     const QString channelId = info->m_strChannelId;
     const bool counted = info->m_nState == 1;
-    endRecordingAtClose(info, true);
+    // As at a close: a recording that would not stop keeps the window's stream and recording.
+    const bool recorded = info->m_bRecording;
+    if (recorded && !finishLocalRecord(info, refusal))
+        return false;
     const int result = P_Client_StopPlayHandle(handle, 0);
     if (stopRefused(result)) {
         *refusal = result;
         return false;
     }
+    if (recorded)
+        logRecordingChange(channelId, false);
     registry->unbindLiveHandle(handle);
     emit videoClosed(counted ? channelId : QString(), hWnd);
     return true;
@@ -1026,12 +1035,16 @@ void CClient::onStopLocalRecord(void *hWnd)
     finishLocalRecord(info);
 }
 
-bool CClient::finishLocalRecord(CPlayWndInfo *info)
+bool CClient::finishLocalRecord(CPlayWndInfo *info, int *refusal)
 {
     const int result = P_Client_StopRecord(info->m_hWnd);
     if (recordStopRefused(result)) {
-        // Still recording: told, and the file, still written, is not converted.
-        reportError(result);
+        // Still recording: told (here or by the caller), and the file, still written, is not
+        // converted.
+        if (refusal)
+            *refusal = result;
+        else
+            reportError(result);
         return false;
     }
     info->m_bRecording = false;

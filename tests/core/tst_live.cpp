@@ -92,6 +92,7 @@ private slots:
     void countsAcrossReconnects();
     void closeAll();
     void closeAllKeepsWhatWouldNotStop();
+    void mapCameraBesideAStreamThatWouldNotStop_data();
     void mapCameraBesideAStreamThatWouldNotStop();
     void closeAllWithOneChannelInTwoKindsOfWindows();
     void newVideoStartsUnzoomed_data();
@@ -687,26 +688,61 @@ void TestLive::closeAllKeepsWhatWouldNotStop()
 
 // A map camera replacing a window opens first; when the old video's stop is refused, the new
 // one goes again and the window keeps the old, told.
+// A map camera opened into a window whose video would not stop, or whose recording would not
+// stop: the window keeps its video and its recording (in a new file when the recording had
+// ended before the stream's stop was refused), and one box names the camera not opened.
+void TestLive::mapCameraBesideAStreamThatWouldNotStop_data()
+{
+    QTest::addColumn<bool>("recording");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("stream stop refused") << false << "P_Client_StopPlayHandle";
+    QTest::newRow("stream stop refused, recording") << true << "P_Client_StopPlayHandle";
+    QTest::newRow("record stop refused") << true << "P_Client_StopRecord";
+}
+
 void TestLive::mapCameraBesideAStreamThatWouldNotStop()
 {
+    QFETCH(bool, recording);
+    QFETCH(QString, refused);
+    const QString folder = m_dir.path() + "/replaced";
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
     void *h = openPlaying(0, "D1001C03", 1, 5);
     CPlayWndInfo *info = registry()->getPlayWndInfo(h);
     const int old = info->m_nPlayHandle;
     QVERIFY(old > 0);
-    CorsettControl::scriptResult("P_Client_StopPlayHandle", -1);
+    QString file;
+    if (recording) {
+        QTRY_VERIFY(streamOpened(h));
+        client()->onStartLocalRecord(h);
+        QVERIFY(info->m_bRecording);
+        file = info->m_strRecordFile;
+        m_clock.advance(2000); // a new file name
+    }
+    CorsettControl::clearCalls();
+    CorsettControl::scriptResult(refused, -103);
     openPlaying(0, "D1001C04", 1, 5);
-    QCOMPARE(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size(), 2);
+    QCOMPARE(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size(), 1);
     QCOMPARE(info->m_nPlayHandle, old);
     QCOMPARE(info->m_strChannelId, QString("D1001C03"));
     QCOMPARE(registry()->m_liveHandleWnds.keys(), QList<int>{old});
     QVERIFY(CDeviceManager::getChannel("D1001C04")->playHandles().isEmpty());
     QTRY_COMPARE(CorsettControl::streams().size(), 1);
     QCOMPARE(CorsettControl::streams().first().channelId, QString("D1001C03"));
+    QCOMPARE(info->m_bRecording, recording);
+    if (recording) {
+        const bool streamRefused = refused == "P_Client_StopPlayHandle";
+        QCOMPARE(info->m_strRecordFile != file, streamRefused);
+        QCOMPARE(CorsettControl::calls("P_Client_StartRecord").size(), streamRefused ? 1 : 0);
+        // One stop of the recording was asked: refused, or done before the refused stream stop.
+        QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 1);
+    }
     QTRY_COMPARE(ModalSeam::requests().size(), 1);
     QVERIFY(ModalSeam::requests().first().text.contains(lang("Tip.Map camera not opened")));
     QVERIFY(ModalSeam::requests().first().text.contains(lang("Tip.Video not stopped")));
     // The window is closed later: its stream stops, nothing keeps playing there.
     client()->onCloseVideo(h);
+    QVERIFY(!info->m_bRecording);
     QTRY_VERIFY(CorsettControl::streams().isEmpty());
 }
 
