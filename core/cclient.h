@@ -149,7 +149,7 @@ public:
     bool setVideoColor(void *hWnd, int brightness, int contrast, int saturation, int hue);
     void setLocalRange(void *hWnd, const QPoint &first, const QPoint &second, int width, int height);
     // The reopened stream of a window whose record kept the zoom on is zoomed as before.
-    void reapplyLocalRange(const CPlayWndInfo *info);
+    void reapplyLocalRange(CPlayWndInfo *info);
     int subscribeGps(const QString &deviceId, bool on);
     void addTrackDevice(const QString &deviceId);
     void setTrackTimeRange(const QDateTime &begin, const QDateTime &end);

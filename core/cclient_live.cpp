@@ -659,10 +659,8 @@ void CClient::restorePurpose(CPlayWndInfo *info, const QString &channelId, int n
     info->m_nStayTime = kept.stayTime;
     info->setLocalRange(kept.localRange);
     reapplyLocalRange(info);
-    if (kept.osd != info->m_bOsd) {
+    if (kept.osd != info->m_bOsd && P_Clinet_SetOSDEnalble(hWnd, kept.osd ? 1 : 0) >= 0)
         info->m_bOsd = kept.osd;
-        P_Clinet_SetOSDEnalble(hWnd, kept.osd ? 1 : 0);
-    }
     if (kept.fluency != -1)
         onPlayMode(hWnd, kept.fluency);
     info->m_bSound = kept.sound;
@@ -890,9 +888,15 @@ void CClient::onOSD(void *hWnd)
     CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(hWnd);
     if (!info)
         return;
-    info->m_bOsd = !info->m_bOsd;
-    const int result = P_Clinet_SetOSDEnalble(hWnd, info->m_bOsd ? 1 : 0);
-    qCDebug(lcCore) << "channel text" << info->m_bOsd << "result" << result;
+    const bool wanted = !info->m_bOsd;
+    const int result = P_Clinet_SetOSDEnalble(hWnd, wanted ? 1 : 0);
+    qCDebug(lcCore) << "channel text" << wanted << "result" << result;
+    // Refused: the window keeps the text it shows, and the same toggle may be tried again.
+    if (result < 0) {
+        reportError(result);
+        return;
+    }
+    info->m_bOsd = wanted;
 }
 
 void CClient::onTalk(void *hWnd)

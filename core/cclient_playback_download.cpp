@@ -300,7 +300,7 @@ void CClient::finishDownload(int handle, bool failed)
         // the download was written with.
         const int job = P_Client_H264ToMp4(QFile::encodeName(names.first).constData(),
                                            QFile::encodeName(names.second).constData());
-        bool converted = job >= 0;
+        bool converted = job >= 1;
         if (job >= 1) {
             for (int i = 0; i < m_convertMaxPolls; ++i) {
                 const int progress = P_Client_H264ToMp4Progress(job);

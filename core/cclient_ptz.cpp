@@ -15,6 +15,7 @@
 #include "fancymessagebox.h"
 #include "cnode.h"
 #include "cplaywndinfo.h"
+#include "corelog.h"
 #include "modalseam.h"
 #include "skincolors.h"
 #include "textbytes.h"
@@ -308,12 +309,19 @@ void CClient::setLocalRange(void *hWnd, const QPoint &first, const QPoint &secon
         info->m_rcLocalRange = r;
 }
 
-void CClient::reapplyLocalRange(const CPlayWndInfo *info)
+void CClient::reapplyLocalRange(CPlayWndInfo *info)
 {
     const QRect zoom = info ? info->m_rcLocalRange : QRect();
     const int space = CPlayWndInfo::ZoomSpace;
-    if (info && info->m_bLocalRange && zoom.isValid())
+    if (!info || !info->m_bLocalRange || !zoom.isValid())
+        return;
+    const int result =
         P_Client_SetZoomRect(info->m_hWnd, zoom.left(), zoom.top(), zoom.right(), zoom.bottom(), space, space, 1);
+    // Refused: the reopened stream shows the whole picture, and the window says so.
+    if (result < 0) {
+        qCWarning(lcCore) << "zoom not set again on the reopened stream:" << result;
+        info->forgetZoom();
+    }
 }
 
 int CClient::subscribeGps(const QString &deviceId, bool on)

@@ -127,14 +127,23 @@ private slots:
         QVERIFY(!client()->isDownloading());
     }
 
-    // The MP4 the list names cannot be made (a full disk): the operator is told which; the H.264
-    // stays.
+    // The MP4 the list names cannot be made (a full disk, or no conversion handle given): the
+    // operator is told which; the H.264 stays.
+    void unconvertedDownloadIsNamed_data()
+    {
+        QTest::addColumn<int>("job");
+        QTest::addColumn<QString>("channel");
+        QTest::newRow("refused") << -1 << "D1002C02";
+        QTest::newRow("no conversion handle") << 0 << "D1003C01";
+    }
     void unconvertedDownloadIsNamed()
     {
+        QFETCH(int, job);
+        QFETCH(QString, channel);
         client()->localSettings().VideoStorageFormat = "mp4";
         P_Client_IsConvertToMp4(1);
-        CorsettControl::scriptResult("P_Client_H264ToMp4", -1);
-        queue("D1002C02", 10);
+        CorsettControl::scriptResult("P_Client_H264ToMp4", job);
+        queue(channel, 10);
         QTRY_COMPARE_WITH_TIMEOUT(CorsettControl::calls("P_Client_H264ToMp4").size(), 1, kDownloadWorkMs);
         const QString h264 = starts()[0].args.value(5);
         const QString mp4 = h264.left(h264.size() - 4) + "mp4";

@@ -108,6 +108,7 @@ private slots:
     void talkTheSdkNoLongerKnowsEnds();
     void soundOfAStreamTheSdkForgotIsOff();
     void fluencyAndText();
+    void refusedTextAndZoomAreNotKept();
     void snapshotName();
     void namesTakenWithinOneSecond_data();
     void namesTakenWithinOneSecond();
@@ -1139,6 +1140,40 @@ void TestLive::fluencyAndText()
     QCOMPARE(osd.size(), 2);
     QCOMPARE(osd.at(0).args.at(1), QString::number(int(!before)));
     QCOMPARE(osd.at(1).args.at(1), QString::number(int(before)));
+}
+
+// The channel text and the zoom of a window follow what the SDK took: a refused toggle keeps
+// the text the window shows (told), and the reopened stream gives back that text; a zoom the
+// reopened stream refuses is off, and the window says so.
+void TestLive::refusedTextAndZoomAreNotKept()
+{
+    void *h = openPlaying(0, "D1001C07");
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    QTRY_VERIFY(streamOpened(h));
+    const bool before = info->m_bOsd;
+    info->setLocalRange(true);
+    client()->setLocalRange(h, QPoint(10, 10), QPoint(80, 60), 160, 120);
+    QVERIFY(info->m_rcLocalRange.isValid());
+    QSignalSpy rangeChanges(CPlayWndReports::instance(), &CPlayWndReports::localRangeChanged);
+    CorsettControl::scriptResult("P_Clinet_SetOSDEnalble", -1);
+    client()->onOSD(h);
+    QCOMPARE(info->m_bOsd, before);
+    QTRY_COMPARE(ModalSeam::requests().size(), 1);
+
+    CorsettControl::clearCalls();
+    CorsettControl::scriptResult("P_Client_SetZoomRect", -1);
+    QVERIFY(client()->reopenLiveWindow(h));
+    QCOMPARE(info->m_bOsd, before);
+    const QList<CorsettControl::Call> osd = CorsettControl::calls("P_Clinet_SetOSDEnalble");
+    QVERIFY(!osd.isEmpty());
+    QCOMPARE(osd.last().args.at(1), QString::number(int(before)));
+    QCOMPARE(CorsettControl::calls("P_Client_SetZoomRect").size(), 1);
+    QVERIFY(!info->m_bLocalRange);
+    QVERIFY(info->m_rcLocalRange.isNull());
+    // The window's zoom mode shows off.
+    QVERIFY(!rangeChanges.isEmpty());
+    QCOMPARE(rangeChanges.last().at(0).value<void *>(), h);
+    QCOMPARE(rangeChanges.last().at(1).toBool(), false);
 }
 
 void TestLive::snapshotName()
