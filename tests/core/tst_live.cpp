@@ -370,7 +370,7 @@ void TestLive::otherStreamReopensTheChannelsWindows()
     client()->localSettings().RecordPath = folder;
     const QString channel = "D1001C03";
     // Windows of their own: a window is a live or an alarm window for its life.
-    static int s_window = 20;
+    static int s_window = 60;
     const int first = s_window;
     s_window += 3;
     void *other = openPlaying(first, channel, before, otherType);
@@ -1147,7 +1147,7 @@ void TestLive::fluencyAndText()
 // reopened stream refuses is off, and the window says so.
 void TestLive::refusedTextAndZoomAreNotKept()
 {
-    void *h = openPlaying(0, "D1001C07");
+    void *h = openPlaying(50, "D1001C07");
     CPlayWndInfo *info = registry()->getPlayWndInfo(h);
     QTRY_VERIFY(streamOpened(h));
     const bool before = info->m_bOsd;
