@@ -88,12 +88,12 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
     }
 
     CClient *client = CClient::instance();
-    const int coverPrevious = client->alarmGlobal()->other()->GetCoverPrevious();
-    AlarmNoticeItem *notice = type > 0 && type < 256 ? client->alarmGlobal()->notices()->Find(uint8_t(type)) : nullptr;
+    const int coverPrevious = client->appliedAlarmGlobal()->other()->GetCoverPrevious();
+    AlarmNoticeItem *notice = type > 0 && type < 256 ? client->appliedAlarmGlobal()->notices()->Find(uint8_t(type)) : nullptr;
     if (!notice || notice->GetView() == 0)
         return;
     const QByteArray deviceKey = szDeviceID.toLocal8Bit();
-    DeviceAlarmEnable *enable = client->alarmEnable()->FindDevice(deviceKey.constData());
+    DeviceAlarmEnable *enable = client->appliedAlarmEnable()->FindDevice(deviceKey.constData());
     if (!enable)
         return;
     ChannelAlarmEnable *entry = enable->GetChannel(uint8_t(channel));
@@ -152,7 +152,7 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
     if (armed < 0)
         return;
     const QString alarmText = CInitLanguage::text(key);
-    const AlarmPeriodItem *range = client->alarmGlobal()->period(armed);
+    const AlarmPeriodItem *range = client->appliedAlarmGlobal()->period(armed);
     const QTime now = arrival.time();
     if (!range || !inPeriod(now.hour(), now.minute(), range->beginHour, range->beginMinute, range->endHour,
                             range->endMinute))

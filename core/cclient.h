@@ -243,9 +243,15 @@ public:
     bool monitorSchemeRead() const { return m_monitorSchemeRead; }
     // Why the scheme was not read, as told at the read; empty once it was.
     QString monitorSchemeReadFailure() const;
+    // The documents the alarm page edits: edits wait there until Apply uploads them.
     XMLAlarmGlobal *alarmGlobal() { return &m_alarmGlobal; }
     XMLAlarmEnable *alarmEnable() { return &m_alarmEnable; }
     XMLAlarmLink *alarmLink() { return &m_alarmLink; }
+    // What the server holds as last read or uploaded: live alarms act on these (getAlarmDeviceLink
+    // too), never on edits that were not applied.
+    XMLAlarmGlobal *appliedAlarmGlobal() { return &m_appliedAlarmGlobal; }
+    XMLAlarmEnable *appliedAlarmEnable() { return &m_appliedAlarmEnable; }
+    XMLAlarmLink *appliedAlarmLink() { return &m_appliedAlarmLink; }
     // True once the server's alarm document of that type (3, 4 or 5) was read whole, or the
     // server answered that it holds none. False from the start until then, and again after a
     // fetch that failed or a text that stopped part way: the document keeps what it held, and
@@ -627,6 +633,13 @@ private:
     XMLAlarmGlobal m_alarmGlobal;
     XMLAlarmEnable m_alarmEnable;
     XMLAlarmLink m_alarmLink;
+    XMLAlarmGlobal m_appliedAlarmGlobal;
+    XMLAlarmEnable m_appliedAlarmEnable;
+    XMLAlarmLink m_appliedAlarmLink;
+    // Reads the fetched text of an alarm document into the page's document, or only into the
+    // applied one while the page's edits are held; 0 when read whole.
+    int takeAlarmDocument(int type, const QByteArray &text, bool appliedOnly);
+    void copyAppliedAlarmDocument(int type);
     bool m_alarmDocumentRead[3] = {false, false, false}; // AlarmGlobal, AlarmEnable, AlarmLink
     // Result of each document's last load: 0 read, a negative code, 1 not loaded yet.
     int m_alarmReadCode[3] = {1, 1, 1};

@@ -152,14 +152,66 @@ int CClient::loadAlarmConfigs()
     return loadAlarmConfigs(false);
 }
 
+// A text that reads whole replaces what the document held; an empty text empties it.
+int CClient::takeAlarmDocument(int type, const QByteArray &text, bool appliedOnly)
+{
+    int read = 0;
+    switch (type) {
+    case P_CLIENT_DOC_ALARM_GLOBAL:
+        if (text.isEmpty())
+            takeNone(m_appliedAlarmGlobal);
+        else
+            read = takeWhole(m_appliedAlarmGlobal, text.constData());
+        break;
+    case P_CLIENT_DOC_ALARM_ENABLE:
+        if (text.isEmpty())
+            takeNone(m_appliedAlarmEnable);
+        else
+            read = takeWhole(m_appliedAlarmEnable, text.constData());
+        break;
+    default:
+        if (text.isEmpty())
+            takeNone(m_appliedAlarmLink);
+        else
+            read = takeWhole(m_appliedAlarmLink, text.constData());
+        break;
+    }
+    if (read == 0 && !appliedOnly) {
+        switch (type) {
+        case P_CLIENT_DOC_ALARM_GLOBAL: m_alarmGlobal.Copy(&m_appliedAlarmGlobal); break;
+        case P_CLIENT_DOC_ALARM_ENABLE: m_alarmEnable.Copy(&m_appliedAlarmEnable); break;
+        default: m_alarmLink.Copy(&m_appliedAlarmLink); break;
+        }
+    }
+    return read;
+}
+
+void CClient::copyAppliedAlarmDocument(int type)
+{
+    switch (type) {
+    case P_CLIENT_DOC_ALARM_GLOBAL: m_appliedAlarmGlobal.Copy(&m_alarmGlobal); break;
+    case P_CLIENT_DOC_ALARM_ENABLE: m_appliedAlarmEnable.Copy(&m_alarmEnable); break;
+    default: m_appliedAlarmLink.Copy(&m_alarmLink); break;
+    }
+}
+
 int CClient::loadAlarmConfigs(bool tellAgain)
 {
+    static const char *const headings[] = {"AlarmGlobal:\r\n", "AlarmEnable:\r\n", "AlarmLink:\r\n"};
     if (m_alarmDocumentsHeld) {
+        // The page's edits wait for Apply: its documents' load waits with them, while live
+        // alarms follow what the server holds now.
         qCDebug(lcCore) << "alarm documents held: their load waits";
         m_alarmLoadWaiting = true;
+        for (int i = 0; i < 3; ++i) {
+            QByteArray text;
+            const int type = P_CLIENT_DOC_ALARM_GLOBAL + i;
+            const int fetched = fetchServerDocument(type, &text);
+            if (fetched >= 0 && takeAlarmDocument(type, fetched == 0 ? QByteArray() : text, true) != 0)
+                qCWarning(lcCore).noquote() << headings[i] << "not read";
+        }
         return 0;
     }
-    static const char *const headings[] = {"AlarmGlobal:\r\n", "AlarmEnable:\r\n", "AlarmLink:\r\n"};
     int before[3];
     std::copy(m_alarmReadCode, m_alarmReadCode + 3, before);
     for (int i = 0; i < 3; ++i) {
@@ -175,23 +227,14 @@ int CClient::loadAlarmConfigs(bool tellAgain)
         }
         if (fetched == 0) {
             // None on the server: nothing of the old document stays to be acted on or uploaded.
-            switch (type) {
-            case P_CLIENT_DOC_ALARM_GLOBAL: takeNone(m_alarmGlobal); break;
-            case P_CLIENT_DOC_ALARM_ENABLE: takeNone(m_alarmEnable); break;
-            default: takeNone(m_alarmLink); break;
-            }
+            takeAlarmDocument(type, QByteArray(), false);
             m_alarmDocumentRead[i] = true;
             m_alarmReadCode[i] = 0;
             qCDebug(lcCore).noquote() << headings[i] << "none on the server";
             continue;
         }
         qCDebug(lcCore).noquote() << headings[i] << text.constData();
-        int read = 0;
-        switch (type) {
-        case P_CLIENT_DOC_ALARM_GLOBAL: read = takeWhole(m_alarmGlobal, text.constData()); break;
-        case P_CLIENT_DOC_ALARM_ENABLE: read = takeWhole(m_alarmEnable, text.constData()); break;
-        default: read = takeWhole(m_alarmLink, text.constData()); break;
-        }
+        const int read = takeAlarmDocument(type, text, false);
         m_alarmDocumentRead[i] = read == 0;
         m_alarmReadCode[i] = read;
         if (read != 0)
@@ -236,7 +279,11 @@ int CClient::uploadAlarmDocument(int type)
                               CInitLanguage::text(LANGKEY("Tip.Alarm scheme is too large to serialize!")), QMessageBox::Ok);
         return result;
     }
-    return P_Client_SetServerDocument(type, buffer.constData(), 0);
+    const int uploaded = P_Client_SetServerDocument(type, buffer.constData(), 0);
+    // Applied: live alarms follow it from now on.
+    if (uploaded >= 0)
+        copyAppliedAlarmDocument(type);
+    return uploaded;
 }
 
 void CClient::writeAlarmSounds()
@@ -300,7 +347,7 @@ AlarmLinkItem *CClient::getAlarmDeviceLink(const QString &id, int alarmType)
 {
     if (id.isNull())
         return nullptr;
-    const AlarmLinkDevice *device = m_alarmLink.FindDevice(id.toLocal8Bit().constData());
+    const AlarmLinkDevice *device = m_appliedAlarmLink.FindDevice(id.toLocal8Bit().constData());
     return device ? device->FindItem(uint8_t(alarmType)) : nullptr;
 }
 

@@ -60,9 +60,9 @@ int main(int argc, char **argv)
         return 1;
     }
     client->updateDeviceInfo();
-    client->alarmGlobal()->Parse(fixture("global.xml").constData());
-    client->alarmEnable()->Parse(fixture("enable.xml").constData());
-    client->alarmLink()->Parse(fixture("link.xml").constData());
+    client->appliedAlarmGlobal()->Parse(fixture("global.xml").constData());
+    client->appliedAlarmEnable()->Parse(fixture("enable.xml").constData());
+    client->appliedAlarmLink()->Parse(fixture("link.xml").constData());
 
     QObject *manager = CGlobalRegistry::findObject(QStringLiteral("AlarmManager"));
     if (!manager) {

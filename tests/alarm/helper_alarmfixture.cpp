@@ -61,10 +61,14 @@ void AlarmFixture::tearDown()
 
 bool AlarmFixture::loadDocuments()
 {
+    // As a read of the server's documents: the page's and the applied ones alike.
     CClient *c = CClient::instance();
     return c->alarmGlobal()->Parse(fixture("global.xml").constData()) == 0
         && c->alarmEnable()->Parse(fixture("enable.xml").constData()) == 0
-        && c->alarmLink()->Parse(fixture("link.xml").constData()) == 0;
+        && c->alarmLink()->Parse(fixture("link.xml").constData()) == 0
+        && c->appliedAlarmGlobal()->Parse(fixture("global.xml").constData()) == 0
+        && c->appliedAlarmEnable()->Parse(fixture("enable.xml").constData()) == 0
+        && c->appliedAlarmLink()->Parse(fixture("link.xml").constData()) == 0;
 }
 
 void AlarmFixture::writeConfig(const QVariantMap &values) const

@@ -38,6 +38,13 @@
 
 namespace {
 
+// The linkage item the page edits (live alarms read the applied one through the facade).
+AlarmLinkItem *editedLink(const QString &id, int type)
+{
+    const AlarmLinkDevice *device = CClient::instance()->alarmLink()->FindDevice(id.toLocal8Bit().constData());
+    return device ? device->FindItem(uint8_t(type)) : nullptr;
+}
+
 int32_t i32At(const QByteArray &block, int offset)
 {
     return qFromLittleEndian<int32_t>(block.constData() + offset);
@@ -459,7 +466,7 @@ private slots:
         QCOMPARE(m_page->currentDeviceId(), QString("D1002"));
         for (int c = 1; c <= 4; ++c) {
             const QString id = QString("D1002C0%1").arg(c);
-            AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink(id, 3);
+            AlarmLinkItem *item = editedLink(id, 3);
             QVERIFY2(item && item->HasPolicy(id.toLatin1().constData()), qPrintable(id));
             QCOMPARE(int(CorsettControl::configBlock(5, "D1002", c - 1)[0]), 1);
             QCOMPARE(section0(CorsettControl::configBlock(5, "D1002", c - 1), 868, 0), QString("1,20,0,0,8,0,0"));
@@ -470,7 +477,7 @@ private slots:
         m_page->setDepartAlarmConfig("D1002", false, -1);
         for (int c = 1; c <= 4; ++c) {
             const QByteArray id = QString("D1002C0%1").arg(c).toLatin1();
-            AlarmLinkItem *left = CClient::instance()->getAlarmDeviceLink(id, 3);
+            AlarmLinkItem *left = editedLink(id, 3);
             QVERIFY2(!left || !left->HasPolicy(id.constData()), id.constData());
             // Emptied items and records go; D1002C01 keeps its video-loss item of the demo document.
             QCOMPARE(CClient::instance()->alarmLink()->HasDevice(id.constData()), c == 1);
@@ -1060,7 +1067,7 @@ private slots:
         QCOMPARE(link.table()->item(0, 2)->text(), QString("1"));
         QCOMPARE(link.table()->item(2, 2)->text(), QString("3"));
         QCOMPARE(link.table()->item(0, 3)->text(), QString("255"));
-        AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink("D1002C02", 3);
+        AlarmLinkItem *item = editedLink("D1002C02", 3);
         QVERIFY(item);
         AlarmLinkPolicy policy;
         QCOMPARE(item->GetPolicy("D1001C01", &policy), 0);
@@ -1242,7 +1249,7 @@ private slots:
         QCOMPARE(changed.count(), 0);
         QVERIFY(!m_page->linkChanged());
         AlarmLinkPolicy stored;
-        AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink("D1003C02", 3);
+        AlarmLinkItem *item = editedLink("D1003C02", 3);
         QVERIFY(item);
         QCOMPARE(item->GetPolicy("D1001C01", &stored), 0);
         QCOMPARE(int(stored.prePoint), preset);
@@ -1336,7 +1343,7 @@ private slots:
         QVERIFY(!m_page->linkChanged());
         const int type = reload == "type" ? 4 : 3;
         const char *camera = reload == "type" ? "D1001C02" : "D1001C03";
-        AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink("D1003C02", type);
+        AlarmLinkItem *item = editedLink("D1003C02", type);
         QVERIFY(item);
         AlarmLinkPolicy stored;
         QCOMPARE(item->GetPolicy(camera, &stored), 0);
@@ -1383,7 +1390,7 @@ private slots:
 
         // The document loses D1001C02's policy under the table: pressing its row and editing
         // changes neither the table nor the document, and nothing is announced.
-        AlarmLinkItem *item = client->getAlarmDeviceLink("D1003C02", 3);
+        AlarmLinkItem *item = editedLink("D1003C02", 3);
         QCOMPARE(item->RemovePolicy("D1001C02"), 0);
         link.onLinkListClicked(0, 0);
         QSignalSpy changed(&link, &CAlarmLinkPanel::configureChanged);
@@ -1528,7 +1535,7 @@ private slots:
         QTRY_VERIFY(!CorsettControl::calls("P_Client_GetOrganization").isEmpty());
         QCoreApplication::processEvents();
 
-        AlarmLinkItem *linked = client->getAlarmDeviceLink("D1001C03", 3);
+        AlarmLinkItem *linked = editedLink("D1001C03", 3);
         const bool linkShown = linked && linked->HasPolicy("D1002C01");
         if (edit == "none") {
             QCOMPARE(m_page->form().m_teDayEnd->time(), QTime(19, 0));
@@ -1563,7 +1570,7 @@ private slots:
         if (edit == "arming")
             QCOMPARE(int(client->alarmEnable()->FindDevice("D1001")->GetChannel(1)->GetMotion()), 0);
         if (edit == "linkage") {
-            AlarmLinkItem *again = client->getAlarmDeviceLink("D1001C03", 3);
+            AlarmLinkItem *again = editedLink("D1001C03", 3);
             QVERIFY(again && again->HasPolicy("D1002C01"));
         }
     }

@@ -67,7 +67,7 @@ private:
         policy.window = window;
         policy.prePoint = 0;
         policy.stay = 10;
-        CClient::instance()->alarmLink()->AddDevice(source)->AddItem(3)->AddPolicy(policy);
+        CClient::instance()->appliedAlarmLink()->AddDevice(source)->AddItem(3)->AddPolicy(policy);
     }
 
 private slots:
@@ -122,7 +122,7 @@ private slots:
                                 "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"300\" stay=\"20\"/>"
                                 "<Policy cameraId=\"D1001C03\" window=\"1\" prePoint=\"4\" stay=\"20\"/>"
                                 "</MotionDetect></AlarmDevice></AlarmLink>";
-        QCOMPARE(CClient::instance()->alarmLink()->Parse(text.constData()), 0);
+        QCOMPARE(CClient::instance()->appliedAlarmLink()->Parse(text.constData()), 0);
         m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
         QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1001C01"));
         QCOMPARE(cameraIn(m_dlg->grid(), 1), QString("D1001C03"));
@@ -259,7 +259,7 @@ private slots:
         const QByteArray text = "<AlarmLink><AlarmDevice id=\"D1002C01\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
                                 "<Policy cameraId=\"D1002C01\" window=\"0\" prePoint=\"0\" stay=\"20\"/>"
                                 "</MotionDetect></AlarmDevice></AlarmLink>";
-        QCOMPARE(CClient::instance()->alarmLink()->Parse(text.constData()), 0);
+        QCOMPARE(CClient::instance()->appliedAlarmLink()->Parse(text.constData()), 0);
         m_dlg->pushOneAlarmVideo("D1002C01", 3, true);
         CPlayWndInfo *record = CGlobalRegistry::instance()->getAlarmWndInfo(0);
         QTRY_VERIFY(record->m_nState == 1 && record->m_nPlayHandle > 0);
@@ -417,7 +417,7 @@ private slots:
         cabin.window = 0;
         cabin.prePoint = 5;
         cabin.stay = 10;
-        CClient::instance()->alarmLink()->AddDevice(camera.toLatin1().constData())->AddItem(3)->AddPolicy(cabin);
+        CClient::instance()->appliedAlarmLink()->AddDevice(camera.toLatin1().constData())->AddItem(3)->AddPolicy(cabin);
         ModalSeam::clearRequests();
         FancyMessageBox::instance()->setText(QString());
         if (unanswered) {
@@ -440,7 +440,7 @@ private slots:
         m_dlg->pushOneAlarmVideo("D1001C02", 3, false);
         m_dlg->pushOneAlarmVideo("D1001C01", 19, false);
         QCOMPARE(m_dlg->waitingCountField()->text(), QString("2"));
-        QCOMPARE(CClient::instance()->alarmLink()->RemoveDevice("D1001C02"), 0);
+        QCOMPARE(CClient::instance()->appliedAlarmLink()->RemoveDevice("D1001C02"), 0);
         advance(1);
         QCOMPARE(first->m_listAlarmQueue.size(), 1);
         QCOMPARE(m_dlg->waitingCountField()->text(), QString("1"));
@@ -448,7 +448,7 @@ private slots:
         QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
         QCOMPARE(m_dlg->nextVideoField()->text(), m_dlg->nextSourceField()->text());
         // An item left without a policy names no video, not an earlier entry's.
-        AlarmLinkDevice *device = CClient::instance()->alarmLink()->FindDevice("D1001C01");
+        AlarmLinkDevice *device = CClient::instance()->appliedAlarmLink()->FindDevice("D1001C01");
         device->FindItem(19)->ClearPolicies();
         m_dlg->onActivePlayWnd(0);
         QCOMPARE(m_dlg->waitingCountField()->text(), QString("1"));

@@ -134,7 +134,7 @@ private slots:
     {
         QVERIFY(AlarmFixture::loadDocuments());
         // The human detection flags do not travel in the document.
-        ChannelAlarmEnable *entry = CClient::instance()->alarmEnable()->FindDevice("D1001")->GetChannel(0);
+        ChannelAlarmEnable *entry = CClient::instance()->appliedAlarmEnable()->FindDevice("D1001")->GetChannel(0);
         entry->SetHuman(1);
         entry->SetHumanTime(0);
         m_fixture.sounds.played.clear();
@@ -232,7 +232,7 @@ private slots:
         mapSource = resolve(mapSource);
         logSource = resolve(logSource);
 
-        AlarmPeriodItem *range = CClient::instance()->alarmGlobal()->period(0);
+        AlarmPeriodItem *range = CClient::instance()->appliedAlarmGlobal()->period(0);
         const QTime begin = QTime::fromString(dayPeriod.section('-', 0, 0), "hh:mm");
         const QTime end = QTime::fromString(dayPeriod.section('-', 1, 1), "hh:mm");
         range->beginHour = begin.hour();
@@ -307,10 +307,10 @@ private slots:
         CDevice *big = CDeviceManager::getDevice("DBIG");
         QVERIFY(big);
         QVERIFY(big->getChannel(256, KindChannel));
-        ChannelAlarmEnable *first = client->alarmEnable()->AddDevice("DBIG")->GetChannel(0);
+        ChannelAlarmEnable *first = client->appliedAlarmEnable()->AddDevice("DBIG")->GetChannel(0);
         first->SetMotion(1);
         first->SetMotionTime(0);
-        AlarmPeriodItem *range = client->alarmGlobal()->period(0);
+        AlarmPeriodItem *range = client->appliedAlarmGlobal()->period(0);
         range->beginHour = 0;
         range->beginMinute = 0;
         range->endHour = 23;
@@ -322,7 +322,7 @@ private slots:
         QCOMPARE(logs.count(), 0);
         manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), QStringLiteral("DBIG"), 0, 1, 0);
         QCOMPARE(logs.count(), 1);
-        client->alarmEnable()->RemoveDevice("DBIG");
+        client->appliedAlarmEnable()->RemoveDevice("DBIG");
         client->updateDeviceInfo();
         QVERIFY(!CDeviceManager::getDevice("DBIG"));
     }
@@ -346,6 +346,64 @@ private slots:
         manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), QStringLiteral("D1001"), 0, 1, 0);
         QCOMPARE(maps.count(), 0);
         QCOMPARE(logs.count(), 0);
+    }
+
+    // The alarm page edits the documents and holds them until Apply: a motion alarm is acted on
+    // as the server's settings say until the edit is applied, also after the server's copies
+    // were read again meanwhile; the edit itself stays on the page.
+    void liveAlarmsFollowWhatWasApplied_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("motion unticked in the arming") << 4;
+        QTest::newRow("motion alarms no longer taken up") << 3;
+        QTest::newRow("the channel's linkage removed") << 5;
+    }
+    void liveAlarmsFollowWhatWasApplied()
+    {
+        QFETCH(int, type);
+        CClient *client = CClient::instance();
+        const QByteArray serverCopy = CorsettControl::document(type);
+        const auto restore = qScopeGuard([client, type, serverCopy] {
+            client->holdAlarmDocuments(false, false);
+            P_Client_SetServerDocument(type, serverCopy.constData(), 0);
+            client->loadAlarmConfigs();
+        });
+        client->loadAlarmConfigs();
+        CAlarmManager manager;
+        QSignalSpy logs(&manager, &CAlarmManager::alarmLog);
+        QSignalSpy links(&manager, &CAlarmManager::alarmLinkVideo);
+        const auto actsOnMotion = [&] {
+            logs.clear();
+            links.clear();
+            manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), QStringLiteral("D1001"), 0, 1, 0);
+            return type == 5 ? links.count() : logs.count();
+        };
+        const auto edited = [client, type] {
+            switch (type) {
+            case 3: return client->alarmGlobal()->notices()->Find(3)->GetView() == 0;
+            case 4: return client->alarmEnable()->FindDevice("D1001")->GetChannel(0)->GetMotion() == 0;
+            default: return !client->alarmLink()->FindDevice("D1001C01");
+            }
+        };
+        QCOMPARE(actsOnMotion(), 1);
+
+        // As the page edits: in place, then held.
+        if (type == 3)
+            client->alarmGlobal()->notices()->Find(3)->SetView(0);
+        else if (type == 4)
+            client->alarmEnable()->FindDevice("D1001")->GetChannel(0)->SetMotion(0);
+        else
+            QCOMPARE(client->alarmLink()->RemoveDevice("D1001C01"), 0);
+        client->holdAlarmDocuments(true);
+        QCOMPARE(actsOnMotion(), 1);
+        client->loadAlarmConfigs(); // the server's copies read again while the edit waits
+        QVERIFY(edited());
+        QCOMPARE(actsOnMotion(), 1);
+
+        QCOMPARE(client->uploadAlarmConfig(type, false), 1);
+        client->holdAlarmDocuments(false, false);
+        QCOMPARE(actsOnMotion(), 0);
+        QVERIFY(edited());
     }
 
     void alarmEmailLines_data()
@@ -412,11 +470,11 @@ private slots:
         QVERIFY2(wavProblem(built).isEmpty(), qPrintable(built + ": " + wavProblem(built)));
 
         CClient *client = CClient::instance();
-        client->alarmLink()->Clear();
-        AlarmNoticeItem *notice = client->alarmGlobal()->notices()->Find(uint8_t(type));
+        client->appliedAlarmLink()->Clear();
+        AlarmNoticeItem *notice = client->appliedAlarmGlobal()->notices()->Find(uint8_t(type));
         notice->SetView(1);
         notice->SetSound(1);
-        ChannelAlarmEnable *e = client->alarmEnable()->FindDevice("D1001")->GetChannel(0);
+        ChannelAlarmEnable *e = client->appliedAlarmEnable()->FindDevice("D1001")->GetChannel(0);
         e->SetLost(1);
         e->SetLostTime(0);
         e->SetCover(1);

@@ -41,14 +41,14 @@ public:
     {
         CClient *client = CClient::instance();
         const int stored = type == 11 ? 19 : type;
-        if (AlarmNoticeItem *notice = client->alarmGlobal()->notices()->Find(uint8_t(stored)))
+        if (AlarmNoticeItem *notice = client->appliedAlarmGlobal()->notices()->Find(uint8_t(stored)))
             notice->SetView(1);
-        AlarmPeriodItem *day = client->alarmGlobal()->period(0);
+        AlarmPeriodItem *day = client->appliedAlarmGlobal()->period(0);
         day->beginHour = 0;
         day->beginMinute = 0;
         day->endHour = 23;
         day->endMinute = 59;
-        DeviceAlarmEnable *record = client->alarmEnable()->AddDevice(device.toLocal8Bit().constData());
+        DeviceAlarmEnable *record = client->appliedAlarmEnable()->AddDevice(device.toLocal8Bit().constData());
         ChannelAlarmEnable *e = record->GetChannel(uint8_t(channel));
         switch (stored) {
         case 1: e->SetLost(1), e->SetLostTime(0); break;
