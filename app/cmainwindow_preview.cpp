@@ -22,7 +22,8 @@ void CMainWindow::SavePreview(bool flag)
 void CMainWindow::restorePreview(bool manual)
 {
     const bool reopen = manual || CClient::instance()->localSettings().ResumeLastTask;
-    LiveLayoutFile::restore(LiveLayoutFile::defaultPath(), reopen);
+    // After a re-login: the file was written at the loss of the server.
+    LiveLayoutFile::restore(LiveLayoutFile::defaultPath(), reopen, manual);
     if (manual)
         m_layoutAwaitsRestore = false;
     // The save at the server's loss stopped the scheduled tours: back with the server, they

@@ -356,7 +356,7 @@ bool anyChannelOpen()
     return false;
 }
 
-void restore(const QString &path, bool reopen)
+void restore(const QString &path, bool reopen, bool afterLoss)
 {
     QObject *grid = CGlobalRegistry::findObject(QStringLiteral("DisplayBox"));
     if (!grid)
@@ -426,11 +426,17 @@ void restore(const QString &path, bool reopen)
         void *hWnd = wndHandle(owner, leadingInt(no));
         if (!hWnd)
             continue;
-        applyLook(reg->getPlayWndInfo(hWnd), color, fluency);
+        CPlayWndInfo *record = reg->getPlayWndInfo(hWnd);
+        applyLook(record, color, fluency);
         const char *status = e->Attribute("PlayStatus");
         const char *channel = e->Attribute("ChannelID");
         const char *stream = e->Attribute("RealPlayType");
-        if (reopen && status && channel && stream && !mapWnd && leadingInt(status) == 1)
+        const auto stillOwned = [record, channel] {
+            const WndPurpose &kept = record->m_kept;
+            return kept.valid && kept.openType == 1 && kept.channelId == QString::fromLocal8Bit(channel);
+        };
+        if (reopen && status && channel && stream && !mapWnd && leadingInt(status) == 1
+            && (!afterLoss || stillOwned()))
             invokeByName(CClient::instance(), "onOpenVideo", Qt::DirectConnection, Q_ARG(void *, hWnd),
                                       Q_ARG(QString, QString::fromLocal8Bit(channel)),
                                       Q_ARG(int, leadingInt(stream)), Q_ARG(int, 1), Q_ARG(QString, QString()));

@@ -13,8 +13,10 @@ QString defaultPath();
 bool save(const QString &path);
 // Whether any live window shows a channel.
 bool anyChannelOpen();
-// Rebuilds the layout; channels are reopened only when reopen is set.
-void restore(const QString &path, bool reopen);
+// Rebuilds the layout; channels are reopened only when reopen is set. After a loss of the
+// server (afterLoss) a window is reopened only while it is still its operator's: one closed or
+// given other video while the link was down stays as it is.
+void restore(const QString &path, bool reopen, bool afterLoss = false);
 // Leading decimal integer of an attribute text: blanks skipped, optional sign, rest ignored.
 int leadingInt(const char *text);
 

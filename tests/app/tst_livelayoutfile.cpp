@@ -124,6 +124,8 @@ private slots:
     void secondLossKeepsTheLayout();
     void reopenedAtTheNextLogin();
     void waitingWindowsSavedAndReopened();
+    void closedWhileTheLinkIsDownStaysClosed_data();
+    void closedWhileTheLinkIsDownStaysClosed();
     void toursResumeWhenTheServerReturns();
     void hugeFileStaysWithinTheWindowLimit();
 
@@ -322,6 +324,16 @@ void TestLiveLayoutFile::reopenOnlyWhenAsked()
         CMainWindow w;
         // The main window's own live page registers its grid; this test watches the fake one.
         CGlobalRegistry::registerObject(QStringLiteral("DisplayBox"), &m_grid);
+        if (relogin) {
+            // Window 1 played D1001C02 until the loss of the server closed it for the restore:
+            // it is still its operator's.
+            WndPurpose kept;
+            kept.valid = true;
+            kept.channelId = QStringLiteral("D1001C02");
+            kept.stream = 2;
+            kept.openType = 1;
+            CGlobalRegistry::instance()->getPlayWndInfo(h(0x101))->m_kept = kept;
+        }
         // The main window is the one that answers the facade after a re-login.
         if (relogin)
             emit c->restorePreview(true);
@@ -550,7 +562,8 @@ void TestLiveLayoutFile::secondLossKeepsTheLayout()
     QCOMPARE(readFile(), atTheLoss);
 
     emit CClient::instance()->restorePreview(true);
-    QCOMPARE(channelIn(grid->GetWndHandle(2)), QStringLiteral("D1001C02"));
+    // Closed by the operator's close-all while the link was down, the window is not reopened.
+    QCOMPARE(channelIn(grid->GetWndHandle(2)), link ? QStringLiteral("D1001C02") : QString());
     CClient::instance()->onCloseVideoAll();
     QTRY_VERIFY(CorsettControl::streams().isEmpty());
     emit CClient::instance()->savePreview(true);
@@ -579,11 +592,11 @@ void TestLiveLayoutFile::reopenedAtTheNextLogin()
     grid->slot_setActiveWnd(h2);
     QCOMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, h2);
 
-    // The server connection drops: the layout is written, the streams end.
+    // The server connection drops: the layout is written, the streams end, each window still
+    // its operator's.
     emit CClient::instance()->savePreview(true);
-    CClient::instance()->onCloseVideoAll();
+    CClient::instance()->closeAllForReopen();
     QTRY_VERIFY(CorsettControl::streams().isEmpty());
-    box->changePageNo(4);
 
     // The next login restores the split and reopens each channel in its window and stream.
     QSignalSpy selected(box, SIGNAL(selectChannel(QString)));
@@ -652,6 +665,57 @@ void TestLiveLayoutFile::waitingWindowsSavedAndReopened()
     QVERIFY(waiting->m_bRecording);
     QVERIFY(waiting->m_strRecordFile != firstFile);
     client->onStopLocalRecord(h0);
+}
+
+// The link drops with two windows playing; while it is down the operator closes one (its close
+// mark, or another channel asked for in it, which the link's loss refuses). The restore after
+// the link's return reopens the other only.
+void TestLiveLayoutFile::closedWhileTheLinkIsDownStaysClosed_data()
+{
+    QTest::addColumn<bool>("otherChannel");
+    QTest::newRow("closed") << false;
+    QTest::newRow("another channel asked for") << true;
+}
+
+void TestLiveLayoutFile::closedWhileTheLinkIsDownStaysClosed()
+{
+    QFETCH(bool, otherChannel);
+    QFile::remove(path());
+    CClient *client = CClient::instance();
+    const auto restore = qScopeGuard([client] {
+        CorsettControl::setServerLink(true);
+        client->onCloseVideoAll();
+    });
+    CMainWindow w;
+    auto *grid = qobject_cast<CVideoWnd *>(CGlobalRegistry::findObject(QStringLiteral("DisplayBox")));
+    QVERIFY(grid);
+    CDisplayBox *box = w.monitorPanel()->displayBox();
+    grid->SetActiveWnd(0, false);
+    box->onOpenVideo(QStringLiteral("D1001C01"), 1);
+    grid->SetActiveWnd(1, false);
+    box->onOpenVideo(QStringLiteral("D1001C02"), 1);
+    void *h0 = grid->GetWndHandle(0);
+    void *h1 = grid->GetWndHandle(1);
+    QCOMPARE(channelIn(h0), QStringLiteral("D1001C01"));
+
+    QSignalSpy status(client, &CClient::cmsServerStatus);
+    CorsettControl::setServerLink(false);
+    QTRY_COMPARE(status.size(), 1);
+    QTRY_VERIFY(CorsettControl::streams().isEmpty());
+    QVERIFY(readFile().contains("ChannelID=\"D1001C01\""));
+    if (otherChannel) {
+        grid->SetActiveWnd(0, false);
+        box->onOpenVideo(QStringLiteral("D1001C03"), 1);
+    } else {
+        client->onCloseVideo(h0);
+    }
+
+    CorsettControl::setServerLink(true);
+    QTRY_COMPARE(status.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(channelIn(h1), QStringLiteral("D1001C02"), 15000);
+    // The restore and the reopen of what the windows kept run together: both have run.
+    QCOMPARE(channelIn(h0), QString());
+    QCOMPARE(CGlobalRegistry::instance()->m_liveWnds.value(h0)->m_nPlayHandle, 0);
 }
 
 // The server link drops while scheduled tours run: the save stops them, and once the link is
