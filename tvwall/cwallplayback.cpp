@@ -16,10 +16,30 @@
 #include "wallviewtasks.h"
 #include "xmlread.h"
 
+#include <QSet>
+#include <mutex>
+
+namespace {
+
+// The wall playbacks alive: the SDK's end report names one as its user value, also after a
+// playback whose stop was refused outlived it.
+std::mutex g_wallPlaybacksMutex;
+QSet<const CWallPlayback *> &liveWallPlaybacks()
+{
+    static QSet<const CWallPlayback *> set;
+    return set;
+}
+
+} // namespace
+
 CWallPlayback::CWallPlayback(QWidget *viewParent, QObject *parent)
     : QObject(parent)
     , m_view(new CMatrixWnd(viewParent))
 {
+    {
+        std::lock_guard<std::mutex> lock(g_wallPlaybacksMutex);
+        liveWallPlaybacks().insert(this);
+    }
     // The end callback emits on the SDK's thread; the slot runs on the GUI thread.
     QObject::connect(this, &CWallPlayback::MatrixPlaybackEnd, this, &CWallPlayback::onMatrixPlaybackEnd,
                      Qt::QueuedConnection);
@@ -33,6 +53,11 @@ CWallPlayback::CWallPlayback(QWidget *viewParent, QObject *parent)
 
 CWallPlayback::~CWallPlayback()
 {
+    {
+        // An end report still to come finds no one to tell.
+        std::lock_guard<std::mutex> lock(g_wallPlaybacksMutex);
+        liveWallPlaybacks().remove(this);
+    }
     // The SDK holds this object and the cells as user values while their playbacks run.
     stopAllWall();
     for (int handle : qAsConst(m_matrixHandles))
@@ -273,8 +298,11 @@ void CWallPlayback::playByTime(const QString &channel, int kind, const QDateTime
 
 void CWallPlayback::wallPlaybackEndCallback(int32_t handle, int32_t code, void *user)
 {
-    if (user)
-        emit static_cast<CWallPlayback *>(user)->MatrixPlaybackEnd(long(handle), int(code));
+    // Held while the report is posted: the playback is not destroyed half way.
+    std::lock_guard<std::mutex> lock(g_wallPlaybacksMutex);
+    auto *playback = static_cast<CWallPlayback *>(user);
+    if (playback && liveWallPlaybacks().contains(playback))
+        emit playback->MatrixPlaybackEnd(long(handle), int(code));
 }
 
 void CWallPlayback::onMatrixPlaybackEnd(long handle, int code)

@@ -21,6 +21,7 @@
 #include "wallviewtasks.h"
 
 #include <QFile>
+#include <cstring>
 #include <QPointer>
 #include <QtTest>
 
@@ -206,6 +207,30 @@ private slots:
         QCOMPARE(FancyMessageBox::instance()->text(), CClient::refusalText("Tip.Playback not stopped: %1", -1));
         m_playback->onCloseAllMatrixPlay();
         QVERIFY(m_playback->handles().isEmpty());
+    }
+
+    // The playback goes while a wall playback's stop is refused at its close and again after
+    // it: the SDK's later end report, which names the playback gone, is not delivered to it
+    // (its memory is cleared here, as another use would leave it).
+    void endReportAfterThePlaybackWent()
+    {
+        m_playback.reset(); // this case makes its own, in memory it can clear
+        alignas(CWallPlayback) unsigned char storage[sizeof(CWallPlayback)];
+        auto *playback = new (storage) CWallPlayback(nullptr);
+        QVERIFY(playback->enterWall());
+        CScreenFrame *screen = playback->view()->screens().first();
+        screen->onCurrentWndChanged(screen->cells().at(1));
+        playback->playCheckedFiles(kChannel, KindChannel, threeRanges().mid(0, 1), 0, 0);
+        QCOMPARE(playback->handles().size(), 1);
+        const int handle = playback->handles().first();
+        CorsettControl::scriptResult(QStringLiteral("P_Client_StopPlaybackByTime"), -1);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_StopPlaybackByTime"), -1);
+        playback->~CWallPlayback();
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_StopPlaybackByTime")).size(), 2);
+        std::memset(storage, 0, sizeof storage);
+        CorsettControl::finishPlayback(handle);
+        QTRY_VERIFY(!clienttest::playbackStreams().contains(handle));
+        QCoreApplication::processEvents();
     }
 
     void busyWindowsRefuse_data()
