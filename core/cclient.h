@@ -196,6 +196,9 @@ public:
     static QImage renderTitle(const QString &name, int dpi = 0);
     int modifyPassword(const QString &oldPassword, const QString &newPassword);
     int getMtsInfo(const QString &deviceId, char *address, int32_t *port);
+    // Before any broadcast starts: the running talk stops; false when it would not (told), and
+    // no broadcast may start beside it.
+    bool endTalkForBroadcast();
     int startBroadcast(const QString &devices);
     int stopBroadcast(int handle);
     // Reads block 16 of every channel of the device and writes back each block read whole; the

@@ -242,11 +242,16 @@ int CClient::getMtsInfo(const QString &deviceId, char *address, int32_t *port)
     return P_Client_GetMtsInfo(deviceId.toLocal8Bit().constData(), address, port);
 }
 
-int CClient::startBroadcast(const QString &devices)
+bool CClient::endTalkForBroadcast()
 {
     // A running talk stops first, even one whose device has left the organisation.
     const QString talking = CGlobalRegistry::instance()->m_talkDeviceId;
-    if (!talking.isEmpty() && closeTalk(talking) < 0)
+    return talking.isEmpty() || closeTalk(talking) >= 0;
+}
+
+int CClient::startBroadcast(const QString &devices)
+{
+    if (!endTalkForBroadcast())
         return -1;
     return P_Client_StartBroadcast(devices.toLocal8Bit().constData());
 }

@@ -322,6 +322,10 @@ void CBroadcastDlg::onStartBroadcast(bool)
             return;
         }
     }
+    // The intercom takes the microphone: a live talk ends first, and one that would not end
+    // (told) keeps it.
+    if (!CClient::instance()->endTalkForBroadcast())
+        return;
     QStringList notAdded;
     for (const auto &t : qAsConst(m_targets)) {
         const Address a = addressOf(t.first, t.second);

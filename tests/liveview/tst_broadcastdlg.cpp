@@ -406,6 +406,45 @@ private slots:
         QCOMPARE(client->closeTalk(QStringLiteral("D1001")), 0);
     }
 
+    // The other order: a live talk runs when the dialog's intercom starts. The talk ends first;
+    // a talk that would not end is told, keeps running, and no broadcast starts beside it.
+    void talkEndsBeforeTheDialogBroadcasts_data()
+    {
+        QTest::addColumn<bool>("talkStops");
+        QTest::newRow("the talk ends") << true;
+        QTest::newRow("the talk would not end") << false;
+    }
+    void talkEndsBeforeTheDialogBroadcasts()
+    {
+        QFETCH(bool, talkStops);
+        CClient *client = CClient::instance();
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        const auto endTalk = qScopeGuard([client, registry] {
+            if (!registry->m_talkDeviceId.isEmpty())
+                client->closeTalk(registry->m_talkDeviceId);
+        });
+        client->onTalk(QStringLiteral("D1001"));
+        QCOMPARE(registry->m_talkDeviceId, QStringLiteral("D1001"));
+        CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(1);
+        item("D1002C01")->setCheckState(Qt::Checked);
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        if (!talkStops)
+            CorsettControl::scriptResult("P_Client_StopTalk", -1);
+        dlg.startButton()->click();
+        QCOMPARE(CorsettControl::calls("P_Client_StopTalk").size(), 1);
+        QCOMPARE(CBroadcastDlg::isRunning(), talkStops);
+        QCOMPARE(CorsettControl::calls("P_Client_StartTalkBroadcast").size(), talkStops ? 1 : 0);
+        QCOMPARE(CorsettControl::calls("P_Client_AddDevToTalkBroadcast").size(), talkStops ? 1 : 0);
+        QCOMPARE(registry->m_talkDeviceId.isEmpty(), talkStops);
+        QCOMPARE(CDeviceManager::getDevice(QStringLiteral("D1001"))->talking, !talkStops);
+        QCOMPARE(ModalSeam::requests().size(), talkStops ? 0 : 1);
+        QCOMPARE(dlg.startButton()->isEnabled(), !talkStops);
+        if (talkStops)
+            dlg.stopButton()->click();
+    }
+
     // A channel whose state the SDK does not give (no link) is no target, and that is told,
     // not taken for an offline channel without a word.
     void unreadStateIsToldAtTheTick()
