@@ -501,6 +501,9 @@ public slots:
     void onOSD(void *hWnd);
     void onTalk(void *hWnd);
     void onTalk(QString devID);
+    // The SDK ended the running talk itself (its device went away, say): the talk is over,
+    // and the operator is told.
+    void onTalkEnded(const QString &deviceId, int handle, int code);
     // Stops the running talk: 0 once it no longer runs, else the SDK's refusal (told).
     int closeTalk(QString devID);
     void onCapture(void *hWnd);

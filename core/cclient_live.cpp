@@ -972,6 +972,23 @@ int CClient::closeTalk(QString devID)
     return 0;
 }
 
+void CClient::onTalkEnded(const QString &deviceId, int handle, int code)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    // Another talk, or one already over: nothing of the running talk changes.
+    if (registry->m_talkDeviceId.isEmpty() || registry->m_talkDeviceId != deviceId
+        || (handle > 0 && registry->m_talkHandle > 0 && handle != registry->m_talkHandle))
+        return;
+    if (CDevice *device = CDeviceManager::getDevice(deviceId)) {
+        device->talking = false;
+        device->talkHandle = 0;
+    }
+    registry->m_talkDeviceId.clear();
+    registry->m_talkHandle = 0;
+    FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(CDeviceManager::getDeviceName(deviceId),
+                                                             refusalText(LANGKEY("Tip.Talk ended: %1"), code)));
+}
+
 // ---------------------------------------------------------------- snapshots
 
 void CClient::onCapture(void *hWnd)

@@ -574,10 +574,12 @@ void CClientPrivate::onGrantResult(int, QString, int)
 {
 }
 
-void CClientPrivate::onTalkResult(int, int, int, QString deviceId)
+void CClientPrivate::onTalkResult(int, int result, int handle, QString deviceId)
 {
     bool known = false;
     registrylinks::deviceName(deviceId, &known);
+    if (result < 0 && _client)
+        _client->onTalkEnded(deviceId, handle, result);
 }
 
 void CClientPrivate::onRestartApp(int nType)

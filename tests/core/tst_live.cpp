@@ -106,6 +106,8 @@ private slots:
     void talkRefusedDuringBroadcast();
     void talkOfADeviceThatLeftIsStopped();
     void talkTheSdkNoLongerKnowsEnds();
+    void talkEndedByTheSdk_data();
+    void talkEndedByTheSdk();
     void soundOfAStreamTheSdkForgotIsOff();
     void fluencyAndText();
     void refusedTextAndZoomAreNotKept();
@@ -1029,6 +1031,55 @@ void TestLive::talkTheSdkNoLongerKnowsEnds()
         registry()->m_liveSoundWnd = nullptr;
     }
     QCOMPARE(registry()->getPlayWndInfo(a)->m_nState, 1);
+}
+
+// The SDK ends the running talk itself (its device went offline, -114): the device talks no
+// more (the Talk menus are built from it), the registry knows no talk and the notice line says
+// so. A report naming another device or another talk changes nothing.
+void TestLive::talkEndedByTheSdk_data()
+{
+    QTest::addColumn<QString>("reported");
+    QTest::addColumn<int>("handleOffset");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("the running talk") << "D1001" << 0 << true;
+    QTest::newRow("another device") << "D1002" << 0 << false;
+    QTest::newRow("an earlier talk of the device") << "D1001" << 1000 << false;
+}
+
+void TestLive::talkEndedByTheSdk()
+{
+    QFETCH(QString, reported);
+    QFETCH(int, handleOffset);
+    QFETCH(bool, ends);
+    const auto endTalk = qScopeGuard([] {
+        if (!registry()->m_talkDeviceId.isEmpty())
+            client()->closeTalk(registry()->m_talkDeviceId);
+    });
+    QSignalSpy results(client()->clientPrivate(), &CClientPrivate::talkResult);
+    client()->onTalk("D1001");
+    CDevice *device = CDeviceManager::getDevice("D1001");
+    QVERIFY(device->talking);
+    if (ends)
+        QCOMPARE(P_Client_StopTalk(device->talkHandle), 0); // over in the SDK
+    CorsettControl::pushMessage(P_CLIENT_MSG_TALK, P_CLIENT_ERR_DEVICE_OFFLINE, reported.toLatin1(),
+                                device->talkHandle + handleOffset, QByteArray());
+    // The talk's own start report comes first.
+    QTRY_VERIFY(std::any_of(results.cbegin(), results.cend(),
+                            [](const QList<QVariant> &r) { return r.at(1).toInt() == P_CLIENT_ERR_DEVICE_OFFLINE; }));
+    QCoreApplication::processEvents(); // the report's slot, queued before the spy saw it
+    if (ends) {
+        QVERIFY(!device->talking);
+        QVERIFY(registry()->m_talkDeviceId.isEmpty());
+        QVERIFY(FancyMessageBox::instance()->text().contains(CClient::refusalText("Tip.Talk ended: %1", -114)));
+        // A talk starts again at the next ask, not a stop of the one that ended.
+        CorsettControl::clearCalls();
+        client()->onTalk("D1001");
+        QVERIFY(CorsettControl::calls("P_Client_StopTalk").isEmpty());
+        QVERIFY(device->talking);
+    } else {
+        QVERIFY(device->talking);
+        QCOMPARE(registry()->m_talkDeviceId, QString("D1001"));
+    }
 }
 
 // The live sound window's stream is gone in the SDK (its sound-off answers "unknown stream"):
