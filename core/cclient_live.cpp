@@ -1202,7 +1202,14 @@ void CClient::splitRecordings(const QList<CPlayWndInfo *> &records)
             continue;
         // The piece is closed as it is: only the stop of a recording converts. A piece whose
         // last pictures the disk did not take is announced; nobody asked for this write.
-        if (P_Client_StopRecord(info->m_hWnd) == P_CLIENT_ERR_FAILED)
+        const int stopped = P_Client_StopRecord(info->m_hWnd);
+        if (recordStopRefused(stopped)) {
+            // Still recording into this piece: no second recording beside it, the next check
+            // tries again.
+            qCWarning(lcCore) << "recording piece not closed:" << info->m_strRecordFile << stopped;
+            continue;
+        }
+        if (stopped == P_CLIENT_ERR_FAILED)
             WriteFailures::report(info->m_strRecordFile);
         info->m_bRecording = false;
         onStartLocalRecord(info->m_hWnd);

@@ -116,6 +116,7 @@ private slots:
     void namesTakenWithinOneSecond();
     void recordingPieces_data();
     void recordingPieces();
+    void refusedPieceCloseKeepsThePiece();
     void playbackPieceClosesWithoutConversion();
     void unconvertedRecordingIsNamed();
     void recordingOfChineseNamesConverted();
@@ -1398,6 +1399,39 @@ void TestLive::recordingPieces()
         QCOMPARE(muxed.decodedFrames, recorded.packets);
         QVERIFY(qAbs(muxed.containerSeconds - recorded.frameSeconds) < 0.01);
     }
+}
+
+// The piece's close is refused: the window records on into the same file, no second recording
+// starts beside it, and the next check closes the piece.
+void TestLive::refusedPieceCloseKeepsThePiece()
+{
+    const QString folder = m_dir.path() + "/refused-piece";
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
+    client()->localSettings().RecordSize = 300;
+    void *h = openPlaying(0, "D1004C01");
+    QTRY_VERIFY(streamOpened(h));
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    client()->onStartLocalRecord(h);
+    QVERIFY(info->m_bRecording);
+    const QString first = info->m_strRecordFile;
+    const QDateTime started = info->m_timeRecordStart;
+    m_clock.advance(300 * 1000);
+    CorsettControl::clearCalls();
+    CorsettControl::scriptResult("P_Client_StopRecord", -103);
+    client()->onCheckRecode();
+    QVERIFY(info->m_bRecording);
+    QCOMPARE(info->m_strRecordFile, first);
+    QCOMPARE(info->m_timeRecordStart, started);
+    QVERIFY(CorsettControl::calls("P_Client_StartRecord").isEmpty());
+    QVERIFY(ModalSeam::requests().isEmpty());
+    m_clock.advance(15 * 1000);
+    client()->onCheckRecode();
+    QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 2);
+    QCOMPARE(CorsettControl::calls("P_Client_StartRecord").size(), 1);
+    QVERIFY(info->m_bRecording);
+    QVERIFY(info->m_strRecordFile != first);
+    client()->onStopLocalRecord(h);
 }
 
 void TestLive::playbackPieceClosesWithoutConversion()
