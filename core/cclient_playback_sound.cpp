@@ -32,6 +32,11 @@ CPlayWndInfo *playingWindow(void *hWnd)
 int CClient::openPlaybackSound(void *hWnd)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
+    // Only a window that plays gets sound: one paused or stepping leaves the live sound and
+    // the talk as they are.
+    CPlayWndInfo *info = playingWindow(hWnd);
+    if (!info)
+        return 0;
     // One audio source at a time: a live sound or a talk that would not stop (told) keeps
     // playing, and the playback gets no sound beside it.
     if (void *live = registry->m_liveSoundWnd) {
@@ -47,8 +52,8 @@ int CClient::openPlaybackSound(void *hWnd)
         if (!registry->m_talkDeviceId.isEmpty())
             return 0;
     }
-    CPlayWndInfo *info = playingWindow(hWnd);
-    if (!info)
+    // The box of a refusal ran the event loop: the window may have stopped playing meanwhile.
+    if (playingWindow(hWnd) != info)
         return 0;
     const int result = P_Client_OpenSound(hWnd);
     if (result < 0)

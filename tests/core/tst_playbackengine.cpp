@@ -510,6 +510,51 @@ private slots:
         client()->onCloseVideo(live);
     }
 
+    // Sound asked for a paused playback window: it gets none, and the live sound or the talk
+    // that plays goes on.
+    void pausedPlaybackLeavesTheOtherSourceAlone_data()
+    {
+        QTest::addColumn<bool>("talk");
+        QTest::newRow("live sound") << false;
+        QTest::newRow("talk") << true;
+    }
+    void pausedPlaybackLeavesTheOtherSourceAlone()
+    {
+        QFETCH(bool, talk);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        void *live = LoggedClientFixture::openLiveWindow(0x9220, "D1001C05", 0);
+        client()->onOpenVideo(live, "D1001C05");
+        QTRY_VERIFY(reg->getPlayWndInfo(live)->m_nPlayHandle > 0);
+        void *w = wnd(0x9221);
+        client()->playbackSegments(w, "D1001C06", {{at(8, 0), at(8, 30)}}, 1, 16, 0);
+        const auto tidy = qScopeGuard([&] {
+            if (!reg->m_talkDeviceId.isEmpty())
+                client()->closeTalk(reg->m_talkDeviceId);
+            client()->onCloseSound(live);
+            reg->m_liveSoundWnd = nullptr;
+            client()->closePlayback(w, false);
+            client()->onCloseVideo(live);
+        });
+        if (talk)
+            client()->onTalk(QStringLiteral("D1001"));
+        else
+            client()->onOpenSound(live);
+        client()->playbackControl(w, 3);
+        CorsettControl::clearCalls();
+        QCOMPARE(client()->openPlaybackSound(w), 0);
+        QVERIFY(CorsettControl::calls("P_Client_OpenSound").isEmpty());
+        QVERIFY(CorsettControl::calls("P_Client_CloseSound").isEmpty());
+        QVERIFY(CorsettControl::calls("P_Client_StopTalk").isEmpty());
+        QVERIFY(!info(w)->m_bSound);
+        QVERIFY(!reg->m_playbackSoundWnd);
+        if (talk) {
+            QCOMPARE(reg->m_talkDeviceId, QString("D1001"));
+        } else {
+            QCOMPARE(reg->m_liveSoundWnd, live);
+            QVERIFY(reg->getPlayWndInfo(live)->m_bSound);
+        }
+    }
+
     // A range ends and the next one plays: the sound went with the ended stream, and no window
     // is the playback sound any more.
     void nextRangePlaysWithoutTheSound()
