@@ -32,6 +32,7 @@
 #include <QScopeGuard>
 #include <QSlider>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -110,6 +111,8 @@ private slots:
     void refusedCloseStaysInSight();
     void cameraPopupOpens_data();
     void cameraPopupOpens();
+    void cameraPopupBesideTheOtherStream_data();
+    void cameraPopupBesideTheOtherStream();
     void ptzControls_data();
     void ptzControls();
     void ptzWithoutVideo();
@@ -484,6 +487,56 @@ void TestMapPopups::cameraPopupOpens()
     }
     popup.onClosed();
     QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), QString());
+}
+
+// The camera pop-up opens its camera on the main stream while a live window shows it on the sub
+// stream, or the other way round: the channel shows one stream, and the window opened first
+// plays again on it as it did (the live window records on, the pop-up shows its camera).
+void TestMapPopups::cameraPopupBesideTheOtherStream_data()
+{
+    QTest::addColumn<bool>("popupFirst");
+    QTest::newRow("pop-up opened beside a live window that records") << false;
+    QTest::newRow("live window on the sub stream beside the pop-up") << true;
+}
+
+void TestMapPopups::cameraPopupBesideTheOtherStream()
+{
+    QFETCH(bool, popupFirst);
+    CClient *client = CClient::instance();
+    QTemporaryDir records;
+    client->localSettings().RecordPath = records.path();
+    QWidget owner;
+    CEMapDisplay popup(&owner);
+    QWidget liveWindow;
+    liveWindow.resize(160, 120);
+    void *live = reinterpret_cast<void *>(liveWindow.winId());
+    const auto close = qScopeGuard([&] {
+        client->onStopLocalRecord(live);
+        client->onCloseVideo(live);
+        popup.onClosed();
+    });
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    if (popupFirst) {
+        popup.openVideo(kCamera);
+        client->onOpenVideo(live, kCamera, 2, 1, QString());
+    } else {
+        client->onOpenVideo(live, kCamera, 2, 1, QString());
+        CPlayWndInfo *liveRecord = registry->getPlayWndInfo(live);
+        QTRY_VERIFY(LiveFixture::framesFlowIn(live));
+        client->onStartLocalRecord(live);
+        QVERIFY(liveRecord->m_bRecording);
+        popup.openVideo(kCamera);
+        QVERIFY(liveRecord->m_bRecording);
+    }
+    const int stream = popupFirst ? 2 : 1;
+    CPlayWndInfo *popupRecord = registry->getPlayWndInfo(popup.videoHandle());
+    CPlayWndInfo *liveRecord = registry->getPlayWndInfo(live);
+    QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), kCamera);
+    QCOMPARE(LiveFixture::channelIn(live), kCamera);
+    QCOMPARE(popupRecord->m_nStream, stream);
+    QCOMPARE(liveRecord->m_nStream, stream);
+    QCOMPARE(popupRecord->m_nOpenType, 1);
+    QCOMPARE(liveRecord->m_nOpenType, 1);
 }
 
 void TestMapPopups::ptzControls_data()
