@@ -21,6 +21,7 @@
 #include "skincolors.h"
 #include "cdevicemanager.h"
 #include "cinitlanguage.h"
+#include "doubleclickguard.h"
 #include "cmyfilterproxymodel.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
@@ -381,6 +382,8 @@ void CAlarmLinkPanel::addRow(const AlarmLinkPolicy &policy, const QString &name,
     auto *remove = new QPushButton(CInitLanguage::text(LANGKEY("Alarm.Delete")), m_linkList);
     remove->setStyleSheet(buttonStyle);
     connect(remove, &QPushButton::clicked, this, QOverload<>::of(&CAlarmLinkPanel::onDeletePolicy));
+    // The row below moves up under the cursor: a double-click deletes one policy.
+    DoubleClickGuard::install(remove);
     m_linkList->setCellWidget(row, 5, remove);
 }
 

@@ -19,6 +19,7 @@
 #include "cdevicemanager.h"
 #include "checkedrows.h"
 #include "cinitlanguage.h"
+#include "doubleclickguard.h"
 #include "cnode.h"
 #include "cremotechannelcfgpanel.h"
 #include "currentrowfollower.h"
@@ -199,6 +200,7 @@ CDigiChannelCfgPanel::CDigiChannelCfgPanel(QWidget *parent)
     connect(m_btnSave, SIGNAL(clicked()), this, SLOT(onBtnSave()));
     connect(m_btnClose, SIGNAL(clicked()), this, SLOT(onBtnCancel()));
     connect(m_btnDelete, SIGNAL(clicked()), this, SLOT(onBtnDelete()));
+    DoubleClickGuard::install(m_btnDelete);
     connect(m_btnInsert, SIGNAL(clicked()), this, SLOT(onBtnInsert()));
     connect(m_titlebar, &CDialogTitle::closed, this, &CDigiChannelCfgPanel::onBtnCancel);
 }

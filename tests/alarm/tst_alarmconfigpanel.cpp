@@ -30,6 +30,7 @@
 #include "cnode.h"
 #include "corsett.h"
 #include "corsett_control.h"
+#include "doubleclick.h"
 #include "modalseam.h"
 #include "helper_alarmfixture.h"
 #include "modelrows.h"
@@ -1409,6 +1410,26 @@ private slots:
         QCOMPARE(link.table()->rowCount(), 0);
         QVERIFY(!CClient::instance()->alarmLink()->HasDevice("D1003C02"));
         QCOMPARE(link.currentRow(), -1);
+    }
+
+    // A double-click on a policy's Delete removes that policy only: the row below moves up under
+    // the cursor, with its own Delete, and stays.
+    void doubleClickOnDeleteRemovesOnePolicy()
+    {
+        CAlarmLinkPanel link;
+        link.setLinkChannel("D1003C02");
+        for (int c = 1; c <= 3; ++c)
+            link.appendLinkChannel(QString("D1001C0%1").arg(c));
+        link.resize(800, 400);
+        link.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&link));
+        QWidget *remove = link.table()->cellWidget(0, 5);
+        QVERIFY(remove && remove->isVisible());
+        clienttest::doubleClickAt(remove, remove->rect().center());
+        QCOMPARE(link.table()->rowCount(), 2);
+        QCOMPARE(link.table()->item(0, 0)->text(), QString("D1001C02"));
+        AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink("D1003C02", 3);
+        QVERIFY(item && !item->HasPolicy("D1001C01") && item->HasPolicy("D1001C02") && item->HasPolicy("D1001C03"));
     }
 
     // Arm all runs over the devices turn by turn: a second request (disarm all, arm all of another

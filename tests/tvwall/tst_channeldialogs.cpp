@@ -8,6 +8,7 @@
 #include "cnode.h"
 #include "corsett.h"
 #include "corsett_control.h"
+#include "doubleclick.h"
 #include "cremotechannelcfgpanel.h"
 #include "helper_loggedclient.h"
 #include "helper_walltests.h"
@@ -470,6 +471,22 @@ private slots:
         for (int i = 0; i < list()->topLevelItemCount(); ++i)
             shown << cell(i, 1);
         QCOMPARE(shown, (QStringList{"E1", "E2", "E4"}));
+        QCOMPARE(int(m_panel->record(0)->entryCount), 3);
+    }
+
+    // A double-click on Delete removes the highlighted entry only, not the one highlighted
+    // after it.
+    void doubleClickOnDeleteRemovesOne()
+    {
+        fillEntries(4);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(list()->topLevelItem(1)).center());
+        clienttest::doubleClickAt(m_panel->m_btnDelete, m_panel->m_btnDelete->rect().center());
+        QStringList shown;
+        for (int i = 0; i < list()->topLevelItemCount(); ++i)
+            shown << cell(i, 1);
+        QCOMPARE(shown, (QStringList{"E1", "E3", "E4"}));
         QCOMPARE(int(m_panel->record(0)->entryCount), 3);
     }
 
