@@ -1049,9 +1049,9 @@ private slots:
         // typed nor set, so what is stored is what the table shows.
         QCOMPARE(link.presetEditor()->minimum(), 1);
         QCOMPARE(link.presetEditor()->maximum(), 255);
-        link.presetEditor()->selectAll();
-        QTest::keyClicks(link.presetEditor(), "256");
-        QCOMPARE(link.presetEditor()->value(), 25);
+        // No row is current: the editors take no typing.
+        QVERIFY(!link.presetEditor()->isEnabled() && !link.stayEditor()->isEnabled()
+                && !link.windowChooser()->isEnabled());
         link.presetEditor()->setValue(256);
         QCOMPARE(link.presetEditor()->value(), 255);
         for (int c = 1; c <= 3; ++c)
@@ -1093,6 +1093,10 @@ private slots:
         link.reload();
         QCOMPARE(link.table()->item(0, 3)->text(), QString("255"));
         link.onLinkListClicked(1, 0);
+        QVERIFY(link.presetEditor()->isEnabled());
+        link.presetEditor()->selectAll();
+        QTest::keyClicks(link.presetEditor(), "256");
+        QCOMPARE(link.presetEditor()->value(), 25);
         changed.clear();
         link.stayEditor()->setValue(99);
         QCOMPARE(changed.count(), 1);
@@ -1410,6 +1414,45 @@ private slots:
         QCOMPARE(link.table()->rowCount(), 0);
         QVERIFY(!CClient::instance()->alarmLink()->HasDevice("D1003C02"));
         QCOMPARE(link.currentRow(), -1);
+    }
+
+    // After a row is deleted no row is current: the editors show no row's values and take no
+    // typing (it would change nothing, and Apply would tell a success without it); a row pressed
+    // again takes them up with its values.
+    void editorsWaitForARowAfterADelete()
+    {
+        CAlarmLinkPanel link;
+        link.setLinkChannel("D1003C02");
+        for (int c = 1; c <= 3; ++c)
+            link.appendLinkChannel(QString("D1001C0%1").arg(c));
+        link.resize(800, 400);
+        link.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&link));
+        QTableWidget *table = link.table();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(2, 1)).center());
+        link.stayEditor()->setValue(77);
+        link.presetEditor()->setValue(9);
+        QCOMPARE(table->item(2, 4)->text(), QString("77"));
+        QSignalSpy changed(&link, &CAlarmLinkPanel::configureChanged);
+        auto *remove = qobject_cast<QPushButton *>(table->cellWidget(0, 5));
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(table->selectionModel()->selectedRows().isEmpty());
+        QCOMPARE(link.currentRow(), -1);
+        for (QWidget *editor : {static_cast<QWidget *>(link.stayEditor()), static_cast<QWidget *>(link.presetEditor()),
+                                static_cast<QWidget *>(link.windowChooser())})
+            QVERIFY2(!editor->isEnabled(), editor->metaObject()->className());
+        QCOMPARE(link.stayEditor()->value(), 20);
+        QCOMPARE(link.presetEditor()->value(), 1);
+        QCOMPARE(link.windowChooser()->currentIndex(), 0);
+        QTest::keyClicks(link.stayEditor(), "5");
+        QCOMPARE(changed.count(), 1);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(1, 1)).center());
+        QVERIFY(link.stayEditor()->isEnabled() && link.presetEditor()->isEnabled() && link.windowChooser()->isEnabled());
+        QCOMPARE(link.stayEditor()->value(), 77);
+        QCOMPARE(link.presetEditor()->value(), 9);
+        QCOMPARE(link.windowChooser()->currentIndex(), 3);
     }
 
     // A double-click on a policy's Delete removes that policy only: the row below moves up under
