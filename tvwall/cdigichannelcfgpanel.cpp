@@ -187,6 +187,8 @@ CDigiChannelCfgPanel::CDigiChannelCfgPanel(QWidget *parent)
     // row); in single mode a new tick clears the old one.
     m_ticks = new CheckedRows(m_channelList->model(), this);
     m_ticks->setLimit([this] { return m_cmbLinkMode->currentIndex() == 1 ? 0 : 1; });
+    // A row highlighted by its Name or Source cell takes Space too.
+    m_ticks->tickWithSpace(m_channelList);
     connect(m_ticks, &CheckedRows::toggled, this, [this](const QModelIndex &index, bool checked) {
         if (!m_showingTicks && !index.parent().isValid())
             takeTick(index.row(), checked);

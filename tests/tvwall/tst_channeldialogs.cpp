@@ -320,7 +320,7 @@ private slots:
     }
 
     // Save writes the ticks the list shows, however they were made (a click on the box, Space on
-    // the current row); single mode never shows two.
+    // the current row, whichever of its cells is current); single mode never shows two.
     void saveWritesTheTicksShown_data()
     {
         QTest::addColumn<bool>("multiple");
@@ -329,6 +329,9 @@ private slots:
         QTest::newRow("single, Space") << false << "space";
         QTest::newRow("multiple, mouse") << true << "mouse";
         QTest::newRow("multiple, Space") << true << "space";
+        // The row highlighted by another of its cells.
+        QTest::newRow("single, Space on the name") << false << "space 1";
+        QTest::newRow("multiple, Space on the source") << true << "space 2";
     }
     void saveWritesTheTicksShown()
     {
@@ -340,9 +343,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_panel));
         auto toggle = [this, &how](int row) {
             QTreeWidgetItem *item = list()->topLevelItem(row);
-            if (how == "space") {
+            if (how.startsWith("space")) {
                 list()->setFocus();
-                list()->setCurrentItem(item);
+                list()->setCurrentItem(item, how.section(' ', 1).toInt());
                 QTest::keyClick(list(), Qt::Key_Space);
             } else {
                 QStyleOptionViewItem opt;
