@@ -27,6 +27,7 @@
 #include "cinitlanguage.h"
 #include "cline.h"
 #include "cmyfiltertreeview.h"
+#include "filterwidget.h"
 #include "cnode.h"
 #include "corsett.h"
 #include "corsett_control.h"
@@ -932,6 +933,51 @@ private slots:
         QCOMPARE(tree->currentIndex(), next);
         QCOMPARE(m_page->currentDeviceId(), nextId);
         QCOMPARE(m_page->form().m_definedTable->deviceId(), nextId);
+    }
+
+    // The page shows and acts on the highlighted device only: a filter that hides the device
+    // (no row is highlighted then) or a department highlighted shows no device's rows.
+    void noDeviceShownWithoutAHighlightedDevice_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("filter hides the device") << "filter";
+        QTest::newRow("department highlighted") << "department";
+    }
+    void noDeviceShownWithoutAHighlightedDevice()
+    {
+        QFETCH(QString, how);
+        CMyFilterTreeView *tree = m_page->tree();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        FilterWidget *filter = m_page->findChild<FilterWidget *>();
+        QVERIFY(filter);
+        const auto clear = qScopeGuard([filter] { filter->lineEdit()->clear(); });
+        const QModelIndex device = clienttest::findRow(tree->model(), "D1001");
+        QVERIFY(device.isValid());
+        tree->scrollTo(device);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(device).center());
+        QCOMPARE(m_page->currentDeviceId(), QString("D1001"));
+        QVERIFY(!m_page->form().m_definedTable->rows().isEmpty());
+        if (how == "filter") {
+            QTest::keyClicks(filter->lineEdit(), "Tr");
+            QTRY_VERIFY(!clienttest::findRow(tree->model(), "D1001").isValid());
+            QVERIFY(!tree->currentIndex().isValid());
+        } else {
+            const QModelIndex department = device.parent();
+            QVERIFY(department.isValid());
+            QCOMPARE(department.data(NodeKindRole).toInt(), int(KindDepartment));
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(department).center());
+            QCOMPARE(tree->currentIndex(), department);
+        }
+        QVERIFY(m_page->currentDeviceId().isEmpty());
+        QVERIFY(m_page->form().m_definedTable->deviceId().isEmpty());
+        QVERIFY(m_page->form().m_definedTable->rows().isEmpty());
+        if (how != "department")
+            return;
+        // Arming the highlighted department shows each of its devices in turn as it goes, and
+        // then the highlighted row again.
+        m_page->setChooseOrgAlarm(true, 0);
+        QVERIFY(m_page->currentDeviceId().isEmpty());
+        QVERIFY(m_page->form().m_definedTable->rows().isEmpty());
     }
 
     void refreshShowsTheServerArmingWithoutMarkingIt_data()
