@@ -172,8 +172,7 @@ void CClient::onMonitorPlan(QString name)
         uncheckChecked(m_tourPlanActions);
         return;
     }
-    int n = 0;
-    for (MonitorTask *task = m_monitorScheme.FirstTask(); task; task = m_monitorScheme.NextTask(), ++n) {
+    for (MonitorTask *task = m_monitorScheme.FirstTask(); task; task = m_monitorScheme.NextTask()) {
         if (taskName(*task) != name)
             continue;
         if (runner) {
@@ -183,8 +182,9 @@ void CClient::onMonitorPlan(QString name)
         reg->m_planState = 1;
         reg->m_planTaskName = name;
         reg->m_planTaskId = task->Id();
-        if (QAction *entry = m_tourPlanActions->actions().value(3 + n))
-            entry->setChecked(true);
+        // The entry naming the task: the entries may stand where the scheme's tasks stood
+        // when the menu was last built.
+        checkByText(m_tourPlanActions, name);
         return;
     }
 }

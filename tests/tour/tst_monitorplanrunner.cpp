@@ -344,6 +344,11 @@ private slots:
             QVERIFY(client->tourPlanActions()->checkedAction()
                     && client->tourPlanActions()->checkedAction()->text() == started);
         client->onMonitorPlan(reg->m_planTaskName);
+        // Started by name (a layout restored at login), the check goes to the entry naming it.
+        client->onMonitorPlan(QStringLiteral("Third"));
+        QVERIFY(client->tourPlanActions()->checkedAction());
+        QCOMPARE(client->tourPlanActions()->checkedAction()->text(), QStringLiteral("Third"));
+        client->onMonitorPlan(QStringLiteral("Third"));
     }
 
     // The running task renamed and uploaded runs on under its new name: its entry keeps the
