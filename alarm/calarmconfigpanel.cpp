@@ -610,11 +610,19 @@ void CAlarmConfigPanel::holdDocumentsWhileEdited()
 
 void CAlarmConfigPanel::onTreePressed(QModelIndex index)
 {
-    const int kind = index.data(NodeKindRole).toInt();
-    if (kind != KindDevice && kind != KindSingleChannelDevice)
-        return;
-    m_sCurDeviceId = index.data(NodeIdRole).toString();
+    // The page shows and acts on the highlighted device only: a department highlighted, or no
+    // row (a filter hid the device), shows no device's rows, which carry channel names alone
+    // and would be taken for another vehicle's.
+    const int kind = index.isValid() ? index.data(NodeKindRole).toInt() : -1;
+    m_sCurDeviceId = kind == KindDevice || kind == KindSingleChannelDevice ? index.data(NodeIdRole).toString() : QString();
     showDeviceSettings(m_sCurDeviceId);
+}
+
+QString CAlarmConfigPanel::highlightedDeviceId() const
+{
+    const QModelIndex index = m_pTree->rows()->currentRow();
+    const int kind = index.isValid() ? index.data(NodeKindRole).toInt() : -1;
+    return kind == KindDevice || kind == KindSingleChannelDevice ? index.data(NodeIdRole).toString() : QString();
 }
 
 void CAlarmConfigPanel::onOrganisationChanged()
@@ -1092,6 +1100,8 @@ void CAlarmConfigPanel::setChooseOrgAlarm(bool bEnableAlarm, int nAlarmDate)
     setDepartAlarmConfig(index.data(NodeIdRole).toString(), bEnableAlarm, nAlarmDate);
     reportUnwritten();
     applyChanges(m_unwritten.isEmpty());
+    // The walk showed each device in turn: the page shows the highlighted one again.
+    m_sCurDeviceId = highlightedDeviceId();
     showDeviceSettings(m_sCurDeviceId);
 }
 

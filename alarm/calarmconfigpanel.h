@@ -216,6 +216,8 @@ private:
 
     FilterWidget *m_pFilter;
     CMyFilterTreeView *m_pTree;
+    // The device the tree highlights, or "" for a department or no row.
+    QString highlightedDeviceId() const;
     Ui_CAlarmConfigPanel ui;
     bool m_bLoadingDefined = false;
     bool m_bGlobalChanged = false;

@@ -21,6 +21,7 @@
 #include "skincolors.h"
 #include "cdevicemanager.h"
 #include "cinitlanguage.h"
+#include "doubleclickguard.h"
 #include "cmyfilterproxymodel.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
@@ -34,6 +35,8 @@ const int kIdRole = Qt::UserRole + 2;
 const int kDepartmentIdRole = Qt::UserRole + 8;
 const int kTreeWidth = 150;
 const int kPresetMin = 1;
+// The stay a new camera takes when the operator has chosen none.
+const int kStayDefault = 20;
 const int kPresetMax = std::numeric_limits<decltype(AlarmLinkPolicy::prePoint)>::max();
 
 // A colour of the skin, or the light look's colour without a skin.
@@ -162,7 +165,7 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     for (int i = 1; i <= 9; ++i)
         m_cmbWndNo->addItem(QStringLiteral("%1").arg(i));
     m_cmbWndNo->setCurrentIndex(0);
-    m_editStayTime->setValue(20);
+    m_editStayTime->setValue(kStayDefault);
     m_stayRange = qMakePair(m_editStayTime->minimum(), m_editStayTime->maximum());
     // A policy keeps its preset in one byte: the box offers no number it cannot hold.
     m_spPreset->setRange(kPresetMin, kPresetMax);
@@ -221,6 +224,8 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     connect(m_cmbWndNo, QOverload<int>::of(&QComboBox::activated), this, &CAlarmLinkPanel::onWndnoChanged);
     connect(m_editStayTime, &QSpinBox::textChanged, this, &CAlarmLinkPanel::onStayTimeChanged);
     connect(m_spPreset, QOverload<int>::of(&QSpinBox::valueChanged), this, &CAlarmLinkPanel::onPresetChanged);
+    // No row yet.
+    forgetRowState();
 }
 
 CAlarmLinkPanel::~CAlarmLinkPanel()
@@ -381,6 +386,8 @@ void CAlarmLinkPanel::addRow(const AlarmLinkPolicy &policy, const QString &name,
     auto *remove = new QPushButton(CInitLanguage::text(LANGKEY("Alarm.Delete")), m_linkList);
     remove->setStyleSheet(buttonStyle);
     connect(remove, &QPushButton::clicked, this, QOverload<>::of(&CAlarmLinkPanel::onDeletePolicy));
+    // The row below moves up under the cursor: a double-click deletes one policy.
+    DoubleClickGuard::install(remove);
     m_linkList->setCellWidget(row, 5, remove);
 }
 
@@ -517,6 +524,9 @@ void CAlarmLinkPanel::takeUpRow(int nRow)
     if (nRow < 0 || nRow >= m_linkList->rowCount())
         return forgetRowState();
     m_currentRow = m_linkList->model()->index(nRow, 0);
+    for (QWidget *editor : {static_cast<QWidget *>(m_cmbWndNo), static_cast<QWidget *>(m_editStayTime),
+                            static_cast<QWidget *>(m_spPreset)})
+        editor->setEnabled(true);
     auto number = [this, nRow](int column) {
         QTableWidgetItem *item = m_linkList->item(nRow, column);
         return item ? item->text().toInt() : 0;
@@ -552,6 +562,14 @@ void CAlarmLinkPanel::forgetRowState()
     const QSignalBlocker presetBlock(m_spPreset);
     m_editStayTime->setRange(m_stayRange.first, m_stayRange.second);
     m_spPreset->setRange(kPresetMin, kPresetMax);
+    // Nor do they show a row's values or take typing that no row would keep: they stand at the
+    // values a camera added now takes, and wait for a row.
+    m_editStayTime->setValue(kStayDefault);
+    m_spPreset->setValue(kPresetMin);
+    m_cmbWndNo->setCurrentIndex(0);
+    for (QWidget *editor : {static_cast<QWidget *>(m_cmbWndNo), static_cast<QWidget *>(m_editStayTime),
+                            static_cast<QWidget *>(m_spPreset)})
+        editor->setEnabled(false);
 }
 
 bool CAlarmLinkPanel::rowPolicy(AlarmLinkPolicy *policy, QByteArray *cameraId) const

@@ -517,10 +517,10 @@ void CClient::rebuildTourPlanActions()
     int index = 3;
     for (const MonitorTask *task = m_monitorScheme.FirstTask(); task; task = m_monitorScheme.NextTask(), ++index) {
         const QString name = codec->toUnicode(task->Name());
-        if (index < actions.size())
-            actions.at(index)->setText(name);
-        else
-            addAction(name, index);
+        QAction *entry = index < actions.size() ? actions.at(index) : addAction(name, index);
+        entry->setText(name);
+        // The entry starts the task it names, wherever the scheme holds it by then.
+        entry->setData(task->Id());
     }
     actions = m_tourPlanActions->actions();
     for (int i = actions.size() - 1; i >= index; --i) {

@@ -79,8 +79,20 @@ void CClient::onManagerTourPlan(int pos)
 {
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     if (pos > 2) {
+        // The scheme may have changed since the menu was built (the Tour page removes and adds
+        // tasks at once): the entry's task is found by its id, never by the entry's place.
+        const QAction *entry = m_tourPlanActions->actions().value(pos);
+        const int id = entry && entry->data().isValid() ? entry->data().toInt() : -1;
+        int position = -1;
+        int n = 0;
+        for (const MonitorTask *task = m_monitorScheme.FirstTask(); task; task = m_monitorScheme.NextTask(), ++n)
+            if (position < 0 && task->Id() == id)
+                position = n;
+        // Its task is gone: nothing starts (the menu is built anew at its next showing).
+        if (position < 0)
+            return;
         changeTourState(TourStopped);
-        onMonitorPlan(pos - 3);
+        onMonitorPlan(position);
         checkByText(m_tourPlanActions, reg->m_planTaskName);
         return;
     }
@@ -160,8 +172,7 @@ void CClient::onMonitorPlan(QString name)
         uncheckChecked(m_tourPlanActions);
         return;
     }
-    int n = 0;
-    for (MonitorTask *task = m_monitorScheme.FirstTask(); task; task = m_monitorScheme.NextTask(), ++n) {
+    for (MonitorTask *task = m_monitorScheme.FirstTask(); task; task = m_monitorScheme.NextTask()) {
         if (taskName(*task) != name)
             continue;
         if (runner) {
@@ -171,8 +182,9 @@ void CClient::onMonitorPlan(QString name)
         reg->m_planState = 1;
         reg->m_planTaskName = name;
         reg->m_planTaskId = task->Id();
-        if (QAction *entry = m_tourPlanActions->actions().value(3 + n))
-            entry->setChecked(true);
+        // The entry naming the task: the entries may stand where the scheme's tasks stood
+        // when the menu was last built.
+        checkByText(m_tourPlanActions, name);
         return;
     }
 }

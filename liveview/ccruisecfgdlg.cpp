@@ -19,6 +19,7 @@
 #include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
+#include "doubleclickguard.h"
 #include "clistwidget.h"
 #include "cplaywndinfo.h"
 #include "ctitlebar.h"
@@ -109,6 +110,7 @@ CCruiseCfgDlg::CCruiseCfgDlg(void *hWnd, QWidget *parent, CPtzLists *lists)
     connect(m_cruiseList, SIGNAL(closed(QModelIndex)), this, SLOT(removeCruise(QModelIndex)));
     connect(m_btnAdd, SIGNAL(clicked()), this, SLOT(addPrePoint()));
     connect(m_btnDel, SIGNAL(clicked()), this, SLOT(removePrePoint()));
+    DoubleClickGuard::install(m_btnDel);
     connect(m_btnMoveUp, SIGNAL(clicked()), this, SLOT(moveUpPoint()));
     connect(m_btnMoveDown, SIGNAL(clicked()), this, SLOT(moveDownPoint()));
 }

@@ -125,6 +125,8 @@ QMenu *CDisplayBox::buildWndMenu(void *hWnd)
     if (settings.SupportAudio) {
         QMenu *tour = menu->addMenu(CInitLanguage::text(LANGKEY("Video.Tour")));
         tour->setObjectName(QStringLiteral("TourMenu"));
+        // The entries name the scheme's tasks as they are now (the Tour page changes them).
+        client->rebuildTourPlanActions();
         const QList<QAction *> actions = client->tourPlanActions() ? client->tourPlanActions()->actions()
                                                                    : QList<QAction *>();
         client->updateTourPlanTexts();

@@ -6,6 +6,7 @@
 
 #include "cclient.h"
 #include "cdevicemanager.h"
+#include "checkedrows.h"
 #include "cinitlanguage.h"
 #include "textroom.h"
 
@@ -28,6 +29,8 @@ CSearchResultPanel::CSearchResultPanel(QWidget *parent)
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setModel(CClient::instance()->recordModel());
+    // A row highlighted by its time or size cell takes Space too.
+    (new CheckedRows(t->model(), this))->tickWithSpace(t);
     t->setColumnWidth(1, 150);
     t->setColumnWidth(2, 40);
     // The number column as wide as its header and its widest number with the check mark need,

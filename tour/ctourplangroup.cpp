@@ -185,6 +185,13 @@ CTourPlanGroup::CTourPlanGroup(QWidget *parent)
     connect(m_addTimeTask, &QPushButton::clicked, this, &CTourPlanGroup::addTimeTask);
     connect(m_timePlanList, &QTableView::clicked, this, &CTourPlanGroup::onTimePlanListClick);
     connect(m_saveAll, &QPushButton::clicked, this, &CTourPlanGroup::saveAll);
+    // The plans followed the scheme's tasks (the table follows by itself): so do the names.
+    connect(&m_monitor, &CTourPlanMonitor::plansChanged, this, [this] {
+        const QString chosen = m_tourPlan->currentText();
+        m_tourPlan->clear();
+        m_tourPlan->addItems(m_monitor.planNames());
+        m_tourPlan->setCurrentIndex(qMax(0, m_tourPlan->findText(chosen)));
+    });
 }
 
 CTourPlanGroup::~CTourPlanGroup()

@@ -230,11 +230,12 @@ void CTourPlanMonitor::tick()
     QMetaObject::invokeMethod(
         this,
         [this, changed] {
-            if (changed)
-                updateModel();
             // Not after the facade has shut down at the end of the run.
-            if (CClient::isRunning())
-                syncPlans();
+            const bool synced = CClient::isRunning() && syncPlans();
+            if (changed || synced)
+                updateModel();
+            if (synced)
+                emit plansChanged();
         },
         Qt::QueuedConnection);
 }
@@ -390,6 +391,7 @@ bool CTourPlanMonitor::insertPlanTime(const QString &name, const QString &beginT
                 window.state = state;
                 window.begin = beginTime;
                 window.end = endTime;
+                window.key = m_nextKey++;
                 m_plans[found.value()].windows.append(window);
                 m_keptWindows.append({b, e});
             }
@@ -400,15 +402,17 @@ bool CTourPlanMonitor::insertPlanTime(const QString &name, const QString &beginT
 
 QStandardItemModel *CTourPlanMonitor::removePlanTime(int row)
 {
-    {
+    // The window the row shows, by its key: the plans may have changed since the table was
+    // built (a task gone from the scheme takes its plan along), so that the row's number
+    // counts another plan's window now.
+    const QModelIndex shown = row >= 0 ? m_model->index(row, 0) : QModelIndex();
+    const quint64 key = shown.isValid() ? shown.data(WindowKeyRole).toULongLong() : 0;
+    if (key != 0) {
         QMutexLocker lock(&m_mutex);
-        int count = 0;
         bool done = false;
         for (TourPlan &plan : m_plans) {
             for (int w = 0; w < plan.windows.size() && !done; ++w) {
-                if (plan.windows.at(w).state == TourTime::Deleted)
-                    continue;
-                if (count++ != row)
+                if (plan.windows.at(w).state == TourTime::Deleted || plan.windows.at(w).key != key)
                     continue;
                 if (plan.windows.at(w).state == TourTime::Added)
                     plan.windows.removeAt(w);
@@ -443,7 +447,9 @@ void CTourPlanMonitor::updateModel()
             } else {
                 playing->setText(CInitLanguage::text("TourPlanGroup.NotPlaying"));
             }
-            m_model->appendRow({new QStandardItem(plan.name),
+            auto *name = new QStandardItem(plan.name);
+            name->setData(w.key, WindowKeyRole);
+            m_model->appendRow({name,
                                 new QStandardItem(w.begin.toString(kTimeFormat) + QStringLiteral(" - ")
                                                   + w.end.toString(kTimeFormat)),
                                 playing, new QStandardItem(CInitLanguage::text("TourPlanGroup.Delete"))});
@@ -486,10 +492,11 @@ void CTourPlanMonitor::removePlan(const QString &name)
     reindexFrom(i);
 }
 
-void CTourPlanMonitor::syncPlans()
+bool CTourPlanMonitor::syncPlans()
 {
     XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
     QSet<QByteArray> names;
+    const int before = planNames().size();
     int k = 0;
     for (MonitorTask *task = scheme->FirstTask(); task; task = scheme->NextTask(), ++k) {
         addPlan(taskText(task->Name()), k);
@@ -507,10 +514,11 @@ void CTourPlanMonitor::syncPlans()
             m_keptStale = m_keptStale || !plan.windows.isEmpty();
     }
     if (kept.size() == m_plans.size())
-        return;
+        return m_plans.size() != before;
     m_plans = kept;
     m_planIndex.clear();
     reindexFrom(0);
+    return true;
 }
 
 QStringList CTourPlanMonitor::planNames() const

@@ -26,6 +26,8 @@ struct TourTime
     bool running = false;
     QTime begin;
     QTime end;
+    // Tells the window apart from every other one of this run (the table's rows carry it).
+    quint64 key = 0;
 };
 
 struct TourPlan
@@ -53,12 +55,16 @@ public:
     // Validates the window against every kept window and adds it to the named plan; a refused
     // one brings up the conflict warning.
     QStandardItemModel *addPlanTime(const QString &name, const QString &begin, const QString &end, int state);
-    // Deletes the window listed in that row of the item model.
+    // Deletes the window that row of the item model lists (nothing when the row lists a window
+    // that is gone).
     QStandardItemModel *removePlanTime(int row);
+    // Column 0 of each row of the item model: the key of the window the row lists.
+    static constexpr int WindowKeyRole = Qt::UserRole + 1;
     void addPlan(const QString &name, int index);
     void removePlan(const QString &name);
-    // Brings the plans in line with the tasks of the facade's monitor scheme (GUI thread).
-    void syncPlans();
+    // Brings the plans in line with the tasks of the facade's monitor scheme (GUI thread); true
+    // when the plans changed.
+    bool syncPlans();
     void updateModel();
     // 0 when written; -1 when refused (a window's task runs); WriteFailed when the file could not
     // be written (or a file that does not read as plans could not be kept first).
@@ -91,6 +97,8 @@ public:
 
 signals:
     void sendTimingTask(int pos, bool start);
+    // The plans followed a change of the scheme's tasks: the item model lists them again.
+    void plansChanged();
 
 public slots:
     void monitorPlan(int pos, bool start);
@@ -113,6 +121,7 @@ private:
     // Begin and end minute of every window not deleted, for the overlap test; rebuilt when stale.
     QVector<QPair<int, int>> m_keptWindows;
     bool m_keptStale = true;
+    quint64 m_nextKey = 1;
     // With the mutex held: positions from first on after an insert or a removal.
     void reindexFrom(int first);
     // Validates and adds one window without a box or a model rebuild; false when refused.

@@ -24,6 +24,7 @@
 #include "cdigichannelcfgpanel.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
+#include "doubleclickguard.h"
 #include "cinputdialog.h"
 #include "cloadingwidget.h"
 #include "cmatrixpagedialog.h"
@@ -184,6 +185,7 @@ CDecCofingPanel::CDecCofingPanel(QWidget *parent)
     connect(m_btnNew, &QPushButton::clicked, this, &CDecCofingPanel::onNewScheme);
     connect(m_btnModify, &QPushButton::clicked, this, [this] { onModify(true); });
     connect(m_btnDelete, &QPushButton::clicked, this, &CDecCofingPanel::onRemoveScheme);
+    DoubleClickGuard::install(m_btnDelete);
     connect(m_btnSave, &QPushButton::clicked, this, [this] { onSavePreProgram(true); });
     if (auto *save = m_createLayoutPanel->findChild<QToolButton *>(QStringLiteral("m_btnSave")))
         connect(save, &QToolButton::clicked, this, &CDecCofingPanel::onSaveLayout);

@@ -19,6 +19,7 @@
 #include "cdevicemanager.h"
 #include "checkedrows.h"
 #include "cinitlanguage.h"
+#include "doubleclickguard.h"
 #include "cnode.h"
 #include "cremotechannelcfgpanel.h"
 #include "currentrowfollower.h"
@@ -186,6 +187,8 @@ CDigiChannelCfgPanel::CDigiChannelCfgPanel(QWidget *parent)
     // row); in single mode a new tick clears the old one.
     m_ticks = new CheckedRows(m_channelList->model(), this);
     m_ticks->setLimit([this] { return m_cmbLinkMode->currentIndex() == 1 ? 0 : 1; });
+    // A row highlighted by its Name or Source cell takes Space too.
+    m_ticks->tickWithSpace(m_channelList);
     connect(m_ticks, &CheckedRows::toggled, this, [this](const QModelIndex &index, bool checked) {
         if (!m_showingTicks && !index.parent().isValid())
             takeTick(index.row(), checked);
@@ -199,6 +202,7 @@ CDigiChannelCfgPanel::CDigiChannelCfgPanel(QWidget *parent)
     connect(m_btnSave, SIGNAL(clicked()), this, SLOT(onBtnSave()));
     connect(m_btnClose, SIGNAL(clicked()), this, SLOT(onBtnCancel()));
     connect(m_btnDelete, SIGNAL(clicked()), this, SLOT(onBtnDelete()));
+    DoubleClickGuard::install(m_btnDelete);
     connect(m_btnInsert, SIGNAL(clicked()), this, SLOT(onBtnInsert()));
     connect(m_titlebar, &CDialogTitle::closed, this, &CDigiChannelCfgPanel::onBtnCancel);
 }

@@ -1,6 +1,8 @@
 #include "checkedrows.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QKeyEvent>
 
 CheckedRows::CheckedRows(QAbstractItemModel *model, QObject *parent, int column)
     : QObject(parent)
@@ -24,6 +26,36 @@ void CheckedRows::setAccepts(std::function<bool(const QModelIndex &)> accepts)
 void CheckedRows::setLimit(std::function<int()> limit)
 {
     m_limit = std::move(limit);
+}
+
+void CheckedRows::tickWithSpace(QAbstractItemView *view)
+{
+    if (!view || m_spaceViews.contains(view))
+        return;
+    m_spaceViews << view;
+    view->installEventFilter(this);
+    connect(view, &QObject::destroyed, this, [this, view] { m_spaceViews.removeAll(view); });
+}
+
+bool CheckedRows::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    auto *view = qobject_cast<QAbstractItemView *>(watched);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (!view || !m_spaceViews.contains(view) || view->model() != m_model
+        || (key->key() != Qt::Key_Space && key->key() != Qt::Key_Select)
+        || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QObject::eventFilter(watched, event);
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid() || current.column() == m_column)
+        return QObject::eventFilter(watched, event);
+    const QModelIndex box = current.sibling(current.row(), m_column);
+    const Qt::ItemFlags flags = m_model->flags(box);
+    if (!(flags & Qt::ItemIsUserCheckable) || !(flags & Qt::ItemIsEnabled))
+        return QObject::eventFilter(watched, event);
+    m_model->setData(box, isChecked(box) ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    return true;
 }
 
 QList<QModelIndex> CheckedRows::rows() const

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QAbstractItemView;
 
 class CheckedRows : public QObject
 {
@@ -23,11 +24,18 @@ public:
     // The limit, asked at each new tick; 0 or less for none.
     void setLimit(std::function<int()> limit);
 
+    // Space (or Select) on the view's current row ticks or clears the row's box whichever cell of
+    // the row is current: the view alone does it only when the box's own cell is current.
+    void tickWithSpace(QAbstractItemView *view);
+
     // The ticked rows, first ticked first.
     QList<QModelIndex> rows() const;
     void uncheckAll();
     // The list taken anew from the model (ticks in model order).
     void rescan();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
     // A row's tick was set or cleared, and it stands (not one cleared again at once).
@@ -48,4 +56,5 @@ private:
     std::function<bool(const QModelIndex &)> m_accepts;
     std::function<int()> m_limit;
     QList<QPersistentModelIndex> m_rows;
+    QList<QAbstractItemView *> m_spaceViews;
 };

@@ -2,6 +2,7 @@
 #include "textroom.h"
 
 #include "cinitlanguage.h"
+#include "doubleclickguard.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -73,6 +74,10 @@ CListWidget::CListWidget(QWidget *parent)
     connect(this, &QAbstractItemView::clicked, this, &CListWidget::handleClicked);
     connect(this, &QAbstractItemView::pressed, this, &CListWidget::handlePressed);
     connect(this, &QAbstractItemView::doubleClicked, this, &CListWidget::handleDoubleClicked);
+    // A double-click on a close mark closes the row under its first press only.
+    DoubleClickGuard::install(this, [this](const QModelIndex &at) {
+        return at.isValid() && at.column() == m_delegate->closeColumn() && !isFixedRow(at);
+    });
     // Every row goes (clear()): no row is current any more.
     connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         if (m_current.isValid())

@@ -10,6 +10,7 @@
 
 #include "cinitlanguage.h"
 #include "currentrowfollower.h"
+#include "doubleclickguard.h"
 #include "textroom.h"
 
 CTableTreeDelegate::CTableTreeDelegate(QObject *parent)
@@ -75,6 +76,10 @@ CTableTree::CTableTree(QWidget *parent)
     // The highlighted row is the current row, which the owners' editors change: also when the
     // keyboard focus makes the first row current, or a control-click would take the highlight off.
     new CurrentRowFollower(this);
+    // A double-click on a close mark closes the row under its first press only.
+    DoubleClickGuard::install(this, [](const QModelIndex &at) {
+        return at.isValid() && at.column() == CloseColumn && at.sibling(at.row(), 0).data(ClosableRole).toInt() != 0;
+    });
 }
 
 void CTableTree::setCloseMarkShown(bool shown)

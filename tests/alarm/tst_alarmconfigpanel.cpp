@@ -27,9 +27,11 @@
 #include "cinitlanguage.h"
 #include "cline.h"
 #include "cmyfiltertreeview.h"
+#include "filterwidget.h"
 #include "cnode.h"
 #include "corsett.h"
 #include "corsett_control.h"
+#include "doubleclick.h"
 #include "modalseam.h"
 #include "helper_alarmfixture.h"
 #include "modelrows.h"
@@ -940,6 +942,51 @@ private slots:
         QCOMPARE(m_page->form().m_definedTable->deviceId(), nextId);
     }
 
+    // The page shows and acts on the highlighted device only: a filter that hides the device
+    // (no row is highlighted then) or a department highlighted shows no device's rows.
+    void noDeviceShownWithoutAHighlightedDevice_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("filter hides the device") << "filter";
+        QTest::newRow("department highlighted") << "department";
+    }
+    void noDeviceShownWithoutAHighlightedDevice()
+    {
+        QFETCH(QString, how);
+        CMyFilterTreeView *tree = m_page->tree();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        FilterWidget *filter = m_page->findChild<FilterWidget *>();
+        QVERIFY(filter);
+        const auto clear = qScopeGuard([filter] { filter->lineEdit()->clear(); });
+        const QModelIndex device = clienttest::findRow(tree->model(), "D1001");
+        QVERIFY(device.isValid());
+        tree->scrollTo(device);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(device).center());
+        QCOMPARE(m_page->currentDeviceId(), QString("D1001"));
+        QVERIFY(!m_page->form().m_definedTable->rows().isEmpty());
+        if (how == "filter") {
+            QTest::keyClicks(filter->lineEdit(), "Tr");
+            QTRY_VERIFY(!clienttest::findRow(tree->model(), "D1001").isValid());
+            QVERIFY(!tree->currentIndex().isValid());
+        } else {
+            const QModelIndex department = device.parent();
+            QVERIFY(department.isValid());
+            QCOMPARE(department.data(NodeKindRole).toInt(), int(KindDepartment));
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(department).center());
+            QCOMPARE(tree->currentIndex(), department);
+        }
+        QVERIFY(m_page->currentDeviceId().isEmpty());
+        QVERIFY(m_page->form().m_definedTable->deviceId().isEmpty());
+        QVERIFY(m_page->form().m_definedTable->rows().isEmpty());
+        if (how != "department")
+            return;
+        // Arming the highlighted department shows each of its devices in turn as it goes, and
+        // then the highlighted row again.
+        m_page->setChooseOrgAlarm(true, 0);
+        QVERIFY(m_page->currentDeviceId().isEmpty());
+        QVERIFY(m_page->form().m_definedTable->rows().isEmpty());
+    }
+
     void refreshShowsTheServerArmingWithoutMarkingIt_data()
     {
         QTest::addColumn<QByteArray>("from");
@@ -1055,9 +1102,9 @@ private slots:
         // typed nor set, so what is stored is what the table shows.
         QCOMPARE(link.presetEditor()->minimum(), 1);
         QCOMPARE(link.presetEditor()->maximum(), 255);
-        link.presetEditor()->selectAll();
-        QTest::keyClicks(link.presetEditor(), "256");
-        QCOMPARE(link.presetEditor()->value(), 25);
+        // No row is current: the editors take no typing.
+        QVERIFY(!link.presetEditor()->isEnabled() && !link.stayEditor()->isEnabled()
+                && !link.windowChooser()->isEnabled());
         link.presetEditor()->setValue(256);
         QCOMPARE(link.presetEditor()->value(), 255);
         for (int c = 1; c <= 3; ++c)
@@ -1099,6 +1146,10 @@ private slots:
         link.reload();
         QCOMPARE(link.table()->item(0, 3)->text(), QString("255"));
         link.onLinkListClicked(1, 0);
+        QVERIFY(link.presetEditor()->isEnabled());
+        link.presetEditor()->selectAll();
+        QTest::keyClicks(link.presetEditor(), "256");
+        QCOMPARE(link.presetEditor()->value(), 25);
         changed.clear();
         link.stayEditor()->setValue(99);
         QCOMPARE(changed.count(), 1);
@@ -1416,6 +1467,65 @@ private slots:
         QCOMPARE(link.table()->rowCount(), 0);
         QVERIFY(!CClient::instance()->alarmLink()->HasDevice("D1003C02"));
         QCOMPARE(link.currentRow(), -1);
+    }
+
+    // After a row is deleted no row is current: the editors show no row's values and take no
+    // typing (it would change nothing, and Apply would tell a success without it); a row pressed
+    // again takes them up with its values.
+    void editorsWaitForARowAfterADelete()
+    {
+        CAlarmLinkPanel link;
+        link.setLinkChannel("D1003C02");
+        for (int c = 1; c <= 3; ++c)
+            link.appendLinkChannel(QString("D1001C0%1").arg(c));
+        link.resize(800, 400);
+        link.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&link));
+        QTableWidget *table = link.table();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(2, 1)).center());
+        link.stayEditor()->setValue(77);
+        link.presetEditor()->setValue(9);
+        QCOMPARE(table->item(2, 4)->text(), QString("77"));
+        QSignalSpy changed(&link, &CAlarmLinkPanel::configureChanged);
+        auto *remove = qobject_cast<QPushButton *>(table->cellWidget(0, 5));
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(table->selectionModel()->selectedRows().isEmpty());
+        QCOMPARE(link.currentRow(), -1);
+        for (QWidget *editor : {static_cast<QWidget *>(link.stayEditor()), static_cast<QWidget *>(link.presetEditor()),
+                                static_cast<QWidget *>(link.windowChooser())})
+            QVERIFY2(!editor->isEnabled(), editor->metaObject()->className());
+        QCOMPARE(link.stayEditor()->value(), 20);
+        QCOMPARE(link.presetEditor()->value(), 1);
+        QCOMPARE(link.windowChooser()->currentIndex(), 0);
+        QTest::keyClicks(link.stayEditor(), "5");
+        QCOMPARE(changed.count(), 1);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(1, 1)).center());
+        QVERIFY(link.stayEditor()->isEnabled() && link.presetEditor()->isEnabled() && link.windowChooser()->isEnabled());
+        QCOMPARE(link.stayEditor()->value(), 77);
+        QCOMPARE(link.presetEditor()->value(), 9);
+        QCOMPARE(link.windowChooser()->currentIndex(), 3);
+    }
+
+    // A double-click on a policy's Delete removes that policy only: the row below moves up under
+    // the cursor, with its own Delete, and stays.
+    void doubleClickOnDeleteRemovesOnePolicy()
+    {
+        CAlarmLinkPanel link;
+        link.setLinkChannel("D1003C02");
+        for (int c = 1; c <= 3; ++c)
+            link.appendLinkChannel(QString("D1001C0%1").arg(c));
+        link.resize(800, 400);
+        link.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&link));
+        QWidget *remove = link.table()->cellWidget(0, 5);
+        QVERIFY(remove && remove->isVisible());
+        clienttest::doubleClickAt(remove, remove->rect().center());
+        QCOMPARE(link.table()->rowCount(), 2);
+        QCOMPARE(link.table()->item(0, 0)->text(), QString("D1001C02"));
+        AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink("D1003C02", 3);
+        QVERIFY(item && !item->HasPolicy("D1001C01") && item->HasPolicy("D1001C02") && item->HasPolicy("D1001C03"));
     }
 
     // Arm all runs over the devices turn by turn: a second request (disarm all, arm all of another

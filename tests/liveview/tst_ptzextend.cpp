@@ -27,6 +27,7 @@
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
 #include "cptzextendpanel.h"
+#include "doubleclick.h"
 #include "modalseam.h"
 #include "xmlcruiseconfig.h"
 
@@ -442,6 +443,42 @@ private slots:
         dlg.m_btnDel->click();
         QCOMPARE(ptzCalls(), QStringList{"20,0,4,9"});
         QCOMPARE(tableRows(table), (QStringList{"2/8", "6/7"}));
+    }
+
+    // A double-click on a cruise's close mark or on Delete removes the one under the first
+    // press: the camera is asked once, and the next entry, moved up under the cursor, stays.
+    void doubleClickRemovesOne_data()
+    {
+        QTest::addColumn<bool>("cruise");
+        QTest::newRow("cruise close mark") << true;
+        QTest::newRow("pre-point Delete") << false;
+    }
+    void doubleClickRemovesOne()
+    {
+        QFETCH(bool, cruise);
+        // The editor reads the camera's list when it has not been read for it: read first.
+        CClient::instance()->readCruises(CClient::instance()->liveLists(), kCamera);
+        resetDoc({0, 1, 2});
+        doc()->FindCruise(0)->AddPrePoint(2, 8);
+        doc()->FindCruise(0)->AddPrePoint(4, 9);
+        doc()->FindCruise(0)->AddPrePoint(6, 7);
+        CCruiseCfgDlg dlg(m_hWnd);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.m_cruiseList->setCurrentRow(0);
+        CorsettControl::clearCalls();
+        if (cruise) {
+            CListWidget *list = dlg.m_cruiseList;
+            clienttest::doubleClickAt(list->viewport(), list->visualRect(list->model()->index(0, 1)).center());
+            QCOMPARE(ptzCalls(), QStringList{"21,0,0,0"});
+            QCOMPARE(listTexts(list).mid(0, 2), (QStringList{"2", "3"}));
+            QVERIFY(!doc()->HasCruise(0) && doc()->HasCruise(1) && doc()->HasCruise(2));
+        } else {
+            dlg.m_prePointList->setCurrentCell(0, 0);
+            clienttest::doubleClickAt(dlg.m_btnDel, dlg.m_btnDel->rect().center());
+            QCOMPARE(ptzCalls(), QStringList{"20,0,2,8"});
+            QCOMPARE(tableRows(dlg.m_prePointList), (QStringList{"4/9", "6/7"}));
+        }
     }
 
     // A change the camera refuses is told, and the editor and the document stay as they were.

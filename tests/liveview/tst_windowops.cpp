@@ -11,12 +11,14 @@
 #include <QDesktopServices>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QTextCodec>
 #include <QSplitter>
 #include <QSignalSpy>
 #include <QtTest>
 #include <QWindow>
 
 #include "cclient.h"
+#include "xmlmonitorscheme.h"
 #include "cdevicemanager.h"
 #include "cdevicetree.h"
 #include "cdisplaybox.h"
@@ -450,6 +452,29 @@ private slots:
         // the box's dispatch leaves them alone: choosing one sends nothing to the SDK
         m_box->onMenuTriggered(own.at(1));
         QVERIFY(CorsettControl::calls().isEmpty());
+
+        // The task entries name the scheme's tasks as they are when the menu opens: one removed
+        // from the scheme (the Tour page removes at once, before any upload) is gone.
+        CClient *client = CClient::instance();
+        XMLMonitorScheme *scheme = client->monitorScheme();
+        if (scheme->TaskCount() == 0)
+            client->loadMonitorProject();
+        const auto reload = qScopeGuard([client] { client->loadMonitorProject(); });
+        QVERIFY(scheme->TaskCount() >= 2);
+        QTextCodec *gb = QTextCodec::codecForName("GB18030");
+        const QString removed = gb->toUnicode(scheme->TaskAt(0)->Name());
+        QStringList expected;
+        for (int i = 1; i < scheme->TaskCount(); ++i)
+            expected << gb->toUnicode(scheme->TaskAt(i)->Name());
+        client->rebuildTourPlanActions();
+        scheme->RemoveTaskById(scheme->TaskAt(0)->Id());
+        menu.reset(m_box->buildWndMenu(grid()->GetWndHandle(0)));
+        tour = menu->findChild<QMenu *>("TourMenu");
+        QStringList names;
+        for (QAction *a : tour->actions().mid(5))
+            names << a->text();
+        QCOMPARE(names, expected);
+        QVERIFY(!names.contains(removed));
     }
 
     void itemsReachTheSdk_data()

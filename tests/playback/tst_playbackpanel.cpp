@@ -302,6 +302,28 @@ private slots:
         QCOMPARE(m_panel->checkedItems().size(), 1);
     }
 
+    // Space ticks the highlighted row whichever of its cells is current, and the download takes it.
+    void spaceTicksTheHighlightedRow_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::newRow("number") << 0;
+        QTest::newRow("time") << 1;
+        QTest::newRow("size") << 2;
+    }
+    void spaceTicksTheHighlightedRow()
+    {
+        QFETCH(int, column);
+        searchOneChannel();
+        QTableView *table = m_panel->resultPanel()->m_searchResultTable;
+        table->setFocus();
+        table->setCurrentIndex(results()->index(1, column));
+        QTest::keyClick(table, Qt::Key_Space);
+        QCOMPARE(results()->item(1, 0)->checkState(), Qt::Checked);
+        m_panel->resultPanel()->m_btnDownLoad->click();
+        QCOMPARE(downloads(), 1);
+        QCOMPARE(m_panel->downloadItems().first().begin, m_ranges[1].first);
+    }
+
     // A tick that reached the table without a click (the space bar on the check box) is
     // downloaded too, and an untick without a click drops the row.
     void downloadFollowsTicksWithoutAClick()

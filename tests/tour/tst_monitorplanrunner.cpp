@@ -302,6 +302,55 @@ private slots:
         QVERIFY(checked().isEmpty());
     }
 
+    // A task removed on the Tour page goes from the scheme at once, before any upload: each entry
+    // the menu built before still starts the task it names, and the removed task's starts none.
+    void entryStartsTheTaskItNames_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("started");
+        QTest::newRow("entry after the removed task") << 4 << "Single";
+        QTest::newRow("last entry") << 5 << "Third";
+        QTest::newRow("entry of the removed task") << 3 << "";
+    }
+    void entryStartsTheTaskItNames()
+    {
+        QFETCH(int, entry);
+        QFETCH(QString, started);
+        CClient *client = CClient::instance();
+        const auto restore = qScopeGuard([] { TourFixture::loadScheme(kRunnerScheme); });
+        QByteArray scheme = kRunnerScheme;
+        scheme.replace("</Tasks>", "<Task id=\"3\" name=\"Third\" windows=\"1\">"
+                                   "<Window wndNO=\"1\"><Channel id=\"D1003C01\" subStream=\"2\" timeSpan=\"30\" "
+                                   "presetPos=\"0\"/></Window></Task></Tasks>");
+        scheme.replace("idCreator=\"2\"", "idCreator=\"3\"");
+        TourFixture::loadScheme(scheme);
+        QCOMPARE(client->tourPlanActions()->actions().at(entry)->text(),
+                 (QStringList{"Rotate", "Single", "Third"}).at(entry - 3));
+        // Removed in the task list, as the operator does with its close mark.
+        CTourTaskList list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        int row = -1;
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            if (list.topLevelItem(i)->text(0) == QStringLiteral("Rotate"))
+                row = i;
+        QVERIFY(row >= 0);
+        list.closeItem(list.model()->index(row, 1));
+        QVERIFY(!client->monitorScheme()->FindTask("Rotate"));
+        triggerMenu(entry);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        QCOMPARE(reg->m_planTaskName, started);
+        if (!started.isEmpty())
+            QVERIFY(client->tourPlanActions()->checkedAction()
+                    && client->tourPlanActions()->checkedAction()->text() == started);
+        client->onMonitorPlan(reg->m_planTaskName);
+        // Started by name (a layout restored at login), the check goes to the entry naming it.
+        client->onMonitorPlan(QStringLiteral("Third"));
+        QVERIFY(client->tourPlanActions()->checkedAction());
+        QCOMPARE(client->tourPlanActions()->checkedAction()->text(), QStringLiteral("Third"));
+        client->onMonitorPlan(QStringLiteral("Third"));
+    }
+
     // The running task renamed and uploaded runs on under its new name: its entry keeps the
     // check, a click on it stops it, and the task list refuses to delete it.
     void renamedRunningTaskKeepsRunning()

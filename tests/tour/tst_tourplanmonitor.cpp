@@ -2,6 +2,8 @@
 // 2000 ms tick that switches the plan tasks on and off at their minutes (injected clock), the
 // run states, and the plans kept in line with the scheme's tasks.
 #include <QtTest>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -556,6 +558,49 @@ private slots:
         QCOMPARE(m_runner.log, (QStringList{"on Noon", "off"}));
         QVERIFY(reg->m_planTaskName.isEmpty());
         monitor.setRunState(0);
+    }
+
+    // The scheme's tasks change on the server while the plans are shown: the tick's walk brings
+    // the plans in line and the table with them, and a row deleted from a table built before
+    // deletes the window it shows, or none, never another plan's window.
+    void tableFollowsTheSchemeAndDeletesWhatItShows()
+    {
+        const auto restore = qScopeGuard([] { TourFixture::loadScheme(kMonitorScheme); });
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        QSignalSpy changed(&monitor, &CTourPlanMonitor::plansChanged);
+        monitor.addPlanTime("Morning", "06:00", "07:00", TourTime::Saved);
+        monitor.addPlanTime("Noon", "08:00", "09:00", TourTime::Saved);
+        monitor.addPlanTime("Night", "20:00", "21:00", TourTime::Saved);
+        QStandardItemModel *table = monitor.model();
+        auto shown = [table] {
+            QStringList out;
+            for (int r = 0; r < table->rowCount(); ++r)
+                out << table->item(r, 0)->text() + ' ' + table->item(r, 1)->text();
+            return out;
+        };
+        QCOMPARE(shown(), (QStringList{"Morning 06:00 - 07:00", "Noon 08:00 - 09:00", "Night 20:00 - 21:00"}));
+        TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"3\"><Task id=\"2\" name=\"Noon\" windows=\"4\"/>"
+                                "<Task id=\"3\" name=\"Night\" windows=\"1\"/></Tasks></MonitorScheme>");
+        // Between the plans' change and the table's: row 0 still shows Morning's window.
+        QVERIFY(monitor.syncPlans());
+        monitor.removePlanTime(0);
+        QStringList kept;
+        for (const TourPlan &plan : monitor.plans())
+            for (const TourTime &w : plan.windows)
+                if (w.state != TourTime::Deleted)
+                    kept << plan.name;
+        QCOMPARE(kept, (QStringList{"Noon", "Night"}));
+        QCOMPARE(shown(), (QStringList{"Noon 08:00 - 09:00", "Night 20:00 - 21:00"}));
+        // The tick's walk follows the scheme, and the table and the names with it.
+        TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"3\">"
+                                "<Task id=\"3\" name=\"Night\" windows=\"1\"/></Tasks></MonitorScheme>");
+        tick(monitor);
+        QCOMPARE(shown(), QStringList{"Night 20:00 - 21:00"});
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(monitor.planNames(), QStringList{"Night"});
+        monitor.removePlanTime(0);
+        QCOMPARE(table->rowCount(), 0);
     }
 
     // A switch the tick asked for is carried out for the plan it meant, also when the plan list

@@ -22,6 +22,7 @@
 #include "ctourplantable.h"
 #include "ctourtasklist.h"
 #include "ctourtaskmanagepanel.h"
+#include "doubleclick.h"
 #include "helper_tourfixture.h"
 #include "modalseam.h"
 #include "xmlmonitorscheme.h"
@@ -1083,6 +1084,56 @@ private slots:
         QCOMPARE(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME), whole);
         TourFixture::loadScheme(whole);
         QVERIFY(CClient::instance()->monitorSchemeRead());
+    }
+
+    // A double-click on a close mark removes the entry under its first press only: the task or
+    // the window's channel that moves up under the cursor stays.
+    void doubleClickOnACloseMarkRemovesOne_data()
+    {
+        QTest::addColumn<bool>("task");
+        // The list is read at its first showing: the task removed last.
+        QTest::newRow("window table") << false;
+        QTest::newRow("task list") << true;
+    }
+    void doubleClickOnACloseMarkRemovesOne()
+    {
+        QFETCH(bool, task);
+        const QByteArray whole = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        const auto restore = qScopeGuard([whole] { TourFixture::loadScheme(whole); });
+        TourFixture::loadScheme(whole);
+        confirmOpenNameEditor();
+        const int depot = rowOf("Depot");
+        QVERIFY(depot >= 0 && depot + 2 < list()->topLevelItemCount());
+        if (task) {
+            const int tasks = CClient::instance()->monitorScheme()->TaskCount();
+            QStringList left;
+            for (int i = 0; i < list()->topLevelItemCount(); ++i)
+                if (i != depot)
+                    left << list()->topLevelItem(i)->text(0);
+            const QRect mark = list()->visualRect(list()->model()->index(depot, 1));
+            QTest::mouseMove(list()->viewport(), mark.center());
+            clienttest::doubleClickAt(list()->viewport(), mark.center());
+            QStringList names;
+            for (int i = 0; i < list()->topLevelItemCount(); ++i)
+                names << list()->topLevelItem(i)->text(0);
+            QCOMPARE(names, left);
+            QCOMPARE(CClient::instance()->monitorScheme()->TaskCount(), tasks - 1);
+            return;
+        }
+        list()->setCurrentRow(depot);
+        m_panel->tabBar()->setCurrentIndex(1);
+        CTourPlanTable *table = m_panel->planTable(1);
+        QVERIFY(table->isVisible());
+        MonitorTask *shown = m_panel->currentTask();
+        const int before = shown->Window(0)->ChannelCount();
+        QVERIFY(before >= 2);
+        const QByteArray second = shown->Window(0)->Channel(1)->id;
+        const QRect mark = table->visualRect(table->model()->index(0, CTableTree::CloseColumn));
+        QVERIFY(table->viewport()->rect().contains(mark.center()));
+        clienttest::doubleClickAt(table->viewport(), mark.center());
+        QCOMPARE(table->itemCount(), before - 1);
+        QCOMPARE(shown->Window(0)->ChannelCount(), before - 1);
+        QCOMPARE(QByteArray(shown->Window(0)->Channel(0)->id), second);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "cnode.h"
 #include "corsett.h"
 #include "corsett_control.h"
+#include "doubleclick.h"
 #include "cremotechannelcfgpanel.h"
 #include "helper_loggedclient.h"
 #include "helper_walltests.h"
@@ -319,7 +320,7 @@ private slots:
     }
 
     // Save writes the ticks the list shows, however they were made (a click on the box, Space on
-    // the current row); single mode never shows two.
+    // the current row, whichever of its cells is current); single mode never shows two.
     void saveWritesTheTicksShown_data()
     {
         QTest::addColumn<bool>("multiple");
@@ -328,6 +329,9 @@ private slots:
         QTest::newRow("single, Space") << false << "space";
         QTest::newRow("multiple, mouse") << true << "mouse";
         QTest::newRow("multiple, Space") << true << "space";
+        // The row highlighted by another of its cells.
+        QTest::newRow("single, Space on the name") << false << "space 1";
+        QTest::newRow("multiple, Space on the source") << true << "space 2";
     }
     void saveWritesTheTicksShown()
     {
@@ -339,9 +343,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_panel));
         auto toggle = [this, &how](int row) {
             QTreeWidgetItem *item = list()->topLevelItem(row);
-            if (how == "space") {
+            if (how.startsWith("space")) {
                 list()->setFocus();
-                list()->setCurrentItem(item);
+                list()->setCurrentItem(item, how.section(' ', 1).toInt());
                 QTest::keyClick(list(), Qt::Key_Space);
             } else {
                 QStyleOptionViewItem opt;
@@ -470,6 +474,22 @@ private slots:
         for (int i = 0; i < list()->topLevelItemCount(); ++i)
             shown << cell(i, 1);
         QCOMPARE(shown, (QStringList{"E1", "E2", "E4"}));
+        QCOMPARE(int(m_panel->record(0)->entryCount), 3);
+    }
+
+    // A double-click on Delete removes the highlighted entry only, not the one highlighted
+    // after it.
+    void doubleClickOnDeleteRemovesOne()
+    {
+        fillEntries(4);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(list()->topLevelItem(1)).center());
+        clienttest::doubleClickAt(m_panel->m_btnDelete, m_panel->m_btnDelete->rect().center());
+        QStringList shown;
+        for (int i = 0; i < list()->topLevelItemCount(); ++i)
+            shown << cell(i, 1);
+        QCOMPARE(shown, (QStringList{"E1", "E3", "E4"}));
         QCOMPARE(int(m_panel->record(0)->entryCount), 3);
     }
 

@@ -16,6 +16,8 @@
 #include "cnode.h"
 #include "cnvddevice.h"
 #include "corsett_control.h"
+#include "ctabletree.h"
+#include "doubleclick.h"
 #include "fancymessagebox.h"
 #include "helper_loggedclient.h"
 #include "helper_wallfixture.h"
@@ -627,6 +629,74 @@ private slots:
         QVERIFY(added);
         const QByteArray file = readAll(schemeFile());
         QVERIFY2(file.contains("<TourNode InputID=\"1\" StayTime=\"25\" Channel=\"1\" />"), file.constData());
+    }
+
+    // A double-click on the scheme bar's Delete removes the selected scheme only, not the one
+    // selected after it.
+    void doubleClickDeletesOneScheme()
+    {
+        CDecCofingPanel panel;
+        QVERIFY(savedSchemeWithWall(panel));
+        QVERIFY(savedSchemeWithWall(panel));
+        QCOMPARE(panel.schemeButtons().size(), 3);
+        panel.schemeButtons().first()->click();
+        const int removed = panel.currentProgram()->id;
+        panel.resize(1200, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(panel.m_btnDelete->isVisible());
+        CorsettControl::clearCalls();
+        clienttest::doubleClickAt(panel.m_btnDelete, panel.m_btnDelete->rect().center());
+        QCOMPARE(panel.schemeButtons().size(), 2);
+        QVERIFY(!CClient::instance()->preProgramManager()->FindById(removed));
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).size(), 1);
+    }
+
+    // A double-click on a step's close mark in the window tour dialog removes that step only.
+    void doubleClickRemovesOneTourStep()
+    {
+        m_wall.decoder()->setFile(
+            3, std::string("@300/[{\"id\":1,\"num\":1,\"name\":\"Camera 1\",\"typeName\":\"\",\"group\":\"0\","
+                           "\"location\":\"10.0.0.1\",\"gn\":1,\"port\":\"554\",\"stream\":0,\"userName\":\"\","
+                           "\"password\":\"\",\"remark\":\"D1001;x\",\"time\":0,\"fond\":\"\",\"fondColor\":\"\","
+                           "\"fondSize\":\"\",\"show\":0,\"grName\":null,\"ad\":0}]"));
+        static_cast<CNvdDevice *>(CMatrixSdkConnect::instance()->GetDevice(kWall))->GetInputList();
+        CDecCofingPanel panel;
+        QVERIFY(savedSchemeWithWall(panel));
+        QStringList left;
+        m_inTourDialog = [&](CMatrixTourConfigPanel *d) {
+            QStandardItemModel *windows = d->windowModel();
+            d->onWindowClick(windows->index(0, 0, windows->index(1, 0)));
+            QAbstractItemModel *tree = d->deviceTree()->model();
+            d->stayTimeEdit()->setText(QStringLiteral("25"));
+            for (const QString &id : {QStringLiteral("D1001C01"), QStringLiteral("D1001C02")}) {
+                const QModelIndexList channel =
+                    tree->match(tree->index(0, 0), NodeIdRole, id, 1, Qt::MatchExactly | Qt::MatchRecursive);
+                if (channel.isEmpty())
+                    return;
+                emit d->deviceTree()->doubleClicked(channel.first());
+            }
+            CTableTree *table = d->tourTable();
+            if (table->itemCount() != 2)
+                return;
+            d->show();
+            if (!QTest::qWaitForWindowExposed(d))
+                return;
+            const QRect mark = table->visualRect(table->model()->index(0, CTableTree::CloseColumn));
+            if (!table->viewport()->rect().contains(mark.center()))
+                return;
+            clienttest::doubleClickAt(table->viewport(), mark.center());
+            for (int i = 0; i < table->itemCount(); ++i)
+                left << table->topLevelItem(i)->text(2);
+        };
+        clienttest::runMenuEntry(CDecCofingPanel::TourCode, [&] { panel.onShowDecRightMenu(kWall, 1); });
+        QCOMPARE(left.size(), 1);
+        // The decoder holds the other step (the second window's tour is the decoder's own), as
+        // the scheme file written after it says.
+        const QByteArray file = readAll(schemeFile());
+        QVERIFY2(file.contains("<Window ID=\"1\">\n                    <TourNode InputID=\"1\" StayTime=\"25\" Channel=\"2\" />\n"
+                               "                </Window>"),
+                 file.constData());
     }
 
     // A worker that no longer runs its tasks (stopped as the program ends) never answers: the

@@ -115,6 +115,38 @@ private slots:
         QCOMPARE(f.listed(), QStringList{"Front"});
     }
 
+    // Space on the current row ticks its box whichever cell of the row is current, once.
+    void spaceTicksTheRowFromAnyCell_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::newRow("the box's cell") << 0;
+        QTest::newRow("second cell") << 1;
+        QTest::newRow("third cell") << 2;
+    }
+    void spaceTicksTheRowFromAnyCell()
+    {
+        QFETCH(int, column);
+        Fixture f;
+        for (int r = 0; r < f.model.rowCount(); ++r)
+            f.model.setItem(r, 2, new QStandardItem(QStringLiteral("10.0.0.%1").arg(r)));
+        f.model.setItem(4, 1, new QStandardItem(QStringLiteral("x")));
+        f.rows.tickWithSpace(&f.view);
+        f.view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        f.view.setFocus();
+        f.view.setCurrentIndex(f.model.index(1, column));
+        QTest::keyClick(&f.view, Qt::Key_Space);
+        QCOMPARE(f.ticked(), QStringList{"Door"});
+        QCOMPARE(f.listed(), QStringList{"Door"});
+        QTest::keyClick(&f.view, Qt::Key_Space);
+        QVERIFY(f.ticked().isEmpty());
+        // From another cell, Space with a modifier is not a tick.
+        if (column != 0) {
+            QTest::keyClick(&f.view, Qt::Key_Space, Qt::ControlModifier);
+            QVERIFY(f.ticked().isEmpty());
+        }
+    }
+
     void limits_data()
     {
         QTest::addColumn<int>("limit");
