@@ -1524,7 +1524,7 @@ private slots:
         clienttest::doubleClickAt(remove, remove->rect().center());
         QCOMPARE(link.table()->rowCount(), 2);
         QCOMPARE(link.table()->item(0, 0)->text(), QString("D1001C02"));
-        AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink("D1003C02", 3);
+        AlarmLinkItem *item = editedLink("D1003C02", 3);
         QVERIFY(item && !item->HasPolicy("D1001C01") && item->HasPolicy("D1001C02") && item->HasPolicy("D1001C03"));
     }
 
