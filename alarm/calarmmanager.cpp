@@ -1,6 +1,8 @@
 #include "calarmmanager.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTextCodec>
 
 #include <QSerialPort>
 #include <QTimerEvent>
@@ -14,6 +16,7 @@
 #include "cinitlanguage.h"
 #include "clock.h"
 #include "cnode.h"
+#include "textbytes.h"
 
 Q_LOGGING_CATEGORY(lcAlarm, "client.alarm")
 
@@ -176,8 +179,12 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
 
     QString soundFile;
     if (AlarmLinkItem *item = client->getAlarmDeviceLink(sourceId, type)) {
+        // The server's texts are GB18030. A file that is not there plays nothing: the type's
+        // own sound plays instead.
         if (!item->GetNotice())
-            soundFile = QString::fromLocal8Bit(item->GetSoundFile());
+            soundFile = TextBytes::gb18030()->toUnicode(item->GetSoundFile());
+        if (!soundFile.isEmpty() && !QFileInfo(soundFile).isFile())
+            soundFile.clear();
         emit alarmLinkVideo(sourceId, type, coverPrevious != 0);
     }
     if (notice->GetSound() == 0)

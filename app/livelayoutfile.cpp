@@ -160,13 +160,16 @@ LoginKey currentLogin()
 
 const char *const kOwnerAttributes[3] = {"User", "ServerIP", "ServerPort"};
 
-// asText: the same names in another writer's encoding (an older version's GB18030) count too.
-bool ownedBy(const TiXmlElement *monitor, const LoginKey &login, bool asText)
+// gb18030: the names as an older version wrote them under a Chinese code page (GB18030), not in
+// the program's own bytes.
+bool ownedBy(const TiXmlElement *monitor, const LoginKey &login, bool gb18030)
 {
     const QByteArray *parts[3] = {&login.user, &login.serverIp, &login.serverPort};
     for (int i = 0; i < 3; ++i) {
         const QByteArray value(monitor->Attribute(kOwnerAttributes[i]));
-        if (value != *parts[i] && (!asText || XmlRead::text(value.constData()) != QString::fromLocal8Bit(*parts[i])))
+        const QByteArray wanted = gb18030 ? XmlRead::bytes(QString::fromLocal8Bit(*parts[i]), XmlRead::Encoding::Gb18030)
+                                          : *parts[i];
+        if (value != wanted)
             return false;
     }
     return true;
@@ -206,13 +209,18 @@ void keepUnknownParts(const TiXmlElement *before, TiXmlElement *monitor)
 }
 
 // The layout of the login in effect, or null: the one written with its names' bytes, else one
-// written with them in another encoding.
-TiXmlElement *ownMonitor(TiXmlElement *root, const LoginKey &login)
+// written with them in GB18030. encoding, when given, is that of the layout's texts: each layout
+// is written whole by one writer, so it is decided for the layout (one found by its names in
+// GB18030 is GB18030 throughout).
+TiXmlElement *ownMonitor(TiXmlElement *root, const LoginKey &login, XmlRead::Encoding *encoding = nullptr)
 {
-    for (const bool asText : {false, true})
+    for (const bool gb18030 : {false, true})
         for (TiXmlElement *m = root ? root->FirstChildElement("monitor") : nullptr; m; m = m->NextSiblingElement("monitor"))
-            if (ownedBy(m, login, asText))
+            if (ownedBy(m, login, gb18030)) {
+                if (encoding)
+                    *encoding = gb18030 ? XmlRead::Encoding::Gb18030 : XmlRead::encodingOf(*m);
                 return m;
+            }
     return nullptr;
 }
 
@@ -366,7 +374,8 @@ void restore(const QString &path, bool reopen, bool afterLoss)
 
     // Only the layout this login saved: another user's windows and running plan are not its own.
     TiXmlDocument doc;
-    TiXmlElement *monitor = ownMonitor(loadedRoot(&doc, path), currentLogin());
+    XmlRead::Encoding encoding = XmlRead::Encoding::Utf8;
+    TiXmlElement *monitor = ownMonitor(loadedRoot(&doc, path), currentLogin(), &encoding);
     if (!monitor)
         return;
     pendingMapWnds().clear();
@@ -378,11 +387,10 @@ void restore(const QString &path, bool reopen, bool afterLoss)
             const char *name = monitor->Attribute("ProjName");
             const QByteArray raw(name);
             // Held like a 256-byte field: at most 255 bytes, cut between characters of the
-            // encoding it was written in (another writer's GB18030, else the local one).
-            const bool local = XmlRead::validUtf8(raw.constData(), size_t(raw.size()));
-            const QByteArray bytes = TextBytes::cut(raw, 255, local ? TextBytes::local() : TextBytes::gb18030());
+            // layout's encoding.
+            const QByteArray bytes = TextBytes::cut(raw, 255, XmlRead::codec(encoding));
             restartPlan = !(name && bytes.isEmpty());
-            planName = local ? QString::fromLocal8Bit(bytes) : XmlRead::text(bytes.constData());
+            planName = XmlRead::text(bytes.constData(), encoding);
         }
     }
 

@@ -1,6 +1,7 @@
 #include "cinisettings.h"
 
 #include "filelock.h"
+#include "gbtextcut.h"
 #include "savedfile.h"
 
 #include <QAtomicInt>
@@ -17,6 +18,7 @@
 #include <QRect>
 #include <QSize>
 #include <QStringList>
+#include <QTextCodec>
 #include <QVector>
 
 #include <algorithm>
@@ -29,8 +31,9 @@ struct IniEntry
     QString original;
     int position = -1;
     QVariant value;
-    // The value's text as the file holds it, when its bytes are no UTF-8 (GB18030 written by
-    // another program): written back as it was until the value is set to another.
+    // The value's text as the file holds it, when the file is GB18030 (written by another
+    // program) and the value is not ASCII: written back as it was until the value is set to
+    // another.
     QByteArray raw;
     // Lines that stood before the key in the file and are no keys (comments, lines another
     // writer wrote that the format does not take), each ending in CR LF; an entry of comments
@@ -474,9 +477,11 @@ inline void chopTrailingSpaces(QString &str, int limit)
     str.truncate(n);
 }
 
-// The value text from..to: one item (returns false, text in single) or a list of items.
-// *notUtf8 is set when a run of bytes from 0x80 up is no UTF-8.
-bool unescapeValue(const char *str, int from, int to, QString &single, QStringList &list, bool *notUtf8 = nullptr)
+// The value text from..to: one item (returns false, text in single) or a list of items. Runs
+// of bytes from 0x80 up are UTF-8, or GB18030 when gb18030 is set; *nonAscii is set when the
+// value holds such a run.
+bool unescapeValue(const char *str, int from, int to, QString &single, QStringList &list, bool gb18030 = false,
+                   bool *nonAscii = nullptr)
 {
     single.reserve(to - from);
     static const char escapes[][2] = {
@@ -575,10 +580,10 @@ bool unescapeValue(const char *str, int from, int to, QString &single, QStringLi
             if (ascii) {
                 single += QLatin1String(str + i, j - i);
             } else {
-                const QString text = QString::fromUtf8(str + i, j - i);
-                if (notUtf8 && text.toUtf8() != QByteArray::fromRawData(str + i, j - i))
-                    *notUtf8 = true;
-                single += text;
+                static QTextCodec *const gb = QTextCodec::codecForName("GB18030");
+                single += gb18030 ? gb->toUnicode(str + i, j - i) : QString::fromUtf8(str + i, j - i);
+                if (nonAscii)
+                    *nonAscii = true;
             }
             i = j;
         }
@@ -590,11 +595,11 @@ bool unescapeValue(const char *str, int from, int to, QString &single, QStringLi
     return isList;
 }
 
-QVariant valueFromRaw(const char *data, int from, int to, bool *notUtf8 = nullptr)
+QVariant valueFromRaw(const char *data, int from, int to, bool gb18030 = false, bool *nonAscii = nullptr)
 {
     QString single;
     QStringList list;
-    if (unescapeValue(data, from, to, single, list, notUtf8))
+    if (unescapeValue(data, from, to, single, list, gb18030, nonAscii))
         return stringListToVariant(list);
     return stringToVariant(single);
 }
@@ -792,7 +797,8 @@ QString trailingCommentsKey(const QString &section)
 }
 
 // Parses the raw lines of one section into entries. False when a line is badly formed.
-bool parseSection(const IniRawSection &section, IniEntryMap &entries)
+// gb18030: the file's text is GB18030 (it is not all UTF-8).
+bool parseSection(const IniRawSection &section, IniEntryMap &entries, bool gb18030)
 {
     const char *data = section.data.constData();
     const int len = section.data.size();
@@ -829,9 +835,11 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries)
             --keyEnd;
         QString key = section.original;
         appendUnescapedKey(data, lineStart, keyEnd, key);
-        bool notUtf8 = false;
-        const QVariant value = valueFromRaw(data, equalsPos + 1, lineStart + lineLen, &notUtf8);
-        const QByteArray raw = notUtf8 ? QByteArray(data + equalsPos + 1, lineStart + lineLen - equalsPos - 1) : QByteArray();
+        // A GB18030 value goes back in the bytes it was read from until it is set to another.
+        bool nonAscii = false;
+        const QVariant value = valueFromRaw(data, equalsPos + 1, lineStart + lineLen, gb18030, &nonAscii);
+        const QByteArray raw = gb18030 && nonAscii ? QByteArray(data + equalsPos + 1, lineStart + lineLen - equalsPos - 1)
+                                                   : QByteArray();
 
         const QString lower = lowerKey(key);
         const QByteArray comments = kept;
@@ -962,12 +970,15 @@ public:
     IniEntryMap removed; // no removal operation; kept for the merge rule
     QAtomicInt ref;
     bool ownerOnly = true;
+    // The file's text is not all UTF-8: every value of it is GB18030 (decided for the file, never
+    // per value).
+    bool gb18030 = false;
     QMutex mutex;
 
     void parseAll(bool *ok)
     {
         for (auto it = rawSections.cbegin(); it != rawSections.cend(); ++it) {
-            if (!parseSection(it.value(), fileEntries))
+            if (!parseSection(it.value(), fileEntries, gb18030))
                 *ok = false;
         }
         rawSections.clear();
@@ -982,7 +993,7 @@ public:
             auto it = rawSections.find(name);
             if (it == rawSections.end())
                 return;
-            if (!parseSection(it.value(), fileEntries))
+            if (!parseSection(it.value(), fileEntries, gb18030))
                 *ok = false;
             rawSections.erase(it);
         };
@@ -1141,6 +1152,7 @@ bool CIniSettings::sync(bool write)
     if (mustRead) {
         d->rawSections.clear();
         d->fileEntries.clear();
+        d->gb18030 = false;
         d->size = 0;
         d->modified = QDateTime();
         if (existed) {
@@ -1152,6 +1164,7 @@ bool CIniSettings::sync(bool write)
                 // Editors may start the file with a UTF-8 byte-order mark; it is not part of the text.
                 const int bom = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
                 const QByteArray text = QByteArray::fromRawData(data.constData() + bom, data.size() - bom);
+                d->gb18030 = !gbtext::wholeUtf8(text.constData(), size_t(text.size()));
                 if (!text.isEmpty() && !splitSections(text, d->rawSections))
                     setStatus(FormatError);
                 d->size = data.size();
@@ -1189,7 +1202,18 @@ bool CIniSettings::sync(bool write)
 
     // Written beside the file and renamed over it, so the file is never half written. A new
     // file, and any file that holds a password, is for its owner only.
-    const QByteArray bytes = formatFile(merged);
+    QByteArray bytes = formatFile(merged);
+    // GB18030 values kept in their bytes where nothing left in the file shows it is not UTF-8
+    // would read back as other text: they are written as the program writes values instead.
+    if (d->gb18030 && gbtext::wholeUtf8(bytes.constData(), size_t(bytes.size()))) {
+        bool kept = false;
+        for (IniEntry &e : merged) {
+            kept = kept || !e.raw.isEmpty();
+            e.raw.clear();
+        }
+        if (kept)
+            bytes = formatFile(merged);
+    }
     const bool ownerOnly = d->ownerOnly && (!existed || holdsPassword(merged));
     const QFileDevice::Permissions ownerRW = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (!SavedFile::write(d->path, bytes, ownerOnly)) {
@@ -1201,6 +1225,7 @@ bool CIniSettings::sync(bool write)
 
     d->rawSections.clear();
     d->fileEntries = merged;
+    d->gb18030 = !gbtext::wholeUtf8(bytes.constData(), size_t(bytes.size()));
     d->added.clear();
     d->removed.clear();
     fi.refresh();

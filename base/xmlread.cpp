@@ -21,15 +21,67 @@ bool validUtf8(const char *text, size_t length)
     return gbtext::wholeUtf8(text, length);
 }
 
-QString text(const char *bytes)
+bool namesGb(const char *encodingName)
+{
+    if (!encodingName)
+        return false;
+    for (const char *gb : {"GB18030", "GBK", "GB2312", "CP936", "GB_2312-80", "x-gbk"})
+        if (qstricmp(encodingName, gb) == 0)
+            return true;
+    return false;
+}
+
+namespace {
+
+bool whole(const char *bytes)
+{
+    return !bytes || gbtext::wholeUtf8(bytes, std::strlen(bytes));
+}
+
+// false when a text of node or of a node below it is not whole UTF-8.
+bool allUtf8(const TiXmlNode *node)
+{
+    if (!node->ToDocument() && !whole(node->Value()))
+        return false;
+    if (const TiXmlElement *e = node->ToElement())
+        for (const TiXmlAttribute *a = e->FirstAttribute(); a; a = a->Next())
+            if (!whole(a->Name()) || !whole(a->Value()))
+                return false;
+    for (const TiXmlNode *child = node->FirstChild(); child; child = child->NextSibling())
+        if (!allUtf8(child))
+            return false;
+    return true;
+}
+
+} // namespace
+
+Encoding encodingOf(const TiXmlNode &node, Encoding otherwise)
+{
+    if (const TiXmlDocument *document = node.GetDocument())
+        for (const TiXmlNode *n = document->FirstChild(); n; n = n->NextSibling())
+            if (const TiXmlDeclaration *d = n->ToDeclaration())
+                if (namesGb(d->Encoding()))
+                    return Encoding::Gb18030;
+    return allUtf8(&node) ? otherwise : Encoding::Gb18030;
+}
+
+QTextCodec *codec(Encoding encoding)
+{
+    static QTextCodec *const gb18030 = QTextCodec::codecForName("GB18030");
+    static QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
+    return encoding == Encoding::Gb18030 ? gb18030 : utf8;
+}
+
+QString text(const char *bytes, Encoding encoding)
 {
     if (!bytes)
         return QString();
-    const size_t length = std::strlen(bytes);
-    if (gbtext::wholeUtf8(bytes, length))
-        return QString::fromUtf8(bytes, int(length));
-    static QTextCodec *const gb18030 = QTextCodec::codecForName("GB18030");
-    return gb18030->toUnicode(bytes, int(length));
+    return encoding == Encoding::Gb18030 ? codec(encoding)->toUnicode(bytes) : QString::fromUtf8(bytes);
+}
+
+QByteArray bytes(const QString &text, Encoding encoding)
+{
+    return encoding == Encoding::Gb18030 ? codec(encoding)->fromUnicode(text) : text.toUtf8();
 }
 
 bool parse(TiXmlDocument &doc, const char *text, size_t length, int maxDepth)

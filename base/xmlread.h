@@ -8,7 +8,9 @@
 
 #include "xmlnesting.h"
 
+class QTextCodec;
 class TiXmlDocument;
+class TiXmlNode;
 
 namespace XmlRead {
 
@@ -25,8 +27,23 @@ enum class State {
     Unreadable, // there, but not readable as XML: not to be replaced unseen
 };
 
-// A name or value as read: UTF-8 where all of it is, else GB18030 (an older writer's, a device's).
-QString text(const char *bytes);
+// The encoding of a document's texts, decided once for the whole document, never per value.
+enum class Encoding { Utf8, Gb18030 };
+
+// true when the name is one of the GB encodings (GB18030, GBK, GB2312, CP936), in any case.
+bool namesGb(const char *encodingName);
+
+// The encoding of the texts of a document (or of one part of it that one writer wrote whole):
+// GB18030 when the document's declaration names a GB encoding, or when any name, value, text or
+// comment of node and below is not whole UTF-8 (text that is not all UTF-8 is GB18030
+// throughout); otherwise the one its kind of file holds when nothing in it says (otherwise).
+Encoding encodingOf(const TiXmlNode &node, Encoding otherwise = Encoding::Utf8);
+
+QTextCodec *codec(Encoding encoding);
+// A name or value of a document in the document's encoding.
+QString text(const char *bytes, Encoding encoding);
+// A text for a document in the document's encoding.
+QByteArray bytes(const QString &text, Encoding encoding);
 
 // Loads the file at path into doc. why, when given, says why a file is unreadable.
 State load(TiXmlDocument &doc, const QString &path, QString *why = nullptr, int maxDepth = xmlguard::DefaultMaxDepth);

@@ -22,10 +22,10 @@ namespace {
 
 const char kAutoShowKey[] = "LocalSet_Info/AutoShowHelp";
 
-QString attribute(const TiXmlElement *el, const char *name)
+QString attribute(const TiXmlElement *el, const char *name, XmlRead::Encoding encoding)
 {
     const char *value = el->Attribute(name);
-    return value ? XmlRead::text(value) : QString();
+    return value ? XmlRead::text(value, encoding) : QString();
 }
 
 } // namespace
@@ -73,6 +73,7 @@ bool CHelpBox::readHelp(const QString &path)
     TiXmlDocument doc;
     if (XmlRead::load(doc, path) != XmlRead::State::Loaded)
         return false;
+    const XmlRead::Encoding encoding = XmlRead::encodingOf(doc);
     const TiXmlElement *root = doc.RootElement();
     if (!root)
         return false;
@@ -92,8 +93,8 @@ bool CHelpBox::readHelp(const QString &path)
         section = fallback;
     if (section) {
         for (const TiXmlElement *topic = section->FirstChildElement(); topic; topic = topic->NextSiblingElement()) {
-            m_list->addItem(attribute(topic, "title"));
-            m_contents << attribute(topic, "content");
+            m_list->addItem(attribute(topic, "title", encoding));
+            m_contents << attribute(topic, "content", encoding);
         }
     }
     return true;

@@ -439,10 +439,11 @@ void CGlobalRegistry::loadIconTable(const QString &appPath)
     TiXmlDocument doc;
     if (XmlRead::load(doc, appPath + QStringLiteral("/delivery.xml")) != XmlRead::State::Loaded)
         return;
+    const XmlRead::Encoding encoding = XmlRead::encodingOf(doc);
     const TiXmlElement *root = doc.RootElement();
     for (const TiXmlElement *e = root ? root->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {
         const char *name = e->Attribute("name");
         const char *path = e->Attribute("IconPath");
-        m_icons.insert(XmlRead::text(name ? name : ""), XmlRead::text(path ? path : ""));
+        m_icons.insert(XmlRead::text(name ? name : "", encoding), XmlRead::text(path ? path : "", encoding));
     }
 }

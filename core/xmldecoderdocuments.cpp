@@ -94,9 +94,10 @@ void writeKeptParts(TiXmlElement *e, const KeptElementParts &kept)
         appendPrinted(e, printed);
 }
 
-QString nameText(const QByteArray &bytes)
+// A program's name is GB18030 whatever the document declares.
+QString programName(const QByteArray &bytes)
 {
-    return XmlRead::text(bytes.constData());
+    return XmlRead::text(bytes.constData(), XmlRead::Encoding::Gb18030);
 }
 
 TiXmlDocument *newDocument(TiXmlDocument *doc, const char *rootName, TiXmlElement **root)
@@ -345,7 +346,7 @@ int CXmlDecoderPreProgramManager::ReadDocument(const TiXmlDocument *doc)
         p->id = id;
         p->used = used != 0;
         p->nameBytes = name;
-        p->name = p->nameRead = nameText(p->nameBytes);
+        p->name = p->nameRead = programName(p->nameBytes);
         p->kept = keptParts(e, {"id", "name", "used"}, {"WND"});
         for (const TiXmlElement *w = e->FirstChildElement("WND"); w; w = w->NextSiblingElement("WND")) {
             const char *devID = w->Attribute("devID");
@@ -495,6 +496,8 @@ int CXmlCameraLayoutManager::ReadDocument(const TiXmlDocument *doc)
     const TiXmlElement *root = doc->FirstChildElement("DECODERWND");
     if (!root)
         return -201;
+    // The file's texts are UTF-8, or GB18030 throughout when another writer's are not.
+    const XmlRead::Encoding encoding = XmlRead::encodingOf(*doc);
     for (const TiXmlElement *e = root->FirstChildElement("LAYOUT"); e; e = e->NextSiblingElement("LAYOUT")) {
         int32_t id = 0, times = 0;
         if (!numberAttribute(e, "id", id))
@@ -507,7 +510,7 @@ int CXmlCameraLayoutManager::ReadDocument(const TiXmlDocument *doc)
         // A layout without a name is kept: the file is read whole before it is written back.
         auto *l = new CameraLayout;
         l->id = id;
-        l->name = nameText(QByteArray(name));
+        l->name = XmlRead::text(name, encoding);
         l->times = times;
         for (const TiXmlElement *c = e->FirstChildElement("Channel"); c; c = c->NextSiblingElement("Channel")) {
             const char *channel = c->Attribute("Channel");
@@ -515,7 +518,7 @@ int CXmlCameraLayoutManager::ReadDocument(const TiXmlDocument *doc)
                 delete l;
                 return -402;
             }
-            l->channels.append(QString::fromUtf8(channel));
+            l->channels.append(XmlRead::text(channel, encoding));
         }
         delete m_layouts.value(id);
         m_layouts.insert(id, l);

@@ -91,19 +91,16 @@ QString readPassword(const QString &text)
     return text;
 }
 
-// A text of the list file: written in the local 8-bit encoding; bytes that are not that encoding
-// are GB18030 (a list written on a Chinese system).
+// The list's texts are GB18030, the code page of the systems that write the list (its declaration
+// names UTF-8 whatever its texts are): read and written so, never guessed per value.
 QString listText(const char *bytes)
 {
-    if (!bytes)
-        return QString();
-    const int n = int(qstrlen(bytes));
-    QTextCodec::ConverterState state;
-    const QString text = QTextCodec::codecForLocale()->toUnicode(bytes, n, &state);
-    if (state.invalidChars == 0 && state.remainingChars == 0)
-        return text;
-    static QTextCodec *const gb18030 = QTextCodec::codecForName("GB18030");
-    return gb18030->toUnicode(bytes, n);
+    return XmlRead::text(bytes, XmlRead::Encoding::Gb18030);
+}
+
+QByteArray listBytes(const QString &text)
+{
+    return XmlRead::bytes(text, XmlRead::Encoding::Gb18030);
 }
 
 QString attributeText(const TiXmlElement *e, const char *name)
@@ -130,7 +127,7 @@ QString elementId(const TiXmlElement *e)
 void putText(TiXmlElement *e, const char *name, const QString &value)
 {
     if (attributeText(e, name) != value)
-        e->SetAttribute(name, value.toLocal8Bit().constData());
+        e->SetAttribute(name, listBytes(value).constData());
 }
 
 void putInt(TiXmlElement *e, const char *name, int value)
@@ -148,7 +145,7 @@ void putDevice(TiXmlElement *e, const CMatrixDevice *d, bool encipher)
     const QString password = storedPassword(d->GetPassword());
     const QString stored = attributeText(e, "password");
     if (stored != password && (encipher || readPassword(stored) != d->GetPassword()))
-        e->SetAttribute("password", password.toLocal8Bit().constData());
+        e->SetAttribute("password", listBytes(password).constData());
     putInt(e, "row", d->GetRow());
     putInt(e, "column", d->GetColumn());
     putInt(e, "vender", d->GetVender());
@@ -165,12 +162,12 @@ void putDevice(TiXmlElement *e, const CMatrixDevice *d, bool encipher)
 TiXmlElement newDeviceElement(const CMatrixDevice *d)
 {
     TiXmlElement e("Device");
-    e.SetAttribute("id", d->GetId().toLocal8Bit().constData());
-    e.SetAttribute("ip", d->GetIp().toLocal8Bit().constData());
+    e.SetAttribute("id", d->GetId().toUtf8().constData());
+    e.SetAttribute("ip", listBytes(d->GetIp()).constData());
     e.SetAttribute("manufacturer", 30);
-    e.SetAttribute("title", d->GetTitle().toLocal8Bit().constData());
-    e.SetAttribute("user", d->GetUser().toLocal8Bit().constData());
-    e.SetAttribute("password", storedPassword(d->GetPassword()).toLocal8Bit().constData());
+    e.SetAttribute("title", listBytes(d->GetTitle()).constData());
+    e.SetAttribute("user", listBytes(d->GetUser()).constData());
+    e.SetAttribute("password", listBytes(storedPassword(d->GetPassword())).constData());
     e.SetAttribute("row", d->GetRow());
     e.SetAttribute("column", d->GetColumn());
     e.SetAttribute("vender", d->GetVender());

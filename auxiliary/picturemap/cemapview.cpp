@@ -6,6 +6,7 @@
 #include "cmapscene.h"
 #include "cthumbnail.h"
 #include "mapdocument.h"
+#include "xmlread.h"
 #include "picturemaplog.h"
 #include "ui_contralpanel.h"
 
@@ -76,7 +77,7 @@ void CEMapView::setMapSource(TiXmlElement *maps, TiXmlElement *images)
     m_imagesElement = images;
     if (!maps || !images)
         return;
-    QString root = MapDoc::utf8Attribute(images, "imgRoot");
+    QString root = MapDoc::textAttribute(images, "imgRoot");
     root.replace(QLatin1Char('\\'), QLatin1Char('/'));
     m_pictureRoot = QUrl::fromLocalFile(root);
     m_pictureRootPath = root;
@@ -96,7 +97,7 @@ int CEMapView::setMapScene(TiXmlElement *nodeInfo, bool bNew, bool bset)
     TiXmlElement *source = findImage(id);
     if (!source)
         return -1;
-    scene->loadPicture(MapDoc::utf8Attribute(source, "image"));
+    scene->loadPicture(MapDoc::textAttribute(source, "image"));
     m_currentPicture = nullptr;
     scene->setMapElement(nodeInfo);
     if (bset) {
@@ -407,8 +408,9 @@ void CEMapView::dropEvent(QDropEvent *event)
             if (!channel)
                 continue;
             auto *element = new TiXmlElement("IDEV");
-            element->SetAttribute("id", channel->deviceId().toUtf8().constData());
-            element->SetAttribute("channel", channelId.toUtf8().constData());
+            const XmlRead::Encoding encoding = MapDoc::encoding(m_imagesElement);
+            element->SetAttribute("id", XmlRead::bytes(channel->deviceId(), encoding).constData());
+            element->SetAttribute("channel", XmlRead::bytes(channelId, encoding).constData());
             MapDoc::writeInt(element, "channelType", channel->channelType());
             if (!addNode(element, point))
                 delete element;

@@ -68,7 +68,7 @@ void CMapLabelItem::updateLabel()
         m_text = CDeviceManager::getDeviceName(id);
     } else if (tag == QLatin1String("IDEV")) {
         // A dropped channel: "id" is its device, "channel" the channel itself.
-        const QString channelId = MapDoc::utf8Attribute(m_element, "channel");
+        const QString channelId = MapDoc::textAttribute(m_element, "channel");
         const CChannel *channel = CDeviceManager::getChannel(channelId);
         m_kind = channel && channel->isAlarmInput() ? 0 : 1;
         m_text = CDeviceManager::getChannelFullName(channelId);

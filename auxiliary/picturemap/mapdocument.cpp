@@ -1,4 +1,5 @@
 #include "mapdocument.h"
+#include "xmlread.h"
 
 #include "cdevicemanager.h"
 
@@ -11,10 +12,16 @@
 
 namespace MapDoc {
 
-QString utf8Attribute(const TiXmlElement *e, const char *name)
+XmlRead::Encoding encoding(const TiXmlElement *e)
+{
+    const TiXmlDocument *doc = e ? e->GetDocument() : nullptr;
+    return doc ? XmlRead::encodingOf(*doc) : XmlRead::Encoding::Utf8;
+}
+
+QString textAttribute(const TiXmlElement *e, const char *name)
 {
     const char *v = e ? e->Attribute(name) : nullptr;
-    return v ? QString::fromUtf8(v) : QString();
+    return v ? XmlRead::text(v, encoding(e)) : QString();
 }
 
 QString sourceName(const TiXmlElement *source)
@@ -30,7 +37,7 @@ bool hasId(const TiXmlElement *e)
 
 QString id(const TiXmlElement *e)
 {
-    return utf8Attribute(e, "id");
+    return textAttribute(e, "id");
 }
 
 namespace {
@@ -99,7 +106,7 @@ TiXmlElement *findImage(TiXmlElement *images, const QString &wanted)
 {
     if (!images)
         return nullptr;
-    const QByteArray key = wanted.toUtf8();
+    const QByteArray key = XmlRead::bytes(wanted, encoding(images));
     for (TiXmlElement *e = images->FirstChildElement(); e; e = e->NextSiblingElement()) {
         const char *v = e->Attribute("id");
         if (v && key == v)

@@ -10,11 +10,17 @@
 class TiXmlDocument;
 class TiXmlElement;
 class CEMapView;
+namespace XmlRead {
+enum class Encoding;
+}
 
 namespace MapDoc {
 
-// "id" and other UTF-8 attributes; empty when absent.
-QString utf8Attribute(const TiXmlElement *e, const char *name);
+// The encoding of the document's texts other than image names: UTF-8, or GB18030 throughout
+// when the document declares it or its text is not all UTF-8.
+XmlRead::Encoding encoding(const TiXmlElement *e);
+// "id", "image" and the other texts, in the document's encoding; empty when absent.
+QString textAttribute(const TiXmlElement *e, const char *name);
 // The "name" of an image source (GB18030).
 QString sourceName(const TiXmlElement *source);
 bool hasId(const TiXmlElement *e);

@@ -1,6 +1,8 @@
 // The run-time alarm handler against fixture documents, the demo organisation and a manual
 // clock: which alarms are filtered out where, and what each one that passes causes.
 #include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QTextCodec>
 
 #include <QtEndian>
 
@@ -159,8 +161,9 @@ private slots:
         QTest::addColumn<bool>("serial");
 
         const QString day = "08:00-18:00";
-        QTest::newRow("motion start: everything, the link's sound")
-            << 3 << "D1001" << 0 << 1 << "12:00" << day << "D1001C01" << "D1001C01" << 3 << true << "/link/motion.wav" << true;
+        // The link's sound file (/link/motion.wav) is not there: the type's own sound plays.
+        QTest::newRow("motion start: everything, the type's sound for the link's missing file")
+            << 3 << "D1001" << 0 << 1 << "12:00" << day << "D1001C01" << "D1001C01" << 3 << true << "map" << true;
         QTest::newRow("motion end: only the map")
             << 3 << "D1001" << 0 << 0 << "12:00" << day << "D1001C01" << "" << 0 << false << "" << false;
         QTest::newRow("code 11 is handled as 19; notice flag takes the sound.ini file")
@@ -185,9 +188,9 @@ private slots:
         QTest::newRow("day begin is outside") << 3 << "D1001" << 0 << 1 << "08:00" << day << "D1001C01" << "" << 0 << false << ""
                                               << true;
         QTest::newRow("day begin + 1 min") << 3 << "D1001" << 0 << 1 << "08:01" << day << "D1001C01" << "D1001C01" << 3
-                                           << true << "/link/motion.wav" << true;
+                                           << true << "map" << true;
         QTest::newRow("day end is inside") << 3 << "D1001" << 0 << 1 << "18:00" << day << "D1001C01" << "D1001C01" << 3 << true
-                                           << "/link/motion.wav" << true;
+                                           << "map" << true;
         QTest::newRow("day end + 1 min") << 3 << "D1001" << 0 << 1 << "18:01" << day << "D1001C01" << "" << 0 << false << ""
                                          << true;
         QTest::newRow("night begin is outside") << 3 << "D1001" << 1 << 1 << "22:00" << day << "D1001C02" << "" << 0 << false
@@ -203,7 +206,7 @@ private slots:
         QTest::newRow("begin equal to end admits nothing") << 3 << "D1001" << 0 << 1 << "07:30" << "07:30-07:30" << "D1001C01"
                                                            << "" << 0 << false << "" << true;
         QTest::newRow("short period, inner minute") << 3 << "D1001" << 0 << 1 << "08:11" << "08:10-08:50" << "D1001C01"
-                                                    << "D1001C01" << 3 << true << "/link/motion.wav" << true;
+                                                    << "D1001C01" << 3 << true << "map" << true;
     }
 
     void alarmRoad()
@@ -486,6 +489,38 @@ private slots:
         manager.onAlarmEmited(enum_P_Client_AlarmMsg(type), "D1001", 0, 1, 0);
         QCOMPARE(logs.count(), 1);
         QCOMPARE(m_fixture.sounds.played, QStringList{entry});
+    }
+
+    // The linkage's sound file as the server holds it, in GB18030 (站台 and 职员 are UTF-8 bytes
+    // too): the file it names plays; a file that is not there leaves the type's own sound.
+    void linkSoundFile_data()
+    {
+        QTest::addColumn<QString>("file"); // under a folder of the test
+        QTest::addColumn<bool>("there");
+        QTest::newRow("GB18030 name of a file there") << QString::fromUtf8("站台/职员.wav") << true;
+        QTest::newRow("GB18030 name not UTF-8, file there") << QString::fromUtf8("南门/职员.wav") << true;
+        QTest::newRow("file not there") << QString::fromUtf8("站台/职员.wav") << false;
+    }
+
+    void linkSoundFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, there);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(file);
+        if (there) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile wav(path);
+            QVERIFY(wav.open(QIODevice::WriteOnly));
+        }
+        CClient *client = CClient::instance();
+        const QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AlarmLink><AlarmDevice id=\"D1001C01\">"
+                                "<MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\" popVideo=\"0\" soundFile=\""
+                                + QTextCodec::codecForName("GB18030")->fromUnicode(path) + "\"/></AlarmDevice></AlarmLink>";
+        QCOMPARE(client->alarmLink()->Parse(text.constData()), 0);
+        CAlarmManager manager;
+        manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), "D1001", 0, 1, 0);
+        QCOMPARE(m_fixture.sounds.played, QStringList{there ? path : client->alarmSounds().value(3)});
     }
 
     void speedReportIsOnlyLogged_data()

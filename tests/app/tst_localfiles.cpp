@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 #include "cclient.h"
@@ -17,6 +18,7 @@
 #include "livelayoutfile.h"
 #include "localsettings.h"
 #include "modalseam.h"
+#include "savedlogins.h"
 #include "xmldecoderdocuments.h"
 
 namespace {
@@ -26,6 +28,10 @@ const QByteArray kDecoderTwo = "\xbd\xe2\xc2\xeb\xc6\xf7\xb6\xfe\xba\xc5";      
 const QByteArray kJinxin = "\xbd\xf0\xf6\xce";                                     // 金鑫
 const QByteArray kQi = "\xe7\xf7";                                                  // 琪
 const QByteArray kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
+// GB18030 texts whose bytes are UTF-8 as well ("վ̨", "ְԱ" read so), and one whose bytes are not.
+const QByteArray kPlatform = "\xd5\xbe\xcc\xa8";  // 站台
+const QByteArray kClerk = "\xd6\xb0\xd4\xb1";     // 职员
+const QByteArray kSouthGate = "\xc4\xcf\xc3\xc5"; // 南门
 
 QByteArray readBytes(const QString &path)
 {
@@ -114,15 +120,36 @@ private slots:
             << QString::fromUtf8("解码器二号 管理")
             << QByteArrayList{"title=\"" + kDecoderTwo + "\" user=\"" + kManage + "\"", otherKind};
 
+        // A list in the code page of the systems that write it: GB18030 even where its bytes are
+        // UTF-8 as well.
+        QTest::newRow("MatrixDeviceList.xml, texts that are UTF-8 bytes too")
+            << "MatrixDeviceList.xml"
+            << kDecl.toLower() + "<DeviceList><Device id=\"2\" ip=\"10.0.0.2\" title=\"" + kPlatform + "\" user=\"" + kClerk
+                   + "\" password=\"p\" row=\"1\" column=\"1\" vender=\"1\" port=\"8088\" /></DeviceList>"
+            << QString::fromUtf8("站台 职员") << QByteArrayList{"title=\"" + kPlatform + "\" user=\"" + kClerk + "\"", "title=\"Found\""};
+
         QTest::newRow("camera layouts")
             << "layouts.xml"
             << kDecl + "<DECODERWND><LAYOUT id=\"1\" name=\"" + kJinxin + "\" times=\"2\"><Channel Channel=\"D1\" /></LAYOUT>"
                    "<GLOBAL index=\"2\" /></DECODERWND>"
             << QString::fromUtf8("金鑫 D1") << QByteArrayList{};
 
+        QTest::newRow("camera layouts, a text not UTF-8")
+            << "layouts.xml"
+            << kDecl + "<DECODERWND><LAYOUT id=\"1\" name=\"" + kPlatform + "\" times=\"2\"><Channel Channel=\"" + kSouthGate
+                   + "\" /></LAYOUT><GLOBAL index=\"2\" /></DECODERWND>"
+            << QString::fromUtf8("站台 南门") << QByteArrayList{};
+
         QTest::newRow("icon table")
             << "delivery.xml" << kDecl + "<Icons><Icon name=\"" + kManage + "\" IconPath=\"icons/m.png\" /></Icons>"
             << "icons/m.png" << QByteArrayList{};
+
+        QTest::newRow("icon table, declared GB18030")
+            << "delivery.xml"
+            << "<?xml version=\"1.0\" encoding=\"GB18030\" ?>\n<Icons><Icon name=\"" + QString::fromUtf8("管理").toUtf8()
+                   + "\" IconPath=\"icons/m.png\" /><Icon name=\"" + kManage + "\" IconPath=\"icons/" + kPlatform
+                   + ".png\" /></Icons>"
+            << QString::fromUtf8("icons/站台.png") << QByteArrayList{};
 
         QTest::newRow("help topics")
             << "help.xml"
@@ -170,23 +197,33 @@ private slots:
     // for the login later, in its own bytes, comes first.
     void ownLayoutInGb18030_data()
     {
+        QTest::addColumn<QString>("user");
         QTest::addColumn<QByteArray>("layouts");
         QTest::addColumn<QString>("read");
         QTest::addColumn<int>("layoutsAfter");
-        const QByteArray older = "<monitor Page=\"1\" WndCount=\"9\" bProj=\"0\" ProjName=\"" + kJinxin + "\" User=\"" + kManage
+        for (const QString &user : {QString::fromUtf8("管理"), QString::fromUtf8("职员")}) {
+            const QByteArray gb = QTextCodec::codecForName("GB18030")->fromUnicode(user);
+            const QByteArray older = "<monitor Page=\"1\" WndCount=\"9\" bProj=\"0\" ProjName=\"" + kJinxin + "\" User=\"" + gb
+                                     + "\" ServerIP=\"127.0.0.1\" ServerPort=\"9000\" />";
+            const QByteArray own = "<monitor Page=\"1\" WndCount=\"6\" bProj=\"0\" ProjName=\"\" User=\"" + user.toLocal8Bit()
+                                   + "\" ServerIP=\"127.0.0.1\" ServerPort=\"9000\" />";
+            const QByteArray tag = " (" + user.toUtf8() + ")";
+            QTest::newRow("older version's only" + tag) << user << older << "9" << 1;
+            QTest::newRow("beside this program's own" + tag) << user << older + own << "6" << 2;
+        }
+        // An older layout whose bytes are all UTF-8 as well: its user is still this login.
+        const QByteArray older = "<monitor Page=\"1\" WndCount=\"9\" bProj=\"0\" ProjName=\"\" User=\"" + kClerk
                                  + "\" ServerIP=\"127.0.0.1\" ServerPort=\"9000\" />";
-        const QByteArray own = "<monitor Page=\"1\" WndCount=\"6\" bProj=\"0\" ProjName=\"\" User=\""
-                               + QString::fromUtf8("管理").toLocal8Bit() + "\" ServerIP=\"127.0.0.1\" ServerPort=\"9000\" />";
-        QTest::newRow("older version's only") << older << "9" << 1;
-        QTest::newRow("beside this program's own") << older + own << "6" << 2;
+        QTest::newRow("older version's only, nothing else in GB18030") << QString::fromUtf8("职员") << older << "9" << 1;
     }
     void ownLayoutInGb18030()
     {
+        QFETCH(QString, user);
         QFETCH(QByteArray, layouts);
         QFETCH(int, layoutsAfter);
         LocalSettings &s = CClient::instance()->localSettings();
         const auto restoreUser = qScopeGuard([&s] { s.UserName = QStringLiteral("admin"); });
-        s.UserName = QString::fromUtf8("管理");
+        s.UserName = user;
         const QString path = m_dir.filePath(QStringLiteral("preview.xml"));
         QVERIFY(writeBytes(path, kDecl + "<preview>" + layouts + "</preview>"));
         QTEST(readWithProgram(QStringLiteral("preview.xml")), "read");
@@ -194,8 +231,41 @@ private slots:
         QVERIFY(LiveLayoutFile::save(path));
         const QByteArray after = readBytes(path);
         QCOMPARE(after.count("<monitor "), layoutsAfter);
-        QVERIFY2(after.contains("WndCount=\"16\"") && after.contains("User=\"" + QString::fromUtf8("管理").toLocal8Bit() + "\""),
-                 after.constData());
+        QVERIFY2(after.contains("WndCount=\"16\"") && after.contains("User=\"" + user.toLocal8Bit() + "\""), after.constData());
+    }
+
+    // Settings files another program wrote in GB18030 are GB18030 throughout, also where a
+    // value's bytes are UTF-8 as well (职员 beside 南门): each through the program's reader.
+    void settingsInGb18030_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("read");
+        const QByteArray folder = QFile::encodeName(m_dir.path());
+        QTest::newRow("Config.ini, the last login")
+            << "Config.ini"
+            << "[Login_Info]\r\nUserName=" + kClerk + "\r\nServerIP=10.0.0.1\r\nServerPort=9000\r\n[LocalSet_Info]\r\nRecordPath="
+                   + folder + "/" + kSouthGate + "\r\n"
+            << QString::fromUtf8("职员 10.0.0.1 %1/南门").arg(m_dir.path());
+        QTest::newRow("UserConfig.ini")
+            << "UserConfig.ini"
+            << "[Login_Count]\r\nCount=2\r\n[Login_Info1]\r\nUserName=" + kClerk
+                   + "\r\nServerIP=10.0.0.1\r\nServerPort=9000\r\n[Login_Info2]\r\nUserName=" + kSouthGate
+                   + "\r\nServerIP=10.0.0.2\r\nServerPort=9000\r\n"
+            << QString::fromUtf8("职员 南门");
+        QTest::newRow("sound.ini")
+            << "sound.ini"
+            << "[MOTION_DETECT]\r\nPath=" + folder + "/" + kSouthGate + "/" + kClerk + ".wav\r\n"
+            << QString::fromUtf8("%1/南门/职员.wav").arg(m_dir.path());
+    }
+    void settingsInGb18030()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, text);
+        QVERIFY(writeBytes(m_dir.filePath(file), text));
+        QTEST(readWithProgram(file), "read");
+        // Again, after whatever the reader wrote into the file.
+        QTEST(readWithProgram(file), "read");
     }
 
     // A file that cannot be read is not replaced by a save the operator did not make: it goes
@@ -264,8 +334,17 @@ private:
         if (file == QLatin1String("Config.ini")) {
             m_local = LocalSettings();
             m_local.load(m_dir.path(), LocalSettingsSdk{});
+            const SavedLogin last = SavedLogins(m_dir.path()).configLogin();
+            if (!last.userName.isEmpty())
+                return last.userName + QLatin1Char(' ') + last.serverIP + QLatin1Char(' ') + m_local.RecordPath;
             return QString::number(m_local.RecordSize);
         }
+        if (file == QLatin1String("UserConfig.ini")) {
+            const SavedLogins logins(m_dir.path());
+            return logins.readEntry(1).userName + QLatin1Char(' ') + logins.readEntry(2).userName;
+        }
+        if (file == QLatin1String("sound.ini"))
+            return LocalSettings::initAlarmSounds(m_dir.path()).value(3);
         return QStringLiteral("<no reader>");
     }
 

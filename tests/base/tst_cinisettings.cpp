@@ -70,7 +70,9 @@ private slots:
     void linesThatAreNoKeysStay_data();
     void linesThatAreNoKeysStay();
     void keysIgnoreCaseAndKeepFirstSpelling();
-    void bytesThatAreNoUtf8GoBackAsRead();
+    void encodingIsTheFiles_data();
+    void encodingIsTheFiles();
+    void gb18030ValuesGoBackAsRead();
     void generalSectionNames();
     void byteOrderMarkIsSkipped();
     void objectsOnOneFileShareValues();
@@ -442,28 +444,64 @@ void TstCIniSettings::keysIgnoreCaseAndKeepFirstSpelling()
     QCOMPARE(readAll(file), QByteArray("[Grp]\r\nMixedKey=2\r\nNewKey=4\r\n"));
 }
 
-// A value another program wrote in GB18030 (南门: c4 cf c3 c5) reads as UTF-8 would, but goes
-// back to the file as its bytes were at every write of other keys; set to another value, it is
-// written as the engine writes any value.
-void TstCIniSettings::bytesThatAreNoUtf8GoBackAsRead()
+// A file another program wrote in GB18030 is GB18030 throughout, also where a value's bytes
+// happen to be UTF-8 as well (职员: d6 b0 d4 b1, "ְԱ" as UTF-8); one whose text is all UTF-8 is
+// UTF-8. The encoding is the file's, never a guess per value.
+void TstCIniSettings::encodingIsTheFiles_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("place");
+    const QByteArray clerk = "\xd6\xb0\xd4\xb1", south = "\xc4\xcf\xc3\xc5"; // 职员, 南门 in GB18030
+    QTest::newRow("GB18030 values") << "[Login_Info]\r\nUserName=" + clerk + "\r\nPlace=" + south + "\r\n"
+                                    << QString::fromUtf8("职员") << QString::fromUtf8("南门");
+    QTest::newRow("GB18030 comment") << "; " + south + "\r\n[Login_Info]\r\nUserName=" + clerk + "\r\nPlace=\"a, b\"\r\n"
+                                     << QString::fromUtf8("职员") << "a, b";
+    QTest::newRow("GB18030 list") << "[Login_Info]\r\nUserName=" + clerk + "\r\nPlace=" + south.left(2) + ", \"" + south.mid(2)
+                                         + ";x\"\r\n"
+                                  << QString::fromUtf8("职员") << QString::fromUtf8("南,门;x");
+    QTest::newRow("UTF-8") << QByteArray("[Login_Info]\r\nUserName=\xe8\x81\x8c\xe5\x91\x98\r\nPlace=\xe5\x8d\x97\xe9\x97\xa8\r\n")
+                           << QString::fromUtf8("职员") << QString::fromUtf8("南门");
+}
+
+void TstCIniSettings::encodingIsTheFiles()
+{
+    QFETCH(QByteArray, text);
+    const QString file = path("enc.ini");
+    writeAll(file, text);
+    CIniSettings s(file);
+    QTEST(s.value("Login_Info/UserName").toString(), "user");
+    QTEST(s.value("Login_Info/Place").toStringList().join(QLatin1Char(',')), "place");
+}
+
+// The values of a GB18030 file go back as their bytes were at every write of other keys; set
+// to another value, one is written as the engine writes any value. Values kept in their bytes
+// where nothing left in the file shows it is GB18030 are written so too: they read back the same.
+void TstCIniSettings::gb18030ValuesGoBackAsRead()
 {
     const QString file = path("gb.ini");
-    const QByteArray gb = "Name=\xc4\xcf\xc3\xc5\r\nList=\xc4\xcf, \"\xc3\xc5;x\"\r\nUtf=\xe5\x8d\x97\r\n";
+    const QByteArray clerk = "\xd6\xb0\xd4\xb1"; // 职员, UTF-8 bytes as well
+    const QByteArray gb = "Name=\xc4\xcf\xc3\xc5\r\nList=\xc4\xcf, \"\xc3\xc5;x\"\r\nUser=" + clerk + "\r\n";
     writeAll(file, "[Login_Info]\r\n" + gb);
     {
         CIniSettings s(file);
-        QCOMPARE(s.value("Login_Info/Utf").toString(), QString::fromUtf8("\xe5\x8d\x97"));
         // Read back and set as it reads: no change of the operator's.
         s.setValue("Login_Info/Name", s.value("Login_Info/Name"));
         s.setValue("Login_Info/Port", 9000);
     }
-    // UTF-8 text is written as the engine writes every value it holds.
-    QCOMPARE(readAll(file), "[Login_Info]\r\n" + QByteArray(gb).replace("\xe5\x8d\x97", "\\x5357") + "Port=9000\r\n");
+    QCOMPARE(readAll(file), "[Login_Info]\r\n" + gb + "Port=9000\r\n");
     {
         CIniSettings s(file);
         s.setValue("Login_Info/Name", QStringLiteral("Gate"));
     }
-    QCOMPARE(readAll(file), "[Login_Info]\r\nName=Gate\r\nList=\xc4\xcf, \"\xc3\xc5;x\"\r\nUtf=\\x5357\r\nPort=9000\r\n");
+    QCOMPARE(readAll(file), "[Login_Info]\r\nName=Gate\r\nList=\xc4\xcf, \"\xc3\xc5;x\"\r\nUser=" + clerk + "\r\nPort=9000\r\n");
+    {
+        CIniSettings s(file);
+        s.setValue("Login_Info/List", QStringLiteral("x"));
+    }
+    QCOMPARE(readAll(file), QByteArray("[Login_Info]\r\nName=Gate\r\nList=x\r\nUser=\\x804c\\x5458\r\nPort=9000\r\n"));
+    CIniSettings s(file);
+    QCOMPARE(s.value("Login_Info/User").toString(), QString::fromUtf8("职员"));
 }
 
 void TstCIniSettings::generalSectionNames()

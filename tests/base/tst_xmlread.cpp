@@ -13,6 +13,11 @@ const QByteArray kManage = "\xb9\xdc\xc0\xed";             // 管理: ends in a 
 const QByteArray kQi = "\xe7\xf7";                          // 琪
 const QByteArray kJinxin = "\xbd\xf0\xf6\xce";              // 金鑫
 const QByteArray kUtf8Name = "\xe8\xa7\xa3\xe7\xa0\x81\xe5\x99\xa8"; // 解码器 in UTF-8
+// GB18030 texts whose bytes are UTF-8 as well ("վ̨", "ְԱ"), and one whose bytes are not.
+const QByteArray kPlatform = "\xd5\xbe\xcc\xa8"; // 站台
+const QByteArray kClerk = "\xd6\xb0\xd4\xb1";    // 职员
+const QByteArray kSouthGate = "\xc4\xcf\xc3\xc5"; // 南门
+const QByteArray kUtf8Decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
 } // namespace
 
 class TestXmlRead : public QObject
@@ -93,6 +98,56 @@ private slots:
         QString why;
         QCOMPARE(int(XmlRead::load(doc, path, &why)), state);
         QCOMPARE(why.isEmpty(), state != int(XmlRead::State::Unreadable));
+    }
+
+    // The encoding is decided once for a document, never per value: a text that is not UTF-8
+    // anywhere in it (a comment, another element) makes every text GB18030, as a GB declaration
+    // does; a document that is all UTF-8 and says nothing is what its kind of file holds.
+    void encodingPerDocument_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("otherwise");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("user");
+        const int utf8 = int(XmlRead::Encoding::Utf8), gb = int(XmlRead::Encoding::Gb18030);
+        const auto item = [](const QByteArray &title, const QByteArray &user) {
+            return "<Item title=\"" + title + "\" user=\"" + user + "\" />";
+        };
+        QTest::newRow("GB18030 beside a text that is not UTF-8")
+            << kUtf8Decl + "<List>" + item(kPlatform, kClerk) + "<Item title=\"" + kSouthGate + "\" /></List>" << utf8
+            << QString::fromUtf8("站台") << QString::fromUtf8("职员");
+        QTest::newRow("GB18030 with a comment that is not UTF-8")
+            << kUtf8Decl + "<!-- " + kSouthGate + " -->\n<List>" + item(kPlatform, kClerk) + "</List>" << utf8
+            << QString::fromUtf8("站台") << QString::fromUtf8("职员");
+        QTest::newRow("GB18030 declared")
+            << "<?xml version=\"1.0\" encoding=\"gb18030\" ?>\n<List>" + item(kPlatform, kClerk) + "</List>" << utf8
+            << QString::fromUtf8("站台") << QString::fromUtf8("职员");
+        QTest::newRow("GBK declared")
+            << "<?xml version=\"1.0\" encoding=\"GBK\" ?>\n<List>" + item(kPlatform, "admin") + "</List>" << utf8
+            << QString::fromUtf8("站台") << "admin";
+        QTest::newRow("GB18030 where the kind of file holds it")
+            << kUtf8Decl + "<List>" + item(kPlatform, kClerk) + "</List>" << gb
+            << QString::fromUtf8("站台") << QString::fromUtf8("职员");
+        QTest::newRow("UTF-8 where all of it is")
+            << kUtf8Decl + "<List>" + item(QString::fromUtf8("站台").toUtf8(), QString::fromUtf8("职员").toUtf8()) + "</List>"
+            << utf8 << QString::fromUtf8("站台") << QString::fromUtf8("职员");
+        QTest::newRow("UTF-8 declared, one value not UTF-8")
+            << kUtf8Decl + "<List>" + item(kSouthGate, kClerk) + "</List>" << utf8
+            << QString::fromUtf8("南门") << QString::fromUtf8("职员");
+    }
+
+    void encodingPerDocument()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, otherwise);
+        TiXmlDocument doc;
+        QVERIFY(XmlRead::parse(doc, text.constData(), size_t(text.size())));
+        const XmlRead::Encoding encoding = XmlRead::encodingOf(doc, XmlRead::Encoding(otherwise));
+        const TiXmlElement *item = doc.RootElement()->FirstChildElement("Item");
+        QTEST(XmlRead::text(item->Attribute("title"), encoding), "title");
+        QTEST(XmlRead::text(item->Attribute("user"), encoding), "user");
+        // Written back in the document's encoding, each text is the bytes it was read from.
+        QCOMPARE(XmlRead::bytes(XmlRead::text(item->Attribute("user"), encoding), encoding), QByteArray(item->Attribute("user")));
     }
 
     void folderIsUnreadable()

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 namespace {
@@ -104,6 +105,27 @@ private slots:
         QCOMPARE(serialized(again), expected);
     }
 
+    // A scheme's name is GB18030 whatever the document declares: names the operator gives read
+    // back as given, also those whose GB18030 bytes are UTF-8 as well (站台, 职员).
+    void programNamesAreGb18030_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"站台", "职员", "南门", "方案", "Hall 2"})
+            QTest::newRow(name) << QString::fromUtf8(name);
+    }
+    void programNamesAreGb18030()
+    {
+        QFETCH(QString, name);
+        CXmlDecoderPreProgramManager doc;
+        doc.Add(name);
+        const QByteArray text = serialized(doc);
+        QVERIFY2(text.contains("name=\"" + QTextCodec::codecForName("GB18030")->fromUnicode(name) + "\""), text.constData());
+        CXmlDecoderPreProgramManager again;
+        QCOMPARE(again.Parse(text.constData()), 0);
+        QCOMPARE(again.FindById(1)->name, name);
+        QCOMPARE(serialized(again), text);
+    }
+
     void preProgramReading_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -157,8 +179,9 @@ private slots:
     }
 
     // What the reader does not take goes back as it was read: programs it cannot key, unknown
-    // attributes and elements at every level, a name's bytes (UTF-8 under a GB18030 reading
-    // would lose its last character). A name the operator changed is written anew.
+    // attributes and elements at every level, a name's bytes (another writer's UTF-8, which the
+    // GB18030 reading of names does not read as it was meant). A name the operator changed is
+    // written anew.
     void preProgramKeptAsRead()
     {
         const QByteArray text = kDecoderDecl + "<PPRPROGRAM version=\"2\">\n"
@@ -175,7 +198,7 @@ private slots:
             "</PPRPROGRAM>\n";
         CXmlDecoderPreProgramManager doc;
         QCOMPARE(doc.Parse(text.constData()), 0);
-        QCOMPARE(programNames(doc.Programs()), QString::fromUtf8("1:\xe6\x96\xb9"));
+        QCOMPARE(programNames(doc.Programs()), "1:" + QTextCodec::codecForName("GB18030")->toUnicode("\xe6\x96\xb9"));
         const QByteArray printed = serialized(doc);
         for (const QByteArray &part : {QByteArray("<PPRPROGRAM version=\"2\">"), QByteArray("name=\"\xe6\x96\xb9\""),
                                        QByteArray("owner=\"ops\""), QByteArray("layer=\"2\""), QByteArray("<Tag v=\"a\" />"),

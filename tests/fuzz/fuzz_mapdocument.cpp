@@ -24,7 +24,7 @@ void walkMap(TiXmlElement *images, TiXmlElement *map, int depth)
     const QString id = MapDoc::id(map);
     if (TiXmlElement *source = MapDoc::findImage(images, id)) {
         MapDoc::sourceName(source);
-        MapDoc::pictureFileName(MapDoc::utf8Attribute(source, "image"));
+        MapDoc::pictureFileName(MapDoc::textAttribute(source, "image"));
     }
     for (TiXmlElement *c = map->FirstChildElement(); c; c = c->NextSiblingElement()) {
         if (!MapDoc::hasId(c))

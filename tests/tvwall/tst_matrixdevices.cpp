@@ -345,6 +345,41 @@ private slots:
         QCOMPARE(readAll(file), written);
     }
 
+    // The list's texts are GB18030, the code page of the systems that write it, also where their
+    // bytes are UTF-8 as well (站台 reads "վ̨" as UTF-8, 职员 "ְԱ"): the title is shown as
+    // written, the decoder gets the user it knows, and a device the program adds reads back.
+    void listTextsInGb18030_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("user");
+        QTest::newRow("UTF-8 bytes as well") << QString::fromUtf8("站台") << QString::fromUtf8("职员");
+        QTest::newRow("not UTF-8") << QString::fromUtf8("南门") << QString::fromUtf8("南门");
+    }
+    void listTextsInGb18030()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, user);
+        QTextCodec *gb = QTextCodec::codecForName("GB18030");
+        const QString path = CMatrixSdkConnect::listPath();
+        QVERIFY(writeAll(path, listText(deviceLine("1", listDecoderIp(), gb->fromUnicode(title), gb->fromUnicode(user), "pw", 1, 1, 0, 77))));
+        registry()->LoadDeviceList();
+        QCOMPARE(registry()->GetTitle("1"), title);
+        QCOMPARE(registry()->GetUser("1"), user);
+        {
+            DecoderStandin decoder(listDecoderIp());
+            QVERIFY(decoder.listening());
+            decoder.addUser(gb->fromUnicode(user).toStdString(), "pw");
+            QCOMPARE(static_cast<CNvdDevice *>(registry()->GetDevice("1"))->Login(), 0);
+            registry()->GetDevice("1")->Logout();
+        }
+        QVERIFY(registry()->AddDevice("5", title, "10.0.0.5", user, "p", 1, 1, 1, 8088));
+        QVERIFY(readAll(path).contains("title=\"" + gb->fromUnicode(title) + "\" user=\"" + gb->fromUnicode(user) + "\""));
+        CMatrixSdkConnect::release();
+        registry()->LoadDeviceList();
+        QCOMPARE(registry()->GetTitle("5"), title);
+        QCOMPARE(registry()->GetUser("5"), user);
+    }
+
     // What the registry does not take stays in the file as it was: the load writes nothing, and a
     // later write changes only what was asked (a device edited, added or removed). Texts in the
     // decoders' encoding are read as such, and the login sends them so.

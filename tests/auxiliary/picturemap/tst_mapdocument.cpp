@@ -5,6 +5,7 @@
 
 #include <tinyxml.h>
 
+#include <QTextCodec>
 #include <QtTest>
 
 class TestMapDocument : public QObject
@@ -15,6 +16,7 @@ private slots:
     void readPos();
     void lookups();
     void writeBack();
+    void encodings_data();
     void encodings();
     void pictureFileName_data();
     void pictureFileName();
@@ -76,18 +78,37 @@ void TestMapDocument::writeBack()
     QCOMPARE(QByteArray(printer.CStr()), QByteArray("<Camera id=\"c\" pos=\"1:2\" posx=\"-17\" posy=\"2147483647\" />"));
 }
 
+void TestMapDocument::encodings_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QString>("name");
+    const QString chinese = QString::fromUtf8("总部大楼");
+    const QByteArray gbName = QTextCodec::codecForName("GB18030")->fromUnicode(chinese);
+    const QByteArray platform = "\xd5\xbe\xcc\xa8"; // 站台 in GB18030, UTF-8 bytes as well
+    // Source names are GB18030 in any document; the other texts are UTF-8, or GB18030 throughout
+    // where the document says so or its text is not all UTF-8.
+    QTest::newRow("UTF-8") << "<R><IMG id=\"" + QString::fromUtf8("图1").toUtf8() + "\" name=\"" + platform + "\" image=\""
+                                  + QString::fromUtf8("站台").toUtf8() + ".png\"/></R>"
+                           << QString::fromUtf8("图1") << QString::fromUtf8("站台.png") << QString::fromUtf8("站台");
+    QTest::newRow("text not all UTF-8")
+        << "<R><IMG id=\"1\" name=\"" + gbName + "\" image=\"" + platform + ".png\"/></R>" << "1" << QString::fromUtf8("站台.png") << chinese;
+    QTest::newRow("declared GB18030")
+        << "<?xml version=\"1.0\" encoding=\"GB18030\"?><R><IMG id=\"" + platform + "\" name=\"" + platform + "\" image=\""
+               + platform + ".png\"/></R>"
+        << QString::fromUtf8("站台") << QString::fromUtf8("站台.png") << QString::fromUtf8("站台");
+}
+
 void TestMapDocument::encodings()
 {
-    // Source names are GB18030, ids and link names UTF-8.
-    const QString chinese = QString::fromUtf8("总部大楼");
-    QByteArray text = "<R><IMG id=\"" + QString::fromUtf8("图1").toUtf8() + "\" name=\"";
-    text += QTextCodec::codecForName("GB18030")->fromUnicode(chinese);
-    text += "\"/><IIMG id=\"x\" name=\"" + chinese.toUtf8() + "\"/></R>";
+    QFETCH(QByteArray, text);
     auto doc = parseXml(text);
     TiXmlElement *img = doc->RootElement()->FirstChildElement("IMG");
-    QCOMPARE(MapDoc::sourceName(img), chinese);
-    QCOMPARE(MapDoc::id(img), QString::fromUtf8("图1"));
-    QCOMPARE(MapDoc::utf8Attribute(doc->RootElement()->FirstChildElement("IIMG"), "name"), chinese);
+    QTEST(MapDoc::sourceName(img), "name");
+    QTEST(MapDoc::id(img), "id");
+    QTEST(MapDoc::textAttribute(img, "image"), "image");
+    QCOMPARE(MapDoc::findImage(doc->RootElement(), MapDoc::id(img)), img);
     QCOMPARE(MapDoc::sourceName(nullptr), QString());
 }
 

@@ -67,6 +67,8 @@ private slots:
     void sourceEditor();
     void sourceEditorCopy();
     void listRightClick();
+    void pictureNameInTheDocumentsEncoding_data();
+    void pictureNameInTheDocumentsEncoding();
 
 private:
     // A view showing M1 of the demo document with its picture loaded.
@@ -81,6 +83,36 @@ private:
     }
     std::unique_ptr<MapFixture> m_fx;
 };
+
+// A picture named in Chinese: the document declared GB18030 (or whose text is not all UTF-8)
+// names it in GB18030 (站台: d5 be cc a8, UTF-8 bytes as well), a UTF-8 document in UTF-8; either
+// way the picture is asked for by its name (in UTF-8, percent-encoded).
+void TestMapView::pictureNameInTheDocumentsEncoding_data()
+{
+    QTest::addColumn<QByteArray>("declaration");
+    QTest::addColumn<QByteArray>("mapName");
+    QTest::addColumn<QByteArray>("image");
+    const QByteArray platform = "\xd5\xbe\xcc\xa8", southGate = "\xc4\xcf\xc3\xc5"; // 站台, 南门
+    QTest::newRow("declared GB18030") << QByteArray("GB18030") << QByteArray("Depot") << platform;
+    QTest::newRow("declared UTF-8, a name not UTF-8") << QByteArray("UTF-8") << southGate << platform;
+    QTest::newRow("UTF-8") << QByteArray("UTF-8") << QString::fromUtf8("南门").toUtf8() << QString::fromUtf8("站台").toUtf8();
+}
+
+void TestMapView::pictureNameInTheDocumentsEncoding()
+{
+    QFETCH(QByteArray, declaration);
+    QFETCH(QByteArray, mapName);
+    QFETCH(QByteArray, image);
+    const QByteArray text = "<?xml version=\"1.0\" encoding=\"" + declaration + "\"?>\n<EMap><Images imgRoot=\""
+                            + m_fx->server.url("/maps/") + "\"><IMG id=\"M1\" name=\"" + mapName + "\" image=\"" + image
+                            + ".png\"/></Images><Maps><Map id=\"M1\"/></Maps></EMap>";
+    CEMapView view(false, nullptr);
+    CPictureMapDocument doc;
+    QVERIFY(doc.setText(text.constData(), &view));
+    const QByteArray wanted = "GET /maps/" + QUrl::toPercentEncoding(QString::fromUtf8("站台")) + ".png ";
+    QTRY_VERIFY(!m_fx->server.requests().isEmpty());
+    QVERIFY2(m_fx->server.requests().constFirst().startsWith(wanted), m_fx->server.requests().constFirst().constData());
+}
 
 void TestMapView::panel()
 {
