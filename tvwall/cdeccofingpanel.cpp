@@ -7,10 +7,12 @@
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QHBoxLayout>
+#include <QMap>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSet>
 #include <QSpacerItem>
 #include <algorithm>
 #include <cstring>
@@ -80,17 +82,6 @@ TiXmlElement *childWithId(TiXmlElement *root, int id)
         if (e->QueryIntAttribute("ID", &value) == TIXML_SUCCESS && value == id)
             return e;
     }
-    return nullptr;
-}
-
-// The "Matrix" element of the device in a scheme element, or null.
-const TiXmlElement *matrixOf(const TiXmlElement *scheme, const QString &deviceId)
-{
-    const QByteArray id = deviceId.toUtf8();
-    for (const TiXmlElement *e = scheme ? scheme->FirstChildElement("Matrix") : nullptr; e; e = e->NextSiblingElement("Matrix"))
-        if (const char *value = e->Attribute("ID"))
-            if (id == value)
-                return e;
     return nullptr;
 }
 
@@ -537,10 +528,15 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
     if (!program || !scheme || !multiScheme())
         return;
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+    // Every decoder placed in the scheme, and those whose wall can be read now.
+    QStringList placed;
     QStringList ids;
     for (const PreProgramWnd *entry : qAsConst(program->windows)) {
+        if (!entry || placed.contains(entry->devID))
+            continue;
+        placed << entry->devID;
         // A web matrix has no wall: its page is all there is of it.
-        const CMatrixDevice *device = entry ? registry->GetDevice(entry->devID) : nullptr;
+        const CMatrixDevice *device = registry->GetDevice(entry->devID);
         if (device && !device->IsWebMatrix())
             ids << entry->devID;
     }
@@ -553,6 +549,7 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
                               CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme wall not read"))).arg(unread.join(QStringLiteral(", "))),
                               QMessageBox::Ok, boxParent(this));
     });
+    QMap<QString, std::shared_ptr<TiXmlElement>> written;
     for (const QString &id : qAsConst(ids)) {
         // Read off the GUI thread, each decoder in its own turn.
         HdCanvasCopy canvas;
@@ -569,15 +566,13 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
             // The decoder's wall as saved before stays in the scheme, rather than none.
             CMatrixDevice *device = registry->GetDevice(id);
             unread << (device ? device->GetTitle() : id);
-            if (const TiXmlElement *kept = matrixOf(previous, id))
-                scheme->LinkEndChild(kept->Clone());
             continue;
         }
-        TiXmlElement *matrix = append(scheme, "Matrix");
+        auto matrix = std::make_shared<TiXmlElement>("Matrix");
+        written.insert(id, matrix);
         matrix->SetAttribute("ID", id.toUtf8().constData());
-
         // "Height" holds the width and "Width" the height: files in use depend on it.
-        TiXmlElement *c = append(matrix, "Canvas");
+        TiXmlElement *c = append(matrix.get(), "Canvas");
         setInt(c, "Height", canvas->width);
         setInt(c, "Width", canvas->height);
         setInt(c, "Row", canvas->rows);
@@ -610,7 +605,7 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
             }
         }
 
-        TiXmlElement *tour = append(matrix, "Tour");
+        TiXmlElement *tour = append(matrix.get(), "Tour");
         for (const HdWinListNode *w = tours.get(); w; w = w->next) {
             TiXmlElement *window = append(tour, "Window");
             setInt(window, "ID", w->outputId);
@@ -626,7 +621,7 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
             }
         }
 
-        TiXmlElement *states = append(matrix, "WinState");
+        TiXmlElement *states = append(matrix.get(), "WinState");
         for (const HdWindowStateNode *n = windowStates.get(); n; n = n->next) {
             TiXmlElement *window = append(states, "Window");
             setInt(window, "ID", n->window);
@@ -638,6 +633,46 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
             setInt(window, "Alarm", n->sixth);
         }
     }
+
+    // What the scheme held before stays where it stood: another writer's elements, and the walls
+    // of decoders placed in the scheme that were not read now (not registered, a web matrix, an
+    // unreadable wall). A wall read now takes the place of its old element and keeps what that
+    // element held beyond the wall. Walls of decoders taken off the scheme go.
+    QSet<QString> done;
+    auto fresh = [&](const QString &id, const TiXmlElement *old) {
+        TiXmlElement *matrix = written.value(id).get();
+        auto *out = static_cast<TiXmlElement *>(matrix->Clone());
+        if (old) {
+            for (const TiXmlAttribute *a = old->FirstAttribute(); a; a = a->Next())
+                if (!out->Attribute(a->Name()))
+                    out->SetAttribute(a->Name(), a->Value());
+            for (const TiXmlNode *n = old->FirstChild(); n; n = n->NextSibling()) {
+                const QByteArray name = n->ToElement() ? QByteArray(n->Value()) : QByteArray();
+                if (name != "Canvas" && name != "Tour" && name != "WinState")
+                    out->LinkEndChild(n->Clone());
+            }
+        }
+        done.insert(id);
+        return out;
+    };
+    for (const TiXmlNode *n = previous ? previous->FirstChild() : nullptr; n; n = n->NextSibling()) {
+        const TiXmlElement *e = n->ToElement();
+        if (!e || QByteArray(e->Value()) != "Matrix") {
+            scheme->LinkEndChild(n->Clone());
+            continue;
+        }
+        const char *value = e->Attribute("ID");
+        const QString id = value ? QString::fromUtf8(value) : QString();
+        if (written.contains(id)) {
+            if (!done.contains(id))
+                scheme->LinkEndChild(fresh(id, e));
+        } else if (placed.contains(id)) {
+            scheme->LinkEndChild(n->Clone());
+        }
+    }
+    for (const QString &id : qAsConst(ids))
+        if (written.contains(id) && !done.contains(id))
+            scheme->LinkEndChild(fresh(id, nullptr));
 }
 
 bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
@@ -656,9 +691,14 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
     TiXmlElement *scheme = childWithId(doc.RootElement(), program->id);
     if (!scheme)
         return true;
-    for (TiXmlElement *m = scheme->FirstChildElement(); m; m = m->NextSiblingElement()) {
+    for (TiXmlElement *m = scheme->FirstChildElement("Matrix"); m; m = m->NextSiblingElement("Matrix")) {
         const char *id = m->Attribute("ID");
         const QString deviceId = id ? QString::fromUtf8(id) : QString();
+        // A decoder no longer registered keeps its wall in the file until it is back.
+        if (!CMatrixSdkConnect::instance()->HasDevice(deviceId)) {
+            qCDebug(lcTvWall) << "scheme" << program->id << "wall of" << deviceId << "kept: not registered";
+            continue;
+        }
         MatrixTask layout;
         layout.deviceId = deviceId;
         layout.kind = 5;

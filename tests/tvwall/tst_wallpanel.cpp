@@ -459,9 +459,106 @@ private slots:
             ownEntries += QByteArray(e->Attribute("ID")) == id;
         QCOMPARE(ownEntries, 1);
         TiXmlElement *own = root->FirstChildElement("Kept");
-        QVERIFY(own && !own->FirstChildElement("Stale"));
+        // Another writer's element in the scheme stays; the wall is added beside it.
+        QVERIFY(own && own->FirstChildElement("Stale"));
         QCOMPARE(QByteArray(own->FirstChildElement("Matrix")->Attribute("ID")), QByteArray("W1"));
         QVERIFY(root->FirstChildElement("Scheme")->FirstChildElement("Matrix"));
+    }
+
+    // Every save of a scheme (Modify then Save, the window tour dialog closed, a wall window
+    // closed) writes the walls it read and keeps the rest of the scheme's element as it was:
+    // another writer's elements and attributes, and the saved wall of a decoder placed in the
+    // scheme but not registered now. Selecting the scheme applies the registered decoder's wall
+    // only, with nothing to tell.
+    void savingKeepsWhatItDidNotWrite_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("Modify, Save") << "save";
+        QTest::newRow("window tour dialog closed") << "tour";
+        QTest::newRow("wall window closed") << "window";
+    }
+
+    void savingKeepsWhatItDidNotWrite()
+    {
+        QFETCH(QString, path);
+        const QString unregistered = QStringLiteral("X9001");
+        QVERIFY(!CMatrixSdkConnect::instance()->HasDevice(unregistered));
+        CDecCofingPanel panel;
+        panel.m_btnNew->click();
+        DecoderPreProgram *program = panel.currentProgram();
+        QVERIFY(program);
+        QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 200)));
+        QVERIFY(dropRow(panel.scene(), unregistered, KindDecoderDevice, QPointF(700, 200)));
+        panel.m_btnSave->click();
+
+        const QByteArray goneWall = "<Matrix ID=\"X9001\" Site=\"north\"><Canvas Height=\"1920\" Width=\"1080\" Row=\"1\" "
+                                    "Col=\"1\" Mode=\"0\" Resolution=\"0\" /><Tour /><WinState /></Matrix>";
+        {
+            TiXmlDocument doc;
+            QVERIFY(doc.LoadFile(QFile::encodeName(schemeFile()).constData()));
+            TiXmlElement *scheme = doc.RootElement()->FirstChildElement("Scheme");
+            QVERIFY(scheme);
+            TiXmlElement *wall = scheme->FirstChildElement("Matrix");
+            QCOMPARE(QByteArray(wall->Attribute("ID")), kWall.toUtf8());
+            QVERIFY(!wall->NextSiblingElement());
+            wall->SetAttribute("Site", "east");
+            wall->LinkEndChild(new TiXmlElement("Remark"))->ToElement()->SetAttribute("text", "by hand");
+            scheme->SetAttribute("Owner", "other");
+            TiXmlElement note("Note");
+            note.SetAttribute("by", "other");
+            scheme->InsertBeforeChild(wall, note);
+            TiXmlDocument gone;
+            gone.Parse(goneWall.constData());
+            scheme->LinkEndChild(gone.RootElement()->Clone());
+            // The decoder taken off the scheme earlier: its wall goes.
+            scheme->LinkEndChild(new TiXmlElement("Matrix"))->ToElement()->SetAttribute("ID", "Z77");
+            CDecCofingPanel::writeSchemeFile(doc, schemeFile());
+        }
+        // The decoder's wall changes; the save writes it anew.
+        QVERIFY(writeDecoderLayout(wallIp(), {1, 1}));
+
+        ModalSeam::clearRequests();
+        if (path == QLatin1String("save")) {
+            panel.m_btnModify->click();
+            panel.m_btnSave->click();
+        } else if (path == QLatin1String("tour")) {
+            clienttest::runMenuEntry(CDecCofingPanel::TourCode, [&] { panel.onShowDecRightMenu(kWall, 1); });
+            QVERIFY(requestTexts().contains(QStringLiteral("CMatrixTourConfigPanel")));
+        } else {
+            panel.onMatrixWndClosed();
+        }
+
+        TiXmlDocument doc;
+        QVERIFY(doc.LoadFile(QFile::encodeName(schemeFile()).constData()));
+        const TiXmlElement *scheme = doc.RootElement()->FirstChildElement("Scheme");
+        QVERIFY(scheme);
+        QCOMPARE(QByteArray(scheme->Attribute("Owner")), QByteArray("other"));
+        QStringList children;
+        for (const TiXmlElement *e = scheme->FirstChildElement(); e; e = e->NextSiblingElement())
+            children << QString::fromUtf8(e->Value()) + QLatin1Char(' ') + QString::fromUtf8(e->Attribute("ID") ? e->Attribute("ID") : e->Attribute("by"));
+        QCOMPARE(children, (QStringList{"Note other", "Matrix W1", "Matrix X9001"}));
+        const TiXmlElement *wall = scheme->FirstChildElement("Matrix");
+        QCOMPARE(QByteArray(wall->Attribute("Site")), QByteArray("east"));
+        QVERIFY(wall->FirstChildElement("Remark"));
+        int windows = 0;
+        for (const TiXmlElement *screen = wall->FirstChildElement("Canvas")->FirstChildElement("Screen"); screen;
+             screen = screen->NextSiblingElement("Screen"))
+            for (const TiXmlElement *w = screen->FirstChildElement("Window"); w; w = w->NextSiblingElement("Window"))
+                ++windows;
+        QCOMPARE(windows, 2);
+        TiXmlPrinter printer;
+        printer.SetStreamPrinting();
+        wall->NextSiblingElement("Matrix")->Accept(&printer);
+        QCOMPARE(QByteArray(printer.CStr()), goneWall);
+
+        // Selected again: the registered decoder's wall is applied, the rest is not sent anywhere.
+        QVERIFY(writeDecoderLayout(wallIp(), {2, 1}));
+        panel.schemeButtons().first()->click();
+        ModalSeam::clearRequests();
+        panel.schemeButtons().last()->click();
+        QCOMPARE(requestTexts(), QStringList{CLoadingWidget::instance()->objectName()});
+        QVERIFY(m_indicatorClosed);
+        QCOMPARE(WallFixture::decoderWindows(wallIp()), (QList<int>{1, 1}));
     }
 
     // A deleted scheme's walls leave the scheme file once the server has let the scheme go (ids
