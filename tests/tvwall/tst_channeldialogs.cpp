@@ -2,6 +2,7 @@
 // reading, showing, the link mode marks, entries added, edited, dropped and deleted, saving and
 // the failure texts.
 #include "cclient.h"
+#include "cdecoderdisplaybox.h"
 #include "cdevicemanager.h"
 #include "cdigichannelcfgpanel.h"
 #include "cinitlanguage.h"
@@ -12,6 +13,7 @@
 #include "helper_loggedclient.h"
 #include "helper_walltests.h"
 #include "modalseam.h"
+#include "cvideownd.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -225,6 +227,57 @@ private slots:
         QCOMPARE(int(stored(0).enabled), 0);
         QCOMPARE(stored(1).stayTime, 30);
         QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size(), 2);
+    }
+
+    // A camera dropped on a decoder preview window while the dialog is open on the same decoder
+    // is written there at once; Save then writes only what the operator edited, over the record
+    // as the decoder holds it now: with nothing edited nothing is written, and fields not
+    // edited keep the dropped camera. An edited source list goes whole.
+    void saveWritesOnlyTheEdits_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<int>("writes");
+        QTest::addColumn<int>("enabled");
+        QTest::addColumn<int>("remoteChannel"); // of channel 0's first source
+        QTest::addColumn<int>("stayTimeOfChannel1");
+        QTest::newRow("nothing edited") << "" << 0 << 1 << 2 << 20;
+        QTest::newRow("Enable unticked") << "enable" << 1 << 0 << 2 << 20;
+        QTest::newRow("another channel's stay time") << "stay" << 1 << 1 << 2 << 30;
+        QTest::newRow("the source edited") << "source" << 1 << 1 << 4 << 20;
+    }
+
+    void saveWritesOnlyTheEdits()
+    {
+        QFETCH(QString, edit);
+        QFETCH(int, writes);
+        QFETCH(int, enabled);
+        QFETCH(int, remoteChannel);
+        QFETCH(int, stayTimeOfChannel1);
+        QCOMPARE(stored(0).entries[0].remoteChannel, 0);
+        if (edit == QLatin1String("enable")) {
+            m_panel->m_ckbEnable->click();
+        } else if (edit == QLatin1String("stay")) {
+            m_panel->m_cmbChannel->setCurrentIndex(1);
+            m_panel->m_sbTourTime->setValue(30);
+            m_panel->m_cmbChannel->setCurrentIndex(0);
+        } else if (edit == QLatin1String("source")) {
+            answerRemoteDialog([](CRemoteChannelCfgPanel *d) { d->m_leChannel->setText(QStringLiteral("5")); }, true);
+            m_panel->onTreeItemDoubleClicked(list()->topLevelItem(0), 1);
+        }
+        CDecoderDisplayBox box;
+        box.setDecoder(kSixChannelDecoder);
+        box.setChannelToWindow(box.videoGrid()->GetWndHandle(0), QStringLiteral("D1001C03"));
+        QCOMPARE(stored(0).entries[0].remoteChannel, 2);
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        m_panel->m_btnSave->click();
+        QCOMPARE(m_panel->result(), int(QDialog::Accepted));
+        QVERIFY(ModalSeam::requests().isEmpty());
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size(), writes);
+        QCOMPARE(int(stored(0).enabled), enabled);
+        QCOMPARE(stored(0).entryCount, 1);
+        QCOMPARE(stored(0).entries[0].remoteChannel, remoteChannel);
+        QCOMPARE(stored(1).stayTime, stayTimeOfChannel1);
     }
 
     // Bound again with edits not saved, the dialog asks: Save writes them before the new
@@ -574,7 +627,8 @@ private slots:
         CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), result);
         m_panel->onUpdateConfig();
         QCOMPARE(ModalSeam::requests().last().text, CInitLanguage::instance()->translate(reading));
-        m_panel->onUpdateConfig(); // read again, so there is something to save
+        m_panel->onUpdateConfig(); // read again, and edited, so there is something to save
+        m_panel->m_ckbEnable->click();
         CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), result);
         m_panel->onBtnSave();
         QCOMPARE(ModalSeam::requests().last().text, CInitLanguage::instance()->translate(saving));
@@ -602,6 +656,7 @@ private slots:
 
         m_panel->onBtnUpdate();
         QCOMPARE(list()->topLevelItemCount(), 1);
+        m_panel->m_ckbEnable->click();
         m_panel->onBtnSave();
         QCOMPARE(m_panel->result(), int(QDialog::Accepted));
         QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size(), 1);
