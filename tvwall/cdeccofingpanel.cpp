@@ -315,6 +315,17 @@ void CDecCofingPanel::selectScheme(CSchemeButton *button)
     button->setChecked(true);
     m_selected = button;
 
+    // Edits of the scheme left are saved or let go here, not kept for a later upload.
+    if (!m_unsaved && hasUnsavedScheme()) {
+        const int answer = ModalSeam::messageBox(
+            QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+            CInitLanguage::text(LANGKEY("Tip.Current Scheme has not been saved, do you want to save it or not?")),
+            QMessageBox::Apply | QMessageBox::Discard, this);
+        if (answer == QMessageBox::Apply)
+            onSavePreProgram(true);
+        else
+            discardSchemeEdits();
+    }
     if (m_unsaved) {
         const int answer = ModalSeam::messageBox(
             QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
@@ -363,6 +374,8 @@ void CDecCofingPanel::onNewScheme()
     if (!program)
         return;
     m_newSchemeInEdit = true;
+    // A new scheme's edits that are let go take the scheme with them, back to this one.
+    m_beforeNew = m_current;
     CSchemeButton *button = addSchemeButton(program);
     selectScheme(button);
     insertSchemeButton(button);
@@ -371,6 +384,13 @@ void CDecCofingPanel::onNewScheme()
 
 void CDecCofingPanel::onModify(bool bModify)
 {
+    if (bModify && !m_editMode) {
+        m_editStart.clear();
+        if (m_current)
+            for (const PreProgramWnd *w : qAsConst(m_current->windows))
+                if (w)
+                    m_editStart.append(*w);
+    }
     m_btnNew->setVisible(!bModify);
     m_btnDelete->setVisible(!bModify);
     m_btnModify->setVisible(!bModify);
@@ -410,6 +430,123 @@ int CDecCofingPanel::onSavePreProgram(bool bHandle)
                               CInitLanguage::text(LANGKEY("Tip.Upload successfully!")), QMessageBox::Ok | QMessageBox::Cancel);
     }
     return result;
+}
+
+bool CDecCofingPanel::hasUnsavedScheme() const
+{
+    if (!m_editMode || !m_current)
+        return false;
+    if (m_unsaved)
+        return true;
+    QList<PreProgramWnd> now;
+    for (const PreProgramWnd *w : qAsConst(m_current->windows))
+        if (w)
+            now.append(*w);
+    if (now.size() != m_editStart.size())
+        return true;
+    for (int i = 0; i < now.size(); ++i)
+        if (now.at(i).devID != m_editStart.at(i).devID || now.at(i).rect != m_editStart.at(i).rect)
+            return true;
+    return false;
+}
+
+bool CDecCofingPanel::hasUnsavedWork() const
+{
+    return hasUnsavedScheme() || (m_digiDialog && m_digiDialog->hasUnsavedEdits());
+}
+
+int CDecCofingPanel::saveSchemeEdits()
+{
+    const QList<PreProgramWnd> start = m_editStart;
+    const bool wasUnsaved = m_unsaved;
+    const int result = onSavePreProgram(true);
+    if (result < 0) {
+        // Not on the server: the edits stay pending, to be saved or let go.
+        onModify(true);
+        m_editStart = start;
+        m_unsaved = wasUnsaved;
+    }
+    return result;
+}
+
+void CDecCofingPanel::discardSchemeEdits()
+{
+    if (!m_current)
+        return;
+    if (m_unsaved) {
+        // Never saved: the new scheme goes, and the scheme current before it is shown again.
+        m_scene->clear();
+        m_programs->Remove(m_current->id);
+        m_current = nullptr;
+        if (m_selected) {
+            horizontalLayout_3->removeWidget(m_selected);
+            m_buttons.removeOne(m_selected);
+            delete m_selected;
+            m_selected = nullptr;
+        }
+        DecoderPreProgram *before = m_programs->Programs().contains(m_beforeNew) ? m_beforeNew : nullptr;
+        for (CSchemeButton *b : qAsConst(m_buttons)) {
+            b->setChecked(before && b->data() == before);
+            if (before && b->data() == before)
+                m_selected = b;
+        }
+        if (before) {
+            before->used = true;
+            m_scene->loadProgram(before);
+            m_current = before;
+        }
+    } else {
+        m_scene->clear();
+        qDeleteAll(m_current->windows);
+        m_current->windows.clear();
+        for (const PreProgramWnd &w : qAsConst(m_editStart))
+            m_current->windows.append(new PreProgramWnd(w));
+        m_scene->loadProgram(m_current);
+    }
+    m_unsaved = false;
+    m_newSchemeInEdit = false;
+    m_beforeNew = nullptr;
+    onModify(false);
+    if (m_buttons.isEmpty()) {
+        m_btnModify->hide();
+        m_btnDelete->hide();
+    }
+}
+
+void CDecCofingPanel::askAboutSchemeEdits()
+{
+    if (isVisible() || !hasUnsavedScheme())
+        return;
+    const int answer = ModalSeam::messageBox(
+        QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+        CInitLanguage::text(LANGKEY("Tip.Current Scheme has not been saved, do you want to save it or not?")),
+        QMessageBox::Apply | QMessageBox::Discard, window());
+    if (answer == QMessageBox::Apply)
+        saveSchemeEdits();
+    else
+        discardSchemeEdits();
+}
+
+bool CDecCofingPanel::settleEditsBeforeQuit()
+{
+    if (m_digiDialog && !m_digiDialog->settleEditsBeforeQuit()) {
+        m_digiDialog->show();
+        m_digiDialog->raise();
+        return false;
+    }
+    if (!hasUnsavedScheme())
+        return true;
+    const int answer = ModalSeam::messageBox(
+        QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+        CInitLanguage::text(LANGKEY("Tip.Current Scheme has not been saved, do you want to save it or not?")),
+        QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel, window());
+    if (answer == QMessageBox::Apply)
+        return saveSchemeEdits() >= 0;
+    if (answer == QMessageBox::Discard) {
+        discardSchemeEdits();
+        return true;
+    }
+    return false;
 }
 
 void CDecCofingPanel::onRemoveScheme()
@@ -983,7 +1120,15 @@ void CDecCofingPanel::resizeEvent(QResizeEvent *event)
 
 void CDecCofingPanel::hideEvent(QHideEvent *event)
 {
-    // Leaving the page asks for nothing: a failure is a notice, not a box.
+    // Scheme edits not saved are not uploaded without a word: Apply or Discard is asked once
+    // the switch to another page is done (the quit asks before the program ends).
+    if (hasUnsavedScheme()) {
+        if (!event->spontaneous() && window() != this && window()->isVisible())
+            QMetaObject::invokeMethod(this, &CDecCofingPanel::askAboutSchemeEdits, Qt::QueuedConnection);
+        QFrame::hideEvent(event);
+        return;
+    }
+    // Leaving the page asks for nothing else: a failure is a notice, not a box.
     const int result = CClient::instance()->saveDecoderPreProgram();
     if (result == CClient::PreProgramNotRead)
         FancyMessageBox::showMessage(CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Schemes not read whole"))));

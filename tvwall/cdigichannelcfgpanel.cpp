@@ -599,6 +599,25 @@ bool CDigiChannelCfgPanel::hasUnsavedEdits() const
     return false;
 }
 
+bool CDigiChannelCfgPanel::settleEditsBeforeQuit()
+{
+    if (!hasUnsavedEdits())
+        return true;
+    const int answer = ModalSeam::messageBox(
+        QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+        CInitLanguage::text(LANGKEY("Tip.The channel configuration of %1 has changes that are not saved. Save them?"))
+            .arg(CDeviceManager::getDeviceName(m_decoderId)),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    if (answer == QMessageBox::Save)
+        return saveEdits();
+    if (answer == QMessageBox::Discard) {
+        std::memcpy(m_records.get(), m_read.get(), sizeof(DigitalChannelConfig) * kDecoderChannels);
+        showChannel(m_currentChannel);
+        return true;
+    }
+    return false;
+}
+
 bool CDigiChannelCfgPanel::saveEdits()
 {
     // Every other channel edited since it was read, then the channel on view: an edit made

@@ -47,6 +47,9 @@ public:
     void setDecoder(const QString &decoderId);
     // Edits made since the records were read and not saved.
     bool hasUnsavedEdits() const;
+    // Before the program ends: Save, Discard or Cancel for edits not saved; false when the
+    // program is to stay (cancelled, or the save refused).
+    bool settleEditsBeforeQuit();
     QString decoderId() const { return m_decoderId; }
     int currentChannel() const { return m_currentChannel; }
     // Record i belongs to digital channel i (0..63).
