@@ -4,6 +4,7 @@
 #include "calarmlinkvideodlg.h"
 #include "cclient.h"
 #include "ccontralpanel.h"
+#include "cdeccofingpanel.h"
 #include "cdevicetree.h"
 #include "cmyfiltertreeview.h"
 #include "cdevicealarm.h"
@@ -20,6 +21,7 @@
 #include "cmonitorpanel.h"
 #include "cnvddevicehandle.h"
 #include "cplaybackpanel.h"
+#include "ctourtaskmanagepanel.h"
 #include "cvideownd.h"
 #include "cwallsideadapter.h"
 #include "fancymessagebox.h"
@@ -471,8 +473,11 @@ bool CMainWindow::quitAsks() const
 {
     CLocalConfigPanel *local = m_controlPanel ? m_controlPanel->localConfigPanel() : nullptr;
     CAlarmConfigPanel *alarm = m_controlPanel ? m_controlPanel->alarmConfigPanel() : nullptr;
+    CTourTaskManagePanel *tour = m_controlPanel ? m_controlPanel->tourPanel() : nullptr;
+    CDecCofingPanel *wall = m_controlPanel ? m_controlPanel->tvWallPanel() : nullptr;
     return (local && local->hasUnappliedEdits())
-           || (alarm && (alarm->hasUnappliedEdits() || alarm->isArming()));
+           || (alarm && (alarm->hasUnappliedEdits() || alarm->isArming()))
+           || (tour && tour->hasUnsavedWork()) || (wall && wall->hasUnsavedWork());
 }
 
 bool CMainWindow::mayQuit()
@@ -485,6 +490,16 @@ bool CMainWindow::mayQuit()
     CAlarmConfigPanel *alarm = m_controlPanel ? m_controlPanel->alarmConfigPanel() : nullptr;
     if (alarm && !alarm->settleEditsBeforeQuit()) {
         setCurrentPanel(alarm);
+        return false;
+    }
+    CTourTaskManagePanel *tour = m_controlPanel ? m_controlPanel->tourPanel() : nullptr;
+    if (tour && !tour->settleEditsBeforeQuit()) {
+        setCurrentPanel(tour);
+        return false;
+    }
+    CDecCofingPanel *wall = m_controlPanel ? m_controlPanel->tvWallPanel() : nullptr;
+    if (wall && !wall->settleEditsBeforeQuit()) {
+        setCurrentPanel(wall);
         return false;
     }
     return true;

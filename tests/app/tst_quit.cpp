@@ -11,7 +11,14 @@
 #include <QWindow>
 
 #include "calarmconfigpanel.h"
+#include "cdeccofingpanel.h"
+#include "cdigichannelcfgpanel.h"
+#include "ctourtasklist.h"
+#include "ctourtaskmanagepanel.h"
+#include "decoderchannelrecords.h"
+#include "xmldecoderdocuments.h"
 #include "cclient.h"
+#include "cdevicemanager.h"
 #include "cdisplaybox.h"
 #include "cglobalregistry.h"
 #include "ccontralpanel.h"
@@ -174,6 +181,120 @@ private slots:
         clickOn(w, w.titleBar()->closeButton());
         QVERIFY(!w.isVisible());
         QVERIFY(CorsettControl::calls("P_Client_SetServerDocument").isEmpty());
+    }
+
+    // Every page that holds work not saved is asked for at the quit, as the alarm page is: a
+    // tour task edited on the Tour page, a scheme edited on the TV wall page, the digital
+    // channel dialog's edits. Saved, the work reaches the server or the decoder and the program
+    // ends; discarded, nothing is sent; cancelled, the program stays with the page and its work.
+    void everyPageWithUnsavedWorkIsAskedAtQuit_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("choice");
+        for (const char *page : {"tour", "scheme", "channels"})
+            for (const char *choice : {"save", "discard", "cancel"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(page, choice))) << page << choice;
+    }
+    void everyPageWithUnsavedWorkIsAskedAtQuit()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, choice);
+        CorsettControl::reset();
+        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.switchPanel(4);
+        QWidget *shown = nullptr;
+        QString asked;
+        int save = QMessageBox::Save;
+        CDecCofingPanel *wall = nullptr;
+        CDigiChannelCfgPanel *channels = nullptr;
+        QRect placed;
+        if (page == QLatin1String("tour")) {
+            clickOn(w, controlItem(w, CContralPanel::TourItem));
+            CTourTaskManagePanel *tour = w.controlPanel()->tourPanel();
+            QVERIFY(tour && tour->isVisible());
+            tour->taskList()->setCurrentItem(tour->taskList()->topLevelItem(0));
+            QVERIFY(tour->currentTask());
+            tour->onSetModifyState(); // as an editor of the task does
+            QVERIFY(tour->hasUnsavedWork());
+            shown = tour;
+            asked = QStringLiteral("Tip.There are unsaved touring configurations");
+        } else {
+            clickOn(w, controlItem(w, CContralPanel::TVWallItem));
+            wall = w.controlPanel()->tvWallPanel();
+            QVERIFY(wall && wall->isVisible());
+            shown = wall;
+            if (page == QLatin1String("scheme")) {
+                wall->m_btnModify->click();
+                placed = wall->currentProgram()->windows.first()->rect;
+                wall->currentProgram()->windows.first()->rect.translate(40, 10); // as a drag of its box does
+                asked = QStringLiteral("Tip.Current Scheme has not been saved, do you want to save it or not?");
+                save = QMessageBox::Apply;
+            } else {
+                wall->onShowDigiChlCfg(QStringLiteral("X9001"));
+                channels = wall->channelDialog();
+                QVERIFY(channels && channels->isVisible());
+                channels->m_ckbEnable->click();
+                asked = QStringLiteral("Tip.The channel configuration of %1 has changes that are not saved. Save them?")
+                            .arg(CDeviceManager::getDeviceName(QStringLiteral("X9001")));
+            }
+        }
+        // The tour task and the channel dialog's edits left for the live view; the scheme's
+        // quit from its page (leaving it asks at once).
+        if (page != QLatin1String("scheme")) {
+            w.switchPanel(0);
+            QVERIFY(!shown->isVisible());
+            QCoreApplication::processEvents();
+        }
+        const auto enabledOnDecoder = [] {
+            DigitalChannelConfig r;
+            std::memset(&r, 0, sizeof r);
+            const QByteArray bytes = CorsettControl::configBlock(12, QStringLiteral("X9001"), 0);
+            if (bytes.size() == int(sizeof r))
+                std::memcpy(&r, bytes.constData(), sizeof r);
+            return int(r.enabled);
+        };
+        const int enabledBefore = enabledOnDecoder();
+        const QByteArray schemesBefore = CorsettControl::document(6);
+
+        const int answer = choice == QLatin1String("save") ? save
+            : choice == QLatin1String("discard")           ? int(QMessageBox::Discard)
+                                                           : int(QMessageBox::Cancel);
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        answerQuitWith(answer);
+        clickOn(w, w.titleBar()->closeButton());
+
+        const QStringList told = texts();
+        QCOMPARE(told.count(asked), 1);
+        const bool quits = choice != QLatin1String("cancel");
+        QCOMPARE(w.isVisible(), !quits);
+        const bool saved = choice == QLatin1String("save");
+        if (page == QLatin1String("tour")) {
+            QCOMPARE(!CorsettControl::calls("P_Client_SetServerDocument").isEmpty(), saved);
+        } else if (page == QLatin1String("scheme")) {
+            QByteArray rect = QByteArray("left=\"") + QByteArray::number(placed.left() + 40) + "\" top=\"" + QByteArray::number(placed.top() + 10);
+            QCOMPARE(CorsettControl::document(6).contains(rect), saved);
+            if (!saved)
+                QCOMPARE(CorsettControl::document(6), schemesBefore);
+        } else {
+            QCOMPARE(enabledOnDecoder() != enabledBefore, saved);
+        }
+        if (quits)
+            return;
+        // The page is shown with its work, and the next quit asks again.
+        QVERIFY(shown->isVisible());
+        if (wall)
+            QVERIFY(wall->hasUnsavedWork());
+        if (channels)
+            QVERIFY(channels->isVisible());
+        ModalSeam::clearRequests();
+        answerQuitWith(QMessageBox::Discard);
+        clickOn(w, w.titleBar()->closeButton());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(texts().count(asked), 1);
     }
 
     // The window manager's close of the main window takes the title bar's path: edits not
