@@ -1,10 +1,12 @@
 // The decoder task worker against a stand-in decoder: each task kind reaches the decoder
 // through the registry, results come back as signals on the GUI thread (spied there, not on the
 // worker's thread), and stopping leaves queued tasks unrun.
+#include "bramlin.h"
 #include "cinitlanguage.h"
 #include "cmatrixsdkconnect.h"
 #include "cnvddevice.h"
 #include "cnvddevicehandle.h"
+#include "decodercall.h"
 #include "decoderstandin.h"
 #include "helper_walltests.h"
 #include "modalseam.h"
@@ -417,6 +419,39 @@ private slots:
     }
 
     // Tasks run one by one in arrival order; stop leaves the queued ones unrun.
+    // One decoder gets its requests in the order they were given, whether the worker or the
+    // decoder's lane carries them: a window cleared by a task and then given a video by a call
+    // reaches the decoder cleared first. A task the stopped worker will not run holds back
+    // none of the calls given after it.
+    void oneDecoderGetsItsRequestsInOrder_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("task, then a call") << false;
+        QTest::newRow("task left by a stopped worker, then a call") << true;
+    }
+
+    void oneDecoderGetsItsRequestsInOrder()
+    {
+        QFETCH(bool, stopped);
+        if (stopped) {
+            worker()->stop();
+        } else {
+            // Just looked at its empty list: the worker takes the next task half a second late.
+            clienttest::QueuedSignalSpy ended(worker(), &CNvdDeviceHandle::sig_TaskEnded);
+            worker()->AddTask(matrixTask("none", 0));
+            QTRY_COMPARE(ended.size(), 1);
+        }
+        worker()->AddTask(matrixTask("5", 4, 2));
+        queueDecoderCall(QStringLiteral("5"), [] { CMatrixSdkConnect::instance()->VideoChange(QStringLiteral("5"), 1, 0, 2); });
+        QVERIFY(m_decoder->waitForRequests(stopped ? 1 : 2, 5000));
+        QVERIFY(waitForDecoderCalls(5000));
+        QStringList received;
+        for (const auto &r : m_decoder->requests())
+            if (r.size() > 14 && r[9] == 2 && r[10] == 0)
+                received << QStringLiteral("window %1 input %2").arg((r[11] << 8) | r[12]).arg(qint16((r[13] << 8) | r[14]));
+        QCOMPARE(received, stopped ? QStringList{"window 2 input 1"} : (QStringList{"window 2 input -1", "window 2 input 1"}));
+    }
+
     void stopLeavesQueuedTasks()
     {
         clienttest::QueuedSignalSpy results(worker(), &CNvdDeviceHandle::sig_WindowConfigChanged);
