@@ -23,6 +23,7 @@
 #include "cplaybackpanel.h"
 #include "ctourtaskmanagepanel.h"
 #include "cvideownd.h"
+#include "decodercall.h"
 #include "cwallsideadapter.h"
 #include "fancymessagebox.h"
 #include "modalseam.h"
@@ -269,10 +270,14 @@ bool CMainTitleBar::quit()
                                   .arg(QString::number(left.size()), decoders.join(QStringLiteral(", "))),
                               QMessageBox::Ok, this);
     }
-    // Decoder calls still under way are cut short, so that nothing waits for a decoder that
-    // does not answer.
-    CMatrixSdkConnect::instance()->closeConnections();
+    // The tasks left will not run: the calls given to the decoders after them go now. Those
+    // queued for the decoders (a stream stopped, a window's video changed) are carried out
+    // too, for a while; then the calls still under way are cut short, so that nothing waits
+    // for a decoder that does not answer.
     worker->stop();
+    if (!finishDecoderCalls(kDecoderTasksWaitMs))
+        qCWarning(lcApp) << "decoder calls still under way at the quit are cut short";
+    CMatrixSdkConnect::instance()->closeConnections();
     ProgramEnd::closeAllWindows();
     return true;
 }

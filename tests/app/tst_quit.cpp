@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWindow>
+#include <atomic>
+#include <memory>
 
 #include "calarmconfigpanel.h"
 #include "cdeccofingpanel.h"
@@ -34,6 +36,7 @@
 #include "ctoolpanel.h"
 #include "helper_mainclicks.h"
 #include "cvideownd.h"
+#include "decodercall.h"
 #include "invokebyname.h"
 #include "launcher.h"
 #include "modalseam.h"
@@ -498,6 +501,43 @@ private slots:
         QCOMPARE(logs.size(), 1);
         QVERIFY(CorsettControl::calls("P_Client_Cleanup").isEmpty());
         c->onCloseVideoAll();
+    }
+
+    // Calls queued for a decoder (a stream stopped, a window's video changed) when the program
+    // is closed are carried out before the decoders' connections are closed, as the worker's
+    // tasks are; the calls given after a task the worker no longer runs are not held back by it.
+    void queuedDecoderCallsAtQuit_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("worker running") << true;
+        QTest::newRow("worker stopped, a task left before the call") << false;
+    }
+    void queuedDecoderCallsAtQuit()
+    {
+        QFETCH(bool, running);
+        CNvdDeviceHandle::release();
+        const auto freshWorker = qScopeGuard([] { CNvdDeviceHandle::release(); });
+        CNvdDeviceHandle *worker = CNvdDeviceHandle::instance();
+        if (!running) {
+            worker->stop();
+            MatrixTask task;
+            task.deviceId = QStringLiteral("Hall");
+            task.kind = 4;
+            task.window = 1;
+            worker->AddTask(std::move(task));
+        }
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto done = std::make_shared<std::atomic<int>>(0);
+        for (int i = 0; i < 3; ++i)
+            queueDecoderCall(QStringLiteral("Hall"), [done] {
+                QThread::msleep(150);
+                ++*done;
+            });
+        clickOn(w, w.titleBar()->closeButton());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(done->load(), 3);
     }
 
     // Decoder tasks still queued at the close (a window's video removed, here on decoders that
