@@ -198,6 +198,9 @@ int CNvdDeviceHandle::runTask(MatrixTask &t)
         break;
     case 2: {
         const int input = registry->GetInputIdByUrl(t.deviceId, t.text);
+        // The step goes into the tours the decoder holds now: tours another writer set since
+        // they were read are written back with it, not over.
+        registry->CreateTourConfig(t.deviceId);
         const HdTourStepsCopy before = registry->GetTourNodesCopy(t.deviceId, t.window);
         registry->AddTourNode(t.deviceId, t.window, input, t.value3, t.value2);
         return tourSaved(t, before.get());
@@ -210,6 +213,7 @@ int CNvdDeviceHandle::runTask(MatrixTask &t)
             emit sig_handle_result(t.deviceId, t.text, 3, 0, 0, 0);
             return -1;
         }
+        registry->CreateTourConfig(t.deviceId);
         const HdTourStepsCopy before = registry->GetTourNodesCopy(t.deviceId, t.window);
         registry->RemoveTourNode(t.deviceId, t.window, input, t.value3);
         return tourSaved(t, before.get());

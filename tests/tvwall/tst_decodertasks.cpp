@@ -102,6 +102,49 @@ private slots:
         QCOMPARE(handled.size(), 1);
     }
 
+    // A tour step added or removed goes into the tours the decoder holds at that moment: a tour
+    // another writer set on the decoder since the steps were read is written back with it.
+    void tourStepKeepsToursWrittenMeanwhile_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("tours");
+        QTest::newRow("step added") << 2 << QStringList{"3:1/15/2", "3:1/20/5", "4:1/30/0"};
+        QTest::newRow("step removed") << 3 << QStringList{"4:1/30/0"};
+    }
+
+    void tourStepKeepsToursWrittenMeanwhile()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, tours);
+        clienttest::QueuedSignalSpy changed(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        worker()->AddTask(matrixTask("5", 2, 3, 15, 2, "D1001"));
+        QTRY_COMPARE(changed.size(), 1);
+        {
+            // Another writer's tours: window 3 as it is, and a tour on window 4.
+            uint32_t info[6];
+            HdSocket s = 0;
+            QCOMPARE(NetworkHdLogin("admin", "pw", info, taskDecoderIp(), &s), 0);
+            HdInputTurningNode other{1, 30, nullptr, nullptr, 0, nullptr};
+            HdInputTurningNode own{1, 15, nullptr, nullptr, 2, nullptr};
+            HdWinListNode fourth{4, nullptr, &other};
+            HdWinListNode third{3, &fourth, &own};
+            QCOMPARE(NetworkHdRelationConfigFile(&third, s), 0);
+            NetworkHdLogout(s);
+        }
+        if (kind == 2)
+            worker()->AddTask(matrixTask("5", 2, 3, 20, 5, "D1001"));
+        else
+            worker()->AddTask(matrixTask("5", 3, 3, 0, 2, "Camera 1"));
+        QTRY_COMPARE(changed.size(), 2);
+        QCOMPARE(changed[1], QVariantList({"5", 3, 0, 0}));
+        QStringList held;
+        const HdTourListCopy read = registry()->CreateTourConfigCopy("5");
+        for (const HdWinListNode *w = read.get(); w; w = w->next)
+            for (const HdInputTurningNode *n = w->turningList; n; n = n->next)
+                held << QString("%1:%2/%3/%4").arg(w->outputId).arg(n->inputId).arg(n->longTime).arg(n->gn);
+        QCOMPARE(held, tours);
+    }
+
     // Window tasks: 4 clears a window, 7 and 8 report the split and joint results.
     void windowTasks_data()
     {
