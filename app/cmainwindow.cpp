@@ -4,6 +4,7 @@
 #include "calarmlinkvideodlg.h"
 #include "cclient.h"
 #include "ccontralpanel.h"
+#include "cdeccofingpanel.h"
 #include "cdevicetree.h"
 #include "cmyfiltertreeview.h"
 #include "cdevicealarm.h"
@@ -20,7 +21,9 @@
 #include "cmonitorpanel.h"
 #include "cnvddevicehandle.h"
 #include "cplaybackpanel.h"
+#include "ctourtaskmanagepanel.h"
 #include "cvideownd.h"
+#include "decodercall.h"
 #include "cwallsideadapter.h"
 #include "fancymessagebox.h"
 #include "modalseam.h"
@@ -267,10 +270,14 @@ bool CMainTitleBar::quit()
                                   .arg(QString::number(left.size()), decoders.join(QStringLiteral(", "))),
                               QMessageBox::Ok, this);
     }
-    // Decoder calls still under way are cut short, so that nothing waits for a decoder that
-    // does not answer.
-    CMatrixSdkConnect::instance()->closeConnections();
+    // The tasks left will not run: the calls given to the decoders after them go now. Those
+    // queued for the decoders (a stream stopped, a window's video changed) are carried out
+    // too, for a while; then the calls still under way are cut short, so that nothing waits
+    // for a decoder that does not answer.
     worker->stop();
+    if (!finishDecoderCalls(kDecoderTasksWaitMs))
+        qCWarning(lcApp) << "decoder calls still under way at the quit are cut short";
+    CMatrixSdkConnect::instance()->closeConnections();
     ProgramEnd::closeAllWindows();
     return true;
 }
@@ -471,8 +478,11 @@ bool CMainWindow::quitAsks() const
 {
     CLocalConfigPanel *local = m_controlPanel ? m_controlPanel->localConfigPanel() : nullptr;
     CAlarmConfigPanel *alarm = m_controlPanel ? m_controlPanel->alarmConfigPanel() : nullptr;
+    CTourTaskManagePanel *tour = m_controlPanel ? m_controlPanel->tourPanel() : nullptr;
+    CDecCofingPanel *wall = m_controlPanel ? m_controlPanel->tvWallPanel() : nullptr;
     return (local && local->hasUnappliedEdits())
-           || (alarm && (alarm->hasUnappliedEdits() || alarm->isArming()));
+           || (alarm && (alarm->hasUnappliedEdits() || alarm->isArming()))
+           || (tour && tour->hasUnsavedWork()) || (wall && wall->hasUnsavedWork());
 }
 
 bool CMainWindow::mayQuit()
@@ -485,6 +495,16 @@ bool CMainWindow::mayQuit()
     CAlarmConfigPanel *alarm = m_controlPanel ? m_controlPanel->alarmConfigPanel() : nullptr;
     if (alarm && !alarm->settleEditsBeforeQuit()) {
         setCurrentPanel(alarm);
+        return false;
+    }
+    CTourTaskManagePanel *tour = m_controlPanel ? m_controlPanel->tourPanel() : nullptr;
+    if (tour && !tour->settleEditsBeforeQuit()) {
+        setCurrentPanel(tour);
+        return false;
+    }
+    CDecCofingPanel *wall = m_controlPanel ? m_controlPanel->tvWallPanel() : nullptr;
+    if (wall && !wall->settleEditsBeforeQuit()) {
+        setCurrentPanel(wall);
         return false;
     }
     return true;

@@ -888,3 +888,21 @@ void CTourTaskManagePanel::onNotifySave(int)
         ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text("System.Prompt"),
                               CInitLanguage::text("Tip.There are unsaved touring configurations"), QMessageBox::Ok | QMessageBox::Cancel);
 }
+
+bool CTourTaskManagePanel::settleEditsBeforeQuit()
+{
+    if (!hasUnsavedWork())
+        return true;
+    const int answer = ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"),
+                                             CInitLanguage::text("Tip.There are unsaved touring configurations"),
+                                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    if (answer == QMessageBox::Discard)
+        return true;
+    if (answer != QMessageBox::Save)
+        return false;
+    const int result = saveCurrentTask();
+    if (result == 0)
+        ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text("System.Prompt"), CTourTaskList::uploadFailedText(),
+                              QMessageBox::Ok, this);
+    return result == 1;
+}

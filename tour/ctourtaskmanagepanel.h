@@ -36,6 +36,9 @@ public:
     // 1 uploaded, 0 failed, -1 refused with its own message.
     int saveCurrentTask();
     bool hasUnsavedWork() const { return m_bModified || m_bNewTask; }
+    // Before the program ends: Save, Discard or Cancel for the task's edits not saved; false
+    // when the program is to stay (cancelled, or the upload failed).
+    bool settleEditsBeforeQuit();
 
     CTourTaskList *taskList() const { return m_taskList; }
     CTableTree *planList() const { return m_planlist; }

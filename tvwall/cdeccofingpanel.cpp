@@ -7,10 +7,12 @@
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QHBoxLayout>
+#include <QMap>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSet>
 #include <QSpacerItem>
 #include <algorithm>
 #include <cstring>
@@ -81,17 +83,6 @@ TiXmlElement *childWithId(TiXmlElement *root, int id)
         if (e->QueryIntAttribute("ID", &value) == TIXML_SUCCESS && value == id)
             return e;
     }
-    return nullptr;
-}
-
-// The "Matrix" element of the device in a scheme element, or null.
-const TiXmlElement *matrixOf(const TiXmlElement *scheme, const QString &deviceId)
-{
-    const QByteArray id = deviceId.toUtf8();
-    for (const TiXmlElement *e = scheme ? scheme->FirstChildElement("Matrix") : nullptr; e; e = e->NextSiblingElement("Matrix"))
-        if (const char *value = e->Attribute("ID"))
-            if (id == value)
-                return e;
     return nullptr;
 }
 
@@ -326,6 +317,17 @@ void CDecCofingPanel::selectScheme(CSchemeButton *button)
     button->setChecked(true);
     m_selected = button;
 
+    // Edits of the scheme left are saved or let go here, not kept for a later upload.
+    if (!m_unsaved && hasUnsavedScheme()) {
+        const int answer = ModalSeam::messageBox(
+            QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+            CInitLanguage::text(LANGKEY("Tip.Current Scheme has not been saved, do you want to save it or not?")),
+            QMessageBox::Apply | QMessageBox::Discard, this);
+        if (answer == QMessageBox::Apply)
+            onSavePreProgram(true);
+        else
+            discardSchemeEdits();
+    }
     if (m_unsaved) {
         const int answer = ModalSeam::messageBox(
             QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
@@ -374,6 +376,8 @@ void CDecCofingPanel::onNewScheme()
     if (!program)
         return;
     m_newSchemeInEdit = true;
+    // A new scheme's edits that are let go take the scheme with them, back to this one.
+    m_beforeNew = m_current;
     CSchemeButton *button = addSchemeButton(program);
     selectScheme(button);
     insertSchemeButton(button);
@@ -382,6 +386,13 @@ void CDecCofingPanel::onNewScheme()
 
 void CDecCofingPanel::onModify(bool bModify)
 {
+    if (bModify && !m_editMode) {
+        m_editStart.clear();
+        if (m_current)
+            for (const PreProgramWnd *w : qAsConst(m_current->windows))
+                if (w)
+                    m_editStart.append(*w);
+    }
     m_btnNew->setVisible(!bModify);
     m_btnDelete->setVisible(!bModify);
     m_btnModify->setVisible(!bModify);
@@ -421,6 +432,123 @@ int CDecCofingPanel::onSavePreProgram(bool bHandle)
                               CInitLanguage::text(LANGKEY("Tip.Upload successfully!")), QMessageBox::Ok | QMessageBox::Cancel);
     }
     return result;
+}
+
+bool CDecCofingPanel::hasUnsavedScheme() const
+{
+    if (!m_editMode || !m_current)
+        return false;
+    if (m_unsaved)
+        return true;
+    QList<PreProgramWnd> now;
+    for (const PreProgramWnd *w : qAsConst(m_current->windows))
+        if (w)
+            now.append(*w);
+    if (now.size() != m_editStart.size())
+        return true;
+    for (int i = 0; i < now.size(); ++i)
+        if (now.at(i).devID != m_editStart.at(i).devID || now.at(i).rect != m_editStart.at(i).rect)
+            return true;
+    return false;
+}
+
+bool CDecCofingPanel::hasUnsavedWork() const
+{
+    return hasUnsavedScheme() || (m_digiDialog && m_digiDialog->hasUnsavedEdits());
+}
+
+int CDecCofingPanel::saveSchemeEdits()
+{
+    const QList<PreProgramWnd> start = m_editStart;
+    const bool wasUnsaved = m_unsaved;
+    const int result = onSavePreProgram(true);
+    if (result < 0) {
+        // Not on the server: the edits stay pending, to be saved or let go.
+        onModify(true);
+        m_editStart = start;
+        m_unsaved = wasUnsaved;
+    }
+    return result;
+}
+
+void CDecCofingPanel::discardSchemeEdits()
+{
+    if (!m_current)
+        return;
+    if (m_unsaved) {
+        // Never saved: the new scheme goes, and the scheme current before it is shown again.
+        m_scene->clear();
+        m_programs->Remove(m_current->id);
+        m_current = nullptr;
+        if (m_selected) {
+            horizontalLayout_3->removeWidget(m_selected);
+            m_buttons.removeOne(m_selected);
+            delete m_selected;
+            m_selected = nullptr;
+        }
+        DecoderPreProgram *before = m_programs->Programs().contains(m_beforeNew) ? m_beforeNew : nullptr;
+        for (CSchemeButton *b : qAsConst(m_buttons)) {
+            b->setChecked(before && b->data() == before);
+            if (before && b->data() == before)
+                m_selected = b;
+        }
+        if (before) {
+            before->used = true;
+            m_scene->loadProgram(before);
+            m_current = before;
+        }
+    } else {
+        m_scene->clear();
+        qDeleteAll(m_current->windows);
+        m_current->windows.clear();
+        for (const PreProgramWnd &w : qAsConst(m_editStart))
+            m_current->windows.append(new PreProgramWnd(w));
+        m_scene->loadProgram(m_current);
+    }
+    m_unsaved = false;
+    m_newSchemeInEdit = false;
+    m_beforeNew = nullptr;
+    onModify(false);
+    if (m_buttons.isEmpty()) {
+        m_btnModify->hide();
+        m_btnDelete->hide();
+    }
+}
+
+void CDecCofingPanel::askAboutSchemeEdits()
+{
+    if (isVisible() || !hasUnsavedScheme())
+        return;
+    const int answer = ModalSeam::messageBox(
+        QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+        CInitLanguage::text(LANGKEY("Tip.Current Scheme has not been saved, do you want to save it or not?")),
+        QMessageBox::Apply | QMessageBox::Discard, window());
+    if (answer == QMessageBox::Apply)
+        saveSchemeEdits();
+    else
+        discardSchemeEdits();
+}
+
+bool CDecCofingPanel::settleEditsBeforeQuit()
+{
+    if (m_digiDialog && !m_digiDialog->settleEditsBeforeQuit()) {
+        m_digiDialog->show();
+        m_digiDialog->raise();
+        return false;
+    }
+    if (!hasUnsavedScheme())
+        return true;
+    const int answer = ModalSeam::messageBox(
+        QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+        CInitLanguage::text(LANGKEY("Tip.Current Scheme has not been saved, do you want to save it or not?")),
+        QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel, window());
+    if (answer == QMessageBox::Apply)
+        return saveSchemeEdits() >= 0;
+    if (answer == QMessageBox::Discard) {
+        discardSchemeEdits();
+        return true;
+    }
+    return false;
 }
 
 void CDecCofingPanel::onRemoveScheme()
@@ -539,10 +667,15 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
     if (!program || !scheme || !multiScheme())
         return;
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+    // Every decoder placed in the scheme, and those whose wall can be read now.
+    QStringList placed;
     QStringList ids;
     for (const PreProgramWnd *entry : qAsConst(program->windows)) {
+        if (!entry || placed.contains(entry->devID))
+            continue;
+        placed << entry->devID;
         // A web matrix has no wall: its page is all there is of it.
-        const CMatrixDevice *device = entry ? registry->GetDevice(entry->devID) : nullptr;
+        const CMatrixDevice *device = registry->GetDevice(entry->devID);
         if (device && !device->IsWebMatrix())
             ids << entry->devID;
     }
@@ -555,6 +688,7 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
                               CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme wall not read"))).arg(unread.join(QStringLiteral(", "))),
                               QMessageBox::Ok, boxParent(this));
     });
+    QMap<QString, std::shared_ptr<TiXmlElement>> written;
     for (const QString &id : qAsConst(ids)) {
         // Read off the GUI thread, each decoder in its own turn.
         HdCanvasCopy canvas;
@@ -571,15 +705,13 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
             // The decoder's wall as saved before stays in the scheme, rather than none.
             CMatrixDevice *device = registry->GetDevice(id);
             unread << (device ? device->GetTitle() : id);
-            if (const TiXmlElement *kept = matrixOf(previous, id))
-                scheme->LinkEndChild(kept->Clone());
             continue;
         }
-        TiXmlElement *matrix = append(scheme, "Matrix");
+        auto matrix = std::make_shared<TiXmlElement>("Matrix");
+        written.insert(id, matrix);
         matrix->SetAttribute("ID", id.toUtf8().constData());
-
         // "Height" holds the width and "Width" the height: files in use depend on it.
-        TiXmlElement *c = append(matrix, "Canvas");
+        TiXmlElement *c = append(matrix.get(), "Canvas");
         setInt(c, "Height", canvas->width);
         setInt(c, "Width", canvas->height);
         setInt(c, "Row", canvas->rows);
@@ -612,7 +744,7 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
             }
         }
 
-        TiXmlElement *tour = append(matrix, "Tour");
+        TiXmlElement *tour = append(matrix.get(), "Tour");
         for (const HdWinListNode *w = tours.get(); w; w = w->next) {
             TiXmlElement *window = append(tour, "Window");
             setInt(window, "ID", w->outputId);
@@ -628,7 +760,7 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
             }
         }
 
-        TiXmlElement *states = append(matrix, "WinState");
+        TiXmlElement *states = append(matrix.get(), "WinState");
         for (const HdWindowStateNode *n = windowStates.get(); n; n = n->next) {
             TiXmlElement *window = append(states, "Window");
             setInt(window, "ID", n->window);
@@ -640,6 +772,46 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
             setInt(window, "Alarm", n->sixth);
         }
     }
+
+    // What the scheme held before stays where it stood: another writer's elements, and the walls
+    // of decoders placed in the scheme that were not read now (not registered, a web matrix, an
+    // unreadable wall). A wall read now takes the place of its old element and keeps what that
+    // element held beyond the wall. Walls of decoders taken off the scheme go.
+    QSet<QString> done;
+    auto fresh = [&](const QString &id, const TiXmlElement *old) {
+        TiXmlElement *matrix = written.value(id).get();
+        auto *out = static_cast<TiXmlElement *>(matrix->Clone());
+        if (old) {
+            for (const TiXmlAttribute *a = old->FirstAttribute(); a; a = a->Next())
+                if (!out->Attribute(a->Name()))
+                    out->SetAttribute(a->Name(), a->Value());
+            for (const TiXmlNode *n = old->FirstChild(); n; n = n->NextSibling()) {
+                const QByteArray name = n->ToElement() ? QByteArray(n->Value()) : QByteArray();
+                if (name != "Canvas" && name != "Tour" && name != "WinState")
+                    out->LinkEndChild(n->Clone());
+            }
+        }
+        done.insert(id);
+        return out;
+    };
+    for (const TiXmlNode *n = previous ? previous->FirstChild() : nullptr; n; n = n->NextSibling()) {
+        const TiXmlElement *e = n->ToElement();
+        if (!e || QByteArray(e->Value()) != "Matrix") {
+            scheme->LinkEndChild(n->Clone());
+            continue;
+        }
+        const char *value = e->Attribute("ID");
+        const QString id = value ? QString::fromUtf8(value) : QString();
+        if (written.contains(id)) {
+            if (!done.contains(id))
+                scheme->LinkEndChild(fresh(id, e));
+        } else if (placed.contains(id)) {
+            scheme->LinkEndChild(n->Clone());
+        }
+    }
+    for (const QString &id : qAsConst(ids))
+        if (written.contains(id) && !done.contains(id))
+            scheme->LinkEndChild(fresh(id, nullptr));
 }
 
 bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
@@ -658,9 +830,14 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
     TiXmlElement *scheme = childWithId(doc.RootElement(), program->id);
     if (!scheme)
         return true;
-    for (TiXmlElement *m = scheme->FirstChildElement(); m; m = m->NextSiblingElement()) {
+    for (TiXmlElement *m = scheme->FirstChildElement("Matrix"); m; m = m->NextSiblingElement("Matrix")) {
         const char *id = m->Attribute("ID");
         const QString deviceId = id ? QString::fromUtf8(id) : QString();
+        // A decoder no longer registered keeps its wall in the file until it is back.
+        if (!CMatrixSdkConnect::instance()->HasDevice(deviceId)) {
+            qCDebug(lcTvWall) << "scheme" << program->id << "wall of" << deviceId << "kept: not registered";
+            continue;
+        }
         MatrixTask layout;
         layout.deviceId = deviceId;
         layout.kind = 5;
@@ -945,7 +1122,15 @@ void CDecCofingPanel::resizeEvent(QResizeEvent *event)
 
 void CDecCofingPanel::hideEvent(QHideEvent *event)
 {
-    // Leaving the page asks for nothing: a failure is a notice, not a box.
+    // Scheme edits not saved are not uploaded without a word: Apply or Discard is asked once
+    // the switch to another page is done (the quit asks before the program ends).
+    if (hasUnsavedScheme()) {
+        if (!event->spontaneous() && window() != this && window()->isVisible())
+            QMetaObject::invokeMethod(this, &CDecCofingPanel::askAboutSchemeEdits, Qt::QueuedConnection);
+        QFrame::hideEvent(event);
+        return;
+    }
+    // Leaving the page asks for nothing else: a failure is a notice, not a box.
     const int result = CClient::instance()->saveDecoderPreProgram();
     if (result == CClient::PreProgramNotRead)
         FancyMessageBox::showMessage(CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Schemes not read whole"))));

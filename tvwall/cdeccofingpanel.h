@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "ui_cdeccofingpanel.h"
+#include "xmldecoderdocuments.h"
 
 class CDecoderDisplayBox;
 class CDigiChannelCfgPanel;
@@ -25,7 +26,6 @@ class QTreeWidgetItem;
 class QTVWallScene;
 class TiXmlDocument;
 class TiXmlElement;
-struct DecoderPreProgram;
 
 class CSchemeButton : public QToolButton
 {
@@ -84,6 +84,14 @@ public:
     // The department/device menu's code for an organisation row (11, 12), or -1 for none.
     static int treeMenuCode(const QModelIndex &row);
 
+    // The scheme in edit mode differs from what it was when editing began (or is new).
+    bool hasUnsavedScheme() const;
+    // The scheme's edits or the digital channel dialog's, not saved.
+    bool hasUnsavedWork() const;
+    // Before the program ends: asks for the digital channel dialog's edits and the scheme's
+    // (Apply, Discard, Cancel); false when the program is to stay.
+    bool settleEditsBeforeQuit();
+
     // Runs the scheme's saved wall on its decoders; false when the local setting is off.
     bool applyScheme(DecoderPreProgram *program);
     // Writes the program's wall into "MatrixScheme.xml" (setting on only).
@@ -123,6 +131,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Asked once the page has been left with scheme edits not saved: Apply or Discard.
+    void askAboutSchemeEdits();
+    // Saves and uploads the scheme; a failed upload leaves the edits pending in edit mode.
+    int saveSchemeEdits();
+    // The scheme back as it was when editing began; a new scheme never saved goes.
+    void discardSchemeEdits();
     void buildDeviceTrees();
     void fitDrawerWidth();
     // One button per program; the program in use is selected, and applied to the wall when
@@ -161,4 +175,8 @@ private:
     CSchemeButton *m_selected = nullptr;
     QRect m_displayRect;
     QSpacerItem *m_spacer = nullptr;
+    // The current scheme's placed decoders when edit mode began, and for a new scheme the one
+    // that was current before it.
+    QList<PreProgramWnd> m_editStart;
+    DecoderPreProgram *m_beforeNew = nullptr;
 };

@@ -39,6 +39,30 @@ QString gbText(const char (&field)[N])
     return QTextCodec::codecForName("GB18030")->toUnicode(field, int(fieldLength(field)));
 }
 
+// The edits of a record (edited against read) laid over the record as the decoder holds it now
+// (fresh): what was not edited keeps the decoder's value, which another window may have set
+// meanwhile. The source list goes whole, with its single-mode entry, when it was edited.
+void takeEdits(DigitalChannelConfig &fresh, const DigitalChannelConfig &edited, const DigitalChannelConfig &read)
+{
+    if (edited.enabled != read.enabled)
+        fresh.enabled = edited.enabled;
+    if (edited.linkMode != read.linkMode)
+        fresh.linkMode = edited.linkMode;
+    if (edited.stayTime != read.stayTime)
+        fresh.stayTime = edited.stayTime;
+    if (edited.timeSync != read.timeSync)
+        fresh.timeSync = edited.timeSync;
+    const bool listEdited = edited.entryCount != read.entryCount
+        || std::memcmp(edited.entries, read.entries, sizeof edited.entries) != 0;
+    if (listEdited) {
+        std::memcpy(fresh.entries, edited.entries, sizeof fresh.entries);
+        fresh.entryCount = edited.entryCount;
+        fresh.singleEntryNo = edited.singleEntryNo;
+    } else if (edited.singleEntryNo != read.singleEntryNo) {
+        fresh.singleEntryNo = edited.singleEntryNo;
+    }
+}
+
 } // namespace
 
 void fillDecoderEntry(RemoteChannelEntry &e, CDevice *device, int channelNumber)
@@ -282,7 +306,7 @@ void CDigiChannelCfgPanel::setDecoder(const QString &decoderId)
             CInitLanguage::text(LANGKEY("Tip.The channel configuration of %1 has changes that are not saved. Save them?"))
                 .arg(CDeviceManager::getDeviceName(m_decoderId)),
             QMessageBox::Save | QMessageBox::Discard, this);
-        if (answer == QMessageBox::Save && !saveEdits(false))
+        if (answer == QMessageBox::Save && !saveEdits())
             return;
     }
     // Looked up after the question: the organisation may have been loaded anew while it was up.
@@ -562,20 +586,51 @@ void CDigiChannelCfgPanel::onBtnUpdate()
 
 void CDigiChannelCfgPanel::onBtnSave()
 {
-    onStayTimeChanged();
-    if (saveEdits(true))
+    // The stay time goes with an edited record, at least 10 seconds.
+    if (edited(m_currentChannel))
+        onStayTimeChanged();
+    if (saveEdits())
         accept();
 }
 
-bool CDigiChannelCfgPanel::saveEdits(bool withCurrent)
+bool CDigiChannelCfgPanel::hasUnsavedEdits() const
+{
+    if (m_decoderId.isEmpty())
+        return false;
+    for (int i = 0; i < kDecoderChannels; ++i)
+        if (edited(i))
+            return true;
+    return false;
+}
+
+bool CDigiChannelCfgPanel::settleEditsBeforeQuit()
+{
+    if (!hasUnsavedEdits())
+        return true;
+    const int answer = ModalSeam::messageBox(
+        QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+        CInitLanguage::text(LANGKEY("Tip.The channel configuration of %1 has changes that are not saved. Save them?"))
+            .arg(CDeviceManager::getDeviceName(m_decoderId)),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    if (answer == QMessageBox::Save)
+        return saveEdits();
+    if (answer == QMessageBox::Discard) {
+        std::memcpy(m_records.get(), m_read.get(), sizeof(DigitalChannelConfig) * kDecoderChannels);
+        showChannel(m_currentChannel);
+        return true;
+    }
+    return false;
+}
+
+bool CDigiChannelCfgPanel::saveEdits()
 {
     // Every other channel edited since it was read, then the channel on view: an edit made
-    // before switching channels is not left behind.
+    // before switching channels is not left behind. A channel not edited is not written.
     QList<int> channels;
     for (int i = 0; i < kDecoderChannels; ++i)
         if (i != m_currentChannel && edited(i))
             channels << i;
-    if (withCurrent || edited(m_currentChannel))
+    if (edited(m_currentChannel))
         channels << m_currentChannel;
     for (int channel : qAsConst(channels)) {
         // A record that never came from the decoder would be written over its configuration.
@@ -585,7 +640,20 @@ bool CDigiChannelCfgPanel::saveEdits(bool withCurrent)
             warn(CInitLanguage::text(LANGKEY("Tip.The configuration of this channel was not read, so it is not saved.")));
             return false;
         }
-        const int result = CClient::instance()->setDecoderChannelConfig(m_decoderId, channel, record(channel));
+        // The edits go over the record as the decoder holds it now: a camera dropped meanwhile
+        // on a preview window of the decoder stays where the operator edited nothing.
+        DigitalChannelConfig fresh;
+        std::memset(&fresh, 0, sizeof fresh);
+        const int read = CClient::instance()->getDecoderChannelConfig(m_decoderId, channel, &fresh);
+        if (read < 0) {
+            qCDebug(lcTvWall) << "digital channel" << channel << "of" << m_decoderId << "not read before the save" << read;
+            if (channel != m_currentChannel)
+                showChannel(channel);
+            warn(CInitLanguage::text(LANGKEY("Tip.Failed to get the configuration!")));
+            return false;
+        }
+        takeEdits(fresh, m_records[size_t(channel)], m_read[size_t(channel)]);
+        const int result = CClient::instance()->setDecoderChannelConfig(m_decoderId, channel, &fresh);
         qCDebug(lcTvWall) << "save digital channel" << channel << "of" << m_decoderId << result;
         if (result < 0) {
             // The form shows the channel that was not saved; its edits stay for the next Save.
@@ -594,7 +662,10 @@ bool CDigiChannelCfgPanel::saveEdits(bool withCurrent)
             warn(failureText(result, true));
             return false;
         }
-        m_read[size_t(channel)] = m_records[size_t(channel)];
+        m_read[size_t(channel)] = fresh;
+        m_records[size_t(channel)] = fresh;
+        if (channel == m_currentChannel)
+            showChannel(channel);
     }
     return true;
 }

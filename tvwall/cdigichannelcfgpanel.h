@@ -1,8 +1,8 @@
 #pragma once
 // The digital channel configuration of one decoder: per digital channel whether it is in use,
 // single or multiple link mode, the stay time and the list of sources. All 64 records are read
-// at binding; Save writes the current channel's record and every other record edited since it
-// was read.
+// at binding; Save writes the edits of every record edited since it was read, each over the
+// record as the decoder holds it then.
 #include <QBitArray>
 #include <QDialog>
 #include <QStyledItemDelegate>
@@ -45,6 +45,11 @@ public:
     ~CDigiChannelCfgPanel() override;
 
     void setDecoder(const QString &decoderId);
+    // Edits made since the records were read and not saved.
+    bool hasUnsavedEdits() const;
+    // Before the program ends: Save, Discard or Cancel for edits not saved; false when the
+    // program is to stay (cancelled, or the save refused).
+    bool settleEditsBeforeQuit();
     QString decoderId() const { return m_decoderId; }
     int currentChannel() const { return m_currentChannel; }
     // Record i belongs to digital channel i (0..63).
@@ -98,8 +103,9 @@ private:
     DigitalChannelConfig *current() { return record(m_currentChannel); }
     int usedEntries(); // entryCount of the current record, held to 0..32
     bool edited(int channel) const; // differs from the record as read
-    // Writes every edited channel (and the one on view when asked); false, told, at a refusal.
-    bool saveEdits(bool withCurrent);
+    // Writes the edits of every edited channel over a fresh read of it; false, told, at a
+    // refusal or a failed read.
+    bool saveEdits();
     void showChannel(int channel);
     void showEnabled(bool on);
     void updateRow(int row, bool isNew);

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "cloadingwidget.h"
 #include "cmatrixsdkconnect.h"
+#include "decodercall.h"
 #include "tvwalllog.h"
 
 #include <QEventLoop>
@@ -11,7 +12,11 @@
 #include <tinyxml.h>
 
 MatrixTask::MatrixTask() = default;
-MatrixTask::~MatrixTask() = default;
+MatrixTask::~MatrixTask()
+{
+    if (turn)
+        turn->release();
+}
 MatrixTask::MatrixTask(MatrixTask &&other) noexcept = default;
 MatrixTask &MatrixTask::operator=(MatrixTask &&other) noexcept = default;
 
@@ -47,6 +52,11 @@ quint64 CNvdDeviceHandle::AddTask(MatrixTask task)
 {
     auto *copy = new MatrixTask(std::move(task));
     QMutexLocker lock(&m_queueMutex);
+    // The decoder gets the task in its place among the calls given to it (a stream request made
+    // after this removal reaches it after the removal).
+    // A stopped worker runs nothing more: its tasks hold no place.
+    if (!m_stop)
+        copy->turn = DecoderTurn::reserve(copy->deviceId);
     copy->serial = ++m_lastQueued;
     m_queue.append(copy);
     return copy->serial;
@@ -128,6 +138,11 @@ void CNvdDeviceHandle::stop()
     m_stop = true;
     if (!wait(1000))
         exit(0);
+    // Tasks that will not run hold no decoder's later calls back.
+    QMutexLocker lock(&m_queueMutex);
+    for (MatrixTask *t : qAsConst(m_queue))
+        if (t->turn)
+            t->turn->release();
 }
 
 void CNvdDeviceHandle::run()
@@ -145,6 +160,8 @@ void CNvdDeviceHandle::run()
             platform::clock()->sleepMs(500);
             continue;
         }
+        if (task->turn)
+            task->turn->waitForTurn();
         const int result = runTask(*task);
         const quint64 serial = task->serial;
         delete task;
@@ -181,6 +198,9 @@ int CNvdDeviceHandle::runTask(MatrixTask &t)
         break;
     case 2: {
         const int input = registry->GetInputIdByUrl(t.deviceId, t.text);
+        // The step goes into the tours the decoder holds now: tours another writer set since
+        // they were read are written back with it, not over.
+        registry->CreateTourConfig(t.deviceId);
         const HdTourStepsCopy before = registry->GetTourNodesCopy(t.deviceId, t.window);
         registry->AddTourNode(t.deviceId, t.window, input, t.value3, t.value2);
         return tourSaved(t, before.get());
@@ -193,6 +213,7 @@ int CNvdDeviceHandle::runTask(MatrixTask &t)
             emit sig_handle_result(t.deviceId, t.text, 3, 0, 0, 0);
             return -1;
         }
+        registry->CreateTourConfig(t.deviceId);
         const HdTourStepsCopy before = registry->GetTourNodesCopy(t.deviceId, t.window);
         registry->RemoveTourNode(t.deviceId, t.window, input, t.value3);
         return tourSaved(t, before.get());

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 
+class DecoderTurn;
 class TiXmlElement;
 struct HdInputTurningNode;
 
@@ -28,6 +29,8 @@ struct MatrixTask
     quint64 context = 0; // the queuing panel (5, 6): a refused layout stops that scheme's task 6;
                          // the removal request (4) that sig_VideoRemoved answers
     quint64 serial = 0;  // given by AddTask: the task's number in arrival order
+    // Its place among the device's calls, taken by AddTask; let go when the task is gone.
+    std::shared_ptr<DecoderTurn> turn;
 };
 
 // The decoder task worker: takes decoder tasks one by one from its list; sleeps 500 ms while

@@ -156,9 +156,13 @@ void CRemoteChannelCfgPanel::setChannelConfig(RemoteChannelEntry *entry, const Q
     m_shownPassword = fromGb(entry->password, fieldLength(entry->password));
     m_titlebar->setTitle(m_shownName);
     m_leCfgName->setText(m_shownName);
+    // A value a list has no item for shows no item.
     m_cmbDevType->setCurrentIndex(entry->deviceType);
     m_cmbProtocol->setCurrentIndex(entry->protocol);
     m_cmbStreamType->setCurrentIndex(entry->streamType);
+    m_shownDevType = m_cmbDevType->currentIndex();
+    m_shownProtocol = m_cmbProtocol->currentIndex();
+    m_shownStreamType = m_cmbStreamType->currentIndex();
     m_leChannel->setText(QString::number(entry->remoteChannel + 1));
     m_leIp->setText(m_shownAddress);
     m_lePassword->setText(m_shownPassword);
@@ -172,18 +176,20 @@ void CRemoteChannelCfgPanel::onOk()
         return;
     // Blanks around the address are not part of it: trimmed, it is compared and written.
     const QString address = m_leIp->text().trimmed();
-    if (address == m_ownAddress.trimmed()) {
+    if (!address.isEmpty() && address == m_ownAddress.trimmed()) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                               CInitLanguage::text(LANGKEY("Tip.Can't set the decoder own channel!")), QMessageBox::Ok, this);
         return;
     }
-    // The validators only restrict typing: an empty or zero channel and a port outside 1 to
-    // 65535 would give an entry the decoder can never connect.
+    // The validators only restrict typing: no address, an empty or zero channel and a port
+    // outside 1 to 65535 would give an entry the decoder can never connect.
     const char *missing = nullptr;
     const uint channel = m_leChannel->text().toUInt();
     bool portRead = false;
     const qulonglong port = m_lePort->text().toULongLong(&portRead);
-    if (channel < 1 || channel > 32)
+    if (address.isEmpty())
+        missing = LANGKEY("Tip.Matrix_NoIp");
+    else if (channel < 1 || channel > 32)
         missing = LANGKEY("Tip.The remote channel must be from 1 to 32!");
     else if (m_lePort->text().isEmpty())
         missing = LANGKEY("Tip.Please enter the port of the remote device!");
@@ -196,10 +202,14 @@ void CRemoteChannelCfgPanel::onOk()
     }
     // Names and the password as the devices write them (GB18030), the address as UTF-8.
     putText(m_entry->configName, m_leCfgName->text(), m_shownName, TextBytes::gb18030());
-    m_entry->deviceType = m_cmbDevType->currentIndex();
-    m_entry->protocol = m_cmbProtocol->currentIndex();
+    // A list left as shown keeps the value read, also one it has no item for.
+    if (m_cmbDevType->currentIndex() != m_shownDevType)
+        m_entry->deviceType = m_cmbDevType->currentIndex();
+    if (m_cmbProtocol->currentIndex() != m_shownProtocol)
+        m_entry->protocol = m_cmbProtocol->currentIndex();
     m_entry->remoteChannel = int32_t(channel) - 1;
-    m_entry->streamType = m_cmbStreamType->currentIndex();
+    if (m_cmbStreamType->currentIndex() != m_shownStreamType)
+        m_entry->streamType = m_cmbStreamType->currentIndex();
     putText(m_entry->address, address, m_shownAddress, utf8());
     m_entry->port = int32_t(port);
     putText(m_entry->userName, m_leUserName->text(), m_shownUser, TextBytes::gb18030());

@@ -57,4 +57,9 @@ private:
     QString m_shownAddress;
     QString m_shownUser;
     QString m_shownPassword;
+    // The lists' indexes as shown (-1 for a value a list has no item for): a list left as shown
+    // keeps the entry's value.
+    int m_shownDevType = -1;
+    int m_shownProtocol = -1;
+    int m_shownStreamType = -1;
 };

@@ -1,6 +1,7 @@
 #include "decodercall.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHash>
 #include <QThread>
@@ -129,6 +130,50 @@ void queueDecoderCall(const QString &device, std::function<void()> call)
         handOff([device] { drainLane(device); });
 }
 
+std::shared_ptr<DecoderTurn> DecoderTurn::reserve(const QString &device)
+{
+    std::shared_ptr<DecoderTurn> turn(new DecoderTurn);
+    if (!QCoreApplication::instance()) {
+        turn->arrive();
+        return turn;
+    }
+    // The lane holds the place weakly: a place let go and dropped ends the hold at once.
+    std::weak_ptr<DecoderTurn> place = turn;
+    queueDecoderCall(device, [place] {
+        if (std::shared_ptr<DecoderTurn> held = place.lock())
+            held->holdLane();
+    });
+    return turn;
+}
+
+void DecoderTurn::arrive()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_reached = true;
+    m_changed.notify_all();
+}
+
+void DecoderTurn::holdLane()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_reached = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_released; });
+}
+
+void DecoderTurn::waitForTurn()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_reached || m_released; });
+}
+
+void DecoderTurn::release()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_released = true;
+    m_changed.notify_all();
+}
+
 void runDecoderCallAwaited(const QString &device, const std::function<void()> &call)
 {
     if (!onGuiThread()) {
@@ -192,6 +237,19 @@ void prepareDecoderCalls()
 bool waitForDecoderCalls(int timeoutMs)
 {
     return !QCoreApplication::instance() || pool()->waitForDone(timeoutMs);
+}
+
+bool finishDecoderCalls(int timeoutMs)
+{
+    if (!QCoreApplication::instance())
+        return true;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pool()->waitForDone(20)) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    }
+    return true;
 }
 
 bool waitForKeepAliveCalls(int timeoutMs)

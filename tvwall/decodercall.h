@@ -13,9 +13,35 @@
 //   another decoder's keep-alive, and a list of hundreds of decoders makes no more threads.
 #include <QString>
 
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
+
+// A place in a device's lane for work that runs elsewhere (the decoder task worker), taken when
+// the work is given: the work waits for the calls given before it (waitForTurn), and the calls
+// given after it wait until it is let go (release, also by the destructor). So one decoder
+// gets its requests in the order they were given, whichever thread carries them out.
+class DecoderTurn
+{
+public:
+    static std::shared_ptr<DecoderTurn> reserve(const QString &device);
+    ~DecoderTurn() { release(); }
+    // Blocks until the calls given before this place have returned.
+    void waitForTurn();
+    // Lets the calls given after this place go; once is enough, more do nothing.
+    void release();
+
+private:
+    void arrive(); // the lane has reached the place
+    void holdLane(); // on the lane: waits for the release
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_reached = false;
+    bool m_released = false;
+};
 
 void runDecoderCallAwaited(const QString &device, const std::function<void()> &call);
 void queueDecoderCall(const QString &device, std::function<void()> call);
@@ -26,6 +52,8 @@ void prepareDecoderCalls();
 // Waits until every call queued or started so far (keep-alives apart) has returned, at most
 // timeoutMs (-1: no limit); true when all have.
 bool waitForDecoderCalls(int timeoutMs = -1);
+// GUI thread, when the program ends: the same, painting meanwhile with user input held back.
+bool finishDecoderCalls(int timeoutMs);
 // The same for the keep-alives and logins.
 bool waitForKeepAliveCalls(int timeoutMs = -1);
 

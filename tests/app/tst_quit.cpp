@@ -9,9 +9,18 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWindow>
+#include <atomic>
+#include <memory>
 
 #include "calarmconfigpanel.h"
+#include "cdeccofingpanel.h"
+#include "cdigichannelcfgpanel.h"
+#include "ctourtasklist.h"
+#include "ctourtaskmanagepanel.h"
+#include "decoderchannelrecords.h"
+#include "xmldecoderdocuments.h"
 #include "cclient.h"
+#include "cdevicemanager.h"
 #include "cdisplaybox.h"
 #include "cglobalregistry.h"
 #include "ccontralpanel.h"
@@ -27,6 +36,7 @@
 #include "ctoolpanel.h"
 #include "helper_mainclicks.h"
 #include "cvideownd.h"
+#include "decodercall.h"
 #include "invokebyname.h"
 #include "launcher.h"
 #include "modalseam.h"
@@ -174,6 +184,120 @@ private slots:
         clickOn(w, w.titleBar()->closeButton());
         QVERIFY(!w.isVisible());
         QVERIFY(CorsettControl::calls("P_Client_SetServerDocument").isEmpty());
+    }
+
+    // Every page that holds work not saved is asked for at the quit, as the alarm page is: a
+    // tour task edited on the Tour page, a scheme edited on the TV wall page, the digital
+    // channel dialog's edits. Saved, the work reaches the server or the decoder and the program
+    // ends; discarded, nothing is sent; cancelled, the program stays with the page and its work.
+    void everyPageWithUnsavedWorkIsAskedAtQuit_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("choice");
+        for (const char *page : {"tour", "scheme", "channels"})
+            for (const char *choice : {"save", "discard", "cancel"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(page, choice))) << page << choice;
+    }
+    void everyPageWithUnsavedWorkIsAskedAtQuit()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, choice);
+        CorsettControl::reset();
+        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.switchPanel(4);
+        QWidget *shown = nullptr;
+        QString asked;
+        int save = QMessageBox::Save;
+        CDecCofingPanel *wall = nullptr;
+        CDigiChannelCfgPanel *channels = nullptr;
+        QRect placed;
+        if (page == QLatin1String("tour")) {
+            clickOn(w, controlItem(w, CContralPanel::TourItem));
+            CTourTaskManagePanel *tour = w.controlPanel()->tourPanel();
+            QVERIFY(tour && tour->isVisible());
+            tour->taskList()->setCurrentItem(tour->taskList()->topLevelItem(0));
+            QVERIFY(tour->currentTask());
+            tour->onSetModifyState(); // as an editor of the task does
+            QVERIFY(tour->hasUnsavedWork());
+            shown = tour;
+            asked = QStringLiteral("Tip.There are unsaved touring configurations");
+        } else {
+            clickOn(w, controlItem(w, CContralPanel::TVWallItem));
+            wall = w.controlPanel()->tvWallPanel();
+            QVERIFY(wall && wall->isVisible());
+            shown = wall;
+            if (page == QLatin1String("scheme")) {
+                wall->m_btnModify->click();
+                placed = wall->currentProgram()->windows.first()->rect;
+                wall->currentProgram()->windows.first()->rect.translate(40, 10); // as a drag of its box does
+                asked = QStringLiteral("Tip.Current Scheme has not been saved, do you want to save it or not?");
+                save = QMessageBox::Apply;
+            } else {
+                wall->onShowDigiChlCfg(QStringLiteral("X9001"));
+                channels = wall->channelDialog();
+                QVERIFY(channels && channels->isVisible());
+                channels->m_ckbEnable->click();
+                asked = QStringLiteral("Tip.The channel configuration of %1 has changes that are not saved. Save them?")
+                            .arg(CDeviceManager::getDeviceName(QStringLiteral("X9001")));
+            }
+        }
+        // The tour task and the channel dialog's edits left for the live view; the scheme's
+        // quit from its page (leaving it asks at once).
+        if (page != QLatin1String("scheme")) {
+            w.switchPanel(0);
+            QVERIFY(!shown->isVisible());
+            QCoreApplication::processEvents();
+        }
+        const auto enabledOnDecoder = [] {
+            DigitalChannelConfig r;
+            std::memset(&r, 0, sizeof r);
+            const QByteArray bytes = CorsettControl::configBlock(12, QStringLiteral("X9001"), 0);
+            if (bytes.size() == int(sizeof r))
+                std::memcpy(&r, bytes.constData(), sizeof r);
+            return int(r.enabled);
+        };
+        const int enabledBefore = enabledOnDecoder();
+        const QByteArray schemesBefore = CorsettControl::document(6);
+
+        const int answer = choice == QLatin1String("save") ? save
+            : choice == QLatin1String("discard")           ? int(QMessageBox::Discard)
+                                                           : int(QMessageBox::Cancel);
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        answerQuitWith(answer);
+        clickOn(w, w.titleBar()->closeButton());
+
+        const QStringList told = texts();
+        QCOMPARE(told.count(asked), 1);
+        const bool quits = choice != QLatin1String("cancel");
+        QCOMPARE(w.isVisible(), !quits);
+        const bool saved = choice == QLatin1String("save");
+        if (page == QLatin1String("tour")) {
+            QCOMPARE(!CorsettControl::calls("P_Client_SetServerDocument").isEmpty(), saved);
+        } else if (page == QLatin1String("scheme")) {
+            QByteArray rect = QByteArray("left=\"") + QByteArray::number(placed.left() + 40) + "\" top=\"" + QByteArray::number(placed.top() + 10);
+            QCOMPARE(CorsettControl::document(6).contains(rect), saved);
+            if (!saved)
+                QCOMPARE(CorsettControl::document(6), schemesBefore);
+        } else {
+            QCOMPARE(enabledOnDecoder() != enabledBefore, saved);
+        }
+        if (quits)
+            return;
+        // The page is shown with its work, and the next quit asks again.
+        QVERIFY(shown->isVisible());
+        if (wall)
+            QVERIFY(wall->hasUnsavedWork());
+        if (channels)
+            QVERIFY(channels->isVisible());
+        ModalSeam::clearRequests();
+        answerQuitWith(QMessageBox::Discard);
+        clickOn(w, w.titleBar()->closeButton());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(texts().count(asked), 1);
     }
 
     // The window manager's close of the main window takes the title bar's path: edits not
@@ -377,6 +501,43 @@ private slots:
         QCOMPARE(logs.size(), 1);
         QVERIFY(CorsettControl::calls("P_Client_Cleanup").isEmpty());
         c->onCloseVideoAll();
+    }
+
+    // Calls queued for a decoder (a stream stopped, a window's video changed) when the program
+    // is closed are carried out before the decoders' connections are closed, as the worker's
+    // tasks are; the calls given after a task the worker no longer runs are not held back by it.
+    void queuedDecoderCallsAtQuit_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("worker running") << true;
+        QTest::newRow("worker stopped, a task left before the call") << false;
+    }
+    void queuedDecoderCallsAtQuit()
+    {
+        QFETCH(bool, running);
+        CNvdDeviceHandle::release();
+        const auto freshWorker = qScopeGuard([] { CNvdDeviceHandle::release(); });
+        CNvdDeviceHandle *worker = CNvdDeviceHandle::instance();
+        if (!running) {
+            worker->stop();
+            MatrixTask task;
+            task.deviceId = QStringLiteral("Hall");
+            task.kind = 4;
+            task.window = 1;
+            worker->AddTask(std::move(task));
+        }
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto done = std::make_shared<std::atomic<int>>(0);
+        for (int i = 0; i < 3; ++i)
+            queueDecoderCall(QStringLiteral("Hall"), [done] {
+                QThread::msleep(150);
+                ++*done;
+            });
+        clickOn(w, w.titleBar()->closeButton());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(done->load(), 3);
     }
 
     // Decoder tasks still queued at the close (a window's video removed, here on decoders that

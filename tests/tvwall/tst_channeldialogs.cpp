@@ -2,6 +2,7 @@
 // reading, showing, the link mode marks, entries added, edited, dropped and deleted, saving and
 // the failure texts.
 #include "cclient.h"
+#include "cdecoderdisplaybox.h"
 #include "cdevicemanager.h"
 #include "cdigichannelcfgpanel.h"
 #include "cinitlanguage.h"
@@ -13,6 +14,7 @@
 #include "helper_loggedclient.h"
 #include "helper_walltests.h"
 #include "modalseam.h"
+#include "cvideownd.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -228,6 +230,57 @@ private slots:
         QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size(), 2);
     }
 
+    // A camera dropped on a decoder preview window while the dialog is open on the same decoder
+    // is written there at once; Save then writes only what the operator edited, over the record
+    // as the decoder holds it now: with nothing edited nothing is written, and fields not
+    // edited keep the dropped camera. An edited source list goes whole.
+    void saveWritesOnlyTheEdits_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<int>("writes");
+        QTest::addColumn<int>("enabled");
+        QTest::addColumn<int>("remoteChannel"); // of channel 0's first source
+        QTest::addColumn<int>("stayTimeOfChannel1");
+        QTest::newRow("nothing edited") << "" << 0 << 1 << 2 << 20;
+        QTest::newRow("Enable unticked") << "enable" << 1 << 0 << 2 << 20;
+        QTest::newRow("another channel's stay time") << "stay" << 1 << 1 << 2 << 30;
+        QTest::newRow("the source edited") << "source" << 1 << 1 << 4 << 20;
+    }
+
+    void saveWritesOnlyTheEdits()
+    {
+        QFETCH(QString, edit);
+        QFETCH(int, writes);
+        QFETCH(int, enabled);
+        QFETCH(int, remoteChannel);
+        QFETCH(int, stayTimeOfChannel1);
+        QCOMPARE(stored(0).entries[0].remoteChannel, 0);
+        if (edit == QLatin1String("enable")) {
+            m_panel->m_ckbEnable->click();
+        } else if (edit == QLatin1String("stay")) {
+            m_panel->m_cmbChannel->setCurrentIndex(1);
+            m_panel->m_sbTourTime->setValue(30);
+            m_panel->m_cmbChannel->setCurrentIndex(0);
+        } else if (edit == QLatin1String("source")) {
+            answerRemoteDialog([](CRemoteChannelCfgPanel *d) { d->m_leChannel->setText(QStringLiteral("5")); }, true);
+            m_panel->onTreeItemDoubleClicked(list()->topLevelItem(0), 1);
+        }
+        CDecoderDisplayBox box;
+        box.setDecoder(kSixChannelDecoder);
+        box.setChannelToWindow(box.videoGrid()->GetWndHandle(0), QStringLiteral("D1001C03"));
+        QCOMPARE(stored(0).entries[0].remoteChannel, 2);
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        m_panel->m_btnSave->click();
+        QCOMPARE(m_panel->result(), int(QDialog::Accepted));
+        QVERIFY(ModalSeam::requests().isEmpty());
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size(), writes);
+        QCOMPARE(int(stored(0).enabled), enabled);
+        QCOMPARE(stored(0).entryCount, 1);
+        QCOMPARE(stored(0).entries[0].remoteChannel, remoteChannel);
+        QCOMPARE(stored(1).stayTime, stayTimeOfChannel1);
+    }
+
     // Bound again with edits not saved, the dialog asks: Save writes them before the new
     // binding reads, Discard lets them go, and a refused save keeps the dialog on its decoder
     // with its edits. After Close nothing is pending and nothing is asked.
@@ -393,9 +446,15 @@ private slots:
 
     void insertPrefillsAndCounts()
     {
+        // Left without an address the entry is refused and not counted.
         answerRemoteDialog({}, true);
         m_panel->onBtnInsert();
         DigitalChannelConfig *r = m_panel->record(0);
+        QCOMPARE(r->entryCount, 1);
+        QCOMPARE(list()->topLevelItemCount(), 1);
+
+        answerRemoteDialog([](CRemoteChannelCfgPanel *d) { d->m_leIp->setText(QStringLiteral("192.0.2.8")); }, true);
+        m_panel->onBtnInsert();
         QCOMPARE(r->entryCount, 2);
         QCOMPARE(QByteArray(r->entries[1].configName), QByteArray("ChConfig2"));
         QCOMPARE(r->entries[1].port, 34567);
@@ -588,7 +647,8 @@ private slots:
         CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), result);
         m_panel->onUpdateConfig();
         QCOMPARE(ModalSeam::requests().last().text, CInitLanguage::instance()->translate(reading));
-        m_panel->onUpdateConfig(); // read again, so there is something to save
+        m_panel->onUpdateConfig(); // read again, and edited, so there is something to save
+        m_panel->m_ckbEnable->click();
         CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), result);
         m_panel->onBtnSave();
         QCOMPARE(ModalSeam::requests().last().text, CInitLanguage::instance()->translate(saving));
@@ -616,6 +676,7 @@ private slots:
 
         m_panel->onBtnUpdate();
         QCOMPARE(list()->topLevelItemCount(), 1);
+        m_panel->m_ckbEnable->click();
         m_panel->onBtnSave();
         QCOMPARE(m_panel->result(), int(QDialog::Accepted));
         QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size(), 1);
@@ -730,25 +791,32 @@ private slots:
     // open and the entry keeps what it held (65535, the highest port, is written above).
     void remoteDialogRefusesNoChannelOrPort_data()
     {
+        QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("channel");
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("message");
         const QString channelTip = "Tip.The remote channel must be from 1 to 32!";
         const QString portTip = "Tip.Please enter the port of the remote device!";
         const QString rangeTip = "Tip.The port must be from 1 to 65535!";
-        QTest::newRow("empty channel") << "" << "554" << channelTip;
-        QTest::newRow("channel 0") << "0" << "554" << channelTip;
-        QTest::newRow("channel 00") << "00" << "554" << channelTip;
-        QTest::newRow("empty port") << "3" << "" << portTip;
-        QTest::newRow("neither") << "" << "" << channelTip;
-        QTest::newRow("port 0") << "3" << "0" << rangeTip;
-        QTest::newRow("port 65536") << "3" << "65536" << rangeTip;
-        QTest::newRow("port 2^32, 0 in 32 bits") << "3" << "4294967296" << rangeTip;
-        QTest::newRow("port of 25 digits") << "3" << "1000000000000000000000554" << rangeTip;
+        const QString addressTip = "Tip.Matrix_NoIp";
+        const QString ip = "10.0.0.5";
+        QTest::newRow("empty channel") << ip << "" << "554" << channelTip;
+        QTest::newRow("channel 0") << ip << "0" << "554" << channelTip;
+        QTest::newRow("channel 00") << ip << "00" << "554" << channelTip;
+        QTest::newRow("empty port") << ip << "3" << "" << portTip;
+        QTest::newRow("neither") << ip << "" << "" << channelTip;
+        QTest::newRow("port 0") << ip << "3" << "0" << rangeTip;
+        QTest::newRow("port 65536") << ip << "3" << "65536" << rangeTip;
+        QTest::newRow("port 2^32, 0 in 32 bits") << ip << "3" << "4294967296" << rangeTip;
+        QTest::newRow("port of 25 digits") << ip << "3" << "1000000000000000000000554" << rangeTip;
+        QTest::newRow("empty address") << "" << "3" << "554" << addressTip;
+        QTest::newRow("blank address") << "   " << "3" << "554" << addressTip;
+        QTest::newRow("nothing at all") << "" << "" << "" << addressTip;
     }
 
     void remoteDialogRefusesNoChannelOrPort()
     {
+        QFETCH(QString, address);
         QFETCH(QString, channel);
         QFETCH(QString, port);
         QFETCH(QString, message);
@@ -760,6 +828,7 @@ private slots:
         const RemoteChannelEntry before = e;
         CRemoteChannelCfgPanel d;
         d.setChannelConfig(&e, QStringLiteral("10.20.2.24"));
+        d.m_leIp->setText(address);
         d.m_leChannel->setText(channel);
         d.m_lePort->setText(port);
         d.m_leCfgName->setText(QStringLiteral("Changed"));
@@ -775,6 +844,47 @@ private slots:
         QTest::keyClick(d.m_leChannel, Qt::Key_Return);
         QCOMPARE(ModalSeam::requests().size(), 1);
         QVERIFY(std::memcmp(&e, &before, sizeof e) == 0);
+    }
+
+    // A device type, protocol or stream the lists have no item for is shown as none and kept
+    // when the entry is written with other edits; a choice made in the list is written.
+    void remoteDialogKeepsValuesItCannotShow_data()
+    {
+        QTest::addColumn<int>("deviceType");
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<int>("streamType");
+        QTest::addColumn<int>("chosenType"); // -1: the list left as shown
+        QTest::addColumn<QList<int>>("written"); // device type, protocol, stream
+        QTest::newRow("all beyond the lists, name edited") << 7 << 5 << 3 << -1 << QList<int>{7, 5, 3};
+        QTest::newRow("negative values") << -2 << -1 << -9 << -1 << QList<int>{-2, -1, -9};
+        QTest::newRow("protocol beyond its hidden list") << 1 << 2 << 0 << -1 << QList<int>{1, 2, 0};
+        QTest::newRow("type chosen, the rest kept") << 7 << 5 << 3 << 2 << QList<int>{2, 5, 3};
+        QTest::newRow("values the lists show") << 2 << 1 << 1 << -1 << QList<int>{2, 1, 1};
+    }
+
+    void remoteDialogKeepsValuesItCannotShow()
+    {
+        QFETCH(int, deviceType);
+        QFETCH(int, protocol);
+        QFETCH(int, streamType);
+        QFETCH(int, chosenType);
+        QFETCH(QList<int>, written);
+        RemoteChannelEntry e;
+        std::memset(&e, 0, sizeof e);
+        putField(e.address, "10.0.0.5", 8);
+        e.port = 554;
+        e.deviceType = deviceType;
+        e.protocol = protocol;
+        e.streamType = streamType;
+        CRemoteChannelCfgPanel d;
+        d.setChannelConfig(&e, QStringLiteral("10.20.2.24"));
+        d.m_leCfgName->setText(QStringLiteral("Renamed"));
+        if (chosenType >= 0)
+            d.m_cmbDevType->setCurrentIndex(chosenType);
+        d.onOk();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(QByteArray(e.configName), QByteArray("Renamed"));
+        QCOMPARE((QList<int>{e.deviceType, e.protocol, e.streamType}), written);
     }
 
     void remoteDialogRefusesTheDecoderAndBadTyping()

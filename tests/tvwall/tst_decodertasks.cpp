@@ -1,10 +1,12 @@
 // The decoder task worker against a stand-in decoder: each task kind reaches the decoder
 // through the registry, results come back as signals on the GUI thread (spied there, not on the
 // worker's thread), and stopping leaves queued tasks unrun.
+#include "bramlin.h"
 #include "cinitlanguage.h"
 #include "cmatrixsdkconnect.h"
 #include "cnvddevice.h"
 #include "cnvddevicehandle.h"
+#include "decodercall.h"
 #include "decoderstandin.h"
 #include "helper_walltests.h"
 #include "modalseam.h"
@@ -98,6 +100,49 @@ private slots:
         QTRY_COMPARE(changed.size(), 2);
         QVERIFY(!registry()->GetTourNodes("5", 3));
         QCOMPARE(handled.size(), 1);
+    }
+
+    // A tour step added or removed goes into the tours the decoder holds at that moment: a tour
+    // another writer set on the decoder since the steps were read is written back with it.
+    void tourStepKeepsToursWrittenMeanwhile_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("tours");
+        QTest::newRow("step added") << 2 << QStringList{"3:1/15/2", "3:1/20/5", "4:1/30/0"};
+        QTest::newRow("step removed") << 3 << QStringList{"4:1/30/0"};
+    }
+
+    void tourStepKeepsToursWrittenMeanwhile()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, tours);
+        clienttest::QueuedSignalSpy changed(registry(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
+        worker()->AddTask(matrixTask("5", 2, 3, 15, 2, "D1001"));
+        QTRY_COMPARE(changed.size(), 1);
+        {
+            // Another writer's tours: window 3 as it is, and a tour on window 4.
+            uint32_t info[6];
+            HdSocket s = 0;
+            QCOMPARE(NetworkHdLogin("admin", "pw", info, taskDecoderIp(), &s), 0);
+            HdInputTurningNode other{1, 30, nullptr, nullptr, 0, nullptr};
+            HdInputTurningNode own{1, 15, nullptr, nullptr, 2, nullptr};
+            HdWinListNode fourth{4, nullptr, &other};
+            HdWinListNode third{3, &fourth, &own};
+            QCOMPARE(NetworkHdRelationConfigFile(&third, s), 0);
+            NetworkHdLogout(s);
+        }
+        if (kind == 2)
+            worker()->AddTask(matrixTask("5", 2, 3, 20, 5, "D1001"));
+        else
+            worker()->AddTask(matrixTask("5", 3, 3, 0, 2, "Camera 1"));
+        QTRY_COMPARE(changed.size(), 2);
+        QCOMPARE(changed[1], QVariantList({"5", 3, 0, 0}));
+        QStringList held;
+        const HdTourListCopy read = registry()->CreateTourConfigCopy("5");
+        for (const HdWinListNode *w = read.get(); w; w = w->next)
+            for (const HdInputTurningNode *n = w->turningList; n; n = n->next)
+                held << QString("%1:%2/%3/%4").arg(w->outputId).arg(n->inputId).arg(n->longTime).arg(n->gn);
+        QCOMPARE(held, tours);
     }
 
     // Window tasks: 4 clears a window, 7 and 8 report the split and joint results.
@@ -417,6 +462,39 @@ private slots:
     }
 
     // Tasks run one by one in arrival order; stop leaves the queued ones unrun.
+    // One decoder gets its requests in the order they were given, whether the worker or the
+    // decoder's lane carries them: a window cleared by a task and then given a video by a call
+    // reaches the decoder cleared first. A task the stopped worker will not run holds back
+    // none of the calls given after it.
+    void oneDecoderGetsItsRequestsInOrder_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("task, then a call") << false;
+        QTest::newRow("task left by a stopped worker, then a call") << true;
+    }
+
+    void oneDecoderGetsItsRequestsInOrder()
+    {
+        QFETCH(bool, stopped);
+        if (stopped) {
+            worker()->stop();
+        } else {
+            // Just looked at its empty list: the worker takes the next task half a second late.
+            clienttest::QueuedSignalSpy ended(worker(), &CNvdDeviceHandle::sig_TaskEnded);
+            worker()->AddTask(matrixTask("none", 0));
+            QTRY_COMPARE(ended.size(), 1);
+        }
+        worker()->AddTask(matrixTask("5", 4, 2));
+        queueDecoderCall(QStringLiteral("5"), [] { CMatrixSdkConnect::instance()->VideoChange(QStringLiteral("5"), 1, 0, 2); });
+        QVERIFY(m_decoder->waitForRequests(stopped ? 1 : 2, 5000));
+        QVERIFY(waitForDecoderCalls(5000));
+        QStringList received;
+        for (const auto &r : m_decoder->requests())
+            if (r.size() > 14 && r[9] == 2 && r[10] == 0)
+                received << QStringLiteral("window %1 input %2").arg((r[11] << 8) | r[12]).arg(qint16((r[13] << 8) | r[14]));
+        QCOMPARE(received, stopped ? QStringList{"window 2 input 1"} : (QStringList{"window 2 input -1", "window 2 input 1"}));
+    }
+
     void stopLeavesQueuedTasks()
     {
         clienttest::QueuedSignalSpy results(worker(), &CNvdDeviceHandle::sig_WindowConfigChanged);

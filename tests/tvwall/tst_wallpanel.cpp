@@ -36,6 +36,7 @@
 #include <QMimeData>
 #include <QStandardItemModel>
 #include <QScopeGuard>
+#include <QStackedWidget>
 #include <QtTest>
 #include <cstdlib>
 #include <cstring>
@@ -141,6 +142,8 @@ class TestWallPanel : public QObject
     WallFixture m_wall;
     QByteArray m_demoPrograms;
     int m_promptAnswer = QMessageBox::Ok;
+    // The answer to Apply or Discard for a scheme's edits (0: none expected).
+    int m_schemeEditsAnswer = 0;
     bool m_indicatorClosed = false;
     // The busy indicator runs for real, and meanwhile Escape is pressed, it is closed and another
     // user's hold of it ends.
@@ -188,6 +191,8 @@ private slots:
         QVERIFY(m_demoPrograms.contains("Control room"));
         // The busy indicator runs as a modal loop would: until the worker closes it.
         ModalSeam::setAnswerer([this](const ModalRequest &r) {
+            if (r.kind == ModalRequest::MessageBox && m_schemeEditsAnswer && r.buttons.testFlag(QMessageBox::Discard))
+                return m_schemeEditsAnswer;
             if (r.kind == ModalRequest::MessageBox)
                 return r.buttons.testFlag(QMessageBox::Cancel) ? m_promptAnswer : int(QMessageBox::Ok);
             if (r.objectName == QStringLiteral("CMatrixTourConfigPanel") && m_inTourDialog)
@@ -461,9 +466,106 @@ private slots:
             ownEntries += QByteArray(e->Attribute("ID")) == id;
         QCOMPARE(ownEntries, 1);
         TiXmlElement *own = root->FirstChildElement("Kept");
-        QVERIFY(own && !own->FirstChildElement("Stale"));
+        // Another writer's element in the scheme stays; the wall is added beside it.
+        QVERIFY(own && own->FirstChildElement("Stale"));
         QCOMPARE(QByteArray(own->FirstChildElement("Matrix")->Attribute("ID")), QByteArray("W1"));
         QVERIFY(root->FirstChildElement("Scheme")->FirstChildElement("Matrix"));
+    }
+
+    // Every save of a scheme (Modify then Save, the window tour dialog closed, a wall window
+    // closed) writes the walls it read and keeps the rest of the scheme's element as it was:
+    // another writer's elements and attributes, and the saved wall of a decoder placed in the
+    // scheme but not registered now. Selecting the scheme applies the registered decoder's wall
+    // only, with nothing to tell.
+    void savingKeepsWhatItDidNotWrite_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("Modify, Save") << "save";
+        QTest::newRow("window tour dialog closed") << "tour";
+        QTest::newRow("wall window closed") << "window";
+    }
+
+    void savingKeepsWhatItDidNotWrite()
+    {
+        QFETCH(QString, path);
+        const QString unregistered = QStringLiteral("X9001");
+        QVERIFY(!CMatrixSdkConnect::instance()->HasDevice(unregistered));
+        CDecCofingPanel panel;
+        panel.m_btnNew->click();
+        DecoderPreProgram *program = panel.currentProgram();
+        QVERIFY(program);
+        QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 200)));
+        QVERIFY(dropRow(panel.scene(), unregistered, KindDecoderDevice, QPointF(700, 200)));
+        panel.m_btnSave->click();
+
+        const QByteArray goneWall = "<Matrix ID=\"X9001\" Site=\"north\"><Canvas Height=\"1920\" Width=\"1080\" Row=\"1\" "
+                                    "Col=\"1\" Mode=\"0\" Resolution=\"0\" /><Tour /><WinState /></Matrix>";
+        {
+            TiXmlDocument doc;
+            QVERIFY(doc.LoadFile(QFile::encodeName(schemeFile()).constData()));
+            TiXmlElement *scheme = doc.RootElement()->FirstChildElement("Scheme");
+            QVERIFY(scheme);
+            TiXmlElement *wall = scheme->FirstChildElement("Matrix");
+            QCOMPARE(QByteArray(wall->Attribute("ID")), kWall.toUtf8());
+            QVERIFY(!wall->NextSiblingElement());
+            wall->SetAttribute("Site", "east");
+            wall->LinkEndChild(new TiXmlElement("Remark"))->ToElement()->SetAttribute("text", "by hand");
+            scheme->SetAttribute("Owner", "other");
+            TiXmlElement note("Note");
+            note.SetAttribute("by", "other");
+            scheme->InsertBeforeChild(wall, note);
+            TiXmlDocument gone;
+            gone.Parse(goneWall.constData());
+            scheme->LinkEndChild(gone.RootElement()->Clone());
+            // The decoder taken off the scheme earlier: its wall goes.
+            scheme->LinkEndChild(new TiXmlElement("Matrix"))->ToElement()->SetAttribute("ID", "Z77");
+            CDecCofingPanel::writeSchemeFile(doc, schemeFile());
+        }
+        // The decoder's wall changes; the save writes it anew.
+        QVERIFY(writeDecoderLayout(wallIp(), {1, 1}));
+
+        ModalSeam::clearRequests();
+        if (path == QLatin1String("save")) {
+            panel.m_btnModify->click();
+            panel.m_btnSave->click();
+        } else if (path == QLatin1String("tour")) {
+            clienttest::runMenuEntry(CDecCofingPanel::TourCode, [&] { panel.onShowDecRightMenu(kWall, 1); });
+            QVERIFY(requestTexts().contains(QStringLiteral("CMatrixTourConfigPanel")));
+        } else {
+            panel.onMatrixWndClosed();
+        }
+
+        TiXmlDocument doc;
+        QVERIFY(doc.LoadFile(QFile::encodeName(schemeFile()).constData()));
+        const TiXmlElement *scheme = doc.RootElement()->FirstChildElement("Scheme");
+        QVERIFY(scheme);
+        QCOMPARE(QByteArray(scheme->Attribute("Owner")), QByteArray("other"));
+        QStringList children;
+        for (const TiXmlElement *e = scheme->FirstChildElement(); e; e = e->NextSiblingElement())
+            children << QString::fromUtf8(e->Value()) + QLatin1Char(' ') + QString::fromUtf8(e->Attribute("ID") ? e->Attribute("ID") : e->Attribute("by"));
+        QCOMPARE(children, (QStringList{"Note other", "Matrix W1", "Matrix X9001"}));
+        const TiXmlElement *wall = scheme->FirstChildElement("Matrix");
+        QCOMPARE(QByteArray(wall->Attribute("Site")), QByteArray("east"));
+        QVERIFY(wall->FirstChildElement("Remark"));
+        int windows = 0;
+        for (const TiXmlElement *screen = wall->FirstChildElement("Canvas")->FirstChildElement("Screen"); screen;
+             screen = screen->NextSiblingElement("Screen"))
+            for (const TiXmlElement *w = screen->FirstChildElement("Window"); w; w = w->NextSiblingElement("Window"))
+                ++windows;
+        QCOMPARE(windows, 2);
+        TiXmlPrinter printer;
+        printer.SetStreamPrinting();
+        wall->NextSiblingElement("Matrix")->Accept(&printer);
+        QCOMPARE(QByteArray(printer.CStr()), goneWall);
+
+        // Selected again: the registered decoder's wall is applied, the rest is not sent anywhere.
+        QVERIFY(writeDecoderLayout(wallIp(), {2, 1}));
+        panel.schemeButtons().first()->click();
+        ModalSeam::clearRequests();
+        panel.schemeButtons().last()->click();
+        QCOMPARE(requestTexts(), QStringList{CLoadingWidget::instance()->objectName()});
+        QVERIFY(m_indicatorClosed);
+        QCOMPARE(WallFixture::decoderWindows(wallIp()), (QList<int>{1, 1}));
     }
 
     // A deleted scheme's walls leave the scheme file once the server has let the scheme go (ids
@@ -925,13 +1027,114 @@ private slots:
         clienttest::runMenuEntry(CDecCofingPanel::TourCode, [&] { panel.onShowDecRightMenu(kWall, 1); });
         QCOMPARE(requestTexts(), QStringList{QStringLiteral("CMatrixTourConfigPanel")});
         QVERIFY(readAll(schemeFile()).contains("<TourNode InputID=\"1\" StayTime=\"20\" Channel=\"3\" />"));
-        // Hiding the page hides the display box and uploads the schemes.
+        // Hiding the page hides the display box; the scheme's edits, not saved, are not
+        // uploaded with it (leavingThePageAsksForSchemeEdits).
         panel.show();
         panel.displayBox()->show();
         CorsettControl::clearCalls();
         panel.hide();
         QVERIFY(!panel.displayBox()->isVisible());
-        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).size(), 1);
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
+    }
+
+    // The page left for another one of its window while a scheme is edited and not saved: the
+    // edits are not uploaded without a word; Apply or Discard is asked once the switch is
+    // done. Apply saves and uploads, Discard puts the scheme back as it was (a new scheme goes).
+    // Choosing another scheme asks the same. Left without edits, the page uploads as before.
+    void leavingThePageAsksForSchemeEdits_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("uploads");
+        QTest::addColumn<QStringList>("walls"); // of the scheme edited, after the answer
+        QTest::newRow("placed, Apply") << "place" << "page" << int(QMessageBox::Apply) << 1 << QStringList{"X9001", "W1"};
+        QTest::newRow("placed, Discard") << "place" << "page" << int(QMessageBox::Discard) << 0 << QStringList{"X9001"};
+        QTest::newRow("removed, Discard") << "remove" << "page" << int(QMessageBox::Discard) << 0 << QStringList{"X9001"};
+        QTest::newRow("moved, Apply") << "move" << "page" << int(QMessageBox::Apply) << 1 << QStringList{"X9001"};
+        QTest::newRow("new scheme, Discard") << "new" << "page" << int(QMessageBox::Discard) << 0 << QStringList{};
+        QTest::newRow("another scheme, Discard") << "place" << "scheme" << int(QMessageBox::Discard) << 0 << QStringList{"X9001"};
+        QTest::newRow("another scheme, Apply") << "place" << "scheme" << int(QMessageBox::Apply) << 1 << QStringList{"X9001", "W1"};
+        QTest::newRow("no edits") << "" << "page" << int(QMessageBox::Apply) << 1 << QStringList{"X9001"};
+    }
+
+    void leavingThePageAsksForSchemeEdits()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, leave);
+        QFETCH(int, answer);
+        QFETCH(int, uploads);
+        QFETCH(QStringList, walls);
+        CClient::instance()->localSettings().MatrixMultiScheme = false;
+        QWidget host;
+        auto *pages = new QStackedWidget(&host);
+        auto *panel = new CDecCofingPanel;
+        pages->addWidget(panel);
+        pages->addWidget(new QWidget);
+        host.resize(1000, 760);
+        pages->resize(host.size());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const int firstId = panel->currentProgram()->id;
+        if (leave == QLatin1String("scheme")) {
+            // A second scheme, saved, to choose while the first is edited.
+            panel->m_btnNew->click();
+            panel->m_btnSave->click();
+            panel->schemeButtons().first()->click();
+        }
+        QCOMPARE(panel->currentProgram()->id, firstId);
+        const QRect placed = panel->currentProgram()->windows.first()->rect;
+        if (edit == QLatin1String("new")) {
+            panel->m_btnNew->click();
+        } else if (!edit.isEmpty()) {
+            panel->m_btnModify->click();
+            if (edit == QLatin1String("place"))
+                QVERIFY(dropRow(panel->scene(), kWall, KindDecoderDevice, QPointF(600, 300)));
+            else if (edit == QLatin1String("remove"))
+                clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel->onShowDecRightMenu(QStringLiteral("X9001"), 1); });
+            else
+                panel->currentProgram()->windows.first()->rect.translate(50, 20); // as a drag of the box does
+        }
+        m_schemeEditsAnswer = answer;
+        const auto unanswered = qScopeGuard([this] { m_schemeEditsAnswer = 0; });
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        if (leave == QLatin1String("page")) {
+            pages->setCurrentIndex(1);
+            QVERIFY2(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).size() == (edit.isEmpty() ? 1 : 0), qPrintable(requestTexts().join('|')));
+            QCoreApplication::processEvents();
+        } else {
+            QVERIFY(panel->hasUnsavedScheme());
+            QVERIFY(panel->schemeButtons().last() != panel->selectedButton());
+            panel->schemeButtons().last()->click();
+        }
+        const QString asked = QStringLiteral("Tip.Current Scheme has not been saved, do you want to save it or not?");
+        QStringList told = requestTexts();
+        told.removeAll(QStringLiteral("Tip.Upload successfully!"));
+        QVERIFY2(told == (edit.isEmpty() ? QStringList{} : QStringList{asked}), qPrintable(told.join('|')));
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).size(), uploads);
+        QVERIFY(!panel->isEditMode());
+        QVERIFY(!panel->hasUnsavedScheme());
+        if (edit == QLatin1String("new")) {
+            QCOMPARE(panel->schemeButtons().size(), 1);
+            QCOMPARE(panel->currentProgram()->id, firstId);
+            QVERIFY(panel->currentProgram()->used);
+            QCOMPARE(CClient::instance()->preProgramManager()->Programs().size(), 1);
+            return;
+        }
+        DecoderPreProgram *first = CClient::instance()->preProgramManager()->FindById(firstId);
+        QStringList ids;
+        for (const PreProgramWnd *w : qAsConst(first->windows))
+            ids << w->devID;
+        QCOMPARE(ids, walls);
+        if (edit == QLatin1String("move"))
+            QCOMPARE(first->windows.first()->rect, answer == QMessageBox::Discard ? placed : placed.translated(50, 20));
+        // Nothing pending: leaving again asks nothing.
+        ModalSeam::clearRequests();
+        pages->setCurrentIndex(0);
+        pages->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        QVERIFY(!requestTexts().contains(asked));
     }
 
     // The organisation drawer holds the decoders (devices with digital channels) under their

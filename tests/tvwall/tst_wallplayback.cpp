@@ -674,7 +674,16 @@ private slots:
         const auto ranges = threeRanges();
         QSignalSpy reported(CMatrixSdkConnect::instance(), &CMatrixSdkConnect::Sig_MatrixDeviceConfigChanged);
         QSignalSpy answered(WallRemovals::instance(), &WallRemovals::answered);
-        // The worker takes the removal up to half a second after it was queued.
+        m_wall.decoder()->clearRequests();
+        // The worker has just looked at its list and found it empty: it takes the removal half a
+        // second after it was queued, while the playback's requests go at once.
+        {
+            QSignalSpy ended(CNvdDeviceHandle::instance(), &CNvdDeviceHandle::sig_TaskEnded);
+            MatrixTask nothing;
+            nothing.deviceId = QStringLiteral("none");
+            CNvdDeviceHandle::instance()->AddTask(std::move(nothing));
+            QVERIFY(ended.wait(5000));
+        }
         for (const QString &step : order.split(QStringLiteral(", "))) {
             if (step == "play")
                 m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
@@ -697,6 +706,18 @@ private slots:
             QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
             return;
         }
+        // The decoder got the removal (a video change, control 2/0) before the stream request
+        // (control 7/1) made after it: the window it cleared is the one it then plays in.
+        QStringList received;
+        for (const auto &r : m_wall.decoder()->requests()) {
+            if (r.size() <= 10)
+                continue;
+            if (r[7] == 0 && r[9] == 2 && r[10] == 0)
+                received << QStringLiteral("removal");
+            else if (r[7] == 0 && r[9] == 7 && r[10] == 1)
+                received << QStringLiteral("stream request");
+        }
+        QCOMPARE(received, (QStringList{"removal", "stream request"}));
         const int handle = m_playback->wallHandle(m_cell);
         QVERIFY(handle >= 0);
         QCOMPARE(m_cell->playState(), 1);
