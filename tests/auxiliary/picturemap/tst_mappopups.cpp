@@ -93,6 +93,8 @@ private slots:
         CClient::instance()->localSettings().UseAccessory = false;
     }
 
+    void speedSliderShowsTheSpeedInUse_data();
+    void speedSliderShowsTheSpeedInUse();
     void placement_data();
     void placement();
     void alarmStream_data();
@@ -676,11 +678,53 @@ void TestMapPopups::ptzWithoutVideo()
     CorsettControl::clearCalls();
     mouse(popup.m_ptzControls->pad()->sector(2), QTest::MousePress);
     QVERIFY(ptzCalls().isEmpty());
-    // A new pop-up's slider still starts at 5.
+    // A new pop-up's slider shows the speed its commands use.
     CEMapDisplay second(&owner);
-    QCOMPARE(second.m_ptzControls->speedSlider()->value(), 5);
+    QCOMPARE(second.m_ptzControls->speedSlider()->value(), 8);
     QCOMPARE(CGlobalRegistry::instance()->m_ptzSpeed, 8);
     popup.onClosed();
+}
+
+// The pop-up's speed slider shows the speed its camera moves at, wherever the operator set it:
+// in the live view's PTZ panel before the pop-up was made, while it stood hidden, or while both
+// show; and a change in the pop-up shows in the live panel.
+void TestMapPopups::speedSliderShowsTheSpeedInUse_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("before the pop-up was made") << "before";
+    QTest::newRow("while the pop-up was hidden") << "hidden";
+    QTest::newRow("while both show") << "shown";
+}
+
+void TestMapPopups::speedSliderShowsTheSpeedInUse()
+{
+    QFETCH(QString, when);
+    QWidget owner;
+    CDisplayBox box;
+    CPtzCtrlPanel live;
+    connect(&live, &CPtzCtrlPanel::ptzContral, &box, &CDisplayBox::onPTZCommand);
+    std::unique_ptr<CEMapDisplay> popup;
+    if (when != "before")
+        popup.reset(new CEMapDisplay(&owner));
+    if (when == "shown")
+        popup->show();
+    live.speedSlider()->setValue(8);
+    QCOMPARE(CGlobalRegistry::instance()->m_ptzSpeed, 8);
+    if (!popup)
+        popup.reset(new CEMapDisplay(&owner));
+    popup->show();
+    QCOMPARE(popup->m_ptzControls->speedSlider()->value(), 8);
+    QCOMPARE(popup->m_ptzControls->speedLabel()->text(), QStringLiteral("8"));
+    popup->openVideo(kCamera);
+    CorsettControl::clearCalls();
+    mouse(popup->m_ptzControls->pad()->sector(2), QTest::MousePress);
+    QCOMPARE(ptzCalls(), (QStringList{kCamera + " 3 8 0 0 0"}));
+    mouse(popup->m_ptzControls->pad()->sector(2), QTest::MouseRelease);
+    popup->m_ptzControls->speedSlider()->setValue(2);
+    QCOMPARE(CGlobalRegistry::instance()->m_ptzSpeed, 2);
+    QCOMPARE(live.speedSlider()->value(), 2);
+    QCOMPARE(live.speedLabel()->text(), QStringLiteral("2"));
+    popup->onClosed();
 }
 
 // A direction held while the pop-up's video closes: the release still stops the camera the
