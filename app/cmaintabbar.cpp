@@ -1,6 +1,8 @@
 #include "cmaintabbar.h"
 
 #include "cinitlanguage.h"
+#include "cmainwindow.h"
+#include "ctitlebar.h"
 #include "skinlook.h"
 #include "textroom.h"
 
@@ -215,8 +217,21 @@ void CMainTabBar::onClosed(QToolButton *btn)
     emit tabChanged(4);
 }
 
+// The row drags the window as its title bar does: a maximised window is restored first.
+CTitleBar *CMainTabBar::windowTitleBar() const
+{
+    auto *main = qobject_cast<CMainWindow *>(m_window);
+    return main ? main->titleBar() : nullptr;
+}
+
 void CMainTabBar::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (CTitleBar *bar = windowTitleBar()) {
+        bar->dragStart(event->globalPos());
+        return;
+    }
     m_dragging = true;
     m_pressPos = event->globalPos();
     m_windowPos = m_window ? m_window->pos() : QPoint();
@@ -224,12 +239,16 @@ void CMainTabBar::mousePressEvent(QMouseEvent *event)
 
 void CMainTabBar::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_dragging && m_window)
+    if (CTitleBar *bar = windowTitleBar())
+        bar->dragTo(event->globalPos());
+    else if (m_dragging && m_window)
         m_window->move(m_windowPos + (event->globalPos() - m_pressPos));
 }
 
 void CMainTabBar::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (CTitleBar *bar = windowTitleBar())
+        bar->dragEnd();
     m_dragging = false;
     m_pressPos = QPoint(0, 0);
     QFrame::mouseReleaseEvent(event);
