@@ -111,10 +111,16 @@ void CMainTab::setTabName(const QString &name)
 {
     m_tabButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_tabButton->setFixedSize(kTabWidth, kTabHeight);
-    const QString text = fittedText(m_tabButton, name);
+    QString text = fittedText(m_tabButton, name);
     m_tabButton->setText(text);
     m_tabButton->setIcon(tabIcon(name));
     m_tabButton->setIconSize(QSize(40, 40));
+    // Two lines that the usual height cannot hold (the larger letters of 120 or 144 DPI) would
+    // raise the whole bar and the window with it: the name stays on one line, the tab wider.
+    if (text.contains(QLatin1Char('\n')) && m_tabButton->sizeHint().height() > kTabHeight) {
+        text = name;
+        m_tabButton->setText(text);
+    }
     // A larger font (a screen of 120 or 144 DPI) needs more than the usual size: the tab grows
     // to its text rather than cutting it.
     int widest = 0;
@@ -186,12 +192,22 @@ int CMainTabBar::addTab(const QString &tabName, bool bClose, int id)
     tab->setClosable(bClose);
     tab->setTabName(tabName);
     tab->button()->setAutoRaise(true);
-    setFixedHeight(qMax(height(), tab->button()->height() + kBarMargin));
     m_group->addButton(tab->button(), id);
     m_tabs.insert(id, tab);
     appendToRow(tab);
     connect(tab, &CMainTab::closed, this, &CMainTabBar::onClosed);
+    fitHeight();
     return id;
+}
+
+void CMainTabBar::fitHeight()
+{
+    // As high as the tallest tab shown: a closed tab gives its height back.
+    int tallest = kTabHeight;
+    for (CMainTab *tab : qAsConst(m_tabs))
+        if (!(tab->isHidden() && tab->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            tallest = qMax(tallest, tab->button()->height());
+    setFixedHeight(tallest + kBarMargin);
 }
 
 void CMainTabBar::setCurrentIndex(int id)
@@ -203,6 +219,7 @@ void CMainTabBar::setCurrentIndex(int id)
     if (tab->isHidden()) {
         appendToRow(tab);
         tab->show();
+        fitHeight();
     }
 }
 
@@ -211,8 +228,10 @@ void CMainTabBar::onClosed(QToolButton *btn)
     if (!btn)
         return;
     const int id = m_group->id(btn);
-    if (CMainTab *tab = m_tabs.value(id))
+    if (CMainTab *tab = m_tabs.value(id)) {
         tab->hide();
+        fitHeight();
+    }
     setCurrentIndex(4);
     emit tabChanged(4);
 }

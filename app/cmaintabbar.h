@@ -63,6 +63,7 @@ protected:
 private:
     void appendToRow(CMainTab *tab);
     CTitleBar *windowTitleBar() const;
+    void fitHeight();
 
     int m_nextId = 0;
     QButtonGroup *m_group;
