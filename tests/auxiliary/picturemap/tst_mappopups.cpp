@@ -100,6 +100,7 @@ private slots:
     void alarmStream_data();
     void alarmStream();
     void failedOpenIsToldOnThePopup();
+    void offlineDeviceIsToldWhileThePopupWaits_data();
     void offlineDeviceIsToldWhileThePopupWaits();
     void streamReportsActOnTheStreamTheyName();
     void anotherCameraAfterARefusedStop_data();
@@ -203,11 +204,35 @@ void TestMapPopups::failedOpenIsToldOnThePopup()
 
 // The camera's device goes offline: the pop-up says so while it waits, as a live window does,
 // and plays the camera again, without the text, when the device is back.
+// Also where the video area's native window is made anew between the pop-up's making and the
+// open (as the running program's can be): the texts of the window the video is opened in.
+void TestMapPopups::offlineDeviceIsToldWhileThePopupWaits_data()
+{
+    QTest::addColumn<bool>("madeAnew");
+    QTest::newRow("the window it was made with") << false;
+    QTest::newRow("its window made anew before the open") << true;
+}
+
 void TestMapPopups::offlineDeviceIsToldWhileThePopupWaits()
 {
+    QFETCH(bool, madeAnew);
     auto online = qScopeGuard([] { CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true); });
     QWidget owner;
     CDisplay popup(3, &owner);
+    if (madeAnew) {
+        // The native window destroyed and made again, as the platform does it.
+        struct Native : QWidget
+        {
+            static void remake(QWidget *w)
+            {
+                static_cast<Native *>(w)->destroy(true, false);
+                static_cast<Native *>(w)->create();
+            }
+        };
+        void *made = popup.videoHandle();
+        Native::remake(popup.videoArea());
+        QVERIFY(popup.videoHandle() != made);
+    }
     popup.openVideo(kOther);
     QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), kOther);
     QVERIFY(!popup.notice()->isVisibleTo(&popup));
