@@ -111,15 +111,16 @@ void CMainTab::setTabName(const QString &name)
 {
     m_tabButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_tabButton->setFixedSize(kTabWidth, kTabHeight);
-    QString text = fittedText(m_tabButton, name);
+    const QString text = fittedText(m_tabButton, name);
     m_tabButton->setText(text);
     m_tabButton->setIcon(tabIcon(name));
     m_tabButton->setIconSize(QSize(40, 40));
-    // Two lines that the usual height cannot hold (the larger letters of 120 or 144 DPI) would
-    // raise the whole bar and the window with it: the name stays on one line, the tab wider.
-    if (text.contains(QLatin1Char('\n')) && m_tabButton->sizeHint().height() > kTabHeight) {
-        text = name;
-        m_tabButton->setText(text);
+    // Two lines that the usual height cannot hold beside the icon (the larger letters of 120 or
+    // 144 DPI) would raise the whole bar and the window with it: the icon gives up the room.
+    const int over = m_tabButton->sizeHint().height() - kTabHeight;
+    if (text.contains(QLatin1Char('\n')) && over > 0) {
+        const int side = qMax(16, 40 - over);
+        m_tabButton->setIconSize(QSize(side, side));
     }
     // A larger font (a screen of 120 or 144 DPI) needs more than the usual size: the tab grows
     // to its text rather than cutting it.
