@@ -830,9 +830,15 @@ void TestLiveLayoutFile::layoutBelongsToItsLogin()
     QCOMPARE(m_grid.shown, (QList<QList<int>>{{4, 0, 1}, {9, 1, 1}}));
     QCOMPARE(CGlobalRegistry::instance()->getPlayWndInfo(h(0x105))->m_nBrightness, 10);
     QVERIFY(!CGlobalRegistry::instance()->getPlayWndInfo(h(0x102))->m_bColorSet);
-    const auto opened = CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2"));
-    QCOMPARE(opened.size(), 1);
-    QCOMPARE(opened.first().args.value(0), QStringLiteral("D1002C03"));
+    // The first user's playing windows open again (the one an earlier test may have left
+    // playing stays as it is), and only they.
+    QStringList opened;
+    for (const CorsettControl::Call &c : CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2")))
+        opened << c.args.value(0) + '@' + c.args.value(2);
+    QVERIFY2(opened.contains(QStringLiteral("D1002C03@0x10b")), qPrintable(opened.join(' ')));
+    for (const QString &o : qAsConst(opened))
+        QVERIFY2(o == QLatin1String("D1002C03@0x10b") || o == QLatin1String("D1001C02@0x101"), qPrintable(o));
+    QCOMPARE(opened.toSet().size(), opened.size());
     QCOMPARE(CGlobalRegistry::instance()->m_planTaskName, QStringLiteral("Morning"));
     // Saved again, the other layouts are as they were.
     QVERIFY(LiveLayoutFile::save(path()));
