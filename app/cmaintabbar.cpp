@@ -1,6 +1,8 @@
 #include "cmaintabbar.h"
 
 #include "cinitlanguage.h"
+#include "cmainwindow.h"
+#include "ctitlebar.h"
 #include "skinlook.h"
 #include "textroom.h"
 
@@ -113,6 +115,13 @@ void CMainTab::setTabName(const QString &name)
     m_tabButton->setText(text);
     m_tabButton->setIcon(tabIcon(name));
     m_tabButton->setIconSize(QSize(40, 40));
+    // Two lines that the usual height cannot hold beside the icon (the larger letters of 120 or
+    // 144 DPI) would raise the whole bar and the window with it: the icon gives up the room.
+    const int over = m_tabButton->sizeHint().height() - kTabHeight;
+    if (text.contains(QLatin1Char('\n')) && over > 0) {
+        const int side = qMax(16, 40 - over);
+        m_tabButton->setIconSize(QSize(side, side));
+    }
     // A larger font (a screen of 120 or 144 DPI) needs more than the usual size: the tab grows
     // to its text rather than cutting it.
     int widest = 0;
@@ -184,12 +193,22 @@ int CMainTabBar::addTab(const QString &tabName, bool bClose, int id)
     tab->setClosable(bClose);
     tab->setTabName(tabName);
     tab->button()->setAutoRaise(true);
-    setFixedHeight(qMax(height(), tab->button()->height() + kBarMargin));
     m_group->addButton(tab->button(), id);
     m_tabs.insert(id, tab);
     appendToRow(tab);
     connect(tab, &CMainTab::closed, this, &CMainTabBar::onClosed);
+    fitHeight();
     return id;
+}
+
+void CMainTabBar::fitHeight()
+{
+    // As high as the tallest tab shown: a closed tab gives its height back.
+    int tallest = kTabHeight;
+    for (CMainTab *tab : qAsConst(m_tabs))
+        if (!(tab->isHidden() && tab->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            tallest = qMax(tallest, tab->button()->height());
+    setFixedHeight(tallest + kBarMargin);
 }
 
 void CMainTabBar::setCurrentIndex(int id)
@@ -201,6 +220,7 @@ void CMainTabBar::setCurrentIndex(int id)
     if (tab->isHidden()) {
         appendToRow(tab);
         tab->show();
+        fitHeight();
     }
 }
 
@@ -209,14 +229,29 @@ void CMainTabBar::onClosed(QToolButton *btn)
     if (!btn)
         return;
     const int id = m_group->id(btn);
-    if (CMainTab *tab = m_tabs.value(id))
+    if (CMainTab *tab = m_tabs.value(id)) {
         tab->hide();
+        fitHeight();
+    }
     setCurrentIndex(4);
     emit tabChanged(4);
 }
 
+// The row drags the window as its title bar does: a maximised window is restored first.
+CTitleBar *CMainTabBar::windowTitleBar() const
+{
+    auto *main = qobject_cast<CMainWindow *>(m_window);
+    return main ? main->titleBar() : nullptr;
+}
+
 void CMainTabBar::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (CTitleBar *bar = windowTitleBar()) {
+        bar->dragStart(event->globalPos());
+        return;
+    }
     m_dragging = true;
     m_pressPos = event->globalPos();
     m_windowPos = m_window ? m_window->pos() : QPoint();
@@ -224,12 +259,16 @@ void CMainTabBar::mousePressEvent(QMouseEvent *event)
 
 void CMainTabBar::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_dragging && m_window)
+    if (CTitleBar *bar = windowTitleBar())
+        bar->dragTo(event->globalPos());
+    else if (m_dragging && m_window)
         m_window->move(m_windowPos + (event->globalPos() - m_pressPos));
 }
 
 void CMainTabBar::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (CTitleBar *bar = windowTitleBar())
+        bar->dragEnd();
     m_dragging = false;
     m_pressPos = QPoint(0, 0);
     QFrame::mouseReleaseEvent(event);

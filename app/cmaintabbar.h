@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QPoint>
 
+class CTitleBar;
 class QButtonGroup;
 class QHBoxLayout;
 class QToolButton;
@@ -61,6 +62,8 @@ protected:
 
 private:
     void appendToRow(CMainTab *tab);
+    CTitleBar *windowTitleBar() const;
+    void fitHeight();
 
     int m_nextId = 0;
     QButtonGroup *m_group;

@@ -319,8 +319,15 @@ void CMainLogo::paintEvent(QPaintEvent *event)
     QLabel::paintEvent(event);
 }
 
+// The logo drags the window as its title bar does: a maximised window is restored first.
 void CMainLogo::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (auto *main = qobject_cast<CMainWindow *>(m_mainWindow)) {
+        main->titleBar()->dragStart(event->globalPos());
+        return;
+    }
     m_dragging = true;
     m_pressPos = event->globalPos();
     m_windowPos = m_mainWindow->pos();
@@ -328,12 +335,16 @@ void CMainLogo::mousePressEvent(QMouseEvent *event)
 
 void CMainLogo::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_dragging)
+    if (auto *main = qobject_cast<CMainWindow *>(m_mainWindow))
+        main->titleBar()->dragTo(event->globalPos());
+    else if (m_dragging)
         m_mainWindow->move(m_windowPos + (event->globalPos() - m_pressPos));
 }
 
 void CMainLogo::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (auto *main = qobject_cast<CMainWindow *>(m_mainWindow))
+        main->titleBar()->dragEnd();
     m_dragging = false;
     m_pressPos = QPoint(0, 0);
     QLabel::mouseReleaseEvent(event);

@@ -372,13 +372,14 @@ void restore(const QString &path, bool reopen, bool afterLoss)
     QObject *mapGrid = CGlobalRegistry::findObject(QStringLiteral("MapDisplayBox"));
     CGlobalRegistry *reg = CGlobalRegistry::instance();
 
-    // Only the layout this login saved: another user's windows and running plan are not its own.
+    // Only the layout this login saved: another user's windows and running plan are not its own,
+    // nor the map windows of an earlier login's layout still waiting for the map.
+    pendingMapWnds().clear();
     TiXmlDocument doc;
     XmlRead::Encoding encoding = XmlRead::Encoding::Utf8;
     TiXmlElement *monitor = ownMonitor(loadedRoot(&doc, path), currentLogin(), &encoding);
     if (!monitor)
         return;
-    pendingMapWnds().clear();
 
     bool restartPlan = false;
     QString planName;

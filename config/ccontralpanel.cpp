@@ -63,6 +63,12 @@ void CContralPanel::onCmsServerStatus(int status)
     m_serverLinkUp = status != 0;
 }
 
+QRect CContralPanel::currentMainRect() const
+{
+    const auto *window = dynamic_cast<const QWidget *>(host());
+    return window ? window->geometry() : m_mainRect;
+}
+
 void CContralPanel::onSwitchPanel(int nType)
 {
     CPanelHost *mainWindow = host();
@@ -98,9 +104,11 @@ void CContralPanel::onSwitchPanel(int nType)
     case MapItem:
         if (!m_map) {
             m_map = new CEMap(nullptr);
-            // Centred on the main window once; later clicks show it where the operator left it.
-            m_map->move(m_mainRect.left() + (m_mainRect.width() - m_map->width()) / 2,
-                        m_mainRect.top() + (m_mainRect.height() - m_map->height()) / 2);
+            // Centred on the main window where it stands now (it may have been moved since the
+            // control panel's tab was chosen) once; later clicks show it where the operator left it.
+            const QRect main = currentMainRect();
+            m_map->move(main.left() + (main.width() - m_map->width()) / 2,
+                        main.top() + (main.height() - m_map->height()) / 2);
         }
         m_map->showMap();
         break;
@@ -110,7 +118,7 @@ void CContralPanel::onSwitchPanel(int nType)
             mainWindow->addPanel(CInitLanguage::text(LANGKEY("Title.TVWall")), m_tvWall);
             emit TVWalltime(platform::clock()->tickMs());
         }
-        m_tvWall->setDisplayRect(m_mainRect);
+        m_tvWall->setDisplayRect(currentMainRect());
         mainWindow->setCurrentPanel(m_tvWall);
         if (CClient::instance()->localSettings().AutoShowHelp) {
             CHelpBox help;

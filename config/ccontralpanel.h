@@ -40,6 +40,8 @@ public slots:
 
 private:
     CPanelHost *host() const;
+    // The main window's geometry now; the rectangle handed over when there is no window.
+    QRect currentMainRect() const;
 
     CToolPanel *m_toolPanel = nullptr;
     CLocalConfigPanel *m_localConfig = nullptr;

@@ -9,6 +9,7 @@
 
 #include "cclient.h"
 #include "cinitlanguage.h"
+#include "textroom.h"
 
 namespace {
 
@@ -47,7 +48,6 @@ void setUp(CTableView *view, const QFont &font)
     view->setItemDelegate(new CDownloadListDelegate(view));
     view->setAlternatingRowColors(true);
     QHeaderView *header = view->horizontalHeader();
-    header->setStretchLastSection(true);
     header->setHighlightSections(false);
     header->setDefaultSectionSize(40);
     header->setMinimumSectionSize(40);
@@ -62,8 +62,19 @@ void setUp(CTableView *view, const QFont &font)
     view->verticalHeader()->setHidden(true);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setModel(CClient::instance()->downloadModel());
-    view->setColumnWidth(0, 50);
-    view->setColumnWidth(1, 170);
+    // The number's width grows with the letters (120 or 144 DPI); the progress is as wide as
+    // its title and its usual texts; the name takes the rest of the list's width, and a name
+    // cut in the middle shows whole as its cell's tip.
+    keepScaledColumn(view, 0, 50);
+    header->ensurePolished();
+    const QFontMetrics fm(view->font());
+    int progress = header->sectionSizeHint(2);
+    for (int v : {0, 100, 57})
+        progress = qMax(progress, fm.horizontalAdvance(CDownloadListDelegate::progressText(v)) + 12);
+    header->resizeSection(2, progress);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setMinimumSectionSize(40);
+    tipCutTexts(view);
 }
 
 void selectedDownloadItemSort(const QList<QModelIndex> &source, QList<QModelIndex> &dest)

@@ -63,9 +63,11 @@ int CDeviceAlarmOption::queryAlarm(int source, int alarmType, const QDateTime &b
         AlarmQueryReply reply;
         if (parseAlarmQueryReply(QByteArray(text), &reply)) {
             n = reply.times.size();
+            // The result names and plays the channel and type asked for: what the reply
+            // echoes may be another channel's, or text where a number belongs.
             if (m_resultPanel && n > 0)
-                m_resultPanel->setAlarmResult(begin, reply.deviceId, reply.channel,
-                                              reply.alarmType, source, reply.times);
+                m_resultPanel->setAlarmResult(begin, node.deviceId, node.channelNumber, alarmType, source,
+                                              reply.times);
         } else {
             qCDebug(lcRecords) << "alarm reply is not JSON";
             answered = false;

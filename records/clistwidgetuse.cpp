@@ -72,6 +72,14 @@ CListWidgetUse::CListWidgetUse(QWidget *parent)
     connect(m_list, &QListWidget::itemDoubleClicked, this, &CListWidgetUse::enlargeImage);
 }
 
+CListWidgetUse::~CListWidgetUse()
+{
+    // A viewer still showing a copy keeps what it read; the folder keeps no copy.
+    for (const QString &path : qAsConst(m_viewerCopies))
+        if (QFile::exists(path) && !QFile::remove(path))
+            qCDebug(lcRecords) << "viewer copy not removed:" << path;
+}
+
 QString CListWidgetUse::cleanName(const QString &name)
 {
     QString cleaned = name;
@@ -169,6 +177,7 @@ void CListWidgetUse::enlargeImage(QListWidgetItem *item)
                               SavedFile::failureText(path), QMessageBox::Ok, this);
         return;
     }
+    m_viewerCopies.insert(path);
     // No program on this computer shows pictures: said, not left at nothing happening.
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),

@@ -1,8 +1,10 @@
 #pragma once
 // Thumbnail list of the device picture window: keeps the bytes of every picture shown on its
 // item, lists the pictures of the local picture folder, and opens a picture with
-// the desktop's viewer through a hidden copy of its own in the picture folder.
+// the desktop's viewer through a hidden copy of its own in the picture folder, removed again
+// when the list goes.
 #include <QByteArray>
+#include <QSet>
 #include <QWidget>
 
 class QListWidget;
@@ -17,6 +19,8 @@ public:
     enum { IconSide = 185, TextMargin = 4, PaddingTop = 20, PaddingBottom = 4 };
 
     explicit CListWidgetUse(QWidget *parent = nullptr);
+    // The viewer copies it made go with it (the window closed, the program ended).
+    ~CListWidgetUse() override;
 
     QListWidget *listView() const { return m_list; }
     // The bytes kept on the item of a row (empty when none); two pictures whose names clean
@@ -40,4 +44,5 @@ private:
     QSize itemSize(const QListWidgetItem *item) const;
 
     QListWidget *m_list = nullptr;
+    QSet<QString> m_viewerCopies;
 };

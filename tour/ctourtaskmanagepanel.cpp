@@ -40,7 +40,8 @@ QLabel *label(QWidget *parent, const char *name, const char *key)
 }
 
 // The six columns of a window table within the editor's middle (about 620 pixels at the page's
-// design size): each wide enough for its header, the delete column in sight.
+// design size): each wide enough for its header, the names sharing what the others leave,
+// the delete column in sight.
 void fitColumns(CTableTree *table)
 {
     table->ensurePolished();
@@ -57,6 +58,7 @@ void fitColumns(CTableTree *table)
     header->setStretchLastSection(false);
     table->setColumnWidth(5, close);
     header->setStretchLastSection(true);
+    table->setSharedColumns({1, 2}, close);
 }
 
 QToolButton *bottomButton(QWidget *parent, const char *key)
@@ -215,7 +217,9 @@ void CTourTaskManagePanel::initViews()
     m_deviceList->setStyleSheet(QStringLiteral("QTreeView{\nborder:0px;\n}QHeaderView::section{height:22px;}"));
     m_deviceList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_deviceList->setDragDropMode(QAbstractItemView::DragOnly);
-    m_deviceList->setTextElideMode(Qt::ElideNone);
+    // Long names end in an ellipsis where the list reaches its widest, and show whole as tips.
+    m_deviceList->setTextElideMode(Qt::ElideRight);
+    tipCutTexts(m_deviceList);
     m_deviceList->setHeaderHidden(true);
     m_deviceList->setItemDelegate(new DeviceNameDelegate(m_deviceList));
     m_deviceList->header()->setStretchLastSection(true);
@@ -357,13 +361,17 @@ void CTourTaskManagePanel::fitDeviceListWidth(int need)
 {
     if (need <= 0)
         return;
-    const int width = qMax(kDeviceListWidth, need);
+    // At most half as wide again as usual (grown with the letters): the window table keeps its
+    // room beside it.
+    const int width = qMax(kDeviceListWidth, qMin(need, fontScaled(m_deviceList, kDeviceListWidth * 3 / 2)));
     m_deviceList->setFixedWidth(width);
     m_deviceList->parentWidget()->setMaximumWidth(width + 1);
 }
 
 void CTourTaskManagePanel::armRow(QTreeWidgetItem *row)
 {
+    // A window's row holds its name only: across the columns, never cut by the first one's width.
+    row->setFirstColumnSpanned(true);
     auto *placeholder = new QTreeWidgetItem(row);
     placeholder->setData(0, IsPlaceholderRole, 1);
     row->setData(0, PlaceholderRole, QVariant::fromValue(quint64(quintptr(placeholder))));

@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "cglobalregistry.h"
 #include "cmytoolbutton.h"
 #include "cinitlanguage.h"
 #include "ctitlebar.h"
@@ -31,6 +32,13 @@ const char kRoundRight[] =
     "CCommandButton{border-radius:0px;border-top-right-radius:3px;border-bottom-right-radius:3px;}";
 const char kRoundLeft[] =
     "CCommandButton{border-radius:0px;border-top-left-radius:3px;border-bottom-left-radius:3px;}";
+
+// Every panel made: the speed is one for the whole program, and each slider shows it.
+QList<CPtzCtrlPanel *> &panels()
+{
+    static QList<CPtzCtrlPanel *> all;
+    return all;
+}
 
 int ring(int k)
 {
@@ -167,6 +175,7 @@ CPtzCtrlPanel::CPtzCtrlPanel(QWidget *parent)
     m_speed->setPageStep(1);
     m_speed->setValue(5);
     m_speedValue = new QLabel(QStringLiteral("5"), this);
+    showSpeed(CGlobalRegistry::instance()->m_ptzSpeed);
     m_lowerRow->addWidget(m_stepCaption);
     m_lowerRow->addWidget(m_speed);
     m_lowerRow->addWidget(m_speedValue);
@@ -180,6 +189,21 @@ CPtzCtrlPanel::CPtzCtrlPanel(QWidget *parent)
 
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     resize(200, 100);
+    panels().append(this);
+}
+
+CPtzCtrlPanel::~CPtzCtrlPanel()
+{
+    panels().removeAll(this);
+}
+
+void CPtzCtrlPanel::showSpeed(int speed)
+{
+    if (speed < m_speed->minimum() || speed > m_speed->maximum())
+        return;
+    const QSignalBlocker quiet(m_speed);
+    m_speed->setValue(speed);
+    m_speedValue->setNum(speed);
 }
 
 CCommandButton *CPtzCtrlPanel::makeLensButton(int code, const char *tipKey, const char *icon, bool roundRight)
@@ -199,6 +223,10 @@ CCommandButton *CPtzCtrlPanel::makeLensButton(int code, const char *tipKey, cons
 void CPtzCtrlPanel::onSpeedValueChange(int nValue)
 {
     emit ptzContral(23, nValue);
+    // The other panels (the live side panel, a map pop-up) show the speed every command uses.
+    for (CPtzCtrlPanel *other : panels())
+        if (other != this)
+            other->showSpeed(nValue);
 }
 
 void CPtzCtrlPanel::setExtendPanel(QWidget *w)
@@ -258,6 +286,9 @@ void CPtzCtrlPanel::setControlsEnabled(bool on)
 
 bool CPtzCtrlPanel::event(QEvent *e)
 {
+    // The speed stored meanwhile (a panel made before it was changed elsewhere).
+    if (e->type() == QEvent::Show)
+        showSpeed(CGlobalRegistry::instance()->m_ptzSpeed);
     if (m_extend) {
         const QPoint below = geometry().bottomLeft();
         switch (e->type()) {

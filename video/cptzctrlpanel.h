@@ -43,6 +43,7 @@ class CPtzCtrlPanel : public QFrame
     Q_OBJECT
 public:
     explicit CPtzCtrlPanel(QWidget *parent = nullptr);
+    ~CPtzCtrlPanel() override;
 
     // Docks the live view's PTZ extension panel below this one (null stops following).
     void setExtendPanel(QWidget *w);
@@ -72,6 +73,8 @@ protected:
 private:
     // The panel and its extension one width: the narrower follows the wider.
     void alignWidths();
+    // The slider and its label at the speed, without a command.
+    void showSpeed(int speed);
     void dockExtension();
     CCommandButton *makeLensButton(int code, const char *tipKey, const char *icon, bool roundRight);
 

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 #include "cinitlanguage.h"
@@ -80,6 +81,8 @@ CTableTree::CTableTree(QWidget *parent)
     DoubleClickGuard::install(this, [](const QModelIndex &at) {
         return at.isValid() && at.column() == CloseColumn && at.sibling(at.row(), 0).data(ClosableRole).toInt() != 0;
     });
+    // A name its column cuts shows whole as the cell's tool tip.
+    tipCutTexts(this);
 }
 
 void CTableTree::setCloseMarkShown(bool shown)
@@ -111,13 +114,68 @@ QTreeWidgetItem *CTableTree::addItem(const QStringList &texts, const QVariant &v
     auto *item = new QTreeWidgetItem(texts);
     item->setData(0, ValueRole, value);
     addTopLevelItem(item);
-    // A column never narrower than a text it holds (the last one stretches by itself).
-    for (int c = 0; c + 1 < columnCount(); ++c) {
-        const int need = sizeHintForColumn(c);
-        if (need > columnWidth(c))
-            setColumnWidth(c, need);
-    }
     return item;
+}
+
+void CTableTree::setSharedColumns(const QList<int> &columns, int lastWidth)
+{
+    m_shared = columns;
+    m_lastWidth = lastWidth;
+    m_formWidths.clear();
+    for (int c = 0; c + 1 < columnCount(); ++c)
+        m_formWidths << columnWidth(c);
+    shareRoom();
+}
+
+void CTableTree::shareRoom()
+{
+    const int last = columnCount() - 1;
+    if (m_shared.isEmpty() || last < 0)
+        return;
+    // The other columns at their form's widths; where the view is too narrow for those and the
+    // shared titles, as wide as their titles and texts need.
+    int titles = 0;
+    for (int c : qAsConst(m_shared))
+        titles += header()->sectionSizeHint(c);
+    int form = m_lastWidth;
+    for (int c = 0; c < last; ++c)
+        if (!m_shared.contains(c) && !isColumnHidden(c))
+            form += m_formWidths.value(c, columnWidth(c));
+    const bool narrow = form + titles > viewport()->width();
+    // Never narrower than every column's title and text, beside a vertical scroll bar too.
+    int least = m_lastWidth + titles + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (int c = 0; c < last; ++c)
+        if (!m_shared.contains(c) && !isColumnHidden(c))
+            least += qMax(header()->sectionSizeHint(c), sizeHintForColumn(c));
+    if (minimumWidth() < least)
+        setMinimumWidth(least);
+    int fixed = m_lastWidth;
+    for (int c = 0; c < last; ++c) {
+        if (m_shared.contains(c) || isColumnHidden(c))
+            continue;
+        const int width = narrow ? qMax(header()->sectionSizeHint(c), sizeHintForColumn(c)) : m_formWidths.value(c, columnWidth(c));
+        if (width != columnWidth(c))
+            setColumnWidth(c, width);
+        fixed += width;
+    }
+    // Each its title's width, and an even share of what is left; the last shared column takes
+    // what rounding left.
+    const int extra = qMax(0, viewport()->width() - fixed - titles);
+    int left = extra;
+    for (int i = 0; i < m_shared.size(); ++i) {
+        const int c = m_shared.at(i);
+        if (c < 0 || c >= last)
+            continue;
+        const int share = i + 1 == m_shared.size() ? left : extra / m_shared.size();
+        left -= share;
+        setColumnWidth(c, header()->sectionSizeHint(c) + share);
+    }
+}
+
+void CTableTree::resizeEvent(QResizeEvent *event)
+{
+    QTreeWidget::resizeEvent(event);
+    shareRoom();
 }
 
 void CTableTree::setItemVisible(int row, bool visible)

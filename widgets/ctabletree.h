@@ -39,7 +39,15 @@ public:
     void setColumnWidths(const QList<int> &widths);
     // Closable rows show their close mark at all times, not only while hovered.
     void setCloseMarkShown(bool shown);
+    // A row added keeps the columns' widths: a text its column cuts ends in an ellipsis and shows
+    // whole as the cell's tool tip.
     QTreeWidgetItem *addItem(const QStringList &texts, const QVariant &value);
+    // The columns (names) that share what the view's width leaves beside the others, the last
+    // one kept at lastWidth; each at least as wide as its title. The others keep the widths they
+    // have now, or only what their titles and texts need where the view is too narrow for that.
+    // Followed at every change of the view's width, so that no column goes behind a sideways
+    // scroll bar while the titles fit.
+    void setSharedColumns(const QList<int> &columns, int lastWidth);
     // A current row hidden (or under a hidden row) hands its place to the next shown row, else
     // the last shown one above, else none.
     void setItemVisible(int row, bool visible);
@@ -58,9 +66,17 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &options, const QModelIndex &index) const override;
+    void resizeEvent(QResizeEvent *event) override;
 
 public:
     // Rows are chosen whole: going to a row scrolls up or down only, never sideways (a click on
     // the close column would otherwise hide the first columns).
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
+private:
+    void shareRoom();
+
+    QList<int> m_shared;
+    QList<int> m_formWidths;
+    int m_lastWidth = 0;
 };

@@ -135,20 +135,37 @@ CTitleBar *CTitleBar::syncWithWindow()
 
 void CTitleBar::mousePressEvent(QMouseEvent *event)
 {
-    if (m_locked)
-        return;
-    if (event->button() == Qt::LeftButton && m_window) {
-        m_pressed = true;
-        m_windowPosAtPress = m_window->pos();
-        m_mousePosAtPress = event->globalPos();
-    }
+    if (event->button() == Qt::LeftButton)
+        dragStart(event->globalPos());
 }
 
 void CTitleBar::mouseMoveEvent(QMouseEvent *event)
 {
+    dragTo(event->globalPos());
+}
+
+void CTitleBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        dragEnd();
+        QFrame::mouseReleaseEvent(event);
+    }
+}
+
+void CTitleBar::dragStart(const QPoint &global)
+{
+    if (m_locked || !m_window)
+        return;
+    m_pressed = true;
+    m_windowPosAtPress = m_window->pos();
+    m_mousePosAtPress = global;
+}
+
+void CTitleBar::dragTo(const QPoint &global)
+{
     if (!m_pressed || !m_window)
         return;
-    const QPoint delta = event->globalPos() - m_mousePosAtPress;
+    const QPoint delta = global - m_mousePosAtPress;
     if (m_maximized)
         onMaxNormal(true);
     m_window->move(m_windowPosAtPress + delta);
@@ -156,12 +173,9 @@ void CTitleBar::mouseMoveEvent(QMouseEvent *event)
         m_follower->moveWindow(m_window->geometry().right() + 1, m_window->geometry().top());
 }
 
-void CTitleBar::mouseReleaseEvent(QMouseEvent *event)
+void CTitleBar::dragEnd()
 {
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = false;
-        QFrame::mouseReleaseEvent(event);
-    }
+    m_pressed = false;
 }
 
 void CTitleBar::resizeEvent(QResizeEvent *event)

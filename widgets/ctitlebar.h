@@ -33,6 +33,11 @@ public:
     void setFollower(CTitleBar *follower);
     void moveWindow(int x, int y);
     QWidget *controlledWindow() const { return m_window; }
+    // A drag of the window by another of its parts (a tab row, a logo), as a drag of the bar:
+    // a maximised window is restored first. Positions are global.
+    void dragStart(const QPoint &global);
+    void dragTo(const QPoint &global);
+    void dragEnd();
 
     static void setSharedNormalRect(const QRect &rect);
     static QRect sharedNormalRect();

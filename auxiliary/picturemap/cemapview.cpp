@@ -372,6 +372,9 @@ void CEMapView::resizeEvent(QResizeEvent *event)
     const int h = event->size().height();
     if (w > 0)
         m_thumbnail->setAspect(double(h) / w);
+    // The markers' dots on the overview's new scale.
+    if (m_currentScene)
+        m_thumbnail->setItems(m_currentScene->items());
     m_thumbnail->move(w - m_thumbnail->width(), h - m_thumbnail->height());
     moveCenter(m_center);
     const QPixmap picture = m_currentScene ? m_currentScene->picture() : m_pictureCopy;

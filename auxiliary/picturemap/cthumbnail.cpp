@@ -32,6 +32,7 @@ void CThumbnail::reset()
     m_points.clear();
     // The map it showed is gone: neither drawn nor scaled any more.
     m_thumbPicture = QPixmap();
+    m_picture = QPixmap();
     if (!m_toggle) {
         m_toggle = new QToolButton(this);
         m_toggle->move(0, 0);
@@ -54,6 +55,7 @@ void CThumbnail::setPixmap(const QPixmap &picture)
         reset();
         return;
     }
+    m_picture = picture;
     m_thumbPicture = picture.scaled(m_thumbWidth, m_thumbHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     m_ratioX = double(m_thumbWidth) / picture.width();
     m_ratioY = double(m_thumbHeight) / picture.height();
@@ -61,7 +63,16 @@ void CThumbnail::setPixmap(const QPixmap &picture)
 
 void CThumbnail::setAspect(double ratio)
 {
-    m_thumbHeight = int(m_thumbWidth * ratio);
+    const int height = int(m_thumbWidth * ratio);
+    if (height == m_thumbHeight)
+        return;
+    m_thumbHeight = height;
+    // The picture, its scale and an open overview follow the new shape: a click in it still
+    // names the place it shows.
+    if (!m_picture.isNull())
+        setPixmap(m_picture);
+    if (m_toggle && m_toggle->isChecked())
+        showHide(true);
 }
 
 QPoint CThumbnail::toThumbnail(const QPoint &p) const

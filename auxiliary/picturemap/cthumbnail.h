@@ -54,6 +54,7 @@ private:
     int m_thumbWidth = 200;
     int m_thumbHeight = 150;
     QPixmap m_thumbPicture;
+    QPixmap m_picture; // the map picture as given
     double m_scale = 1;
     double m_ratioX = 1;
     double m_ratioY = 1;

@@ -117,6 +117,7 @@ private slots:
     void mapWindowSaved();
     void mapWindowRestored_data();
     void mapWindowRestored();
+    void mapWindowLooksStayWithTheirLogin();
     void saveStopsTours();
     void savedOnServerLossAndAtExit_data();
     void savedOnServerLossAndAtExit();
@@ -461,6 +462,47 @@ void TestLiveLayoutFile::mapWindowRestored()
     mapGrid.reset();
     map->setColor(64, 64, 64, 64);
     map->m_nFluency = 0;
+}
+
+// The map window's look of one login's layout, waiting for the map to be built, is not the
+// next login's: another user without a layout of his own neither gets it nor saves it as his.
+void TestLiveLayoutFile::mapWindowLooksStayWithTheirLogin()
+{
+    LocalSettings &login = CClient::instance()->localSettings();
+    const LocalSettings saved = login;
+    const auto restoreLogin = qScopeGuard([&] {
+        login.UserName = saved.UserName;
+        login.ServerIP = saved.ServerIP;
+        login.ServerPort = saved.ServerPort;
+    });
+    CGlobalRegistry::registerObject(QStringLiteral("MapDisplayBox"), nullptr);
+    login.UserName = QStringLiteral("alice");
+    login.ServerIP = QStringLiteral("127.0.0.1");
+    login.ServerPort = QStringLiteral("9000");
+    m_grid.pages = {4};
+    writeFile("<preview><monitor Page=\"1\" WndCount=\"4\" User=\"alice\" ServerIP=\"127.0.0.1\" ServerPort=\"9000\">"
+              "<Wnd isMap=\"1\" WndNo=\"2\" DefaultColor=\"9:8:7:6\" Fluency=\"5\" /></monitor></preview>");
+    LiveLayoutFile::restore(path(), true);
+    login.UserName = QStringLiteral("bob");
+    LiveLayoutFile::restore(path(), true);
+    QVERIFY(LiveLayoutFile::save(path()));
+    const QByteArray file = readFile();
+    QCOMPARE(file.count("isMap"), 1); // alice's own, kept for her
+    const int bob = file.indexOf("User=\"bob\"");
+    QVERIFY2(bob > 0, file.constData());
+    const int end = file.indexOf("<monitor", bob);
+    QVERIFY2(!file.mid(bob, end < 0 ? -1 : end - bob).contains("isMap"), file.constData());
+    // Bob's map, built now, takes none of alice's look.
+    QScopedPointer<FakeGrid> mapGrid(new FakeGrid(0x200));
+    mapGrid->pages = {4};
+    CPlayWndInfo *map = record(0x202);
+    map->setColor(64, 64, 64, 64);
+    CGlobalRegistry::registerObject(QStringLiteral("MapDisplayBox"), mapGrid.data());
+    QWidget shown;
+    shown.show();
+    QCoreApplication::processEvents();
+    QVERIFY(!map->m_bColorSet);
+    CGlobalRegistry::registerObject(QStringLiteral("MapDisplayBox"), nullptr);
 }
 
 void TestLiveLayoutFile::saveStopsTours()
@@ -852,9 +894,15 @@ void TestLiveLayoutFile::layoutBelongsToItsLogin()
     QCOMPARE(m_grid.shown, (QList<QList<int>>{{4, 0, 1}, {9, 1, 1}}));
     QCOMPARE(CGlobalRegistry::instance()->getPlayWndInfo(h(0x105))->m_nBrightness, 10);
     QVERIFY(!CGlobalRegistry::instance()->getPlayWndInfo(h(0x102))->m_bColorSet);
-    const auto opened = CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2"));
-    QCOMPARE(opened.size(), 1);
-    QCOMPARE(opened.first().args.value(0), QStringLiteral("D1002C03"));
+    // The first user's playing windows open again (the one an earlier test may have left
+    // playing stays as it is), and only they.
+    QStringList opened;
+    for (const CorsettControl::Call &c : CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2")))
+        opened << c.args.value(0) + '@' + c.args.value(2);
+    QVERIFY2(opened.contains(QStringLiteral("D1002C03@0x10b")), qPrintable(opened.join(' ')));
+    for (const QString &o : qAsConst(opened))
+        QVERIFY2(o == QLatin1String("D1002C03@0x10b") || o == QLatin1String("D1001C02@0x101"), qPrintable(o));
+    QCOMPARE(opened.toSet().size(), opened.size());
     QCOMPARE(CGlobalRegistry::instance()->m_planTaskName, QStringLiteral("Morning"));
     // Saved again, the other layouts are as they were.
     QVERIFY(LiveLayoutFile::save(path()));

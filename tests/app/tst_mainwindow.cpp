@@ -32,6 +32,8 @@
 #include "clocalconfigpanel.h"
 #include "ctoolpanel.h"
 #include "helper_mainclicks.h"
+#include "shippedskin.h"
+#include <QAbstractButton>
 
 class TestMainWindow : public QObject
 {
@@ -434,6 +436,61 @@ private slots:
             QVERIFY(!w.isVisible());
             QCOMPARE(settings.DisplayChannelInfo, before);
         }
+    }
+
+    // A maximised main window dragged by any part that drags it is restored first, as a drag of
+    // its title bar is, and moves at its normal size: never full-size off the screen.
+    void maximisedWindowDraggedIsRestoredFirst_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::newRow("title bar") << "title bar";
+        QTest::newRow("tab row") << "tab row";
+        QTest::newRow("logo") << "logo";
+    }
+    void maximisedWindowDraggedIsRestoredFirst()
+    {
+        QFETCH(QString, part);
+        // The shipped skin, whose logo the window shows.
+        QVERIFY(clienttest::applyShippedSkin());
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        CMainWindow w;
+        w.setGeometry(100, 80, 1100, 750);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QSize normal = w.size();
+        w.titleBar()->maxButton()->click();
+        QVERIFY(w.titleBar()->isMaximized());
+        const QRect full = w.geometry();
+        QVERIFY(full.size() != normal);
+        QWidget *by = w.titleBar();
+        QPoint at(20, w.titleBar()->height() / 2);
+        if (part == "tab row") {
+            // Right of the last tab, where the row shows no tab.
+            at = QPoint(w.tabBar()->width() - 10, w.tabBar()->height() / 2);
+            QWidget *under = w.tabBar()->childAt(at);
+            QVERIFY(!under || !qobject_cast<QAbstractButton *>(under));
+            by = under ? under : w.tabBar();
+            at = by->mapFrom(w.tabBar(), at);
+        } else if (part == "logo") {
+            const QList<CMainLogo *> logos = w.findChildren<CMainLogo *>();
+            QVERIFY(!logos.isEmpty());
+            by = logos.first();
+            at = by->rect().center();
+        }
+        const QPoint press = by->mapToGlobal(at);
+        const QPoint way(150, 60);
+        const auto send = [by](QEvent::Type type, const QPoint &global, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, by->mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(by, &e);
+        };
+        send(QEvent::MouseButtonPress, press, Qt::LeftButton);
+        send(QEvent::MouseMove, press + way / 2, Qt::LeftButton);
+        send(QEvent::MouseMove, press + way, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, press + way, Qt::NoButton);
+        QCOMPARE(w.size(), normal);
+        QVERIFY(!w.titleBar()->isMaximized());
+        QVERIFY(!w.titleBar()->maxButton()->isChecked());
+        QCOMPARE(w.pos(), full.topLeft() + way);
     }
 
     void tabBarRules()

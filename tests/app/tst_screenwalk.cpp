@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -40,6 +41,7 @@
 #include "cdevicealarm.h"
 #include "cdevicealarmoption.h"
 #include "cdevicepicture.h"
+#include "cdevicemanager.h"
 #include "cdevicetree.h"
 #include "cdisplaybox.h"
 #include "cemapdlg.h"
@@ -61,6 +63,7 @@
 #include "coverplayosdwidget.h"
 #include "cplaybackoption.h"
 #include "cmytabwidget.h"
+#include "cnode.h"
 #include "cplaybackpanel.h"
 #include "csearchresultpanel.h"
 #include "cptzctrlpanel.h"
@@ -302,6 +305,33 @@ class TestScreenWalk : public QObject
         return box;
     }
 
+    // Names the screens show for the rest of the row, given back at its end.
+    std::function<void()> m_restoreNames;
+
+    // The demo's first vehicle and its first two cameras with long names.
+    void longNames()
+    {
+        CDevice *device = CDeviceManager::getDevice(QStringLiteral("D1001"));
+        CChannel *front = CDeviceManager::getChannel(QStringLiteral("D1001C01"));
+        CChannel *door = CDeviceManager::getChannel(QStringLiteral("D1001C02"));
+        if (!device || !front || !door) {
+            g_walk->fault("the demo's first vehicle is missing");
+            return;
+        }
+        const QString names[] = {device->name(), front->name(), door->name()};
+        device->setName(QStringLiteral("Bus 101 Northern Depot City Line 1 Night Service"));
+        front->setName(QStringLiteral("Front camera above the windscreen"));
+        door->setName(QStringLiteral("Rear door camera looking into the cabin"));
+        m_restoreNames = [names] {
+            if (CDevice *d = CDeviceManager::getDevice(QStringLiteral("D1001")))
+                d->setName(names[0]);
+            if (CChannel *c = CDeviceManager::getChannel(QStringLiteral("D1001C01")))
+                c->setName(names[1]);
+            if (CChannel *c = CDeviceManager::getChannel(QStringLiteral("D1001C02")))
+                c->setName(names[2]);
+        };
+    }
+
     // Opens the screen; returns the window to read, or nullptr when the screen read itself
     // (menus and dialogs run through the modal seam).
     QWidget *open(const QString &screen)
@@ -533,6 +563,8 @@ class TestScreenWalk : public QObject
         if (screen == "tour") {
             // With the tour tasks in its list, as the live page loads them when the program starts.
             CClient::instance()->loadMonitorProject();
+            // The first task's vehicle and camera with long names, as fleets name them.
+            longNames();
             QWidget *w = controlPage(CContralPanel::TourItem);
             // Rows and tabs of a height fixed for smaller letters run into each other or cut
             // their text at the bottom, which the pictures' text checks let pass.
@@ -563,6 +595,43 @@ class TestScreenWalk : public QObject
                 else if (table->visualRect(row).height() < table->fontMetrics().height())
                     g_walk->fault(QStringLiteral("tour channel rows are %1 px high for letters of %2 px")
                                       .arg(table->visualRect(row).height()).arg(table->fontMetrics().height()));
+                // Every column in sight, the delete column whole, nothing behind a sideways bar.
+                const QRect shown = table->viewport()->rect();
+                for (int c = 0; row.isValid() && c < table->columnCount(); ++c) {
+                    const QRect cell = table->visualRect(row.sibling(row.row(), c));
+                    const int need = c == CTableTree::CloseColumn
+                                         ? table->fontMetrics().horizontalAdvance(row.sibling(row.row(), c).data().toString())
+                                         : 1;
+                    if (cell.left() < shown.left() || cell.left() + qMax(need, 1) > shown.right() + 1
+                        || (c == CTableTree::CloseColumn && cell.width() < need))
+                        g_walk->fault(QStringLiteral("tour column %1 stands at %2..%3 in a table of %4 px")
+                                          .arg(c).arg(cell.left()).arg(cell.right()).arg(shown.width()));
+                }
+                if (table->horizontalScrollBar()->isVisible())
+                    g_walk->fault("the tour's window table scrolls sideways");
+            }
+            // Windows enough for the tab strip to scroll: its scroll buttons show their arrows.
+            if (QTabBar *tabs = page ? page->tabBar() : nullptr) {
+                const int before = tabs->count();
+                QList<QToolButton *> scrolls;
+                for (int i = 0; i < 64 && scrolls.isEmpty(); ++i) {
+                    tabs->addTab(QStringLiteral("%1 %2").arg(CInitLanguage::text("Monitor.Window")).arg(before + i));
+                    QCoreApplication::processEvents();
+                    for (QToolButton *b : tabs->findChildren<QToolButton *>())
+                        if (b->isVisible() && b->arrowType() != Qt::NoArrow)
+                            scrolls << b;
+                }
+                if (scrolls.isEmpty())
+                    g_walk->fault("the tour's window tabs show no scroll buttons");
+                for (QToolButton *b : qAsConst(scrolls)) {
+                    const QImage shot = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                    const double ratio = clienttest::drawnTextContrast(shot, shot.rect().adjusted(1, 1, -1, -1));
+                    if (ratio < 3)
+                        g_walk->fault(QStringLiteral("a scroll button of the window tabs (%1x%2) shows no arrow (%3:1)")
+                                          .arg(b->width()).arg(b->height()).arg(ratio, 0, 'f', 1));
+                }
+                while (tabs->count() > before)
+                    tabs->removeTab(tabs->count() - 1);
             }
             return w;
         }
@@ -809,6 +878,8 @@ private slots:
     // The windows a screen opened of its own close with it.
     void cleanup()
     {
+        if (m_restoreNames)
+            std::exchange(m_restoreNames, nullptr)();
         // The main window's own alarm video window stays, hidden.
         if (m_main)
             if (auto *dlg = m_main->findChild<CAlarmLinkVideoDlg *>())
@@ -858,18 +929,18 @@ private slots:
         QFETCH(QString, size);
         m_size = size;
         QVERIFY(g_walk->start());
-        // Widgets that elide on purpose, each with its reason:
-        // a download's file name is long: the list shows its start and its end.
-        g_walk->measure->allowElision(QStringLiteral("DownloadList"));
         // The OSD page's preview shows what the device draws over its video: white title boxes.
         g_walk->measure->allowPicture(QStringLiteral("Video"));
         QWidget *window = open(screen);
         if (window) {
-            // The main window's page may ask for more room once shown; the playback window
-            // stands at the size it was given.
-            if (m_main && window == m_main.get())
-                placeAtSize(m_main.get(), m_opened);
-            else if (window->isWindow() && window->inherits("CPlayBackPanel") && size != QLatin1String("opening"))
+            // The main window made as small as it goes is placed again once its page is shown
+            // (the page may ask for more); at every other size it stays as it was placed before
+            // the page was opened, so that a window that grows by itself is seen. The playback
+            // window stands at the size it was given.
+            if (m_main && window == m_main.get()) {
+                if (size == QLatin1String("smallest"))
+                    placeAtSize(m_main.get(), m_opened);
+            } else if (window->isWindow() && window->inherits("CPlayBackPanel") && size != QLatin1String("opening"))
                 placeAtSize(window, QRect());
             waitForSettledLayout(window);
             // The main window keeps the size the program or the operator gave it: a page that

@@ -332,6 +332,20 @@ class TestWallWalk : public QObject
         }
         if (screen == "wall-tour") {
             CDecCofingPanel *page = wallPlaced();
+            // Steps of a vehicle and a camera with long names, as fleets name them.
+            CDevice *device = CDeviceManager::getDevice(QStringLiteral("D1001"));
+            CChannel *front = CDeviceManager::getChannel(QStringLiteral("D1001C01"));
+            if (!device || !front) {
+                m_walk.fault("the demo's first vehicle is missing");
+                return;
+            }
+            const QString names[] = {device->name(), front->name()};
+            device->setName(QStringLiteral("Bus 101 Northern Depot City Line 1 Night Service"));
+            front->setName(QStringLiteral("Front camera above the windscreen"));
+            const auto restore = qScopeGuard([&] {
+                device->setName(names[0]);
+                front->setName(names[1]);
+            });
             if (!QTest::qWaitFor([] { return CMatrixSdkConnect::instance()->GetWindowConfig(QStringLiteral("9")) != nullptr; }, clienttest::kWalkEventLimitMs))
                 m_walk.faults << screen + ": the decoder's wall was not read";
             m_inDialog = [this](QDialog *d) {
@@ -354,9 +368,20 @@ class TestWallWalk : public QObject
                 }
                 QTest::qWait(50);
                 read(tour, m_walk.screen);
-                // Its columns within the table: the step numbers never scroll out of sight.
-                if (tour->tourTable()->horizontalScrollBar()->isVisible())
+                // Its columns within the table: the step numbers never scroll out of sight, nor
+                // the remove column.
+                CTableTree *table = tour->tourTable();
+                if (table->horizontalScrollBar()->isVisible())
                     m_walk.fault("the tour table scrolls sideways");
+                const QModelIndex step = table->model()->index(0, 0);
+                for (int c = 0; step.isValid() && c < table->columnCount(); ++c) {
+                    const QRect cell = table->visualRect(step.sibling(0, c));
+                    if (cell.left() < 0 || cell.left() + 16 > table->viewport()->width())
+                        m_walk.fault(QStringLiteral("tour column %1 stands at %2..%3 in a table of %4 px")
+                                         .arg(c).arg(cell.left()).arg(cell.right()).arg(table->viewport()->width()));
+                }
+                if (!step.isValid())
+                    m_walk.fault("the window tours no step");
             };
             clienttest::runMenuEntry(CDecCofingPanel::TourCode, [&] { page->onShowDecRightMenu(QStringLiteral("9"), 1); });
             m_inDialog = nullptr;

@@ -116,7 +116,10 @@ private slots:
         panel.setMainRect(QRect(10, 20, 800, 600));
         panel.onSwitchPanel(CContralPanel::TVWallItem);
         clock.advance(5000);
+        // The main window moved since its rectangle was handed over: the page gets where it
+        // stands now.
         panel.setMainRect(QRect(0, 0, 1024, 768));
+        host.setGeometry(30, 40, 1200, 700);
         panel.onSwitchPanel(CContralPanel::TVWallItem);
         platform::setClock(nullptr);
         CClient::instance()->localSettings().AutoShowHelp = false;
@@ -127,7 +130,7 @@ private slots:
         QCOMPARE(host.added.first().first, QStringLiteral("Title.TVWall"));
         QCOMPARE(host.added.first().second, panel.tvWallPanel());
         QCOMPARE(host.current, (QList<QWidget *>{panel.tvWallPanel(), panel.tvWallPanel()}));
-        QCOMPARE(panel.tvWallPanel()->displayRect(), QRect(0, 0, 1024, 768));
+        QCOMPARE(panel.tvWallPanel()->displayRect(), QRect(30, 40, 1200, 700));
         int helpBoxes = 0;
         for (const ModalRequest &r : ModalSeam::requests())
             helpBoxes += r.kind == ModalRequest::Dialog && r.objectName == QStringLiteral("CHelpBox");

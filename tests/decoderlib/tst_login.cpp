@@ -449,8 +449,11 @@ private slots:
         const HdSocket first = login();
         FakeDecoder::closeRaw(first); // closed by its caller without a logout: the entry stays
         const HdSocket second = login();
-        if (second != first)
+        if (second != first) {
+            // The second login is ended as every test ends its own before it returns.
+            NetworkHdLogout(second);
             QSKIP("the system did not reuse the socket number");
+        }
         // Transactions take the last entry, the keep-alive the first.
         QCOMPARE(NetworkHdOpenVideo(1, second), 0);
         QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(0x0000BB02, 2, 1, "00 01")));

@@ -400,7 +400,9 @@ private slots:
         QElapsedTimer closing;
         {
             CContralPanel panel;
-            panel.setMainRect(QRect(100, 100, 1600, 900));
+            // Handed over at the control panel tab's click; the main window moved since.
+            panel.setMainRect(QRect(0, 0, 800, 600));
+            host.setGeometry(100, 100, 1600, 900);
             panel.onSwitchPanel(CContralPanel::MapItem);
             CEMap *map = panel.mapWindow();
             QVERIFY(map);

@@ -141,6 +141,11 @@ private slots:
         m_hWnd = reinterpret_cast<void *>(m_window->winId());
         openCamera();
         QVERIFY(CGlobalRegistry::instance()->getPlayWndInfo(m_hWnd)->m_nPlayHandle > 0);
+        // The camera's cruises fetched once, as the live page fetches them when the camera is
+        // chosen: each test then edits the document the editors keep, whichever test runs first
+        // or alone.
+        CClient::instance()->getCruiseList(kCamera);
+        QCOMPARE(CClient::instance()->liveLists()->cruiseCameraId, QString(kCamera));
     }
     void cleanupTestCase()
     {

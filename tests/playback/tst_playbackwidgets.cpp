@@ -5,7 +5,10 @@
 #include <QMenu>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QHelpEvent>
 #include <QToolButton>
+#include <QToolTip>
+#include <QtMath>
 
 #include "cclient.h"
 #include "cdownloadlist.h"
@@ -15,6 +18,7 @@
 #include "cplaybackbar.h"
 #include "csearchresultpanel.h"
 #include "modalseam.h"
+#include "tablemodel.h"
 
 class TestDownloadList : public QObject
 {
@@ -38,6 +42,33 @@ private slots:
         QFETCH(int, value);
         QFETCH(QString, text);
         QCOMPARE(CDownloadListDelegate::progressText(value), text);
+    }
+
+    // A download's long file name is cut in the room the list's other columns leave, and shows
+    // whole as the cell's tip.
+    void longNamesShowWholeAsTips()
+    {
+        TableModel *model = CClient::instance()->downloadModel();
+        const int row = model->rowCount();
+        const QString name = QStringLiteral("Bus 101_Front_2026-03-01 08:00:00-2026-03-01 09:30:00_20.mp4");
+        model->appendRow({new QStandardItem(QStringLiteral("1")), new QStandardItem(name), new QStandardItem(QStringLiteral("57"))});
+        const auto remove = qScopeGuard([model, row] { model->removeRow(row); });
+        CTableView view;
+        downloadlist::setUp(&view, view.font());
+        view.resize(500, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // The name takes what the number and the progress leave; the progress's title is whole.
+        QCOMPARE(view.columnWidth(0) + view.columnWidth(1) + view.columnWidth(2), view.viewport()->width());
+        QVERIFY(view.columnWidth(2) >= view.horizontalHeader()->sectionSizeHint(2));
+        const QModelIndex cell = model->index(row, 1);
+        QVERIFY(view.fontMetrics().horizontalAdvance(name) > view.visualRect(cell).width());
+        const QPoint at = view.visualRect(cell).center();
+        QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+        QToolTip::hideText();
+        QCoreApplication::sendEvent(view.viewport(), &help);
+        QTRY_COMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), name);
+        QToolTip::hideText();
     }
 
     void sortKeepsColumnZeroByRow()

@@ -315,6 +315,31 @@ private slots:
         QCOMPARE(CorsettControl::outstandingAlarmReplies(), 0);
     }
 
+    // The result names the channel and the type asked for, whatever the reply echoes: another
+    // channel, a channel given as text, another device, no echo at all.
+    void resultNamesWhatWasAsked_data()
+    {
+        QTest::addColumn<QByteArray>("echo");
+        QTest::newRow("channel as text") << QByteArray(R"("DeviceId":"D1001","Channel":"2","AlarmType":3)");
+        QTest::newRow("another channel") << QByteArray(R"("DeviceId":"D1001","Channel":0,"AlarmType":3)");
+        QTest::newRow("another device and type") << QByteArray(R"("DeviceId":"D1002","Channel":2,"AlarmType":11)");
+        QTest::newRow("no echo") << QByteArray();
+    }
+    void resultNamesWhatWasAsked()
+    {
+        QFETCH(QByteArray, echo);
+        click("D1001C03");
+        QByteArray reply = R"({"QueryAlarmInfo":{"Times":[)" + QByteArray::number(secs("2026-03-01 10:00:00")) + "]";
+        if (!echo.isEmpty())
+            reply += "," + echo;
+        CorsettControl::scriptAlarmReply(reply + "}}");
+        QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-01 00:00:00"), at("2026-03-01 23:59:59")), 1);
+        QCOMPARE(CorsettControl::calls("P_Client_QueryAlarm").first().args.mid(0, 2), (QStringList{"D1001", "2"}));
+        QCOMPARE(m_result->channelId(), QStringLiteral("D1001C03"));
+        QCOMPARE(m_result->m_lbChannel->text(), QStringLiteral("D1001C03"));
+        QCOMPARE(m_result->m_lbAlarmType->text(), CAlarmSearchResultPanel::alarmTypeText(3));
+    }
+
     void parseReply_data()
     {
         QTest::addColumn<QByteArray>("text");

@@ -200,6 +200,39 @@ private slots:
         QCOMPARE(QFileInfo(catcher.urls.first().toLocalFile()).size(), qint64(first.size()));
     }
 
+    // The viewer copies a list made go when it goes (its window closed, the program ended);
+    // the folder's own pictures, and a copy the list did not make, stay.
+    void viewerCopiesGoWithTheList()
+    {
+        UrlCatcher catcher;
+        const QString own = m_folder.filePath("own.jpg");
+        const QString other = m_folder.filePath(".tmp-0123456789abcdef.jpg");
+        for (const QString &path : {own, other}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(imageBytes("JPG", Qt::green));
+        }
+        QStringList copies;
+        {
+            CListWidgetUse list;
+            list.addPicture(imageBytes("JPG"), "a.jpg");
+            list.addPicture(imageBytes("PNG", Qt::blue), "b.png");
+            for (int row = 0; row < 2; ++row) {
+                list.enlargeImage(list.listView()->item(row));
+                copies << catcher.urls.last().toLocalFile();
+            }
+            // opened twice: one copy
+            list.enlargeImage(list.listView()->item(0));
+            for (const QString &copy : qAsConst(copies))
+                QVERIFY2(QFile::exists(copy), qPrintable(copy));
+        }
+        for (const QString &copy : qAsConst(copies))
+            QVERIFY2(!QFile::exists(copy), qPrintable(copy));
+        QVERIFY(QFile::exists(own));
+        QVERIFY(QFile::exists(other));
+        QVERIFY(QFile::remove(own) && QFile::remove(other));
+    }
+
     // Without a program that shows pictures, the double click says so.
     void noViewerIsTold()
     {

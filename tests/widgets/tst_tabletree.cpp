@@ -1,10 +1,14 @@
 // The channel table of the tour editors: its rows and the widths its forms give its columns hold
 // at the screen's DPI what they hold at 96 (this test runs again at 144 DPI).
 #include "ctabletree.h"
+#include "textroom.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QStyleOptionViewItem>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -72,6 +76,80 @@ private slots:
                          qPrintable(QStringLiteral("%1 needs %2 of %3").arg(texts.at(c)).arg(cellNeed(&table, cell)).arg(rect.width())));
         }
         QVERIFY(table.visualRect(parent).height() >= table.fontMetrics().height());
+    }
+
+    // Steps with long names added to a table whose columns its owner fitted to its width (the
+    // window tour dialog's 500 px), or whose names share the width (the tour page at any size):
+    // every column stays in sight, nothing scrolls sideways, and a name its column cuts shows
+    // whole as the cell's tip.
+    void longNamesKeepEveryColumnInSight_data()
+    {
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<int>("width");
+        QTest::newRow("fixed width 500") << false << 500;
+        QTest::newRow("shared, 640 px") << true << 640;
+        QTest::newRow("shared, 1200 px") << true << 1200;
+    }
+    void longNamesKeepEveryColumnInSight()
+    {
+        QFETCH(bool, shared);
+        QFETCH(int, width);
+        CTableTree table;
+        table.setHeaders({QStringLiteral("ID"), QStringLiteral("Device Name"), QStringLiteral("Channel No."),
+                          QStringLiteral("Stayed Time"), QStringLiteral("Stream Type"), QString()},
+                         1);
+        // The form's width, grown with the letters (120 or 144 DPI).
+        width = fontScaled(&table, width);
+        table.resize(width, 300);
+        const int close = 40;
+        if (shared) {
+            table.setColumnWidths({50, 150, 150, 100, 90});
+        } else {
+            // As the window tour dialog fits them: number, time and stream as wide as their
+            // titles, the names sharing the rest.
+            table.setFixedWidth(width);
+            int fixed = close;
+            for (const auto &w : {qMakePair(0, 40), qMakePair(3, 80), qMakePair(4, 70)}) {
+                table.setColumnWidth(w.first, qMax(w.second, table.header()->sectionSizeHint(w.first)));
+                fixed += table.columnWidth(w.first);
+            }
+            for (int c : {1, 2})
+                table.setColumnWidth(c, (width - fixed) / 2);
+        }
+        table.header()->setStretchLastSection(false);
+        table.setColumnWidth(5, close);
+        table.header()->setStretchLastSection(true);
+        if (shared)
+            table.setSharedColumns({1, 2}, close);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        const QString device = QStringLiteral("Bus 101 of the northern depot, city line one, night service");
+        const QString channel = QStringLiteral("Cabin front camera above the driver's door, looking back");
+        for (int r = 0; r < 3; ++r)
+            table.addItem({QString::number(r + 1), device, channel, QStringLiteral("0:0:20"), QStringLiteral("Auto"),
+                           QStringLiteral("Delete")},
+                          QVariant());
+        QCoreApplication::processEvents();
+        QVERIFY(!table.horizontalScrollBar()->isVisible());
+        const QRect shown = table.viewport()->rect();
+        for (int c = 0; c < table.columnCount(); ++c) {
+            const QRect cell = table.visualRect(table.model()->index(0, c));
+            QVERIFY2(shown.left() <= cell.left() && cell.left() + qMin(cell.width(), close) <= shown.right() + 1,
+                     qPrintable(QStringLiteral("column %1 at %2..%3 in a view of %4").arg(c).arg(cell.left())
+                                    .arg(cell.right()).arg(shown.width())));
+        }
+        // The cut name is read whole from its tip (a wide table shows it whole).
+        const QModelIndex name = table.model()->index(0, 1);
+        if (cellNeed(&table, name) <= table.visualRect(name).width()) {
+            QVERIFY2(width > 1000, "the name is not cut");
+            return;
+        }
+        const QPoint at = table.visualRect(name).center();
+        QHelpEvent help(QEvent::ToolTip, at, table.viewport()->mapToGlobal(at));
+        QToolTip::hideText();
+        QCoreApplication::sendEvent(table.viewport(), &help);
+        QTRY_COMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), device);
+        QToolTip::hideText();
     }
 
     // The owners' editors change the current row: it is the highlighted one, also where the view

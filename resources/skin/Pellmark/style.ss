@@ -153,6 +153,10 @@ QTabBar#leftTab::tab {
     border-left: 0px;
     border-right: 0px;
 }
+/* A tab bar's scroll buttons are small: the buttons' padding would leave their arrows no room. */
+QTabBar QToolButton {
+    padding: 0px;
+}
 QTabBar::close-button {
     image: $close;
 }

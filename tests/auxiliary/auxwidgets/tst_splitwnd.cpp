@@ -122,6 +122,9 @@ private slots:
 
     void cleanupTestCase() { CNvdDeviceHandle::release(); }
 
+    // Each test starts with no box asked, whichever ran before it (or none).
+    void init() { ModalSeam::clearRequests(); }
+
     void cleanup()
     {
         delete m_wnd;

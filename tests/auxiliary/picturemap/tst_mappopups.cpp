@@ -94,11 +94,14 @@ private slots:
         CClient::instance()->localSettings().UseAccessory = false;
     }
 
+    void speedSliderShowsTheSpeedInUse_data();
+    void speedSliderShowsTheSpeedInUse();
     void placement_data();
     void placement();
     void alarmStream_data();
     void alarmStream();
     void failedOpenIsToldOnThePopup();
+    void offlineDeviceIsToldWhileThePopupWaits_data();
     void offlineDeviceIsToldWhileThePopupWaits();
     void streamReportsActOnTheStreamTheyName();
     void anotherCameraAfterARefusedStop_data();
@@ -204,11 +207,35 @@ void TestMapPopups::failedOpenIsToldOnThePopup()
 
 // The camera's device goes offline: the pop-up says so while it waits, as a live window does,
 // and plays the camera again, without the text, when the device is back.
+// Also where the video area's native window is made anew between the pop-up's making and the
+// open (as the running program's can be): the texts of the window the video is opened in.
+void TestMapPopups::offlineDeviceIsToldWhileThePopupWaits_data()
+{
+    QTest::addColumn<bool>("madeAnew");
+    QTest::newRow("the window it was made with") << false;
+    QTest::newRow("its window made anew before the open") << true;
+}
+
 void TestMapPopups::offlineDeviceIsToldWhileThePopupWaits()
 {
+    QFETCH(bool, madeAnew);
     auto online = qScopeGuard([] { CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true); });
     QWidget owner;
     CDisplay popup(3, &owner);
+    if (madeAnew) {
+        // The native window destroyed and made again, as the platform does it.
+        struct Native : QWidget
+        {
+            static void remake(QWidget *w)
+            {
+                static_cast<Native *>(w)->destroy(true, false);
+                static_cast<Native *>(w)->create();
+            }
+        };
+        void *made = popup.videoHandle();
+        Native::remake(popup.videoArea());
+        QVERIFY(popup.videoHandle() != made);
+    }
     popup.openVideo(kOther);
     QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), kOther);
     QVERIFY(!popup.notice()->isVisibleTo(&popup));
@@ -729,11 +756,53 @@ void TestMapPopups::ptzWithoutVideo()
     CorsettControl::clearCalls();
     mouse(popup.m_ptzControls->pad()->sector(2), QTest::MousePress);
     QVERIFY(ptzCalls().isEmpty());
-    // A new pop-up's slider still starts at 5.
+    // A new pop-up's slider shows the speed its commands use.
     CEMapDisplay second(&owner);
-    QCOMPARE(second.m_ptzControls->speedSlider()->value(), 5);
+    QCOMPARE(second.m_ptzControls->speedSlider()->value(), 8);
     QCOMPARE(CGlobalRegistry::instance()->m_ptzSpeed, 8);
     popup.onClosed();
+}
+
+// The pop-up's speed slider shows the speed its camera moves at, wherever the operator set it:
+// in the live view's PTZ panel before the pop-up was made, while it stood hidden, or while both
+// show; and a change in the pop-up shows in the live panel.
+void TestMapPopups::speedSliderShowsTheSpeedInUse_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("before the pop-up was made") << "before";
+    QTest::newRow("while the pop-up was hidden") << "hidden";
+    QTest::newRow("while both show") << "shown";
+}
+
+void TestMapPopups::speedSliderShowsTheSpeedInUse()
+{
+    QFETCH(QString, when);
+    QWidget owner;
+    CDisplayBox box;
+    CPtzCtrlPanel live;
+    connect(&live, &CPtzCtrlPanel::ptzContral, &box, &CDisplayBox::onPTZCommand);
+    std::unique_ptr<CEMapDisplay> popup;
+    if (when != "before")
+        popup.reset(new CEMapDisplay(&owner));
+    if (when == "shown")
+        popup->show();
+    live.speedSlider()->setValue(8);
+    QCOMPARE(CGlobalRegistry::instance()->m_ptzSpeed, 8);
+    if (!popup)
+        popup.reset(new CEMapDisplay(&owner));
+    popup->show();
+    QCOMPARE(popup->m_ptzControls->speedSlider()->value(), 8);
+    QCOMPARE(popup->m_ptzControls->speedLabel()->text(), QStringLiteral("8"));
+    popup->openVideo(kCamera);
+    CorsettControl::clearCalls();
+    mouse(popup->m_ptzControls->pad()->sector(2), QTest::MousePress);
+    QCOMPARE(ptzCalls(), (QStringList{kCamera + " 3 8 0 0 0"}));
+    mouse(popup->m_ptzControls->pad()->sector(2), QTest::MouseRelease);
+    popup->m_ptzControls->speedSlider()->setValue(2);
+    QCOMPARE(CGlobalRegistry::instance()->m_ptzSpeed, 2);
+    QCOMPARE(live.speedSlider()->value(), 2);
+    QCOMPARE(live.speedLabel()->text(), QStringLiteral("2"));
+    popup->onClosed();
 }
 
 // A direction held while the pop-up's video closes: the release still stops the camera the

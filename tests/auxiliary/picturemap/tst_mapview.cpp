@@ -59,6 +59,8 @@ private slots:
     void thumbnailRectangle();
     void thumbnailClickMovesView();
     void thumbnailToggle();
+    void thumbnailFollowsTheViewsShape_data();
+    void thumbnailFollowsTheViewsShape();
     void thumbnailForgetsARemovedMap_data();
     void thumbnailForgetsARemovedMap();
     void alarms();
@@ -298,6 +300,46 @@ void TestMapView::thumbnailForgetsARemovedMap()
     const QImage now = thumb->grab().toImage();
     QCOMPARE(now, fresh.grab().toImage());
     QVERIFY(now != shown);
+}
+
+void TestMapView::thumbnailFollowsTheViewsShape_data()
+{
+    QTest::addColumn<bool>("openFirst");
+    QTest::newRow("opened before the resize") << true;
+    QTest::newRow("opened after the resize") << false;
+}
+
+// The view made wide and low: the overview takes its shape, shows the whole picture in it, and
+// a click on a place of the overview centres the view on that place of the map.
+void TestMapView::thumbnailFollowsTheViewsShape()
+{
+    QFETCH(bool, openFirst);
+    CEMapView view(false, nullptr);
+    CPictureMapDocument doc;
+    loadDemo(view, doc); // an 800 x 600 picture
+    view.resize(640, 480);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    CThumbnail *thumb = view.thumbnail();
+    if (openFirst)
+        thumb->toggle()->click();
+    const int before = thumb->thumbHeight();
+    view.resize(1000, 300);
+    QTRY_VERIFY(thumb->thumbHeight() < before - 20);
+    if (!openFirst)
+        thumb->toggle()->click();
+    const int h = thumb->thumbHeight();
+    QCOMPARE(thumb->size(), QSize(201, h + 1));
+    // The picture's bottom-right quarter point, and its centre.
+    for (const QPoint &place : {QPoint(600, 450), QPoint(400, 300)}) {
+        const QPoint at(place.x() * 200 / 800, place.y() * h / 600);
+        QTest::mouseClick(thumb, Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY2((view.center() - place).manhattanLength() <= 8,
+                 qPrintable(QStringLiteral("%1,%2 for %3,%4").arg(view.center().x()).arg(view.center().y())
+                                .arg(place.x()).arg(place.y())));
+    }
+    // A marker's dot stands on its place: D1001C01 at (120, 80).
+    QVERIFY(thumb->points().contains(QPoint(30, 80 * h / 600)));
 }
 
 void TestMapView::thumbnailToggle()
