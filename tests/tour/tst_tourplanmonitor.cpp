@@ -91,9 +91,11 @@ class TestTourPlanMonitor : public QObject
     void restoreLogin()
     {
         saveLogin("admin", "127.0.0.1");
+        CIniSettings(m_fixture.appPath() + "/Config.ini").setValue("Login_Info/ServerPort", QString());
         LocalSettings &login = CClient::instance()->localSettings();
         login.UserName.clear();
         login.ServerIP = "127.0.0.1";
+        login.ServerPort.clear();
     }
     // One tick and the switching it queued.
     void tick(CTourPlanMonitor &monitor)
@@ -148,11 +150,17 @@ private slots:
         QTest::addColumn<QString>("savedServer");
         QTest::addColumn<QString>("user"); // the login in effect, "" before any login
         QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("savedPort");
+        QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("file");
-        QTest::newRow("password not saved") << "" << "" << "admin" << "127.0.0.1" << "admin_127_0_0_1.json";
-        QTest::newRow("another user, not saved") << "" << "" << "operator" << "127.0.0.1" << "operator_127_0_0_1.json";
-        QTest::newRow("another user than saved") << "admin" << "127.0.0.1" << "operator" << "10.0.0.2" << "operator_10_0_0_2.json";
-        QTest::newRow("before any login") << "admin" << "127.0.0.1" << "" << "" << "admin_127_0_0_1.json";
+        QTest::newRow("password not saved") << "" << "" << "admin" << "127.0.0.1" << "" << "" << "admin_127_0_0_1.json";
+        QTest::newRow("another user, not saved") << "" << "" << "operator" << "127.0.0.1" << "" << "" << "operator_127_0_0_1.json";
+        QTest::newRow("another user than saved") << "admin" << "127.0.0.1" << "operator" << "10.0.0.2" << "" << "" << "operator_10_0_0_2.json";
+        QTest::newRow("before any login") << "admin" << "127.0.0.1" << "" << "" << "" << "" << "admin_127_0_0_1.json";
+        // Two servers at one address: the port keeps their plans apart.
+        QTest::newRow("login with its port") << "" << "" << "admin" << "127.0.0.1" << "" << "9000" << "admin_127_0_0_1_9000.json";
+        QTest::newRow("other port") << "admin" << "127.0.0.1" << "admin" << "127.0.0.1" << "9000" << "9001" << "admin_127_0_0_1_9001.json";
+        QTest::newRow("before any login, saved port") << "admin" << "127.0.0.1" << "" << "" << "9000" << "" << "admin_127_0_0_1_9000.json";
     }
     void fileOfTheLoginInEffect()
     {
@@ -160,13 +168,97 @@ private slots:
         QFETCH(QString, savedServer);
         QFETCH(QString, user);
         QFETCH(QString, server);
+        QFETCH(QString, savedPort);
+        QFETCH(QString, port);
         QFETCH(QString, file);
         LocalSettings &login = CClient::instance()->localSettings();
         const auto restore = qScopeGuard([this] { restoreLogin(); });
         saveLogin(savedUser, savedServer);
+        CIniSettings(m_fixture.appPath() + "/Config.ini").setValue("Login_Info/ServerPort", savedPort);
         login.UserName = user;
         login.ServerIP = server;
+        login.ServerPort = port;
         QCOMPARE(CTourPlanMonitor::planFilePath(), m_fixture.appPath() + "/" + file);
+    }
+
+    // The plans of a file named without the port (older versions kept one for every port of
+    // an address) are read until the login has its own file; a save writes its own and leaves
+    // that file to the server of the other port.
+    void olderFileWithoutThePort()
+    {
+        LocalSettings &login = CClient::instance()->localSettings();
+        const auto restore = qScopeGuard([this] { restoreLogin(); });
+        const QString older = m_fixture.appPath() + "/admin_127_0_0_1.json";
+        const QByteArray shared = "[{\"name\":\"Noon\",\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\"}]},{\"state\":3}]";
+        writeFile(shared);
+        login.UserName = "admin";
+        login.ServerIP = "127.0.0.1";
+        QStringList files;
+        for (const QString port : {"9000", "9001"}) {
+            login.ServerPort = port;
+            QCOMPARE(CTourPlanMonitor::planReadPath(), older);
+            QCOMPARE(CTourPlanMonitor::readState(), 3);
+            CTourPlanMonitor monitor;
+            monitor.reloadPlans();
+            QCOMPARE(monitor.plans().at(1).windows.size(), 1);
+            monitor.addPlanTime("Night", port == QLatin1String("9000") ? "20:00" : "21:00", "22:00", TourTime::Added);
+            QCOMPARE(monitor.savePlans(), 0);
+            files << CTourPlanMonitor::planFilePath();
+            QCOMPARE(CTourPlanMonitor::planReadPath(), CTourPlanMonitor::planFilePath());
+        }
+        QCOMPARE(files, (QStringList{m_fixture.appPath() + "/admin_127_0_0_1_9000.json",
+                                     m_fixture.appPath() + "/admin_127_0_0_1_9001.json"}));
+        QFile file(older);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), shared);
+        for (const QString &path : files) {
+            QFile own(path);
+            QVERIFY(own.open(QIODevice::ReadOnly));
+            const QByteArray text = own.readAll();
+            QVERIFY(text.contains("\"begin\": \"08:00\""));
+            QCOMPARE(text.contains("\"begin\": \"20:00\""), path.endsWith("9000.json"));
+            QCOMPARE(text.contains("\"begin\": \"21:00\""), path.endsWith("9001.json"));
+            QFile::remove(path);
+        }
+    }
+
+    // A save writes the plans it holds and keeps the rest of the file as written: the plan of
+    // a task the scheme lacks at this moment with its windows, the state, elements and keys
+    // another writer put in.
+    void saveKeepsWhatItDoesNotHold()
+    {
+        writeFile("[{\"name\":\"Morning\",\"colour\":\"red\",\"time\":[{\"begin\":\"06:00\",\"end\":\"07:00\",\"note\":\"x\"},"
+                  "{\"begin\":\"07:00\",\"end\":\"07:30\"}]},"
+                  "\"just text\","
+                  "{\"name\":\"Gone\",\"time\":[{\"begin\":\"15:00\",\"end\":\"16:00\",\"days\":[1,2]}]},"
+                  "{\"state\":3,\"by\":\"hand\"}]");
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        QCOMPARE(monitor.planNames(), (QStringList{"Morning", "Noon", "Night"}));
+        monitor.addPlanTime("Noon", "12:00", "13:00", TourTime::Added);
+        monitor.removePlanTime(1); // Morning's 07:00 - 07:30
+        QCOMPARE(monitor.savePlans(), 0);
+        const QJsonArray expected = QJsonDocument::fromJson(
+            "[{\"name\":\"Morning\",\"colour\":\"red\",\"time\":[{\"begin\":\"06:00\",\"end\":\"07:00\",\"note\":\"x\"}]},"
+            "{\"name\":\"Noon\",\"time\":[{\"begin\":\"12:00\",\"end\":\"13:00\"}]},"
+            "{\"name\":\"Night\",\"time\":[]},"
+            "\"just text\","
+            "{\"name\":\"Gone\",\"time\":[{\"begin\":\"15:00\",\"end\":\"16:00\",\"days\":[1,2]}]},"
+            "{\"state\":3,\"by\":\"hand\"}]").array();
+        QCOMPARE(QJsonDocument::fromJson(readFile()).array(), expected);
+        QCOMPARE(CTourPlanMonitor::readState(), 3);
+        // Saved again, the same.
+        QCOMPARE(monitor.savePlans(), 0);
+        QCOMPARE(QJsonDocument::fromJson(readFile()).array(), expected);
+        // The task back in the scheme: its plan comes back with its windows.
+        const auto restore = qScopeGuard([] { TourFixture::loadScheme(kMonitorScheme); });
+        TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"4\">"
+                                "<Task id=\"1\" name=\"Morning\" windows=\"1\"/>"
+                                "<Task id=\"4\" name=\"Gone\" windows=\"1\"/>"
+                                "</Tasks></MonitorScheme>");
+        monitor.reloadPlans();
+        QCOMPARE(monitor.planNames(), (QStringList{"Morning", "Gone"}));
+        QCOMPARE(monitor.plans().at(1).windows.size(), 1);
     }
 
     // Two logins without a saved password, one after the other: the second neither lists nor
