@@ -228,17 +228,18 @@ void CTourPlanMonitor::tick()
                 asked = asked
                     || (window.state == TourTime::Saved && minutesOfDay(window.begin) <= now
                         && now < minutesOfDay(window.end));
+            // What holds now decides, not the minutes passed: after the clock went back (the
+            // night summer time ends, a clock set by hand) a window runs again or ends by it.
             for (TourTime &window : plan.windows) {
                 if (window.state != TourTime::Saved)
                     continue;
-                const int begin = minutesOfDay(window.begin);
-                const int end = minutesOfDay(window.end);
-                if (begin <= now && now < end && !window.running) {
+                const bool holds = minutesOfDay(window.begin) <= now && now < minutesOfDay(window.end);
+                if (holds && !window.running) {
                     m_timedPlans.enqueue(plan.name);
                     emit sendTimingTask(i, true);
                     window.running = true;
                     changed = true;
-                } else if (now >= end && window.running) {
+                } else if (!holds && window.running) {
                     if (!asked) {
                         m_timedPlans.enqueue(plan.name);
                         emit sendTimingTask(i, false);
@@ -320,6 +321,24 @@ void CTourPlanMonitor::switchPlan(const QString &own, bool start)
         if (position >= 0) {
             CClient::instance()->onMonitorPlan(position);
             platform::clock()->sleepMs(1000);
+        }
+        // A plan switched off by another's beginning no longer runs: its windows are marked so,
+        // and one that holds again later begins again.
+        if (start && running != own) {
+            bool marked = false;
+            {
+                QMutexLocker lock(&m_mutex);
+                for (TourPlan &plan : m_plans) {
+                    if (plan.name != running)
+                        continue;
+                    for (TourTime &window : plan.windows) {
+                        marked = marked || window.running;
+                        window.running = false;
+                    }
+                }
+            }
+            if (marked)
+                updateModel();
         }
     }
     if (start) {

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QStandardItemModel>
 
+#include <ctime>
+
 #include "cclient.h"
 #include "cglobalregistry.h"
 #include "cinisettings.h"
@@ -700,6 +702,71 @@ private slots:
             QCOMPARE(m_runner.log, steps.at(i).second);
             QCOMPARE(reg->m_planTaskName, running.at(i));
             QCOMPARE(reg->m_planState, running.at(i).isEmpty() ? 0 : 1);
+        }
+        monitor.setRunState(0);
+    }
+
+    // The night the clock goes back (Berlin, 25 October 2026: 03:00 summer time is 02:00 again).
+    // What holds at the clock's minute decides: a window runs its hour again, one that no longer
+    // holds ends, one switched off by another's beginning is marked off and begins again, and
+    // the table shows what runs. Each step: the UTC time, the local minute, what the runner was
+    // asked, the task that runs and the plans the table shows playing.
+    void clockGoingBack_data()
+    {
+        QTest::addColumn<QStringList>("windows");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("two plans meeting at 02:30")
+            << QStringList{"Morning 01:00 02:30", "Noon 02:30 05:00"}
+            << QStringList{"2026-10-24T23:00|01:00|on Morning|Morning|Morning",
+                           "2026-10-25T00:30|02:30|off,on Noon|Noon|Noon",
+                           "2026-10-25T01:00|02:00|off,on Morning|Morning|Morning",
+                           "2026-10-25T01:30|02:30|off,on Noon|Noon|Noon",
+                           "2026-10-25T04:00|05:00|off||"};
+        QTest::newRow("back out of the window")
+            << QStringList{"Noon 02:30 05:00"}
+            << QStringList{"2026-10-25T00:30|02:30|on Noon|Noon|Noon",
+                           "2026-10-25T01:00|02:00|off||",
+                           "2026-10-25T01:30|02:30|on Noon|Noon|Noon",
+                           "2026-10-25T04:00|05:00|off||"};
+    }
+    void clockGoingBack()
+    {
+        QFETCH(QStringList, windows);
+        QFETCH(QStringList, steps);
+        const QByteArray zone = qgetenv("TZ");
+        const auto restore = qScopeGuard([zone] {
+            if (zone.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", zone);
+            tzset();
+        });
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        for (const QString &window : windows) {
+            const QStringList w = window.split(' ');
+            monitor.addPlanTime(w.at(0), w.at(1), w.at(2), TourTime::Saved);
+        }
+        monitor.setRunState(3);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        QStringList log;
+        for (const QString &step : steps) {
+            const QStringList f = step.split('|');
+            QDateTime utc = QDateTime::fromString(f.at(0), Qt::ISODate);
+            utc.setTimeSpec(Qt::UTC);
+            m_clock.set(utc);
+            QCOMPARE(platform::clock()->now().toString("hh:mm"), f.at(1));
+            tick(monitor);
+            log << f.at(2).split(',', QString::SkipEmptyParts);
+            QCOMPARE(m_runner.log, log);
+            QCOMPARE(reg->m_planTaskName, f.at(3));
+            QStringList playing;
+            for (int r = 0; r < monitor.model()->rowCount(); ++r)
+                if (monitor.model()->item(r, 2)->text() == QLatin1String("TourPlanGroup.Playing"))
+                    playing << monitor.model()->item(r, 0)->text();
+            QCOMPARE(playing, f.at(4).split(',', QString::SkipEmptyParts));
         }
         monitor.setRunState(0);
     }
