@@ -1,9 +1,15 @@
 // Local settings of the facade: "Config.ini" and the alarm sounds of "sound.ini".
 #include "cclient.h"
+#include "cinitlanguage.h"
+#include "fancymessagebox.h"
 
 int CClient::loadLocalSettings()
 {
-    return m_localSettings.load(appPath());
+    const int result = m_localSettings.load(appPath());
+    // A stored value the program cannot use is not replaced without a word.
+    for (const QString &value : qAsConst(m_localSettings.NotUsed))
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tip.Setting not used: %1")).arg(value));
+    return result;
 }
 
 int CClient::saveLocalSettings()
