@@ -24,5 +24,11 @@ bool CClient::applyLocalSettings()
 
 void CClient::loadAlarmSoundPaths()
 {
-    m_alarmSounds = LocalSettings::readAlarmSounds(appPath());
+    // A type the file gives no path (a file that could not be written at start, a key another
+    // writer emptied) keeps the sound in use: an empty path read is no alarm sound at all.
+    const QMap<int, QString> read = LocalSettings::readAlarmSounds(appPath());
+    for (auto it = read.cbegin(); it != read.cend(); ++it) {
+        if (!it.value().isEmpty() || !m_alarmSounds.contains(it.key()))
+            m_alarmSounds[it.key()] = it.value();
+    }
 }

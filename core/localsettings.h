@@ -92,7 +92,7 @@ struct LocalSettings
     // Reads the six sound paths; an absent key gives an empty path.
     static QMap<int, QString> readAlarmSounds(const QString &appDir);
     // Reads the six sound paths, and for each empty one uses and writes back the default
-    // file in appDir + "/sound/" (a failed write is announced as a notice).
+    // file in appDir + "/sound/" (a failed write is announced as a notice). The facade's start.
     static QMap<int, QString> initAlarmSounds(const QString &appDir);
     // Writes the paths of the alarm types the server's alarm settings carry back to the file
     // (every type except video analysis). false when the file was not written.
