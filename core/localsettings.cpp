@@ -132,16 +132,16 @@ int LocalSettings::load(const QString &appDir, const LocalSettingsSdk &sdk)
         SupportTalk = ini.value(QStringLiteral("LocalSet/SupportTalk"), true).toBool();
         SupportTour = ini.value(QStringLiteral("LocalSet/SupportTour"), true).toBool();
         SupportAudio = ini.value(QStringLiteral("LocalSet/SupportAudio"), true).toBool();
-        DefaultFluency = ini.value(QStringLiteral("LocalSet_Info/DefaultFluency")).toInt();
-        LogLevel = ini.value(QStringLiteral("LocalSet_Info/LogLevel")).toInt();
-        WndCountType = ini.value(QStringLiteral("LocalSet_Info/WndCountType"), 7).toInt();
+        DefaultFluency = readInt(QStringLiteral("LocalSet_Info/DefaultFluency"), 0, INT_MIN);
+        LogLevel = readInt(QStringLiteral("LocalSet_Info/LogLevel"), 0, INT_MIN);
+        WndCountType = readInt(QStringLiteral("LocalSet_Info/WndCountType"), 7, INT_MIN);
         MapType = readInt(QStringLiteral("LocalSet_Info/MapType"), 0, INT_MIN);
         ServerIP = ini.value(QStringLiteral("Login_Info/ServerIP")).toString();
         ServerPort = ini.value(QStringLiteral("Login_Info/ServerPort")).toString();
         VideoStorageFormat = ini.value(QStringLiteral("LocalSet_Info/VideoStorageFormat"),
                                        QStringLiteral("mp4")).toString();
         MatrixSearchAddress = ini.value(QStringLiteral("Matrix_Info/SearchAddress"), MatrixSearchAddress).toString();
-        MatrixSearchPort = ini.value(QStringLiteral("Matrix_Info/SearchPort"), MatrixSearchPort).toInt();
+        MatrixSearchPort = readInt(QStringLiteral("Matrix_Info/SearchPort"), MatrixSearchPort, INT_MIN);
         MatrixDefaultUser = ini.value(QStringLiteral("Matrix_Info/DefaultUser"), MatrixDefaultUser).toString();
         MatrixDefaultPassword = ini.value(QStringLiteral("Matrix_Info/DefaultPassword"), MatrixDefaultPassword).toString();
     }

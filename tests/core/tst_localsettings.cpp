@@ -126,6 +126,9 @@ void TstLocalSettings::loadAppliesDefaultsAndCorrections_data()
     QTest::newRow("SupportTalk false") << QByteArray("[LocalSet]\r\nSupportTalk=false\r\n") << "SupportTalk" << QVariant(false);
     QTest::newRow("ShowControlPanel false") << QByteArray("[LocalSet]\r\nShowControlPanel=false\r\n") << "ShowControlPanel" << QVariant(false);
     QTest::newRow("WndCountType absent") << QByteArray() << "WndCountType" << QVariant(7);
+    // Beyond 32 bits: not cut to the low bits (4294967297 would be 1, 4294967299 would be 3).
+    QTest::newRow("DefaultFluency beyond 32 bits") << QByteArray("[LocalSet_Info]\r\nDefaultFluency=4294967297\r\n") << "DefaultFluency" << QVariant(0);
+    QTest::newRow("WndCountType beyond 32 bits") << QByteArray("[LocalSet_Info]\r\nWndCountType=4294967299\r\n") << "WndCountType" << QVariant(7);
     QTest::newRow("WndCountType 3") << QByteArray("[LocalSet_Info]\r\nWndCountType=3\r\n") << "WndCountType" << QVariant(3);
     QTest::newRow("AutoLogin") << QByteArray("[Login_Info]\r\nAutoLogin=true\r\n") << "AutoLogin" << QVariant(true);
     QTest::newRow("ServerIP") << QByteArray("[Login_Info]\r\nServerIP=10.1.2.3\r\nServerPort=9000\r\n") << "ServerIP" << QVariant("10.1.2.3");
