@@ -152,7 +152,13 @@ bool SavedLogins::forgetServer(const QString &keyAddress) const
 bool SavedLogins::lastLogin(SavedLogin *login) const
 {
     const CIniSettings ini(userConfigPath());
-    const SavedLogin last = readGroup(ini, entryGroup(ini.value(kLastSelect, 0).toInt()));
+    // The entry the number names: one beyond 32 bits names none (not the entry of its low bits).
+    const QVariant selected = ini.value(kLastSelect, 0);
+    bool number = false;
+    const qlonglong entry = selected.toString().trimmed().toLongLong(&number);
+    if (number && (entry < 0 || entry >= kMaxEntries))
+        return false;
+    const SavedLogin last = readGroup(ini, entryGroup(number ? int(entry) : 0));
     if (last.isBlank())
         return false;
     if (login)

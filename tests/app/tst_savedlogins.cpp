@@ -162,6 +162,16 @@ private slots:
         last.userName = "untouched";
         QVERIFY(!s.lastLogin(&last));
         QCOMPARE(last.userName, QString("untouched"));
+        // A last selection no entry has (beyond 32 bits: not the entry of its low bits).
+        s.rememberLogin("B", entry("B", "bob"));
+        s.rememberLogin("C", entry("C", "carol"));
+        for (const char *selected : {"4294967297", "-1", "10000"}) {
+            CIniSettings(m_fx.userConfigPath()).setValue("Login_Count/nLastSelect", selected);
+            QVERIFY2(!s.lastLogin(&last), selected);
+        }
+        CIniSettings(m_fx.userConfigPath()).setValue("Login_Count/nLastSelect", "1");
+        QVERIFY(s.lastLogin(&last));
+        QCOMPARE(last.userName, QString("carol"));
     }
 
     void listPreselectsTheLastLoginOfConfig()
