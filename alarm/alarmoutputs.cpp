@@ -87,6 +87,19 @@ bool SerialAlarmSettings::countsValid(int sendTimes, int sendInterval)
     return sendTimes >= 0 && sendTimes <= MaxSendTimes && sendInterval >= 0 && sendInterval <= MaxSendInterval;
 }
 
+namespace {
+// A count as the number written, within 0..most (text that is no number counts 0); an absent
+// key gives the default.
+int boundedCount(const QVariant &value, int fallback, int most)
+{
+    if (!value.isValid())
+        return fallback;
+    bool ok = false;
+    const qlonglong n = value.toString().trimmed().toLongLong(&ok);
+    return ok ? int(qBound<qlonglong>(0, n, most)) : 0;
+}
+} // namespace
+
 SerialAlarmSettings SerialAlarmSettings::read()
 {
     SerialAlarmSettings s;
@@ -95,9 +108,8 @@ SerialAlarmSettings SerialAlarmSettings::read()
     s.startCode = ini.value(QStringLiteral("LocalSet_Info/StartCode"), s.startCode).toString();
     s.endCode = ini.value(QStringLiteral("LocalSet_Info/EndCode"), s.endCode).toString();
     s.baudRate = ini.value(QStringLiteral("LocalSet_Info/BaudRate"), s.baudRate).toString();
-    s.sendTimes = qBound(0, ini.value(QStringLiteral("LocalSet_Info/SendTimes"), s.sendTimes).toInt(), MaxSendTimes);
-    s.sendInterval =
-        qBound(0, ini.value(QStringLiteral("LocalSet_Info/SendInterval"), s.sendInterval).toInt(), MaxSendInterval);
+    s.sendTimes = boundedCount(ini.value(QStringLiteral("LocalSet_Info/SendTimes")), s.sendTimes, MaxSendTimes);
+    s.sendInterval = boundedCount(ini.value(QStringLiteral("LocalSet_Info/SendInterval")), s.sendInterval, MaxSendInterval);
     const QString enable = ini.value(QStringLiteral("LocalSet_Info/ComEnable")).toString().trimmed().toLower();
     s.comEnable = !(enable.isEmpty() || enable == QLatin1String("0") || enable == QLatin1String("false"));
     return s;

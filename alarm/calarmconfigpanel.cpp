@@ -865,8 +865,10 @@ void CAlarmConfigPanel::onUndefendedAll()
 void CAlarmConfigPanel::writeSchedule(int nAlarmDate, char *schedule) const
 {
     // The period as the document holds it, which the time edits show (they store every change
-    // into it at once); a time they cannot show (24:00) is the document's too.
-    const AlarmPeriodItem *period = CClient::instance()->alarmGlobal()->period(nAlarmDate == 0 ? 0 : 1);
+    // into it at once); a time they cannot show (24:00) is the document's too. While arming, as
+    // it stood when arming began.
+    const int which = nAlarmDate == 0 ? 0 : 1;
+    const AlarmPeriodItem *period = isArming() ? &m_armPeriods[which] : CClient::instance()->alarmGlobal()->period(which);
     AlarmWeekSchedule week;
     std::memcpy(&week, schedule, sizeof week);
     for (auto &day : week.days) {
@@ -882,10 +884,27 @@ void CAlarmConfigPanel::writeSchedule(int nAlarmDate, char *schedule) const
     std::memcpy(schedule, &week, sizeof week);
 }
 
+void CAlarmConfigPanel::takeArmPeriods()
+{
+    XMLAlarmGlobal *global = CClient::instance()->alarmGlobal();
+    m_armPeriods[0] = *global->period(0);
+    m_armPeriods[1] = *global->period(1);
+}
+
+void CAlarmConfigPanel::setPeriodInputsEnabled(bool enabled)
+{
+    for (QWidget *input : {static_cast<QWidget *>(ui.m_teDayStart), static_cast<QWidget *>(ui.m_teDayEnd),
+                           static_cast<QWidget *>(ui.m_teNightStart), static_cast<QWidget *>(ui.m_teNightEnd),
+                           static_cast<QWidget *>(m_cmbDayNight)})
+        input->setEnabled(enabled);
+}
+
 void CAlarmConfigPanel::setAlarmAll(bool bEnableAlarm, int nAlarmDate)
 {
     if (isArming())
         return;
+    takeArmPeriods();
+    setPeriodInputsEnabled(false);
     m_armType = currentType();
     m_armEnable = bEnableAlarm;
     m_armDate = nAlarmDate;
@@ -1003,6 +1022,8 @@ void CAlarmConfigPanel::setDepartAlarmConfig(QString sId, bool bEnableAlarm, int
     // A box on the way lets the server's messages in: the documents the arming changes are not
     // read anew under it.
     const bool outer = !m_armingChosen;
+    if (outer)
+        takeArmPeriods();
     m_armingChosen = true;
     holdDocumentsWhileEdited();
     bool numeric = false;
@@ -1119,6 +1140,7 @@ void CAlarmConfigPanel::finishAlarmAll()
     CLoadingWidget::instance()->release(m_busyHold);
     m_busyHold = 0;
     m_arming = false;
+    setPeriodInputsEnabled(true);
     reportUnwritten();
     applyChanges(m_unwritten.isEmpty());
     if (m_refreshWaiting) {

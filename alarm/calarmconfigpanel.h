@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 
+#include "xmlparserbase.h"
+
 class CAlarmDefinedPanel;
 class CDevice;
 class DeviceAlarmEnable;
@@ -240,5 +242,10 @@ private:
     bool m_keepEditsOnShow = false; // the next showing keeps the edits the quit did not settle
     bool m_armEnable = false;
     int m_armDate = 0;
+    // The day and night periods as they stood when arming began: every device gets the same.
+    AlarmPeriodItem m_armPeriods[2];
+    void takeArmPeriods();
+    // The period edits and the day/night choice wait while arm all runs.
+    void setPeriodInputsEnabled(bool enabled);
     int m_armType = 0;
 };

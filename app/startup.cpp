@@ -18,6 +18,7 @@
 #include "ctourplangroup.h"
 #include "executable.h"
 #include "launcher.h"
+#include "localsettings.h"
 #include "modalseam.h"
 #include "passwordcipher.h"
 #include "skincolors.h"
@@ -78,6 +79,9 @@ int runClient(int argc, char *argv[])
                               QStringLiteral("Message from Catch handler"));
     CMyApplication::setWindowIcon(QIcon(QStringLiteral(":icon/win32/icon.ico")));
 
+    // A "Config.ini" lost in a crash comes back from its backup before anything reads it: the
+    // language, the skin and the password key are in it.
+    LocalSettings::restoreConfig(QDir::fromNativeSeparators(QDir::currentPath()));
     CInitLanguage *lang = CInitLanguage::instance();
     lang->init(QDir::currentPath());
     const QString appPath = lang->appPath();

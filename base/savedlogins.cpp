@@ -93,9 +93,23 @@ bool SavedLogins::readBool(const QVariant &value)
              || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
 }
 
+int SavedLogins::storedCount(const CIniSettings &userConfig)
+{
+    bool ok = false;
+    const int stored = userConfig.value(kCount).toString().trimmed().toInt(&ok);
+    return ok ? qBound(0, stored, kMaxEntries) : 0;
+}
+
 int SavedLogins::count(const CIniSettings &userConfig) const
 {
-    return qBound(0, userConfig.value(kCount, 0).toInt(), kMaxEntries);
+    // The entries the file holds count, whatever its count says (missing, not a number, or
+    // smaller than the entries another writer left): a login is never saved over another one.
+    int held = 0;
+    for (int i = 0; i < kMaxEntries; ++i) {
+        if (!entryAddress(userConfig, i).isEmpty())
+            held = i + 1;
+    }
+    return qMax(storedCount(userConfig), held);
 }
 
 bool SavedLogins::rememberLogin(const QString &keyAddress, const SavedLogin &values) const
@@ -113,10 +127,11 @@ bool SavedLogins::rememberLogin(const QString &keyAddress, const SavedLogin &val
         if (entryAddress(ini, i).isEmpty())
             slot = i;
     }
-    if (slot < 0) {
+    if (slot < 0)
         slot = n;
-        ini.setValue(kCount, n + 1);
-    }
+    // The count covers every entry held, so that other readers of the file list them too.
+    if (qMax(n, slot + 1) != storedCount(ini))
+        ini.setValue(kCount, qMax(n, slot + 1));
     ini.setValue(kLastSelect, QString::number(slot));
     writeEntry(ini, slot, values);
     return ini.commit();
@@ -137,7 +152,13 @@ bool SavedLogins::forgetServer(const QString &keyAddress) const
 bool SavedLogins::lastLogin(SavedLogin *login) const
 {
     const CIniSettings ini(userConfigPath());
-    const SavedLogin last = readGroup(ini, entryGroup(ini.value(kLastSelect, 0).toInt()));
+    // The entry the number names: one beyond 32 bits names none (not the entry of its low bits).
+    const QVariant selected = ini.value(kLastSelect, 0);
+    bool number = false;
+    const qlonglong entry = selected.toString().trimmed().toLongLong(&number);
+    if (number && (entry < 0 || entry >= kMaxEntries))
+        return false;
+    const SavedLogin last = readGroup(ini, entryGroup(number ? int(entry) : 0));
     if (last.isBlank())
         return false;
     if (login)

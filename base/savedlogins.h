@@ -71,7 +71,10 @@ public:
     static constexpr int kMaxEntries = 10000;
 
 private:
+    // Entries to look at: the stored count, or more where the file holds more entries.
     int count(const class CIniSettings &userConfig) const;
+    // "Login_Count/Count" as a number within 0..kMaxEntries (0 when missing or not a number).
+    static int storedCount(const class CIniSettings &userConfig);
 
     QString m_appPath;
 };

@@ -25,21 +25,6 @@ namespace {
 CClient *s_client = nullptr;
 bool bRuning = false;
 
-// "sound.ini": key, alarm type, default file below the program's folder.
-struct AlarmSoundPath
-{
-    const char *key;
-    int type;
-    const char *file;
-};
-const AlarmSoundPath kAlarmSounds[] = {
-    {"VIDEO_LOST/Path", P_CLIENT_ALARM_VIDEO_LOST, "/sound/lost.wav"},
-    {"EXTERNAL_ALARM/Path", P_CLIENT_ALARM_EXTERNAL, "/sound/outAlarm.wav"},
-    {"MOTION_DETECT/Path", P_CLIENT_ALARM_MOTION_DETECT, "/sound/motion.wav"},
-    {"VIDEO_SHELTER/Path", P_CLIENT_ALARM_VIDEO_SHELTER, "/sound/cover.wav"},
-    {"VIDEO_ANALYZE/Path", P_CLIENT_ALARM_VIDEO_ANALYZE, "/sound/analyze.wav"},
-    {"HUMAN_DETECT/Path", P_CLIENT_ALARM_HUMAN_DETECT, "/sound/humanDetect.wav"},
-};
 } // namespace
 
 CClient *CClient::instance()
@@ -126,21 +111,10 @@ void CClient::init()
     m_timerId = startTimer(500, Qt::CoarseTimer);
     bRuning = true;
 
-    const QString dir = appPath();
-    CIniSettings ini(dir + QStringLiteral("/sound.ini"));
-    for (const AlarmSoundPath &s : kAlarmSounds)
-        m_alarmSounds[s.type] = ini.value(QString::fromLatin1(s.key)).toString();
-    for (const AlarmSoundPath &s : kAlarmSounds) {
-        if (!m_alarmSounds.value(s.type).isEmpty())
-            continue;
-        const QString path = dir + QString::fromLatin1(s.file);
-        m_alarmSounds[s.type] = path;
-        ini.setValue(QString::fromLatin1(s.key), path);
-    }
+    // The default sound of each type without one is used and written back; nobody asked for
+    // this write, so a failure is a notice.
+    m_alarmSounds = LocalSettings::initAlarmSounds(appPath());
     P_Client_SetOption(1);
-    // Written now, with the result: nobody asked for this write, so a failure is a notice.
-    if (!ini.commit())
-        WriteFailures::report(ini.fileName());
 }
 
 int CClient::login(const QString &address, const QString &port, const QString &user,

@@ -1,9 +1,15 @@
 // Local settings of the facade: "Config.ini" and the alarm sounds of "sound.ini".
 #include "cclient.h"
+#include "cinitlanguage.h"
+#include "fancymessagebox.h"
 
 int CClient::loadLocalSettings()
 {
-    return m_localSettings.load(appPath());
+    const int result = m_localSettings.load(appPath());
+    // A stored value the program cannot use is not replaced without a word.
+    for (const QString &value : qAsConst(m_localSettings.NotUsed))
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tip.Setting not used: %1")).arg(value));
+    return result;
 }
 
 int CClient::saveLocalSettings()
@@ -18,5 +24,11 @@ bool CClient::applyLocalSettings()
 
 void CClient::loadAlarmSoundPaths()
 {
-    m_alarmSounds = LocalSettings::readAlarmSounds(appPath());
+    // A type the file gives no path (a file that could not be written at start, a key another
+    // writer emptied) keeps the sound in use: an empty path read is no alarm sound at all.
+    const QMap<int, QString> read = LocalSettings::readAlarmSounds(appPath());
+    for (auto it = read.cbegin(); it != read.cend(); ++it) {
+        if (!it.value().isEmpty() || !m_alarmSounds.contains(it.key()))
+            m_alarmSounds[it.key()] = it.value();
+    }
 }

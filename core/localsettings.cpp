@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -69,7 +70,7 @@ QString LocalSettings::tempConfigPath(const QString &appDir)
     return appDir + QLatin1String("/tempConfig");
 }
 
-int LocalSettings::load(const QString &appDir, const LocalSettingsSdk &sdk)
+void LocalSettings::restoreConfig(const QString &appDir)
 {
     const QString tempConfig = tempConfigPath(appDir);
     const QString config = configPath(appDir);
@@ -82,10 +83,34 @@ int LocalSettings::load(const QString &appDir, const LocalSettingsSdk &sdk)
         else
             SavedFile::copyNew(tempConfig, config, true);
     }
+}
+
+int LocalSettings::load(const QString &appDir, const LocalSettingsSdk &sdk)
+{
+    const QString config = configPath(appDir);
+    restoreConfig(appDir);
+    KeptAsWritten.clear();
+    NotUsed.clear();
 
     {
         CIniSettings ini(config);
-        RecordSize = ini.value(QStringLiteral("LocalSet_Info/RecordSize")).toInt();
+        // A number the field cannot hold is not used cut to its bits: the default stands in and
+        // the file keeps what it holds.
+        auto readInt = [&](const QString &key, int fallback, int least) {
+            const QVariant value = ini.value(key);
+            if (!value.isValid())
+                return fallback;
+            bool ok = false;
+            const qlonglong number = value.toString().trimmed().toLongLong(&ok);
+            if (ok && number >= least && number <= INT_MAX)
+                return int(number);
+            if (ok && number == 0 && least > 0) // no length: the default, as before
+                return fallback;
+            KeptAsWritten.insert(key, fallback);
+            NotUsed << key + QLatin1Char('=') + value.toString();
+            return fallback;
+        };
+        RecordSize = readInt(QStringLiteral("LocalSet_Info/RecordSize"), 300, 1);
         AutoStart = ini.value(QStringLiteral("LocalSet_Info/AutoStart")).toBool();
         AutoLogin = ini.value(QStringLiteral("Login_Info/AutoLogin")).toBool();
         DisplayChannelInfo = ini.value(QStringLiteral("LocalSet_Info/DisplayChannelInfo")).toBool();
@@ -107,27 +132,38 @@ int LocalSettings::load(const QString &appDir, const LocalSettingsSdk &sdk)
         SupportTalk = ini.value(QStringLiteral("LocalSet/SupportTalk"), true).toBool();
         SupportTour = ini.value(QStringLiteral("LocalSet/SupportTour"), true).toBool();
         SupportAudio = ini.value(QStringLiteral("LocalSet/SupportAudio"), true).toBool();
-        DefaultFluency = ini.value(QStringLiteral("LocalSet_Info/DefaultFluency")).toInt();
-        LogLevel = ini.value(QStringLiteral("LocalSet_Info/LogLevel")).toInt();
-        WndCountType = ini.value(QStringLiteral("LocalSet_Info/WndCountType"), 7).toInt();
-        MapType = ini.value(QStringLiteral("LocalSet_Info/MapType")).toInt();
+        DefaultFluency = readInt(QStringLiteral("LocalSet_Info/DefaultFluency"), 0, INT_MIN);
+        LogLevel = readInt(QStringLiteral("LocalSet_Info/LogLevel"), 0, INT_MIN);
+        WndCountType = readInt(QStringLiteral("LocalSet_Info/WndCountType"), 7, INT_MIN);
+        MapType = readInt(QStringLiteral("LocalSet_Info/MapType"), 0, INT_MIN);
         ServerIP = ini.value(QStringLiteral("Login_Info/ServerIP")).toString();
         ServerPort = ini.value(QStringLiteral("Login_Info/ServerPort")).toString();
         VideoStorageFormat = ini.value(QStringLiteral("LocalSet_Info/VideoStorageFormat"),
                                        QStringLiteral("mp4")).toString();
         MatrixSearchAddress = ini.value(QStringLiteral("Matrix_Info/SearchAddress"), MatrixSearchAddress).toString();
-        MatrixSearchPort = ini.value(QStringLiteral("Matrix_Info/SearchPort"), MatrixSearchPort).toInt();
+        MatrixSearchPort = readInt(QStringLiteral("Matrix_Info/SearchPort"), MatrixSearchPort, INT_MIN);
         MatrixDefaultUser = ini.value(QStringLiteral("Matrix_Info/DefaultUser"), MatrixDefaultUser).toString();
         MatrixDefaultPassword = ini.value(QStringLiteral("Matrix_Info/DefaultPassword"), MatrixDefaultPassword).toString();
     }
 
-    if (VideoStorageFormat != QLatin1String("h264") && VideoStorageFormat != QLatin1String("mp4"))
-        VideoStorageFormat = QStringLiteral("mp4");
+    {
+        const QString key = QStringLiteral("LocalSet_Info/VideoStorageFormat");
+        const QString stored = VideoStorageFormat;
+        // "H264" is h264: the format the file names is used, and the file keeps its spelling.
+        const QString known = stored.trimmed().toLower();
+        if (known == QLatin1String("h264") || known == QLatin1String("mp4"))
+            VideoStorageFormat = known;
+        else
+            VideoStorageFormat = QStringLiteral("mp4");
+        if (VideoStorageFormat != stored) {
+            KeptAsWritten.insert(key, VideoStorageFormat);
+            if (VideoStorageFormat != known)
+                NotUsed << key + QLatin1Char('=') + stored;
+        }
+    }
     if (sdk.setConvertToMp4)
         sdk.setConvertToMp4(VideoStorageFormat == QLatin1String("mp4"));
 
-    if (RecordSize <= 0) // no length, or one below zero that would cut every check
-        RecordSize = 300;
     if (DefaultFluency < 0 || DefaultFluency > 6)
         DefaultFluency = 1;
 
@@ -157,25 +193,39 @@ int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk) cons
     keepPreviousConfig(appDir);
 
     CIniSettings ini(config);
+    QStringList written;
+    // A value the record could not hold stays as written until its field is changed.
+    auto set = [&](const QString &key, const QVariant &value) {
+        const auto kept = KeptAsWritten.constFind(key);
+        if (kept != KeptAsWritten.constEnd() && kept.value() == value)
+            return;
+        ini.setValue(key, value);
+        written << key;
+    };
     ini.setValue(QStringLiteral("Login_Info/AutoLogin"), AutoLogin);
     ini.setValue(QStringLiteral("LocalSet_Info/AutoStart"), AutoStart);
     ini.setValue(QStringLiteral("LocalSet_Info/DisplayChannelInfo"), DisplayChannelInfo);
     ini.setValue(QStringLiteral("LocalSet_Info/ResumeLastTask"), ResumeLastTask);
-    ini.setValue(QStringLiteral("LocalSet_Info/RecordSize"), int(RecordSize));
+    set(QStringLiteral("LocalSet_Info/RecordSize"), int(RecordSize));
     ini.setValue(QStringLiteral("LocalSet_Info/ShowChannelName"), ShowChannelName);
     ini.setValue(QStringLiteral("skin/Language"), Language);
     ini.setValue(QStringLiteral("LocalSet_Info/RecordPath"), RecordPath);
     ini.setValue(QStringLiteral("LocalSet_Info/PicPath"), PicPath);
-    ini.setValue(QStringLiteral("LocalSet_Info/VideoStorageFormat"), VideoStorageFormat);
+    set(QStringLiteral("LocalSet_Info/VideoStorageFormat"), VideoStorageFormat);
     ini.setValue(QStringLiteral("LocalSet_Info/AlarmReport"), AlarmReport);
     ini.setValue(QStringLiteral("LocalSet_Info/AlarmVideo"), AlarmVideo);
     ini.setValue(QStringLiteral("LocalSet_Info/UseAccessory"), UseAccessory);
     ini.setValue(QStringLiteral("LocalSet_Info/SingleMulty"), SingleMulty);
-    ini.setValue(QStringLiteral("LocalSet_Info/MapType"), int(MapType));
+    set(QStringLiteral("LocalSet_Info/MapType"), int(MapType));
     ini.setValue(QStringLiteral("LocalSet_Info/SupportMatrix"), SupportMatrix);
     if (sdk.afterSave)
         sdk.afterSave();
-    return ini.commit() ? 0 : -1;
+    if (!ini.commit())
+        return -1;
+    // Written now: the file holds the field's value.
+    for (const QString &key : qAsConst(written))
+        KeptAsWritten.remove(key);
+    return 0;
 }
 
 void LocalSettings::keepPreviousConfig(const QString &appDir)

@@ -4,6 +4,8 @@
 // One record lives in CClient; every subsystem reads and changes it in memory.
 #include <QMap>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QtGlobal>
 
 #include <functional>
@@ -60,6 +62,16 @@ struct LocalSettings
     QString MatrixDefaultUser = QStringLiteral("admin");
     QString MatrixDefaultPassword = QStringLiteral("pelto");
 
+    // Keys of "Config.ini" whose value the record cannot hold or show as written (a number
+    // beyond its range, a format in another spelling or unknown): the value the field took
+    // instead. A save leaves such a key as written while its field still holds that value.
+    mutable QMap<QString, QVariant> KeptAsWritten;
+    // The "key=value" of every value the load could not use (the field took its default).
+    QStringList NotUsed;
+
+    // Puts "Config.ini" back from "tempConfig" when it is missing or holds nothing. Done first
+    // at start, before anything reads the file.
+    static void restoreConfig(const QString &appDir);
     // Fills the record from appDir + "/Config.ini" (restored from "tempConfig" when it is
     // missing) and creates the record and picture folders. Always 0.
     int load(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk());
@@ -80,7 +92,7 @@ struct LocalSettings
     // Reads the six sound paths; an absent key gives an empty path.
     static QMap<int, QString> readAlarmSounds(const QString &appDir);
     // Reads the six sound paths, and for each empty one uses and writes back the default
-    // file in appDir + "/sound/" (a failed write is announced as a notice).
+    // file in appDir + "/sound/" (a failed write is announced as a notice). The facade's start.
     static QMap<int, QString> initAlarmSounds(const QString &appDir);
     // Writes the paths of the alarm types the server's alarm settings carry back to the file
     // (every type except video analysis). false when the file was not written.

@@ -75,7 +75,7 @@ QByteArray planText(const QByteArray &bytes)
 
 bool readPlanFile(QJsonDocument *doc)
 {
-    QFile file(CTourPlanMonitor::planFilePath());
+    QFile file(CTourPlanMonitor::planReadPath());
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QJsonParseError error;
@@ -87,7 +87,7 @@ bool readPlanFile(QJsonDocument *doc)
 // not an array); empty when it is missing, empty or readable.
 QByteArray unreadablePlanFile()
 {
-    QFile file(CTourPlanMonitor::planFilePath());
+    QFile file(CTourPlanMonitor::planReadPath());
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     const QByteArray bytes = file.readAll();
@@ -161,17 +161,40 @@ QString CTourPlanMonitor::planFilePath()
     // before any login, the last saved one.
     const LocalSettings &login = CClient::instance()->localSettings();
     if (!login.UserName.isEmpty())
-        return planFilePath(login.UserName, login.ServerIP);
+        return planFilePath(login.UserName, login.ServerIP, login.ServerPort);
     CIniSettings config(CInitLanguage::instance()->appPath() + QStringLiteral("/Config.ini"));
     return planFilePath(config.value(QStringLiteral("Login_Info/UserName")).toString(),
-                        config.value(QStringLiteral("Login_Info/ServerIP")).toString());
+                        config.value(QStringLiteral("Login_Info/ServerIP")).toString(),
+                        config.value(QStringLiteral("Login_Info/ServerPort")).toString());
 }
 
-QString CTourPlanMonitor::planFilePath(const QString &user, QString server)
+QString CTourPlanMonitor::planFilePath(const QString &user, QString server, const QString &port)
 {
     server.replace(QLatin1Char('.'), QLatin1Char('_'));
+    // Two servers at one address keep their plans apart by the port.
+    const QString portPart = port.trimmed().isEmpty() ? QString() : QLatin1Char('_') + safePart(port.trimmed());
     return CInitLanguage::instance()->appPath() + QLatin1Char('/') + safePart(user) + QLatin1Char('_') + safePart(server)
-        + QStringLiteral(".json");
+        + portPart + QStringLiteral(".json");
+}
+
+QString CTourPlanMonitor::planReadPath()
+{
+    const QString own = planFilePath();
+    if (QFile::exists(own))
+        return own;
+    QString user;
+    QString server;
+    const LocalSettings &login = CClient::instance()->localSettings();
+    if (!login.UserName.isEmpty()) {
+        user = login.UserName;
+        server = login.ServerIP;
+    } else {
+        CIniSettings config(CInitLanguage::instance()->appPath() + QStringLiteral("/Config.ini"));
+        user = config.value(QStringLiteral("Login_Info/UserName")).toString();
+        server = config.value(QStringLiteral("Login_Info/ServerIP")).toString();
+    }
+    const QString older = planFilePath(user, server);
+    return QFile::exists(older) ? older : own;
 }
 
 int CTourPlanMonitor::minutesOfDay(const QTime &time)
@@ -205,17 +228,18 @@ void CTourPlanMonitor::tick()
                 asked = asked
                     || (window.state == TourTime::Saved && minutesOfDay(window.begin) <= now
                         && now < minutesOfDay(window.end));
+            // What holds now decides, not the minutes passed: after the clock went back (the
+            // night summer time ends, a clock set by hand) a window runs again or ends by it.
             for (TourTime &window : plan.windows) {
                 if (window.state != TourTime::Saved)
                     continue;
-                const int begin = minutesOfDay(window.begin);
-                const int end = minutesOfDay(window.end);
-                if (begin <= now && now < end && !window.running) {
+                const bool holds = minutesOfDay(window.begin) <= now && now < minutesOfDay(window.end);
+                if (holds && !window.running) {
                     m_timedPlans.enqueue(plan.name);
                     emit sendTimingTask(i, true);
                     window.running = true;
                     changed = true;
-                } else if (now >= end && window.running) {
+                } else if (!holds && window.running) {
                     if (!asked) {
                         m_timedPlans.enqueue(plan.name);
                         emit sendTimingTask(i, false);
@@ -299,6 +323,24 @@ void CTourPlanMonitor::switchPlan(const QString &own, bool start)
             CClient::instance()->onMonitorPlan(position);
             platform::clock()->sleepMs(1000);
         }
+        // A plan switched off by another's beginning no longer runs: its windows are marked so,
+        // and one that holds again later begins again.
+        if (start && running != own) {
+            bool marked = false;
+            {
+                QMutexLocker lock(&m_mutex);
+                for (TourPlan &plan : m_plans) {
+                    if (plan.name != running)
+                        continue;
+                    for (TourTime &window : plan.windows) {
+                        marked = marked || window.running;
+                        window.running = false;
+                    }
+                }
+            }
+            if (marked)
+                updateModel();
+        }
     }
     if (start) {
         const int position = schemePosition(own);
@@ -361,7 +403,7 @@ QStandardItemModel *CTourPlanMonitor::addPlanTime(const QString &name, const QSt
 }
 
 bool CTourPlanMonitor::insertPlanTime(const QString &name, const QString &beginText, const QString &endText,
-                                      int state)
+                                      int state, const QJsonObject &source)
 {
     const QTime beginTime = QTime::fromString(beginText, kTimeFormat);
     const QTime endTime = QTime::fromString(endText, kTimeFormat);
@@ -392,6 +434,7 @@ bool CTourPlanMonitor::insertPlanTime(const QString &name, const QString &beginT
                 window.begin = beginTime;
                 window.end = endTime;
                 window.key = m_nextKey++;
+                window.source = source;
                 m_plans[found.value()].windows.append(window);
                 m_keptWindows.append({b, e});
             }
@@ -538,7 +581,8 @@ QList<TourPlan> CTourPlanMonitor::plans() const
 
 int CTourPlanMonitor::savePlans()
 {
-    QJsonArray array;
+    // The plans held, in list order, each as the object the file gets.
+    QList<QPair<QString, QJsonObject>> held;
     {
         QMutexLocker lock(&m_mutex);
         bool running = false;
@@ -546,17 +590,22 @@ int CTourPlanMonitor::savePlans()
             for (const TourTime &w : plan.windows)
                 running = running || w.running;
         if (!running) {
-            for (TourPlan &plan : m_plans) {
+            for (const TourPlan &plan : qAsConst(m_plans)) {
                 QJsonArray times;
                 for (const TourTime &w : qAsConst(plan.windows)) {
                     if (w.state == TourTime::Deleted)
                         continue;
-                    times.append(QJsonObject{{QStringLiteral("begin"), w.begin.toString(kTimeFormat)},
-                                             {QStringLiteral("end"), w.end.toString(kTimeFormat)}});
+                    QJsonObject window = w.source;
+                    window.insert(QStringLiteral("begin"), w.begin.toString(kTimeFormat));
+                    window.insert(QStringLiteral("end"), w.end.toString(kTimeFormat));
+                    times.append(window);
                 }
                 for (const QJsonValue &window : qAsConst(plan.refused))
                     times.append(window);
-                array.append(QJsonObject{{QStringLiteral("name"), plan.name}, {QStringLiteral("time"), times}});
+                QJsonObject object = plan.source;
+                object.insert(QStringLiteral("name"), plan.name);
+                object.insert(QStringLiteral("time"), times);
+                held.append({plan.name, object});
             }
         } else {
             lock.unlock();
@@ -565,13 +614,45 @@ int CTourPlanMonitor::savePlans()
             return -1;
         }
     }
+    const QString path = planFilePath();
     // A file the plans could not be read from is kept beside the new one, never replaced unseen.
-    if (!unreadablePlanFile().isEmpty() && !SavedFile::keepAside(planFilePath(), unreadableCopyPath())) {
+    if (planReadPath() == path && !unreadablePlanFile().isEmpty()
+        && !SavedFile::keepAside(path, unreadableCopyPath())) {
         qCWarning(lcTour) << "the unreadable tour plan file could not be kept as" << unreadableCopyPath();
         return WriteFailed;
     }
+    // What the file holds besides the plans held here stays as written, where it stands: the
+    // state, plans of tasks the scheme lacks at this moment, elements another writer put in.
+    // The slots of the plans held take them in list order; plans new to the file follow the
+    // last of those slots.
+    QJsonDocument doc;
+    QJsonArray before;
+    if (readPlanFile(&doc) && doc.isArray())
+        before = doc.array();
+    QSet<QString> heldNames;
+    for (const auto &plan : qAsConst(held))
+        heldNames.insert(plan.first);
+    QJsonArray array;
+    int next = 0;
+    int after = -1;
+    for (const QJsonValue &element : qAsConst(before)) {
+        const QJsonObject object = element.toObject();
+        const bool heldPlan = element.isObject() && !object.contains(kStateKey)
+            && heldNames.contains(object.value(QStringLiteral("name")).toString());
+        if (!heldPlan) {
+            array.append(element);
+            continue;
+        }
+        // A second object of a plan held was read into that plan: it is written once.
+        if (next < held.size()) {
+            array.append(held.at(next++).second);
+            after = array.size();
+        }
+    }
+    for (int at = after < 0 ? array.size() : after; next < held.size(); ++at)
+        array.insert(at, held.at(next++).second);
     if (!writePlanFile(array)) {
-        qCWarning(lcTour) << "the tour plans could not be written to" << planFilePath();
+        qCWarning(lcTour) << "the tour plans could not be written to" << path;
         return WriteFailed;
     }
     // Saved only once the file holds them: windows that were not written are not switched.
@@ -594,14 +675,18 @@ void CTourPlanMonitor::loadPlans()
     if (!readPlanFile(&doc) || !doc.isArray()) {
         // Told once for the same content: the plans are missing from the list for a reason.
         const QByteArray unreadable = unreadablePlanFile();
-        const QString load = planFilePath() + QStringLiteral("\nunreadable\n") + QString::number(qHash(unreadable));
+        const QString readPath = planReadPath();
+        const QString load = readPath + QStringLiteral("\nunreadable\n") + QString::number(qHash(unreadable));
         if (unreadable.isEmpty() || m_noticedLoads.contains(load))
             return;
         m_noticedLoads.insert(load);
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"),
                               CInitLanguage::text("Tip.The tour plan file %1 could not be read: it is kept as %2 when the plans are saved")
-                                  .arg(QDir::toNativeSeparators(planFilePath()),
-                                       QDir::toNativeSeparators(SavedFile::asidePath(planFilePath(), unreadableCopyPath()))),
+                                  .arg(QDir::toNativeSeparators(readPath),
+                                       // A file of the older name is not written over: it stays.
+                                       QDir::toNativeSeparators(readPath == planFilePath()
+                                                                    ? SavedFile::asidePath(readPath, unreadableCopyPath())
+                                                                    : readPath)),
                               QMessageBox::Yes, m_boxParent);
         return;
     }
@@ -614,12 +699,18 @@ void CTourPlanMonitor::loadPlans()
             continue;
         const QString name = object.value(QStringLiteral("name")).toString();
         addPlan(name, -1);
+        {
+            QMutexLocker lock(&m_mutex);
+            const auto found = m_planIndex.constFind(name);
+            if (found != m_planIndex.constEnd() && m_plans.at(found.value()).source.isEmpty())
+                m_plans[found.value()].source = object;
+        }
         for (const QJsonValue &time : object.value(QStringLiteral("time")).toArray()) {
             const QJsonObject window = time.toObject();
             // The item model is rebuilt once, by the callers, after the whole file.
             const QString begin = window.value(QStringLiteral("begin")).toString();
             const QString end = window.value(QStringLiteral("end")).toString();
-            if (!insertPlanTime(name, begin, end, TourTime::Saved)) {
+            if (!insertPlanTime(name, begin, end, TourTime::Saved, window)) {
                 refused << name + QLatin1Char('\t') + begin + QLatin1Char('\t') + end;
                 QMutexLocker lock(&m_mutex);
                 const auto found = m_planIndex.constFind(name);
@@ -633,7 +724,7 @@ void CTourPlanMonitor::loadPlans()
     // One notice for the whole file, however many windows it refused, and once: the same
     // windows of the same file refused again (at login, at each start of the schedule, at each
     // showing of the dialog) bring no new notice. They stay in the file as they are.
-    const QString load = planFilePath() + QLatin1Char('\n') + refused.join(QLatin1Char('\n'));
+    const QString load = planReadPath() + QLatin1Char('\n') + refused.join(QLatin1Char('\n'));
     if (m_noticedLoads.contains(load))
         return;
     m_noticedLoads.insert(load);

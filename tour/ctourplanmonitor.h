@@ -5,6 +5,7 @@
 #include <QAtomicInt>
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QMutex>
 #include <QPointer>
@@ -28,12 +29,16 @@ struct TourTime
     QTime end;
     // Tells the window apart from every other one of this run (the table's rows carry it).
     quint64 key = 0;
+    // The window object as the file held it: keys another writer put in are written back.
+    QJsonObject source;
 };
 
 struct TourPlan
 {
     QString name;
     QList<TourTime> windows;
+    // The plan object as the file held it (its other keys are written back).
+    QJsonObject source;
     // Windows of the file that the load refused, as read: written back at the next save.
     QJsonArray refused;
 };
@@ -79,10 +84,14 @@ public:
     static int readState();
     // The plan file of the login in effect (before any login, of the last saved login).
     static QString planFilePath();
+    // The file the plans are read from: the login's own, else, while that is not there yet, the
+    // one named without the port that older versions kept for every port of the address.
+    static QString planReadPath();
     // Where a plan file that does not read as plans is kept when the plans are saved over it.
     static QString unreadableCopyPath();
-    // The plan file of that user at that server address.
-    static QString planFilePath(const QString &user, QString server);
+    // The plan file of that user at that server address and port; without a port, the name
+    // older versions used.
+    static QString planFilePath(const QString &user, QString server, const QString &port = QString());
     static int minutesOfDay(const QTime &time);
 
     int runState() const { return m_runState.loadAcquire(); }
@@ -125,7 +134,8 @@ private:
     // With the mutex held: positions from first on after an insert or a removal.
     void reindexFrom(int first);
     // Validates and adds one window without a box or a model rebuild; false when refused.
-    bool insertPlanTime(const QString &name, const QString &begin, const QString &end, int state);
+    bool insertPlanTime(const QString &name, const QString &begin, const QString &end, int state,
+                        const QJsonObject &source = QJsonObject());
     // The names of the scheme's tasks as bytes, taken on the GUI thread for the worker.
     QSet<QByteArray> m_taskNames;
     // Loads whose refused windows were noticed: the file's path and those windows.

@@ -115,6 +115,9 @@ int CTourTaskList::windowCountFor(int online)
 
 void CTourTaskList::makeDefaultTask()
 {
+    // The operator's saved default task stays as saved: it is built only for a scheme without one.
+    if (m_pScheme->FindTask("Default Task"))
+        return;
     QList<CChannel *> online;
     const auto &channels = DeviceMaps::instance().channels;
     for (auto it = channels.cbegin(); it != channels.cend(); ++it) {
@@ -131,14 +134,7 @@ void CTourTaskList::makeDefaultTask()
     task->SetWindowCount(windows);
     for (int k = 0; k < online.size(); ++k)
         task->Window(k % windows)->AddChannel(online.at(k)->id().toLocal8Bit().constData(), 2, 300, 0);
-    if (MonitorTask *existing = m_pScheme->FindTask("Default Task")) {
-        // Rebuilt under its own id: the id stays the key the saves and project items use.
-        task->SetId(existing->Id());
-        existing->CopyFrom(task);
-        delete task;
-    } else {
-        m_pScheme->PushTask(task);
-    }
+    m_pScheme->PushTask(task);
 }
 
 void CTourTaskList::loadTasks()

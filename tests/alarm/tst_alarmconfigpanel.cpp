@@ -294,6 +294,41 @@ private slots:
         QVERIFY(m_page->unwrittenDevices().isEmpty());
     }
 
+    // Arm all takes the period when it starts: the period edits and the day/night choice wait
+    // while it runs, and a period that changes meanwhile reaches no device.
+    void armAllTakesThePeriodAtItsStart()
+    {
+        selectType(3);
+        m_page->dayNightChooser()->setCurrentIndex(0);
+        XMLAlarmGlobal *global = CClient::instance()->alarmGlobal();
+        const AlarmPeriodItem before = *global->period(0);
+        const auto restore = qScopeGuard([&] { *global->period(0) = before; });
+        QSignalSpy done(m_page, &CAlarmConfigPanel::alarmAllFinished);
+        m_page->findChild<QPushButton *>("Defend")->click();
+        QVERIFY(m_page->isArming());
+        const QList<QWidget *> inputs{m_page->form().m_teDayStart, m_page->form().m_teDayEnd, m_page->form().m_teNightStart,
+                                      m_page->form().m_teNightEnd, m_page->dayNightChooser()};
+        for (QWidget *input : inputs)
+            QVERIFY2(!input->isEnabled(), qPrintable(input->objectName()));
+        QCoreApplication::processEvents(); // the first device
+        global->period(0)->endHour = 6;
+        QVERIFY(done.wait(10000));
+        for (QWidget *input : inputs)
+            QVERIFY2(input->isEnabled(), qPrintable(input->objectName()));
+        const AlarmBlockLayout *layout = alarmBlockLayout(5);
+        QSet<QString> ranges;
+        int blocks = 0;
+        for (const QString &id : DeviceMaps::instance().devices.uniqueKeys()) {
+            const QByteArray block = CorsettControl::configBlock(5, id, 0);
+            if (block.size() != layout->size)
+                continue;
+            ++blocks;
+            ranges.insert(section0(block, layout->scheduleOffset, 0));
+        }
+        QVERIFY(blocks > 1);
+        QCOMPARE(ranges, QSet<QString>{"1,8,0,0,20,0,0"});
+    }
+
     // A reload asked for while arm all runs (Refresh, the page shown again, a device-list change
     // from the server) waits until every device is armed and the changes went up.
     void reloadsWaitWhileArmingAll_data()

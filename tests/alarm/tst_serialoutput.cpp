@@ -169,12 +169,25 @@ private slots:
         QVERIFY(!manager.serialRunning());
     }
 
+    // Counts another writer put in are clamped as numbers, never cut to their low 32 bits.
+    void countsAreClampedWhenRead_data()
+    {
+        QTest::addColumn<QVariant>("times");
+        QTest::addColumn<QVariant>("interval");
+        QTest::addColumn<int>("readTimes");
+        QTest::addColumn<int>("readInterval");
+        QTest::newRow("below and above") << QVariant(-5) << QVariant(999999) << 0 << int(SerialAlarmSettings::MaxSendInterval);
+        QTest::newRow("beyond 32 bits") << QVariant("4294967298") << QVariant("-4294967295") << int(SerialAlarmSettings::MaxSendTimes) << 0;
+        QTest::newRow("not numbers") << QVariant("many") << QVariant("") << 0 << 0;
+    }
     void countsAreClampedWhenRead()
     {
-        m_fixture.writeConfig({{"SendTimes", -5}, {"SendInterval", 999999}});
+        QFETCH(QVariant, times);
+        QFETCH(QVariant, interval);
+        m_fixture.writeConfig({{"SendTimes", times}, {"SendInterval", interval}});
         const SerialAlarmSettings s = SerialAlarmSettings::read();
-        QCOMPARE(s.sendTimes, 0);
-        QCOMPARE(s.sendInterval, SerialAlarmSettings::MaxSendInterval);
+        QTEST(s.sendTimes, "readTimes");
+        QTEST(s.sendInterval, "readInterval");
     }
 
     void dialogWritesAndReadsBack()

@@ -161,7 +161,7 @@ private slots:
         // at a tour's start or stop keeps what it does not write (in UTF-8, as the file is written).
         const QByteArray early = "\xd4\xe7\xb0\xe0"; // 早班
         QTest::newRow("tour plan file")
-            << "admin_127_0_0_1.json"
+            << "admin_127_0_0_1_9000.json"
             << "[{\"name\":\"" + early + "\",\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\",\"note\":\"" + kManage
                    + "\"}]},{\"state\":1,\"by\":\"" + kQi + "\"}]"
             << QString::fromUtf8("早班")

@@ -447,12 +447,12 @@ private slots:
         }
         // The scheduled tours of that login, kept under the address with its spaces.
         const QString oldPlans = m_fx.path("admin_ 127_0_0_1 .json");
-        QCOMPARE(CTourPlanMonitor::planFilePath(), oldPlans);
         {
             QFile f(oldPlans);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("[]");
         }
+        QCOMPARE(CTourPlanMonitor::planReadPath(), oldPlans);
         Dialog d;
         d.save->setChecked(save);
         const SavedLogin saved = SavedLogins(m_fx.appPath()).configLogin();
@@ -465,8 +465,11 @@ private slots:
         QCOMPARE(m_fx.userConfig("Login_Info0/Password").toString().isEmpty(), !save);
         QVERIFY(!m_fx.userConfig("Login_Info1/ServerIP").isValid());
         // Saved or not, the tours stay with the login in effect.
-        QCOMPARE(CTourPlanMonitor::planFilePath(), m_fx.path("admin_127_0_0_1.json"));
-        QVERIFY(QFile::exists(CTourPlanMonitor::planFilePath()));
+        // Read under the trimmed address (without the port, as that older version named it)
+        // until the login's own file is written.
+        QCOMPARE(CTourPlanMonitor::planReadPath(), m_fx.path("admin_127_0_0_1.json"));
+        QCOMPARE(CTourPlanMonitor::planFilePath(), m_fx.path("admin_127_0_0_1_9000.json"));
+        QVERIFY(QFile::exists(CTourPlanMonitor::planReadPath()));
         QVERIFY(!QFile::exists(oldPlans));
     }
 

@@ -162,6 +162,16 @@ private slots:
         last.userName = "untouched";
         QVERIFY(!s.lastLogin(&last));
         QCOMPARE(last.userName, QString("untouched"));
+        // A last selection no entry has (beyond 32 bits: not the entry of its low bits).
+        s.rememberLogin("B", entry("B", "bob"));
+        s.rememberLogin("C", entry("C", "carol"));
+        for (const char *selected : {"4294967297", "-1", "10000"}) {
+            CIniSettings(m_fx.userConfigPath()).setValue("Login_Count/nLastSelect", selected);
+            QVERIFY2(!s.lastLogin(&last), selected);
+        }
+        CIniSettings(m_fx.userConfigPath()).setValue("Login_Count/nLastSelect", "1");
+        QVERIFY(s.lastLogin(&last));
+        QCOMPARE(last.userName, QString("carol"));
     }
 
     void listPreselectsTheLastLoginOfConfig()
@@ -261,30 +271,46 @@ private slots:
         QCOMPARE(user("Login_Count/nLastSelect").toString(), QString("1"));
     }
 
+    // A count that is missing, not a number or smaller than the entries held: every entry is
+    // listed, a new login takes a new entry, one of a saved address its own, and no saved login
+    // is written over.
     void damagedCount_data()
     {
         QTest::addColumn<QByteArray>("count");
-        QTest::newRow("absent") << QByteArray();
-        QTest::newRow("negative") << QByteArray("Count=-5");
-        QTest::newRow("text") << QByteArray("Count=many");
-        QTest::newRow("huge") << QByteArray("Count=2147483647");
+        QTest::addColumn<int>("written"); // the count after the new login
+        QTest::newRow("absent") << QByteArray() << 4;
+        QTest::newRow("negative") << QByteArray("Count=-5") << 4;
+        QTest::newRow("text") << QByteArray("Count=many") << 4;
+        QTest::newRow("smaller") << QByteArray("Count=1") << 4;
+        QTest::newRow("right") << QByteArray("Count=3") << 4;
+        QTest::newRow("huge") << QByteArray("Count=2147483647") << 2147483647;
     }
     void damagedCount()
     {
         QFETCH(QByteArray, count);
+        QFETCH(int, written);
         {
             QFile f(m_fx.userConfigPath());
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("[Login_Count]\n" + count + "\nnLastSelect=0\n[Login_Info0]\nServerIP=A\n");
+            f.write("[Login_Count]\n" + count + "\nnLastSelect=0\n"
+                    "[Login_Info0]\nUserName=alice\nServerIP=A\n"
+                    "[Login_Info1]\nUserName=bob\nServerIP=B\n"
+                    "[Login_Info2]\nUserName=carol\nServerIP=C\n");
         }
         SavedLogins s(m_fx.appPath());
         QElapsedTimer t;
         t.start();
-        const int rows = s.list().size();
-        QVERIFY(rows <= 1);
-        s.rememberLogin("B", entry("B"));
+        QCOMPARE(addresses(s.list()), (QStringList{"0:A", "1:B", "2:C"}));
+        QVERIFY(s.rememberLogin("D", entry("D", "dave")));
+        QCOMPARE(addresses(s.list()), (QStringList{"0:A", "1:B", "2:C", "3:D"}));
+        QCOMPARE(user("Login_Count/nLastSelect").toString(), QString("3"));
+        QCOMPARE(user("Login_Count/Count").toInt(), written);
+        QVERIFY(s.rememberLogin("C", entry("C", "carol2")));
+        QCOMPARE(user("Login_Count/nLastSelect").toString(), QString("2"));
+        const QStringList users{"alice", "bob", "carol2", "dave"};
+        for (int i = 0; i < users.size(); ++i)
+            QCOMPARE(s.readEntry(i).userName, users.at(i));
         QVERIFY(t.elapsed() < 10000);
-        QVERIFY(s.list().size() >= 1);
     }
 
     void readBool_data()

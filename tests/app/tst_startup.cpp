@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cinisettings.h"
+#include "cinitlanguage.h"
 #include "corsett_control.h"
 #include "cmainwindow.h"
 #include "launcher.h"
@@ -43,6 +44,7 @@ static int runStartupChild(int argc, char **argv)
         std::printf("MAINWINDOW:%d\n", w->isVisible() ? 1 : 0);
         QWidget *emap = w->findChild<QWidget *>(QStringLiteral("CEMapDlg"));
         std::printf("EMAP:%d\n", emap && emap->isVisible() ? 1 : 0);
+        std::printf("LANGUAGE:%s\n", CInitLanguage::instance()->currentLanguage().toUtf8().constData());
         std::fflush(stdout);
         if (realRestart) // the server says the user was modified: the run ends with 773
             CorsettControl::pushMessage(qEnvironmentVariableIntValue("CLIENT_TEST_PUSH"), 0, {}, 0, {});
@@ -244,10 +246,38 @@ private slots:
         const QByteArray kept = file.readAll();
         file.close();
         QFile::remove(planFile);
+        QFile::remove(m_dir.filePath("admin_127_0_0_1_9000.json")); // the state written at quit
         QVERIFY2(out.contains("MAINWINDOW:1"), out.constData());
         QVERIFY2(out.contains("RETURN:0"), out.constData());
         QCOMPARE(out.count("BOX:"), 1);
         QVERIFY2(kept.contains("08:30") && kept.contains("07:00"), kept.constData());
+    }
+
+    // "Config.ini" lost in a crash and its backup "tempConfig" left: the start reads the
+    // language and the password key from the restored file, and the saved login works with them.
+    void restoredConfigReadFirst()
+    {
+        writeLogin(true, "admin123");
+        const QByteArray key = "0123456789ABCDEF0123";
+        {
+            CIniSettings ini(m_dir.filePath("Config.ini"));
+            ini.setValue("skin/Language", QString::fromUtf8("简体中文"));
+            ini.setValue("Security/PasswordKey", QString::fromLatin1(key));
+        }
+        PasswordCipher::setKey(QByteArray::fromHex(key));
+        {
+            CIniSettings ini(m_dir.filePath("Config.ini"));
+            ini.setValue("Login_Info/Password", encryptPasswordText("admin123").toLatin1());
+        }
+        PasswordCipher::setKey(QByteArray());
+        QFile::remove(m_dir.filePath("tempConfig"));
+        QVERIFY(QFile::rename(m_dir.filePath("Config.ini"), m_dir.filePath("tempConfig")));
+        const QByteArray out = run();
+        QFile::remove(m_dir.filePath("tempConfig"));
+        QVERIFY2(out.contains("MAINWINDOW:1"), out.constData());
+        QVERIFY2(!out.contains("DIALOG:"), out.constData());
+        QVERIFY2(out.contains(QString::fromUtf8("LANGUAGE:简体中文").toUtf8()), out.constData());
+        QVERIFY2(out.contains("RETURN:0"), out.constData());
     }
 
     void otherExitCodesDoNotRestart()

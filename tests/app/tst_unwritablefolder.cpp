@@ -179,11 +179,27 @@ private slots:
     }
 
     // The alarm sounds go with the upload of the alarm settings.
+    // The sounds in use stay the defaults of the start, which the file could not take, at every
+    // showing of the alarm page and after the upload.
     void alarmSoundsWithUpload()
     {
-        CClient::instance()->loadAlarmConfigs(); // as the page does when shown: the server's copy read
+        const QString folder = qEnvironmentVariable(kFolderVariable);
+        const QMap<int, QString> defaults = {{P_CLIENT_ALARM_VIDEO_LOST, folder + "/sound/lost.wav"},
+                                             {P_CLIENT_ALARM_EXTERNAL, folder + "/sound/outAlarm.wav"},
+                                             {P_CLIENT_ALARM_MOTION_DETECT, folder + "/sound/motion.wav"},
+                                             {P_CLIENT_ALARM_VIDEO_SHELTER, folder + "/sound/cover.wav"},
+                                             {P_CLIENT_ALARM_VIDEO_ANALYZE, folder + "/sound/analyze.wav"},
+                                             {P_CLIENT_ALARM_HUMAN_DETECT, folder + "/sound/humanDetect.wav"}};
+        QCOMPARE(CClient::instance()->alarmSounds(), defaults);
+        for (int showing = 0; showing < 2; ++showing) {
+            CClient::instance()->loadAlarmSoundPaths(); // as the page does at every showing
+            CClient::instance()->loadAlarmConfigs(); // the server's copy read
+            QCOMPARE(CClient::instance()->alarmSounds(), defaults);
+        }
         CClient::instance()->uploadAlarmConfig(P_CLIENT_DOC_ALARM_GLOBAL, false);
         QCOMPARE(childfolder::boxTexts(), QStringList{failure("sound.ini")});
+        CClient::instance()->loadAlarmSoundPaths();
+        QCOMPARE(CClient::instance()->alarmSounds(), defaults);
     }
 
     // A device the TV wall's list file cannot hold is not added (a wall scheme could name its id,
@@ -218,7 +234,7 @@ private slots:
         QVERIFY(!plans.isEmpty() && !plans.first().windows.isEmpty());
         QCOMPARE(int(plans.first().windows.first().state), int(TourTime::Added));
         group.saveState(3);
-        QVERIFY(WriteFailures::announced().contains(failure("admin_127_0_0_1.json")));
+        QVERIFY(WriteFailures::announced().contains(failure("admin_127_0_0_1_9000.json")));
     }
 
     // The map page stores the server's web port by itself.
@@ -283,7 +299,7 @@ private slots:
     {
         CMainWindow w;
         w.SavePreview(false);
-        const QStringList unasked{failure("sound.ini"), failure("admin_127_0_0_1.json"), failure("Config.ini"),
+        const QStringList unasked{failure("sound.ini"), failure("admin_127_0_0_1_9000.json"), failure("Config.ini"),
                                   failure("preview.xml")};
         QCOMPARE(WriteFailures::announced(), unasked);
         const QList<CNoticeBar *> bars = w.findChildren<CNoticeBar *>();

@@ -78,6 +78,8 @@ private slots:
 
     void saveWritesItsKeysInOrder();
     void saveLeavesOtherKeys();
+    void valuesNotHeldStayAsWritten_data();
+    void valuesNotHeldStayAsWritten();
     void tempConfigRestoresMissingFile_data();
     void tempConfigRestoresMissingFile();
     void tempConfigNeverOverwrites();
@@ -124,6 +126,9 @@ void TstLocalSettings::loadAppliesDefaultsAndCorrections_data()
     QTest::newRow("SupportTalk false") << QByteArray("[LocalSet]\r\nSupportTalk=false\r\n") << "SupportTalk" << QVariant(false);
     QTest::newRow("ShowControlPanel false") << QByteArray("[LocalSet]\r\nShowControlPanel=false\r\n") << "ShowControlPanel" << QVariant(false);
     QTest::newRow("WndCountType absent") << QByteArray() << "WndCountType" << QVariant(7);
+    // Beyond 32 bits: not cut to the low bits (4294967297 would be 1, 4294967299 would be 3).
+    QTest::newRow("DefaultFluency beyond 32 bits") << QByteArray("[LocalSet_Info]\r\nDefaultFluency=4294967297\r\n") << "DefaultFluency" << QVariant(0);
+    QTest::newRow("WndCountType beyond 32 bits") << QByteArray("[LocalSet_Info]\r\nWndCountType=4294967299\r\n") << "WndCountType" << QVariant(7);
     QTest::newRow("WndCountType 3") << QByteArray("[LocalSet_Info]\r\nWndCountType=3\r\n") << "WndCountType" << QVariant(3);
     QTest::newRow("AutoLogin") << QByteArray("[Login_Info]\r\nAutoLogin=true\r\n") << "AutoLogin" << QVariant(true);
     QTest::newRow("ServerIP") << QByteArray("[Login_Info]\r\nServerIP=10.1.2.3\r\nServerPort=9000\r\n") << "ServerIP" << QVariant("10.1.2.3");
@@ -263,6 +268,73 @@ void TstLocalSettings::saveLeavesOtherKeys()
     const QByteArray bytes = readAll(config);
     QVERIFY2(bytes.startsWith("[LocalSet_Info]\r\nDefaultFluency=3\r\nAlarmReport=true\r\n"), bytes);
     QVERIFY2(bytes.contains("\r\n[LocalSet]\r\nSupportTalk=false\r\n"), bytes);
+}
+
+// A stored value the record cannot hold or show as written is not used cut or renamed: the field
+// takes its default (told, unless the value names what is used in another spelling), a save
+// leaves the file's value as written, and a change of the field is written.
+void TstLocalSettings::valuesNotHeldStayAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("used");
+    QTest::addColumn<bool>("told");
+    QTest::addColumn<QVariant>("changed");
+    QTest::addColumn<QByteArray>("changedLine");
+    QTest::newRow("length beyond 32 bits") << QByteArray("RecordSize=99999999999") << "RecordSize" << QVariant(300) << true
+                                           << QVariant(600) << QByteArray("RecordSize=600");
+    QTest::newRow("negative length") << QByteArray("RecordSize=-300") << "RecordSize" << QVariant(300) << true
+                                     << QVariant(120) << QByteArray("RecordSize=120");
+    QTest::newRow("length in words") << QByteArray("RecordSize=ten") << "RecordSize" << QVariant(300) << true
+                                     << QVariant(60) << QByteArray("RecordSize=60");
+    QTest::newRow("format in capitals") << QByteArray("VideoStorageFormat=H264") << "VideoStorageFormat" << QVariant("h264")
+                                        << false << QVariant("mp4") << QByteArray("VideoStorageFormat=mp4");
+    QTest::newRow("unknown format") << QByteArray("VideoStorageFormat=avi") << "VideoStorageFormat" << QVariant("mp4")
+                                    << true << QVariant("h264") << QByteArray("VideoStorageFormat=h264");
+    QTest::newRow("map type beyond 32 bits") << QByteArray("MapType=99999999999") << "MapType" << QVariant(0) << true
+                                             << QVariant(1) << QByteArray("MapType=1");
+}
+
+void TstLocalSettings::valuesNotHeldStayAsWritten()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, field);
+    QFETCH(QVariant, used);
+    QFETCH(bool, told);
+    QFETCH(QVariant, changed);
+    QFETCH(QByteArray, changedLine);
+    const QString config = LocalSettings::configPath(app());
+    QVERIFY(writeAll(config, "[LocalSet_Info]\r\n" + line + "\r\n"));
+    LocalSettings s;
+    SdkLog log;
+    s.load(app(), log.sdk());
+    QCOMPARE(::field(s, field), used);
+    QCOMPARE(s.NotUsed, told ? QStringList{"LocalSet_Info/" + QString::fromLatin1(line)} : QStringList());
+    if (field == "VideoStorageFormat")
+        QCOMPARE(log.convert, QList<bool>{used == QVariant("mp4")});
+    // A save after an edit of something else keeps the line.
+    s.AutoStart = true;
+    QCOMPARE(s.save(app(), log.sdk()), 0);
+    QVERIFY2(readAll(config).contains("\r\n" + line + "\r\n"), readAll(config));
+    QVERIFY2(readAll(config).contains("AutoStart=true"), readAll(config));
+    // The field changed by the operator is written, and so is a change back to the default.
+    if (field == "RecordSize")
+        s.RecordSize = changed.toInt();
+    else if (field == "MapType")
+        s.MapType = changed.toInt();
+    else
+        s.VideoStorageFormat = changed.toString();
+    QCOMPARE(s.save(app(), log.sdk()), 0);
+    QVERIFY2(readAll(config).contains("\r\n" + changedLine + "\r\n"), readAll(config));
+    if (field == "RecordSize")
+        s.RecordSize = used.toInt();
+    else if (field == "MapType")
+        s.MapType = used.toInt();
+    else
+        s.VideoStorageFormat = used.toString();
+    QCOMPARE(s.save(app(), log.sdk()), 0);
+    const QByteArray back = field.toLatin1() + "=" + used.toString().toLatin1();
+    QVERIFY2(readAll(config).contains("\r\n" + back + "\r\n"), readAll(config));
 }
 
 // The backup stands in for a file that is gone, or that a write cut off by a crash (another

@@ -64,11 +64,13 @@ void TstCBridge::setWebPortUpdatesMatchingLogins_data()
                       "[Login_Info0]\r\nServerIP=10.0.0.1\r\nWebPort=8099\r\n\r\n"
                       "[Login_Info1]\r\nServerIP=10.0.0.2\r\nWebPort=80\r\n\r\n"
                       "[Login_Info2]\r\nServerIP=10.0.0.2\r\nWebPort=80\r\n");
-    QTest::newRow("match beyond count ignored")
+    // A count smaller than the entries another writer left: the entries held count.
+    QTest::newRow("match beyond the count")
         << QByteArray("[Login_Info]\r\nServerIP=10.0.0.2\r\n")
         << QByteArray("[Login_Count]\r\nCount=1\r\n\r\n[Login_Info0]\r\nServerIP=10.0.0.1\r\n\r\n"
                       "[Login_Info1]\r\nServerIP=10.0.0.2\r\n")
-        << QByteArray();
+        << QByteArray("[Login_Count]\r\nCount=1\r\nnLastSelect=1\r\n\r\n[Login_Info0]\r\nServerIP=10.0.0.1\r\n\r\n"
+                      "[Login_Info1]\r\nServerIP=10.0.0.2\r\nWebPort=8099\r\n");
     QTest::newRow("no saved logins file") << QByteArray("[Login_Info]\r\nServerIP=10.0.0.2\r\n")
                                           << QByteArray() << QByteArray();
 }

@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QStandardItemModel>
 
+#include <ctime>
+
 #include "cclient.h"
 #include "cglobalregistry.h"
 #include "cinisettings.h"
@@ -93,9 +95,11 @@ class TestTourPlanMonitor : public QObject
     void restoreLogin()
     {
         saveLogin("admin", "127.0.0.1");
+        CIniSettings(m_fixture.appPath() + "/Config.ini").setValue("Login_Info/ServerPort", QString());
         LocalSettings &login = CClient::instance()->localSettings();
         login.UserName.clear();
         login.ServerIP = "127.0.0.1";
+        login.ServerPort.clear();
     }
     // One tick and the switching it queued.
     void tick(CTourPlanMonitor &monitor)
@@ -150,11 +154,17 @@ private slots:
         QTest::addColumn<QString>("savedServer");
         QTest::addColumn<QString>("user"); // the login in effect, "" before any login
         QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("savedPort");
+        QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("file");
-        QTest::newRow("password not saved") << "" << "" << "admin" << "127.0.0.1" << "admin_127_0_0_1.json";
-        QTest::newRow("another user, not saved") << "" << "" << "operator" << "127.0.0.1" << "operator_127_0_0_1.json";
-        QTest::newRow("another user than saved") << "admin" << "127.0.0.1" << "operator" << "10.0.0.2" << "operator_10_0_0_2.json";
-        QTest::newRow("before any login") << "admin" << "127.0.0.1" << "" << "" << "admin_127_0_0_1.json";
+        QTest::newRow("password not saved") << "" << "" << "admin" << "127.0.0.1" << "" << "" << "admin_127_0_0_1.json";
+        QTest::newRow("another user, not saved") << "" << "" << "operator" << "127.0.0.1" << "" << "" << "operator_127_0_0_1.json";
+        QTest::newRow("another user than saved") << "admin" << "127.0.0.1" << "operator" << "10.0.0.2" << "" << "" << "operator_10_0_0_2.json";
+        QTest::newRow("before any login") << "admin" << "127.0.0.1" << "" << "" << "" << "" << "admin_127_0_0_1.json";
+        // Two servers at one address: the port keeps their plans apart.
+        QTest::newRow("login with its port") << "" << "" << "admin" << "127.0.0.1" << "" << "9000" << "admin_127_0_0_1_9000.json";
+        QTest::newRow("other port") << "admin" << "127.0.0.1" << "admin" << "127.0.0.1" << "9000" << "9001" << "admin_127_0_0_1_9001.json";
+        QTest::newRow("before any login, saved port") << "admin" << "127.0.0.1" << "" << "" << "9000" << "" << "admin_127_0_0_1_9000.json";
     }
     void fileOfTheLoginInEffect()
     {
@@ -162,13 +172,97 @@ private slots:
         QFETCH(QString, savedServer);
         QFETCH(QString, user);
         QFETCH(QString, server);
+        QFETCH(QString, savedPort);
+        QFETCH(QString, port);
         QFETCH(QString, file);
         LocalSettings &login = CClient::instance()->localSettings();
         const auto restore = qScopeGuard([this] { restoreLogin(); });
         saveLogin(savedUser, savedServer);
+        CIniSettings(m_fixture.appPath() + "/Config.ini").setValue("Login_Info/ServerPort", savedPort);
         login.UserName = user;
         login.ServerIP = server;
+        login.ServerPort = port;
         QCOMPARE(CTourPlanMonitor::planFilePath(), m_fixture.appPath() + "/" + file);
+    }
+
+    // The plans of a file named without the port (older versions kept one for every port of
+    // an address) are read until the login has its own file; a save writes its own and leaves
+    // that file to the server of the other port.
+    void olderFileWithoutThePort()
+    {
+        LocalSettings &login = CClient::instance()->localSettings();
+        const auto restore = qScopeGuard([this] { restoreLogin(); });
+        const QString older = m_fixture.appPath() + "/admin_127_0_0_1.json";
+        const QByteArray shared = "[{\"name\":\"Noon\",\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\"}]},{\"state\":3}]";
+        writeFile(shared);
+        login.UserName = "admin";
+        login.ServerIP = "127.0.0.1";
+        QStringList files;
+        for (const QString port : {"9000", "9001"}) {
+            login.ServerPort = port;
+            QCOMPARE(CTourPlanMonitor::planReadPath(), older);
+            QCOMPARE(CTourPlanMonitor::readState(), 3);
+            CTourPlanMonitor monitor;
+            monitor.reloadPlans();
+            QCOMPARE(monitor.plans().at(1).windows.size(), 1);
+            monitor.addPlanTime("Night", port == QLatin1String("9000") ? "20:00" : "21:00", "22:00", TourTime::Added);
+            QCOMPARE(monitor.savePlans(), 0);
+            files << CTourPlanMonitor::planFilePath();
+            QCOMPARE(CTourPlanMonitor::planReadPath(), CTourPlanMonitor::planFilePath());
+        }
+        QCOMPARE(files, (QStringList{m_fixture.appPath() + "/admin_127_0_0_1_9000.json",
+                                     m_fixture.appPath() + "/admin_127_0_0_1_9001.json"}));
+        QFile file(older);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), shared);
+        for (const QString &path : files) {
+            QFile own(path);
+            QVERIFY(own.open(QIODevice::ReadOnly));
+            const QByteArray text = own.readAll();
+            QVERIFY(text.contains("\"begin\": \"08:00\""));
+            QCOMPARE(text.contains("\"begin\": \"20:00\""), path.endsWith("9000.json"));
+            QCOMPARE(text.contains("\"begin\": \"21:00\""), path.endsWith("9001.json"));
+            QFile::remove(path);
+        }
+    }
+
+    // A save writes the plans it holds and keeps the rest of the file as written: the plan of
+    // a task the scheme lacks at this moment with its windows, the state, elements and keys
+    // another writer put in.
+    void saveKeepsWhatItDoesNotHold()
+    {
+        writeFile("[{\"name\":\"Morning\",\"colour\":\"red\",\"time\":[{\"begin\":\"06:00\",\"end\":\"07:00\",\"note\":\"x\"},"
+                  "{\"begin\":\"07:00\",\"end\":\"07:30\"}]},"
+                  "\"just text\","
+                  "{\"name\":\"Gone\",\"time\":[{\"begin\":\"15:00\",\"end\":\"16:00\",\"days\":[1,2]}]},"
+                  "{\"state\":3,\"by\":\"hand\"}]");
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        QCOMPARE(monitor.planNames(), (QStringList{"Morning", "Noon", "Night"}));
+        monitor.addPlanTime("Noon", "12:00", "13:00", TourTime::Added);
+        monitor.removePlanTime(1); // Morning's 07:00 - 07:30
+        QCOMPARE(monitor.savePlans(), 0);
+        const QJsonArray expected = QJsonDocument::fromJson(
+            "[{\"name\":\"Morning\",\"colour\":\"red\",\"time\":[{\"begin\":\"06:00\",\"end\":\"07:00\",\"note\":\"x\"}]},"
+            "{\"name\":\"Noon\",\"time\":[{\"begin\":\"12:00\",\"end\":\"13:00\"}]},"
+            "{\"name\":\"Night\",\"time\":[]},"
+            "\"just text\","
+            "{\"name\":\"Gone\",\"time\":[{\"begin\":\"15:00\",\"end\":\"16:00\",\"days\":[1,2]}]},"
+            "{\"state\":3,\"by\":\"hand\"}]").array();
+        QCOMPARE(QJsonDocument::fromJson(readFile()).array(), expected);
+        QCOMPARE(CTourPlanMonitor::readState(), 3);
+        // Saved again, the same.
+        QCOMPARE(monitor.savePlans(), 0);
+        QCOMPARE(QJsonDocument::fromJson(readFile()).array(), expected);
+        // The task back in the scheme: its plan comes back with its windows.
+        const auto restore = qScopeGuard([] { TourFixture::loadScheme(kMonitorScheme); });
+        TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"4\">"
+                                "<Task id=\"1\" name=\"Morning\" windows=\"1\"/>"
+                                "<Task id=\"4\" name=\"Gone\" windows=\"1\"/>"
+                                "</Tasks></MonitorScheme>");
+        monitor.reloadPlans();
+        QCOMPARE(monitor.planNames(), (QStringList{"Morning", "Gone"}));
+        QCOMPARE(monitor.plans().at(1).windows.size(), 1);
     }
 
     // Two logins without a saved password, one after the other: the second neither lists nor
@@ -653,6 +747,71 @@ private slots:
             QCOMPARE(m_runner.log, steps.at(i).second);
             QCOMPARE(reg->m_planTaskName, running.at(i));
             QCOMPARE(reg->m_planState, running.at(i).isEmpty() ? 0 : 1);
+        }
+        monitor.setRunState(0);
+    }
+
+    // The night the clock goes back (Berlin, 25 October 2026: 03:00 summer time is 02:00 again).
+    // What holds at the clock's minute decides: a window runs its hour again, one that no longer
+    // holds ends, one switched off by another's beginning is marked off and begins again, and
+    // the table shows what runs. Each step: the UTC time, the local minute, what the runner was
+    // asked, the task that runs and the plans the table shows playing.
+    void clockGoingBack_data()
+    {
+        QTest::addColumn<QStringList>("windows");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("two plans meeting at 02:30")
+            << QStringList{"Morning 01:00 02:30", "Noon 02:30 05:00"}
+            << QStringList{"2026-10-24T23:00|01:00|on Morning|Morning|Morning",
+                           "2026-10-25T00:30|02:30|off,on Noon|Noon|Noon",
+                           "2026-10-25T01:00|02:00|off,on Morning|Morning|Morning",
+                           "2026-10-25T01:30|02:30|off,on Noon|Noon|Noon",
+                           "2026-10-25T04:00|05:00|off||"};
+        QTest::newRow("back out of the window")
+            << QStringList{"Noon 02:30 05:00"}
+            << QStringList{"2026-10-25T00:30|02:30|on Noon|Noon|Noon",
+                           "2026-10-25T01:00|02:00|off||",
+                           "2026-10-25T01:30|02:30|on Noon|Noon|Noon",
+                           "2026-10-25T04:00|05:00|off||"};
+    }
+    void clockGoingBack()
+    {
+        QFETCH(QStringList, windows);
+        QFETCH(QStringList, steps);
+        const QByteArray zone = qgetenv("TZ");
+        const auto restore = qScopeGuard([zone] {
+            if (zone.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", zone);
+            tzset();
+        });
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        for (const QString &window : windows) {
+            const QStringList w = window.split(' ');
+            monitor.addPlanTime(w.at(0), w.at(1), w.at(2), TourTime::Saved);
+        }
+        monitor.setRunState(3);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        QStringList log;
+        for (const QString &step : steps) {
+            const QStringList f = step.split('|');
+            QDateTime utc = QDateTime::fromString(f.at(0), Qt::ISODate);
+            utc.setTimeSpec(Qt::UTC);
+            m_clock.set(utc);
+            QCOMPARE(platform::clock()->now().toString("hh:mm"), f.at(1));
+            tick(monitor);
+            log << f.at(2).split(',', QString::SkipEmptyParts);
+            QCOMPARE(m_runner.log, log);
+            QCOMPARE(reg->m_planTaskName, f.at(3));
+            QStringList playing;
+            for (int r = 0; r < monitor.model()->rowCount(); ++r)
+                if (monitor.model()->item(r, 2)->text() == QLatin1String("TourPlanGroup.Playing"))
+                    playing << monitor.model()->item(r, 0)->text();
+            QCOMPARE(playing, f.at(4).split(',', QString::SkipEmptyParts));
         }
         monitor.setRunState(0);
     }

@@ -189,6 +189,42 @@ private slots:
         QVERIFY(task != CClient::instance()->monitorScheme()->FindTask("Default Task"));
     }
 
+    // A default task the scheme holds is the operator's: a list that loads shows it as saved,
+    // with its windows and channels, and the scheme keeps it.
+    void savedDefaultTaskKept()
+    {
+        XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
+        const QByteArray held = scheme->Print();
+        const QByteArray served = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        const auto restore = qScopeGuard([&] {
+            P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, served.constData(), served.size());
+            QCOMPARE(scheme->Parse(held.constData()), 0);
+        });
+        TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"3\">"
+                                "<Task id=\"1\" name=\"Depot\" windows=\"1\"><Window wndNO=\"1\" /></Task>"
+                                "<Task id=\"3\" name=\"Default Task\" windows=\"4\">"
+                                "<Window wndNO=\"1\"><Channel id=\"D1002C02\" subStream=\"1\" timeSpan=\"40\" presetPos=\"0\" /></Window>"
+                                "<Window wndNO=\"2\" /><Window wndNO=\"3\" /><Window wndNO=\"4\" />"
+                                "</Task></Tasks></MonitorScheme>");
+        CTourTaskList fresh;
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        MonitorTask *shown = nullptr;
+        for (int i = 0; i < fresh.topLevelItemCount(); ++i)
+            if (fresh.topLevelItem(i)->text(0) == QLatin1String("Default Task"))
+                shown = CTourTaskList::taskOf(fresh.topLevelItem(i));
+        QVERIFY(shown);
+        for (const MonitorTask *task : {static_cast<const MonitorTask *>(shown), static_cast<const MonitorTask *>(scheme->FindTask("Default Task"))}) {
+            QVERIFY(task);
+            QCOMPARE(task->WindowCount(), 4);
+            QCOMPARE(task->Id(), 3);
+            QCOMPARE(task->Window(0)->ChannelCount(), 1);
+            QCOMPARE(QByteArray(task->Window(0)->Channel(0)->id), QByteArray("D1002C02"));
+            QCOMPARE(task->Window(0)->Channel(0)->timeSpan, 40);
+        }
+        QCOMPARE(scheme->TaskCount(), 2);
+    }
+
     void windowCountForOnline_data()
     {
         QTest::addColumn<int>("online");
