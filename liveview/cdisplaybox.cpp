@@ -188,7 +188,8 @@ CDisplayBox::PlayResult CDisplayBox::playDeviceFrom(CDevice *dev, int stream, in
             CPlayWndInfo *rec = playWndRecord(w);
             if (!w || !rec)
                 return WindowSearchEnded;
-            if (!rec->m_nPlayHandle)
+            // One that waits for its offline device is in use too.
+            if (!rec->inUse())
                 h = w;
         }
         // Every window plays: what the operator watches stays, the channel is not opened.
@@ -343,7 +344,8 @@ void CDisplayBox::changePageNo(int n)
     if (client->localSettings().SingleMulty) {
         void *h0 = m_grid->GetWndHandleAt(0);
         CPlayWndInfo *rec = h0 ? reg->m_liveWnds.value(h0) : nullptr;
-        if (rec && rec->m_nPlayHandle && rec->m_nOpenType == 1) {
+        // A window waiting for its device moves to the stream it will play at the return.
+        if (rec && rec->inUse() && rec->m_nOpenType == 1) {
             const int previous = reg->m_liveSplitCount;
             int stream = 0;
             if (previous == 1 && n != 1 && rec->m_nStream != 2)
@@ -352,7 +354,7 @@ void CDisplayBox::changePageNo(int n)
                 stream = 1;
             if (stream) {
                 QList<WndVideoRecord> windows;
-                const QString channelId = rec->m_strChannelId;
+                const QString channelId = rec->purpose().channelId;
                 if (CChannel *ch = reg->findChannelNode(channelId))
                     windows = windowsToSwitch(ch);
                 // The facade closes every window of a channel whose stream changes: each is
@@ -390,7 +392,7 @@ void CDisplayBox::onShowModeChanged(void *hWnd, int mode)
         QList<WndVideoRecord> windows;
         for (const WndVideoRecord &r : qAsConst(rec->m_listSameChannel)) {
             CPlayWndInfo *w = playWndRecord(r.hWnd);
-            if (w && w->m_nPlayHandle && w->m_strChannelId == r.channelId)
+            if (w && w->inUse() && w->purpose().channelId == r.channelId)
                 windows.append(r);
         }
         rec->m_listSameChannel.clear();
@@ -400,16 +402,19 @@ void CDisplayBox::onShowModeChanged(void *hWnd, int mode)
             client->onOpenVideo(r.hWnd, r.channelId, r.stream, r.openType, QString());
         return;
     }
-    if (!rec->m_nPlayHandle)
+    if (!rec->inUse())
         return;
     rec->m_nShowMode = mode;
     if (!client->localSettings().SingleMulty || rec->m_nStream == 1)
         return;
-    const QString channelId = rec->m_strChannelId;
+    const QString channelId = rec->purpose().channelId;
     const int ownType = rec->m_nOpenType;
     rec->m_listSameChannel.clear();
     if (CChannel *ch = reg->findChannelNode(channelId))
         rec->m_listSameChannel = windowsToSwitch(ch);
+    // A window waiting for its device is none of the channel's windows, and is remembered too.
+    if (!rec->m_nPlayHandle)
+        rec->m_listSameChannel.append(WndVideoRecord{hWnd, channelId, rec->m_nStream, ownType});
     const QList<WndVideoRecord> windows = rec->m_listSameChannel;
     client->onOpenVideo(hWnd, channelId, 1, ownType, QString());
     // The facade closes every window of a channel whose stream changes: each is opened again.
