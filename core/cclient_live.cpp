@@ -741,6 +741,8 @@ bool CClient::waitForGoneDevice(CPlayWndInfo *info, const QString &channelId, in
         info->m_nStream = nStream;
         if (asked && nSubType == 1)
             tellWaitingWindow(info->m_hWnd);
+        else
+            emit videoException(info->m_hWnd, codeText(P_CLIENT_ERR_DEVICE_OFFLINE));
         return true;
     }
     info->m_kept.stream = nStream;
