@@ -206,6 +206,11 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
         info->endOfflineWatch();
     // Waiting for this channel, the window keeps what it did through a close of the channel's
     // windows on the way.
+    if (info->waitedChannel() == sChannelId) {
+        // Its owner's times while it waited are the record's (an alarm's stay begun again).
+        info->m_kept.openTime = info->m_nOpenTime;
+        info->m_kept.stayTime = info->m_nStayTime;
+    }
     const WndPurpose waitedWith = info->waitedChannel() == sChannelId ? info->m_kept : WndPurpose();
     if (node->status() != 0) {
         const int current = node->videoAdjust()->stream;

@@ -1878,6 +1878,9 @@ void TestLive::waitingWindowKeepsWhatItDid()
     if (meanwhile == "again" || meanwhile == "other stream") {
         stream = meanwhile == "again" ? 1 : 2;
         client()->onOpenVideo(a, channel, stream, subType);
+        // The alarm window's owner starts the stay again, as a repeated alarm does.
+        if (subType == 3)
+            ra->m_nOpenTime = openTime + 60;
         QVERIFY(ra->isOfflineWatching());
         QCOMPARE(ra->m_nState, 6);
         QCOMPARE(ra->m_nOpenType, subType);
@@ -1906,7 +1909,7 @@ void TestLive::waitingWindowKeepsWhatItDid()
     QCOMPARE(ra->m_nOpenType, subType);
     QCOMPARE(ra->m_nStream, stream);
     if (subType == 3) {
-        QCOMPARE(ra->m_nOpenTime, openTime);
+        QCOMPARE(ra->m_nOpenTime, meanwhile == "again" ? openTime + 60 : openTime);
         QCOMPARE(ra->m_nStayTime, 15);
     }
     QVERIFY(ra->m_bRecording);
