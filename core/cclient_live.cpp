@@ -750,11 +750,12 @@ bool CClient::waitForGoneDevice(CPlayWndInfo *info, const QString &channelId, in
             emit videoException(info->m_hWnd, codeText(P_CLIENT_ERR_DEVICE_OFFLINE));
         return true;
     }
-    info->m_kept.stream = nStream;
     const WndPurpose kept = info->m_kept;
     if (!kept.valid || kept.channelId != channelId || kept.openType != nSubType || info->m_nState != 0
         || info->m_nPlayHandle != 0)
         return false;
+    // It waits for the stream asked (a switch to the other stream meets the device gone).
+    info->m_kept.stream = nStream;
     OfflineReconnectEntry *entry = addOfflineEntry(info);
     // Its recording was ended at the close for the reopen: it starts again at the return.
     if (entry->recording)
