@@ -539,8 +539,10 @@ private:
     void closeAllLive(bool keepPurposes);
     void keepPurpose(CPlayWndInfo *info);
     // A closed window waits for its device with what it did (m_kept); false when it kept nothing
-    // of that channel and kind to wait with.
-    bool waitForGoneDevice(CPlayWndInfo *info, const QString &channelId, int nSubType);
+    // of that channel and kind to wait with. One that waits already goes on waiting, for the
+    // stream asked now (told when the operator asked).
+    bool waitForGoneDevice(CPlayWndInfo *info, const QString &channelId, int nStream, int nSubType,
+                           bool asked);
     // The registry's entry for a window that waits with what it did (m_kept).
     OfflineReconnectEntry *addOfflineEntry(CPlayWndInfo *info);
     void startOfflineWait(CPlayWndInfo *info, OfflineReconnectEntry *entry);

@@ -123,6 +123,24 @@ LiveRight liveRightOf(const QString &channelId, int *code)
     return CClient::instance()->channelRight(channelId, P_CLIENT_RIGHT_LIVE, code);
 }
 
+// The window waits for the offline device of the channel.
+bool waitsFor(void *hWnd, const QString &channelId)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    const CPlayWndInfo *r = registry->m_liveWnds.value(hWnd, registry->m_popupWnds.value(hWnd));
+    return r && !channelId.isEmpty() && r->waitedChannel() == channelId;
+}
+
+QString rightFailureText(LiveRight right, const QString &channelId, int code)
+{
+    if (right == LiveRight::NotHeld)
+        return CInitLanguage::text(LANGKEY("Tip.No realplay right"));
+    if (right == LiveRight::UnknownChannel)
+        return QStringLiteral("%1: %2").arg(CInitLanguage::text(LANGKEY("Tip.Channel not in the organisation")),
+                                            channelId);
+    return codeText(code);
+}
+
 } // namespace
 
 void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubType,
@@ -146,6 +164,12 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     };
     int rightCode = 0;
     const LiveRight right = liveRightOf(sChannelId, &rightCode);
+    if (right != LiveRight::Held && waitsFor(hWnd, sChannelId)) {
+        // A window that waits for this channel's device keeps waiting with what it did; the
+        // reason goes on the window, and its watch tries again.
+        emit videoException(hWnd, rightFailureText(right, sChannelId, rightCode));
+        return;
+    }
     if (right != LiveRight::Held)
         forgetKept();
     switch (right) {
@@ -181,6 +205,14 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     // The window gets other video than the one it waited for: its device's return opens nothing.
     if (info->m_pOfflineEntry && info->m_pOfflineEntry->channelId != sChannelId)
         info->endOfflineWatch();
+    // Waiting for this channel, the window keeps what it did through a close of the channel's
+    // windows on the way.
+    if (info->waitedChannel() == sChannelId) {
+        // Its owner's times while it waited are the record's (an alarm's stay begun again).
+        info->m_kept.openTime = info->m_nOpenTime;
+        info->m_kept.stayTime = info->m_nStayTime;
+    }
+    const WndPurpose waitedWith = info->waitedChannel() == sChannelId ? info->m_kept : WndPurpose();
     // The channel's other windows, closed to show one stream at a time: each is its owner's
     // again with what it did, on the stream the channel plays once this open is over.
     QList<void *> switched;
@@ -190,7 +222,8 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     });
     if (node->status() != 0) {
         const int current = node->videoAdjust()->stream;
-        if ((nSubType == 1 || nSubType == 4) && current != 0 && current != nStream) {
+        // A channel that plays in no window shows no stream: windows that wait for it stay.
+        if ((nSubType == 1 || nSubType == 4) && current != 0 && current != nStream && playsInAnyWindow(node)) {
             switched = closeForOtherStream(node, hWnd);
             // A box told a refusal meanwhile: the organisation may have come again without it.
             node = registry->findChannelNode(sChannelId);
@@ -202,6 +235,8 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
             return;
         }
     }
+    if (waitedWith.valid && !info->m_pOfflineEntry)
+        info->m_kept = waitedWith;
     // A map camera replaces the window's video only once it plays: the window keeps what it
     // showed when the open fails.
     const bool replaceAfterOpen = nSubType == 5;
@@ -223,8 +258,14 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     const int handle = P_Client_ConnectRealPlay_V2(&request);
     // A reopen that finds the device gone before its offline message came in (a stream breaks
     // as its device leaves) waits for the device, as that message would have it wait.
-    if (handle == P_CLIENT_ERR_DEVICE_OFFLINE && waitForGoneDevice(info, sChannelId, nSubType))
+    if (handle == P_CLIENT_ERR_DEVICE_OFFLINE
+        && waitForGoneDevice(info, sChannelId, nStream, nSubType, strReConnected.isEmpty()))
         return;
+    if (handle < 1 && info->waitedChannel() == sChannelId) {
+        // Still waiting, with what it did: its watch tries again.
+        emit videoException(hWnd, codeText(handle));
+        return;
+    }
     if (handle < 1) {
         info->m_kept = WndPurpose();
         tellOpenFailure(hWnd, sChannelId, nSubType, handle);
@@ -693,6 +734,8 @@ void CClient::disconnectChannel(QString channelID)
     CChannel *node = registry->findChannelNode(channelID);
     if (!node)
         return;
+    // Every window of the channel waits: none is reopened while the others close.
+    const registrylinks::ReopenHold hold;
     const QMap<int, WndHandle> windows = node->playHandles();
     for (WndHandle wnd : windows) {
         CPlayWndInfo *info = registry->getPlayWndInfo(wnd);
@@ -750,12 +793,26 @@ void CClient::holdKeptOwner(CPlayWndInfo *info)
     info->m_nStayTime = info->m_kept.stayTime;
 }
 
-bool CClient::waitForGoneDevice(CPlayWndInfo *info, const QString &channelId, int nSubType)
+bool CClient::waitForGoneDevice(CPlayWndInfo *info, const QString &channelId, int nStream, int nSubType,
+                                bool asked)
 {
+    if (info->waitedChannel() == channelId) {
+        // It waits already, and goes on waiting for the stream asked now.
+        info->m_pOfflineEntry->stream = nStream;
+        info->m_kept.stream = nStream;
+        info->m_nStream = nStream;
+        if (asked && nSubType == 1)
+            tellWaitingWindow(info->m_hWnd);
+        else
+            emit videoException(info->m_hWnd, codeText(P_CLIENT_ERR_DEVICE_OFFLINE));
+        return true;
+    }
     const WndPurpose kept = info->m_kept;
     if (!kept.valid || kept.channelId != channelId || kept.openType != nSubType || info->m_nState != 0
         || info->m_nPlayHandle != 0)
         return false;
+    // It waits for the stream asked (a switch to the other stream meets the device gone).
+    info->m_kept.stream = nStream;
     OfflineReconnectEntry *entry = addOfflineEntry(info);
     // Its recording was ended at the close for the reopen: it starts again at the return.
     if (entry->recording)
@@ -767,14 +824,15 @@ bool CClient::waitForGoneDevice(CPlayWndInfo *info, const QString &channelId, in
 void CClient::reconnectedChannel(QString channelID)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
+    // In the order they were opened, so each comes back beside the others as it stood (a live
+    // window's other stream would otherwise close the alarm window opened after it).
     const QList<OfflineReconnectEntry *> pending = registry->pendingReconnects();
-    for (int i = pending.size() - 1; i >= 0; --i) {
-        OfflineReconnectEntry *e = pending.at(i);
+    for (OfflineReconnectEntry *e : pending) {
         // An entry that a close or another open ended meanwhile is gone.
         if (!registry->pendingReconnects().contains(e) || e->channelId != channelID)
             continue;
         // The window takes back what it did (its recording in a new file) with the open.
-        onOpenVideo(e->wnd, channelID, e->stream, e->subType, QString());
+        onOpenVideo(e->wnd, channelID, e->stream, e->subType, QStringLiteral("Offline"));
     }
 }
 

@@ -262,6 +262,11 @@ bool CPlayWndInfo::endOfflineWatch()
     return true;
 }
 
+QString CPlayWndInfo::waitedChannel() const
+{
+    return m_pOfflineEntry ? m_pOfflineEntry->channelId : QString();
+}
+
 void CPlayWndInfo::setWaitingData()
 {
     m_nState = 1;
@@ -333,16 +338,24 @@ void CPlayWndInfo::offlineStep()
         releaseOfflineEntry();
         return;
     }
+    if (m_nState == 1) {
+        // The window plays again and shows its own state: no text is put over the picture.
+        stopOfflineTimer();
+        releaseOfflineEntry();
+        return;
+    }
     if (--m_nOfflineCount == 0) {
         m_nOfflineCount = 10000;
         showText(QStringLiteral(LANGKEY("Device offline, waiting start up")));
         return;
     }
-    if (m_nState == 1) {
-        // The window plays again and shows its own state: no text is put over the picture.
-        stopOfflineTimer();
-        releaseOfflineEntry();
-    }
+    // Its device is back and the window still waits (an open refused at the return): tried
+    // again at every step until it opens or its owner closes it.
+    if (!m_pOfflineEntry || !registrylinks::channelOnline(m_pOfflineEntry->channelId))
+        return;
+    // A copy: the open lets go of the entry.
+    const OfflineReconnectEntry entry = *m_pOfflineEntry;
+    registrylinks::reopen(m_hWnd, entry.channelId, entry.stream, entry.subType, QStringLiteral("Offline"));
 }
 
 void CPlayWndInfo::stopReconnectTimer()

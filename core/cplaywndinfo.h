@@ -126,6 +126,10 @@ public:
     // What the window does now; for a window that waits for its device, what it did before.
     WndPurpose purpose() const;
     bool isOfflineWatching() const { return m_nOfflineTimer != 0; }
+    // The channel whose offline device the window waits for, else empty.
+    QString waitedChannel() const;
+    // Plays, or waits to play its channel again: not free for other video.
+    bool inUse() const { return m_nPlayHandle != 0 || isWaiting() || m_pOfflineEntry; }
 
     // Step lengths of the two watchdogs and how often their timers look at the clock.
     void setReconnectInterval(int ms) { m_reconnectIntervalMs = ms; }

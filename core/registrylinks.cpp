@@ -56,6 +56,12 @@ void setPlayback(CChannel *node, int handle, void *hWnd, void *record)
     node->playbackRecord = record;
 }
 
+bool channelOnline(const QString &channelId)
+{
+    const CDevice *device = CDeviceManager::getDeviceOfChannel(channelId);
+    return device && device->status() != 0;
+}
+
 void writeLog(const QString &line) { writeClientLog(line); }
 QString translate(const QString &key) { return CInitLanguage::instance()->translate(key); }
 void notify(const QString &text) { FancyMessageBox::showMessage(text); }

@@ -29,6 +29,9 @@ QString deviceName(const QString &deviceId, bool *known);
 void clearDeviceTrees(CClient *client);
 QString translate(const QString &key);
 
+// The device of the channel is online.
+bool channelOnline(const QString &channelId);
+
 // A record's offlineReconnection signal reaches the running facade.
 void connectRecord(CPlayWndInfo *record);
 

@@ -104,6 +104,8 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
     QStandardItemModel *model = CClient::instance()->broadcastTreeModel();
     m_tree->setModel(model);
     m_tree->expandToDepth(0);
+    connect(CClient::instance(), SIGNAL(deviceStatusChanged(QString,int)), this,
+            SLOT(onDeviceStatusChanged(QString,int)));
     treeBlock->addWidget(m_tree);
     outer->addLayout(treeBlock);
 
@@ -327,11 +329,10 @@ void CBroadcastDlg::onStartBroadcast(bool)
     if (!CClient::instance()->endTalkForBroadcast())
         return;
     QStringList notAdded;
+    m_added.clear();
     for (const auto &t : qAsConst(m_targets)) {
-        const Address a = addressOf(t.first, t.second);
-        qCDebug(lcBroadcast, "add device:%d %s %s\n", m_nBroadcastType, a.deviceId.constData(),
-                qPrintable(pcm));
-        if (P_Client_AddDevToTalkBroadcast(a.deviceId.constData(), a.channel) < 0)
+        // One whose device is away is named, and joins when it returns.
+        if (addressOf(t.first, t.second).status <= 0 || !addToBroadcast(t))
             notAdded << targetName(t.first, t.second);
     }
     const QByteArray path = m_nBroadcastType == 1 ? QFile::encodeName(pcm) : QByteArray();
@@ -339,10 +340,11 @@ void CBroadcastDlg::onStartBroadcast(bool)
     qCDebug(lcBroadcast, "start: %d\n", result);
     if (result < 0) {
         // The targets leave the SDK again: one unticked before the next start must not stay in it.
-        for (const auto &t : qAsConst(m_targets)) {
+        for (const auto &t : qAsConst(m_added)) {
             const Address a = addressOf(t.first, t.second);
             P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel);
         }
+        m_added.clear();
         warn("Tip.Audio File open failed");
         return;
     }
@@ -369,6 +371,7 @@ void CBroadcastDlg::onStopBroadcast(bool)
         }
     }
     g_running = false;
+    m_added.clear();
     CGlobalRegistry::instance()->setBroadcastHandle(-1);
     m_btnStart->setEnabled(true);
     m_btnStop->setEnabled(false);
@@ -424,7 +427,8 @@ void CBroadcastDlg::onClickTree(QModelIndex curIndex)
         // ticked would otherwise be added again at the next start).
         if (!ticked) {
             const Address a = addressOf(kind, id);
-            if (g_running && P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel) < 0) {
+            if (g_running && m_added.contains(node)
+                && P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel) < 0) {
                 // Refused: the camera still gets the sound, so it stays a target (a later untick
                 // tries again) and the operator learns it.
                 ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"),
@@ -434,10 +438,12 @@ void CBroadcastDlg::onClickTree(QModelIndex curIndex)
                 return;
             }
             m_targets.removeAll(node);
+            m_added.removeAll(node);
         }
         return;
     }
-    if (!ticked)
+    // A multi-channel device passes its channels; it and digital channels are never targets.
+    if (!ticked || (kind != KindSingleChannelDevice && kind != KindChannel))
         return;
     const Address a = addressOf(kind, id);
     if (a.status < 0) {
@@ -449,14 +455,47 @@ void CBroadcastDlg::onClickTree(QModelIndex curIndex)
                                          .arg(a.status));
         return;
     }
-    if (a.status == 0)
-        return;
+    // Ticked while its device is away, it is still a target: a start names it, and it joins
+    // the broadcast when its device returns.
     m_targets.append(node);
-    if (g_running) {
-        qCDebug(lcBroadcast, "add:%s \n", a.deviceId.constData());
-        if (P_Client_AddDevToTalkBroadcast(a.deviceId.constData(), a.channel) < 0)
-            warnNotAdded({targetName(kind, id)});
+    if (!g_running)
+        return;
+    if (a.status == 0)
+        FancyMessageBox::showMessage(QStringLiteral("%1 %2").arg(
+            CInitLanguage::text(LANGKEY("Tip.Broadcast targets not added")), targetName(kind, id)));
+    else if (!addToBroadcast(node))
+        warnNotAdded({targetName(kind, id)});
+}
+
+bool CBroadcastDlg::addToBroadcast(const QPair<int, QString> &target)
+{
+    const Address a = addressOf(target.first, target.second);
+    qCDebug(lcBroadcast, "add device:%d %s\n", m_nBroadcastType, a.deviceId.constData());
+    if (P_Client_AddDevToTalkBroadcast(a.deviceId.constData(), a.channel) < 0)
+        return false;
+    if (!m_added.contains(target))
+        m_added.append(target);
+    return true;
+}
+
+void CBroadcastDlg::onDeviceStatusChanged(QString deviceId, int status)
+{
+    if (!g_running || status == 0)
+        return;
+    QStringList notAdded;
+    for (const auto &t : qAsConst(m_targets)) {
+        if (m_added.contains(t))
+            continue;
+        const Address a = addressOf(t.first, t.second);
+        if (QString::fromUtf8(a.deviceId) != deviceId || a.status <= 0)
+            continue;
+        if (!addToBroadcast(t))
+            notAdded << targetName(t.first, t.second);
     }
+    // A report, not the operator's click: told on the notice line.
+    if (!notAdded.isEmpty())
+        FancyMessageBox::showMessage(QStringLiteral("%1 %2").arg(
+            CInitLanguage::text(LANGKEY("Tip.Broadcast targets not added")), notAdded.join(QStringLiteral(", "))));
 }
 
 void CBroadcastDlg::onVolumeChange(int nDB)
@@ -488,6 +527,14 @@ void CBroadcastDlg::onVolumeChange(int nDB)
 void CBroadcastDlg::treeItemChanged(QStandardItem *item)
 {
     if (!item || !item->isCheckable())
+        return;
+    // Only a change of the tick propagates: a device's icon and colour change with its state,
+    // and its unticked item would otherwise untick every ticked channel under it.
+    const QPair<int, QString> node(item->data(NodeKindRole).toInt(), item->data(NodeIdRole).toString());
+    const int state = item->checkState();
+    const int before = m_checks.value(node, Qt::Unchecked);
+    m_checks.insert(node, state);
+    if (state == before)
         return;
     if (item->isUserTristate() || item->isAutoTristate()) {
         const Qt::CheckState state = item->checkState();

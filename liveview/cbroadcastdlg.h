@@ -1,5 +1,6 @@
 #pragma once
 // Broadcasts a sound file, or opens a voice intercom, to the ticked devices and channels.
+#include <QHash>
 #include <QModelIndex>
 #include <QWidget>
 
@@ -70,6 +71,8 @@ public slots:
     void onBroadcastTypeCurrentIndexChanged(int nIndex);
     void onClickTree(QModelIndex curIndex);
     void onVolumeChange(int nDB);
+    // A returning device's ticked cameras join a running broadcast.
+    void onDeviceStatusChanged(QString deviceId, int status);
     void treeItem_CheckChildChanged(QStandardItem *item);
     void treeItemChanged(QStandardItem *item);
     void treeItem_checkAllChild(QStandardItem *item, bool check);
@@ -106,5 +109,11 @@ private:
     // The volume the SDK took last; -1 before it took one.
     int m_volume = -1;
     // Targets by node kind and id: an organisation refresh may replace the items.
+    // A ticked camera is a target whatever its state; those of them the running broadcast took.
     QList<QPair<int, QString>> m_targets;
+    QList<QPair<int, QString>> m_added;
+    // The tick each tree node had at its last change.
+    QHash<QPair<int, QString>, int> m_checks;
+    // Adds the target to the running broadcast; false when the SDK would not take it.
+    bool addToBroadcast(const QPair<int, QString> &target);
 };

@@ -179,7 +179,8 @@ CDisplayBox::PlayResult CDisplayBox::playDeviceFrom(CDevice *dev, int stream, in
             CPlayWndInfo *rec = playWndRecord(w);
             if (!w || !rec)
                 return WindowSearchEnded;
-            if (!rec->m_nPlayHandle)
+            // One that waits for its offline device is in use too.
+            if (!rec->inUse())
                 h = w;
         }
         // Every window plays: what the operator watches stays, the channel is not opened.
@@ -334,7 +335,8 @@ void CDisplayBox::changePageNo(int n)
     if (client->localSettings().SingleMulty) {
         void *h0 = m_grid->GetWndHandleAt(0);
         CPlayWndInfo *rec = h0 ? reg->m_liveWnds.value(h0) : nullptr;
-        if (rec && rec->m_nPlayHandle && rec->m_nOpenType == 1) {
+        // A window waiting for its device moves to the stream it will play at the return.
+        if (rec && rec->inUse() && rec->m_nOpenType == 1) {
             const int previous = reg->m_liveSplitCount;
             int stream = 0;
             if (previous == 1 && n != 1 && rec->m_nStream != 2)
@@ -342,9 +344,9 @@ void CDisplayBox::changePageNo(int n)
             else if (previous != 1 && n == 1 && rec->m_nStream != 1)
                 stream = 1;
             // The facade opens every other window of the channel again on that stream, on its
-            // page or not, as its owner's.
+            // page or not, as its owner's; a window waiting for its device moves to it too.
             if (stream)
-                client->onOpenVideo(h0, rec->m_strChannelId, stream, 1, QString());
+                client->onOpenVideo(h0, rec->purpose().channelId, stream, 1, QString());
         }
     }
     // The grid keeps its active window among those the page shows, or makes the first of
@@ -373,7 +375,7 @@ void CDisplayBox::onShowModeChanged(void *hWnd, int mode)
         QList<WndVideoRecord> windows;
         for (const WndVideoRecord &r : qAsConst(rec->m_listSameChannel)) {
             CPlayWndInfo *w = playWndRecord(r.hWnd);
-            if (w && w->m_nPlayHandle && w->m_strChannelId == r.channelId)
+            if (w && w->inUse() && w->purpose().channelId == r.channelId)
                 windows.append(r);
         }
         rec->m_listSameChannel.clear();
@@ -383,17 +385,21 @@ void CDisplayBox::onShowModeChanged(void *hWnd, int mode)
             client->onOpenVideo(r.hWnd, r.channelId, r.stream, r.openType, QString());
         return;
     }
-    if (!rec->m_nPlayHandle)
+    if (!rec->inUse())
         return;
     rec->m_nShowMode = mode;
     if (!client->localSettings().SingleMulty || rec->m_nStream == 1)
         return;
-    const QString channelId = rec->m_strChannelId;
+    const QString channelId = rec->purpose().channelId;
+    const int ownType = rec->m_nOpenType;
     rec->m_listSameChannel.clear();
     if (CChannel *ch = reg->findChannelNode(channelId))
         rec->m_listSameChannel = windowsToSwitch(ch);
+    // A window waiting for its device is none of the channel's windows, and is remembered too.
+    if (!rec->m_nPlayHandle)
+        rec->m_listSameChannel.append(WndVideoRecord{hWnd, channelId, rec->m_nStream, ownType});
     // The facade opens the channel's other windows again on the main stream, as their owners'.
-    client->onOpenVideo(hWnd, channelId, 1, rec->m_nOpenType, QString());
+    client->onOpenVideo(hWnd, channelId, 1, ownType, QString());
 }
 
 void CDisplayBox::onActiveWnd(void *hWnd)

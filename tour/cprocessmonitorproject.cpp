@@ -284,7 +284,11 @@ int CProjectCommandHandler::StopWindows(int count)
 QByteArray CProjectCommandHandler::GetWindowChannel(int wnd)
 {
     CPlayWndInfo *info = CGlobalRegistry::instance()->getMonitorWndInfo(wnd);
-    return info ? info->m_strChannelId.toUtf8() : QByteArray();
+    if (!info)
+        return QByteArray();
+    // A window waiting for its offline device still shows its channel: it opens again by itself.
+    const QString waited = info->waitedChannel();
+    return (waited.isEmpty() ? info->m_strChannelId : waited).toUtf8();
 }
 
 int CProjectCommandHandler::OpenChannel(const MonitorChannel *channel, int wnd)

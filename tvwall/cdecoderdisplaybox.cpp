@@ -209,11 +209,14 @@ void CDecoderDisplayBox::onShowModeChanged(void *hWnd, int mode)
     if (!info)
         return;
     CClient *client = CClient::instance();
-    if (info->m_nPlayHandle) {
+    // A preview that waits for its offline device moves to the stream it will play at the
+    // return, as a playing one moves now.
+    if (info->inUse()) {
         const int wanted = mode == 2 ? 1 : 2;
         if (client->localSettings().SingleMulty && wanted != info->m_nStream) {
             if (mode == 2) {
-                if (CChannel *channel = CGlobalRegistry::instance()->findChannelNode(info->m_strChannelId)) {
+                const QString channelId = info->purpose().channelId;
+                if (CChannel *channel = CGlobalRegistry::instance()->findChannelNode(channelId)) {
                     for (void *other : channel->playWindows()) {
                         CPlayWndInfo *o = recordOf(other);
                         if (o && o->m_nPlayHandle)
@@ -224,18 +227,26 @@ void CDecoderDisplayBox::onShowModeChanged(void *hWnd, int mode)
                 // Closed and opened again on the main stream, as the window it was (its owner,
                 // fluency, channel text).
                 watchRecord(hWnd);
-                client->reopenLiveWindow(hWnd, 1);
+                if (info->m_nPlayHandle) {
+                    client->reopenLiveWindow(hWnd, 1);
+                } else {
+                    info->m_listSameChannel.append(WndVideoRecord{hWnd, channelId, info->m_nStream, info->m_nOpenType});
+                    client->onOpenVideo(hWnd, channelId, 1, info->m_nOpenType, QString());
+                }
             } else {
                 // Back on the stream each had: a window that shows another channel or the
                 // stream it had by now is left alone, and each stays its owner's.
                 const QList<WndVideoRecord> remembered = info->m_listSameChannel;
                 info->m_listSameChannel.clear();
                 for (const WndVideoRecord &r : remembered) {
-                    const CPlayWndInfo *w = recordOf(r.hWnd);
-                    if (!w || !w->m_nPlayHandle || w->m_strChannelId != r.channelId || w->m_nStream == r.stream)
+                    CPlayWndInfo *w = recordOf(r.hWnd);
+                    if (!w || !w->inUse() || w->purpose().channelId != r.channelId || w->m_nStream == r.stream)
                         continue;
                     watchRecord(r.hWnd);
-                    client->reopenLiveWindow(r.hWnd, r.stream);
+                    if (w->m_nPlayHandle)
+                        client->reopenLiveWindow(r.hWnd, r.stream);
+                    else
+                        client->onOpenVideo(r.hWnd, r.channelId, r.stream, w->m_nOpenType, QString());
                 }
             }
         }

@@ -185,7 +185,9 @@ private slots:
         QVERIFY(!rec->m_pOfflineEntry);
     }
 
-    void firstOfflineTickShowsTextEvenWhenPlaying()
+    // A window that plays again before the watch's first step gets no "offline" text over its
+    // picture: the watch just ends.
+    void offlineWatchOfAWindowPlayingAgainWritesNothing()
     {
         QScopedPointer<CPlayWndInfo> rec(liveRecord());
         auto *entry = new OfflineReconnectEntry;
@@ -193,12 +195,12 @@ private slots:
         rec->requestDisconnect(entry);
         rec->m_nState = 1;
         m_clock->advance(1500);
-        QTRY_COMPARE(m_display->texts.size(), 1);
-        QCOMPARE(m_display->last(), QString("Device offline, waiting start up"));
-        QVERIFY(rec->isOfflineWatching());
-        m_clock->advance(1500);
         QTRY_VERIFY(!rec->isOfflineWatching());
+        QVERIFY(m_display->texts.isEmpty());
         QVERIFY(CGlobalRegistry::instance()->pendingReconnects().isEmpty());
+        m_clock->advance(3000);
+        QTest::qWait(50);
+        QVERIFY(m_display->texts.isEmpty());
     }
 
     void offlineWatchStoppedByCountdownLeavesNoEntry()

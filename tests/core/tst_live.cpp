@@ -138,6 +138,8 @@ private slots:
     void deviceBackWhileTheLinkIsDown();
     void windowsBackWithTheLink_data();
     void windowsBackWithTheLink();
+    void waitingWindowKeepsWhatItDid_data();
+    void waitingWindowKeepsWhatItDid();
     // Last: its windows' offline watches outlive it.
     void windowsReopen_data();
     void windowsReopen();
@@ -2026,6 +2028,117 @@ void TestLive::windowsBackWithTheLink()
     QCOMPARE(info->m_nOpenTime, subType == 3 ? openTime : 0);
     QCOMPARE(info->m_nStayTime, subType == 3 ? 15 : 0);
     QCOMPARE(info->m_nFluency, 3);
+}
+
+void TestLive::waitingWindowKeepsWhatItDid_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("subType");
+    QTest::newRow("same channel opened again") << "again" << 1;
+    QTest::newRow("same channel opened again, alarm window") << "again" << 3;
+    QTest::newRow("same channel opened again, tour window") << "again" << 4;
+    QTest::newRow("same channel on the other stream") << "other stream" << 1;
+    QTest::newRow("open refused at the return") << "refused" << 1;
+    QTest::newRow("open refused at the return, alarm window") << "refused" << 3;
+    QTest::newRow("device gone again at the return") << "gone again" << 1;
+    QTest::newRow("a window of another kind shows the channel") << "other kind" << 3;
+}
+
+// A window that waits for its offline device is in use: whatever open reaches it meanwhile or at
+// the return, it keeps its owner and what it did, and the return is tried again until it opens.
+void TestLive::waitingWindowKeepsWhatItDid()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(int, subType);
+    registrylinks::setReopener({}); // reopens go through the facade
+    const QString folder = m_dir.path() + "/waiting-" + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
+    client()->localSettings().RecordSize = 300;
+    struct Restore
+    {
+        ~Restore()
+        {
+            CorsettControl::setDeviceOnline("D1002", true);
+            registrylinks::setReopener([](void *, const QString &, int, int, const QString &) {});
+        }
+    } restore;
+    const QString channel = "D1002C04";
+    static int next = 40; // windows of their own
+    void *other = nullptr;
+    if (meanwhile == "other kind") {
+        // A live window shows the camera on the other stream: as the device leaves it closes
+        // first, and the channel asks the alarm window left to open again.
+        other = openPlaying(next++, channel, 2, 1);
+        QTRY_VERIFY(streamOpened(other));
+    }
+    void *a = openPlaying(next++, channel, 1, subType);
+    QTRY_VERIFY(streamOpened(a));
+    CPlayWndInfo *ra = subType == 3 ? registry()->getPopupWndInfo(a) : registry()->getPlayWndInfo(a);
+    const int openTime = int(m_clock.now().toSecsSinceEpoch());
+    if (subType == 3) {
+        ra->m_nOpenTime = openTime;
+        ra->m_nStayTime = 15;
+    }
+    client()->onStartLocalRecord(a);
+    QVERIFY(ra->m_bRecording);
+    QTRY_VERIFY(QFileInfo(ra->m_strRecordFile).size() > 0);
+    m_clock.advance(2000);
+
+    CorsettControl::setDeviceOnline("D1002", false);
+    QTRY_VERIFY(ra->isOfflineWatching());
+    QCOMPARE(ra->m_nState, 6);
+    if (other)
+        QTRY_VERIFY(registry()->getPlayWndInfo(other)->isOfflineWatching());
+    m_clock.advance(1500); // its "offline" text
+    int stream = 1;
+    if (meanwhile == "again" || meanwhile == "other stream") {
+        stream = meanwhile == "again" ? 1 : 2;
+        client()->onOpenVideo(a, channel, stream, subType);
+        // The alarm window's owner starts the stay again, as a repeated alarm does.
+        if (subType == 3)
+            ra->m_nOpenTime = openTime + 60;
+        QVERIFY(ra->isOfflineWatching());
+        QCOMPARE(ra->m_nState, 6);
+        QCOMPARE(ra->m_nOpenType, subType);
+        QCOMPARE(registry()->pendingReconnects().size(), other ? 2 : 1);
+    }
+    QVERIFY(ModalSeam::requests().isEmpty());
+    CorsettControl::clearCalls();
+    if (meanwhile == "refused")
+        CorsettControl::scriptResult("P_Client_ConnectRealPlay_V2", P_CLIENT_ERR_LOGIN_DEVICE);
+    else if (meanwhile == "gone again")
+        CorsettControl::scriptResult("P_Client_ConnectRealPlay_V2", P_CLIENT_ERR_DEVICE_OFFLINE);
+    CorsettControl::setDeviceOnline("D1002", true);
+    QTRY_VERIFY(CDeviceManager::getDevice("D1002")->status() != 0);
+    if (meanwhile == "refused" || meanwhile == "gone again") {
+        QTRY_VERIFY(!CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+        // Still waiting, still its owner's, and tried again.
+        QCOMPARE(ra->m_nPlayHandle, 0);
+        QVERIFY(ra->isOfflineWatching());
+        QCOMPARE(ra->m_nOpenType, subType);
+        QVERIFY(ModalSeam::requests().isEmpty());
+        m_clock.advance(1500);
+    }
+    QTRY_VERIFY(ra->m_nState == 1 && ra->m_nPlayHandle > 0);
+    QVERIFY(!ra->isOfflineWatching());
+    QCOMPARE(ra->m_strChannelId, channel);
+    QCOMPARE(ra->m_nOpenType, subType);
+    QCOMPARE(ra->m_nStream, stream);
+    if (subType == 3) {
+        QCOMPARE(ra->m_nOpenTime, meanwhile == "again" ? openTime + 60 : openTime);
+        QCOMPARE(ra->m_nStayTime, 15);
+    }
+    QVERIFY(ra->m_bRecording);
+    if (other) {
+        // Each back beside the other, as they stood.
+        CPlayWndInfo *live = registry()->getPlayWndInfo(other);
+        QTRY_VERIFY(live->m_nPlayHandle > 0);
+        QCOMPARE(live->m_nStream, 2);
+        QVERIFY(streamOf(other).handle == live->m_nPlayHandle && streamOf(a).handle == ra->m_nPlayHandle);
+    }
+    QVERIFY(registry()->pendingReconnects().isEmpty());
+    client()->onStopLocalRecord(a);
 }
 
 void TestLive::windowsReopen_data()

@@ -197,8 +197,10 @@ private slots:
         QTest::newRow("multi-channel device: its channels") << "D1002"
             << QStringList{"D1002C01", "D1002C02", "D1002C03", "D1002C04"};
         QTest::newRow("single-channel device") << "D1004" << QStringList{"D1004"};
-        QTest::newRow("offline single-channel device") << "D3002" << QStringList();
-        QTest::newRow("offline channel") << "D2004C06" << QStringList();
+        // Ticked while their device is away, they are targets still: a start names them, and
+        // they join when the device returns.
+        QTest::newRow("offline single-channel device") << "D3002" << QStringList{"D3002"};
+        QTest::newRow("offline channel") << "D2004C06" << QStringList{"D2004C06"};
     }
     void ticksMakeTargets()
     {
@@ -214,6 +216,55 @@ private slots:
         QCOMPARE(it->checkState(), Qt::Checked); // the tick stays, target or not
         untickAll();
         QVERIFY(dlg.targetIds().isEmpty());
+    }
+
+    // A camera ticked while its device is away: a start names it as not added, and it joins the
+    // broadcast when its device returns, before the start or while the broadcast runs.
+    void cameraTickedWhileOfflineJoinsAtTheReturn_data()
+    {
+        QTest::addColumn<bool>("backBeforeStart");
+        QTest::newRow("device back before the start") << true;
+        QTest::newRow("device back while it runs") << false;
+    }
+    void cameraTickedWhileOfflineJoinsAtTheReturn()
+    {
+        QFETCH(bool, backBeforeStart);
+        CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(1);
+        auto online = qScopeGuard([this, &dlg] {
+            CorsettControl::setDeviceOnline("D1001", true);
+            dlg.stopButton()->click();
+            untickAll();
+        });
+        CorsettControl::setDeviceOnline("D1001", false);
+        QTRY_VERIFY(P_Client_GetChannelStatus("D1001C02") == 0);
+        item("D1001C02")->setCheckState(Qt::Checked);
+        item("D1004")->setCheckState(Qt::Checked);
+        QCOMPARE(dlg.targetIds(), (QStringList{"D1001C02", "D1004"}));
+        if (backBeforeStart) {
+            CorsettControl::setDeviceOnline("D1001", true);
+            QTRY_VERIFY(P_Client_GetChannelStatus("D1001C02") > 0);
+        }
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        dlg.startButton()->click();
+        QVERIFY(CBroadcastDlg::isRunning());
+        if (backBeforeStart) {
+            QCOMPARE(argsOf("P_Client_AddDevToTalkBroadcast"), (QStringList{"D1001,1", "D1004,0"}));
+            QVERIFY(messages().isEmpty());
+            return;
+        }
+        QCOMPARE(argsOf("P_Client_AddDevToTalkBroadcast"), QStringList{"D1004,0"});
+        const QString told = langText("Tip.Broadcast targets not added") + "\n"
+                             + CDeviceManager::getChannelFullName("D1001C02");
+        QCOMPARE(messages(), QStringList{told});
+        CorsettControl::clearCalls();
+        CorsettControl::setDeviceOnline("D1001", true);
+        QTRY_COMPARE(argsOf("P_Client_AddDevToTalkBroadcast"), QStringList{"D1001,1"});
+        QCOMPARE(item("D1001C02")->checkState(), Qt::Checked);
+        // Unticked, it leaves the broadcast.
+        item("D1001C02")->setCheckState(Qt::Unchecked);
+        QCOMPARE(argsOf("P_Client_RemoveDevFromTalkBroadcast"), QStringList{"D1001,1"});
     }
 
     // A target whose device went offline after the tick leaves the targets when unticked, so

@@ -571,6 +571,79 @@ private slots:
         client->onStopLocalRecord(h1);
     }
 
+    // A window that waits for its offline device is in use: a device or department opened from
+    // the tree leaves it alone, and a split or maximise of the single/multi rule moves it to the
+    // stream it will play. At the return it plays its channel again, recording as before.
+    void waitingWindowIsInUse_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("split");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::newRow("a device opened from the tree") << "device" << 4 << 1 << 1;
+        QTest::newRow("a department opened from the tree") << "department" << 4 << 1 << 1;
+        QTest::newRow("split from one window to four") << "split" << 1 << 1 << 2;
+        QTest::newRow("maximised") << "maximise" << 4 << 2 << 1;
+        QTest::newRow("maximised and restored") << "maximise and restore" << 4 << 2 << 2;
+    }
+    void waitingWindowIsInUse()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(int, split);
+        QFETCH(int, before);
+        QFETCH(int, after);
+        CClient *client = CClient::instance();
+        QTemporaryDir records;
+        client->localSettings().RecordPath = records.path();
+        client->localSettings().SingleMulty = meanwhile.startsWith("split") || meanwhile.startsWith("maximise");
+        auto restore = qScopeGuard([this] {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+            CClient::instance()->onCloseVideoAll();
+            box()->changePageNo(4);
+            while (grid()->GetPageCount() > 1) {
+                grid()->SetCurrentPage(grid()->GetPageCount() - 1);
+                grid()->onCloseTab();
+            }
+        });
+        box()->changePageNo(split);
+        const QString channel = QStringLiteral("D1002C01");
+        void *h0 = grid()->GetWndHandle(0);
+        grid()->SetActiveWnd(0, false);
+        box()->onOpenVideo(channel, before);
+        CPlayWndInfo *rec = CGlobalRegistry::instance()->m_liveWnds.value(h0);
+        QTRY_VERIFY(LiveFixture::framesFlowIn(h0));
+        QCOMPARE(streamOf(h0), before);
+        client->onStartLocalRecord(h0);
+        QVERIFY(rec->m_bRecording);
+        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
+        QTRY_VERIFY(rec->isOfflineWatching());
+
+        if (meanwhile == "device") {
+            box()->onPlayDevice(QStringLiteral("D1003"));
+            QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(1)), QStringLiteral("D1003C01"));
+        } else if (meanwhile == "department") {
+            box()->onPlayDepart(QStringLiteral("1"));
+            QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(1)), QStringLiteral("D1001C01"));
+        } else if (meanwhile == "split") {
+            box()->changePageNo(4);
+        } else {
+            grid()->slot_dbWndClick(h0);
+            if (meanwhile == "maximise and restore")
+                grid()->slot_dbWndClick(h0);
+        }
+        QVERIFY(rec->isOfflineWatching());
+        QCOMPARE(rec->m_nPlayHandle, 0);
+        QVERIFY(LiveFixture::channelIn(h0).isEmpty());
+
+        CorsettControl::clearCalls();
+        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+        QTRY_VERIFY(LiveFixture::channelIn(h0) == channel && rec->m_nState == 1);
+        QCOMPARE(streamOf(h0), after);
+        QCOMPARE(rec->m_nOpenType, 1);
+        QVERIFY(rec->m_bRecording);
+        client->onStopLocalRecord(h0);
+    }
+
     // A maximised window gives way to the whole grid at any split button, the one of the count
     // the grid already shows included; the windows of its channel get their stream back.
     void splitButtonRestoresAMaximisedWindow_data()

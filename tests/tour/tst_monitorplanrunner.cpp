@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include "cclient.h"
 #include "cdevicemanager.h"
@@ -180,6 +181,49 @@ private slots:
         QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
         QCOMPARE(info->m_nPlayHandle, handle);
         QCOMPARE(shown(0), QStringLiteral("D1001C01"));
+    }
+
+    // A tour window that records waits for its offline device: the tour reads it as showing its
+    // channel (not as an empty window to open again every 10 s), and at the device's return it
+    // plays the channel again, recording as before.
+    void waitingTourWindowIsNotReopened()
+    {
+        SetClock clock(QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
+        platform::setClock(&clock);
+        QTemporaryDir records;
+        CClient::instance()->localSettings().RecordPath = records.path();
+        const auto restore = qScopeGuard([this] {
+            CorsettControl::setDeviceOnline("D1002", true);
+            runner()->stop();
+            platform::setClock(nullptr);
+        });
+        MonitorTask task(9, "Offline", 0);
+        QCOMPARE(task.SetWindowCount(1), 0);
+        task.Window(0)->AddChannel("D1002C01", 1, 30, 0);
+        runner()->setTask(task, true);
+        runner()->step();
+        CPlayWndInfo *info = CGlobalRegistry::instance()->getMonitorWndInfo(0);
+        QTRY_VERIFY(info->m_nState == 1 && info->m_nPlayHandle > 0);
+        CClient::instance()->onStartLocalRecord(info->m_hWnd);
+        QVERIFY(info->m_bRecording);
+        CorsettControl::setDeviceOnline("D1002", false);
+        QTRY_VERIFY(info->isOfflineWatching());
+
+        CorsettControl::clearCalls();
+        for (int i = 0; i < 4; ++i) {
+            clock.advance(10000);
+            runner()->step();
+        }
+        QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+        QVERIFY(info->isOfflineWatching());
+        QCOMPARE(info->m_nOpenType, 4);
+
+        CorsettControl::setDeviceOnline("D1002", true);
+        QTRY_VERIFY(info->m_nState == 1 && info->m_nPlayHandle > 0);
+        QCOMPARE(shown(0), QStringLiteral("D1002C01"));
+        QCOMPARE(info->m_nOpenType, 4);
+        QVERIFY(info->m_bRecording);
+        CClient::instance()->onStopLocalRecord(info->m_hWnd);
     }
 
     // The tour stops while one of its windows waits for its offline device: the stop closes

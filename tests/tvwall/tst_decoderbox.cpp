@@ -103,6 +103,8 @@ private slots:
 
     void cleanup()
     {
+        // Its previews end with it: none waits on for a later test's device to return.
+        CClient::instance()->onCloseVideoAll();
         delete m_box;
         m_box = nullptr;
     }
@@ -360,6 +362,52 @@ private slots:
             QCOMPARE(liveRecord->m_nOpenType, 1);
         }
         CClient::instance()->onCloseVideo(liveWnd);
+    }
+
+    // The same while the previewed decoder is offline: the waiting preview moves to the stream
+    // it plays at the return, and back when the grid comes back.
+    void maximisedWaitingPreviewSwitchesItsStream_data()
+    {
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("maximised") << false;
+        QTest::newRow("maximised and restored") << true;
+    }
+    void maximisedWaitingPreviewSwitchesItsStream()
+    {
+        QFETCH(bool, restored);
+        LocalSettings &settings = CClient::instance()->localSettings();
+        const LocalSettings before = settings;
+        auto restore = qScopeGuard([&settings, before] {
+            settings = before;
+            CorsettControl::setDeviceOnline(kSixChannelDecoder, true);
+        });
+        settings.SingleMulty = true;
+        settings.UseAccessory = true;
+        m_box->runWindowAction(window(0), 12);
+        CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(window(0));
+        QVERIFY(record->m_nPlayHandle > 0);
+        QCOMPARE(record->m_nStream, 2);
+        const QString channel = record->m_strChannelId;
+        CorsettControl::setDeviceOnline(kSixChannelDecoder, false);
+        QTRY_VERIFY(record->isOfflineWatching());
+
+        m_box->onShowModeChanged(window(0), 2);
+        if (restored)
+            m_box->onShowModeChanged(window(0), 0);
+        QVERIFY(record->isOfflineWatching());
+        CorsettControl::clearCalls();
+        CorsettControl::setDeviceOnline(kSixChannelDecoder, true);
+        QTRY_VERIFY(record->m_nPlayHandle > 0);
+        const auto opens = CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2"));
+        QCOMPARE(opens.size(), 1);
+        QCOMPARE(opens.first().args.value(0), channel);
+        QCOMPARE(opens.first().args.value(1), QString::number(restored ? 2 : 1));
+        QCOMPARE(record->m_nStream, restored ? 2 : 1);
+        QCOMPARE(record->m_nOpenType, 2);
+        if (!restored) {
+            m_box->onShowModeChanged(window(0), 0);
+            QCOMPARE(record->m_nStream, 2);
+        }
     }
 
     void previewOpensTheDigitalChannel()
