@@ -230,6 +230,12 @@ QList<ModalRequest> ModalSeam::requests()
 
 void ModalSeam::clearRequests()
 {
-    QMutexLocker l(&g_lock);
-    g_requests.clear();
+    {
+        QMutexLocker l(&g_lock);
+        g_requests.clear();
+    }
+    // Boxes asked and not yet told are forgotten with them.
+    if (onGuiThread())
+        g_waiting.erase(std::remove_if(g_waiting.begin(), g_waiting.end(), [](const Waiting &w) { return w.isBox; }),
+                        g_waiting.end());
 }

@@ -64,5 +64,6 @@ public:
     // Tests: answer every request with this (an empty function restores real boxes).
     static void setAnswerer(Answerer answerer);
     static QList<ModalRequest> requests();
+    // Forgets the requests, and the boxes asked that wait to be told.
     static void clearRequests();
 };
