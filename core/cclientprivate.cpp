@@ -582,6 +582,16 @@ void CClientPrivate::onTalkResult(int, int, int, QString deviceId)
 
 void CClientPrivate::onRestartApp(int nType)
 {
+    // Asked inside a wait for work (the decoder's tasks, say), the restart's end of every event
+    // loop would cut that wait short: the question waits until such work has ended.
+    if (ModalSeam::held()) {
+        QPointer<CClientPrivate> self(this);
+        ModalSeam::afterHeldWork([self, nType] {
+            if (self)
+                self->onRestartApp(nType);
+        });
+        return;
+    }
     QString notice;
     if (nType == 4)
         notice = translate("Tip.Warnning, User has been modifyed!");
