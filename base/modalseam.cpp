@@ -206,8 +206,6 @@ int ModalSeam::exec(QDialog *dialog)
     r.kind = ModalRequest::Dialog;
     r.title = dialog->windowTitle();
     r.objectName = dialog->objectName();
-    if (held() && onGuiThread())
-        qCWarning(lcBase) << "a dialog runs inside work that holds boxes:" << r.objectName;
     int result = 0;
     if (answer(r, &result)) {
         dialog->setResult(result);

@@ -1,10 +1,11 @@
 // The GUI thread's waits for decoder work (the task worker's tasks at the tour dialog's close,
-// a decoder call whose result a save needs) against a restart the server asks for meanwhile:
+// a decoder call whose result a save needs, the busy indicator while a scheme is applied) against a restart the server asks for meanwhile:
 // the restart is asked once the wait has what it waited for, never inside it, where the
 // restart's end of every event loop would cut the wait short.
 #include "cclient.h"
 #include "cclientprivate.h"
 #include "clock.h"
+#include "cloadingwidget.h"
 #include "cnvddevicehandle.h"
 #include "decodercall.h"
 #include "helper_loggedclient.h"
@@ -71,16 +72,22 @@ private slots:
 
     void restartIsAskedAfterTheWait_data()
     {
-        QTest::addColumn<bool>("worker"); // the worker's tasks; else a decoder call
-        QTest::newRow("the task worker's queued tasks") << true;
-        QTest::newRow("a decoder call awaited") << false;
+        QTest::addColumn<QString>("wait");
+        QTest::newRow("the task worker's queued tasks") << "worker";
+        QTest::newRow("a decoder call awaited") << "call";
+        QTest::newRow("the busy indicator of a scheme's apply") << "indicator";
     }
     void restartIsAskedAfterTheWait()
     {
-        QFETCH(bool, worker);
+        QFETCH(QString, wait);
         bool waiting = false;
         QStringList asked;
         ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            if (r.kind == ModalRequest::Dialog) {
+                // The busy indicator runs its loop as it does in the program.
+                CLoadingWidget::instance()->exec();
+                return 0;
+            }
             asked << (waiting ? QStringLiteral("inside the wait: ") : QString()) + r.text;
             return int(QMessageBox::Cancel); // an Ok would end the test's event loops
         });
@@ -96,7 +103,7 @@ private slots:
             QTimer::singleShot(0, [] { emit CClient::instance()->clientPrivate()->restartApp(4); });
         };
         IdleGate gate;
-        if (worker) {
+        if (wait == "worker") {
             platform::setClock(&gate);
             const auto systemClock = qScopeGuard([&gate] {
                 gate.open();
@@ -116,6 +123,14 @@ private slots:
             const QList<quint64> left = handle->waitForTasks({serial}, 20000);
             waiting = false;
             QVERIFY(left.isEmpty());
+        } else if (wait == "indicator") {
+            CLoadingWidget *indicator = CLoadingWidget::instance();
+            const int hold = indicator->hold();
+            QTimer::singleShot(300, [indicator, hold] { indicator->release(hold); });
+            pushRestart();
+            waiting = true;
+            indicator->wait(hold);
+            waiting = false;
         } else {
             pushRestart();
             waiting = true;
