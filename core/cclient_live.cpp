@@ -1111,6 +1111,8 @@ QString CClient::convertRecording(const QString &file)
 
 void CClient::splitRecordings(const QList<CPlayWndInfo *> &records)
 {
+    // A refused start is told once every window is done (a timer's walk).
+    const ModalSeam::Hold boxes;
     const QDateTime now = platform::clock()->now();
     const qint64 size = m_localSettings.RecordSize;
     for (CPlayWndInfo *info : records) {

@@ -375,6 +375,9 @@ void CClientPrivate::progressCallBack(int32_t nHandle, int32_t nPercent, void *p
 
 void CClientPrivate::onCmsServerStatus(int nStatus)
 {
+    // What the closes refuse is told once the link's report is done: the link coming back
+    // inside a box would be handled before its loss.
+    const ModalSeam::Hold boxes;
     QString notice;
     if (nStatus != 0) {
         callClient("updateDeviceInfo");
@@ -473,6 +476,8 @@ void CClientPrivate::onVideoOpened(int handle)
 
 void CClientPrivate::onVideoException(int, QString channelId)
 {
+    // The channel's windows reopen one after the other: refusals are told once all are done.
+    const ModalSeam::Hold boxes;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     QList<void *> windows;
     for (CPlayWndInfo *info : qAsConst(registry->m_liveHandleWnds))
