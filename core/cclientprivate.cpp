@@ -129,6 +129,8 @@ CClientPrivate::CClientPrivate(CClient *parent)
     m_restoreTimer = new QTimer(this);
     m_restoreTimer->setSingleShot(true);
     connect(m_restoreTimer, &QTimer::timeout, this, [this] {
+        // The windows reopen one after the other: refusals are told once all are done.
+        const ModalSeam::Hold boxes;
         if (_client) {
             emit _client->restorePreview(true);
             // What the layout does not hold comes back too.

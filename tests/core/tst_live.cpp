@@ -1969,7 +1969,8 @@ void TestLive::windowsReopen()
 }
 
 // Work that a report or a timer runs over several windows (the device's offline report, a
-// stream's exception report, the server link lost, the recording split of the 15 s timer)
+// stream's exception report, the server link lost and back, the recording split of the 15 s
+// timer)
 // tells what was refused once the walk has ended: a box inside it would let reports run in the
 // middle of the walk (a window closed, a record freed under it, the link back before its loss
 // is done) and stack a box per window.
@@ -1982,6 +1983,7 @@ void TestLive::reportBoxesComeAfterTheWalk_data()
     QTest::newRow("device offline") << "offline" << "P_Client_StopRealPlay" << "P_Client_StopRealPlay" << 2;
     QTest::newRow("stream exception") << "exception" << "P_Client_StopRealPlay" << "P_Client_StopRealPlay" << 1;
     QTest::newRow("server link lost") << "link" << "P_Client_StopPlayHandle" << "P_Client_StopPlayHandle" << 1;
+    QTest::newRow("server link back") << "back" << "P_Client_CheckDeviceRight" << "P_Client_CheckDeviceRight" << 1;
     QTest::newRow("recording split") << "split" << "P_Client_StartRecord" << "P_Client_StopRecord" << 2;
 }
 
@@ -1994,6 +1996,7 @@ void TestLive::reportBoxesComeAfterTheWalk()
     const auto restore = qScopeGuard([] {
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
         CorsettControl::setDeviceOnline("D1002", true);
+        client()->clientPrivate()->setRestoreDelay(2000);
         if (!CorsettControl::serverLinkUp()) {
             QSignalSpy status(client(), &CClient::cmsServerStatus);
             CorsettControl::setServerLink(true);
@@ -2021,16 +2024,27 @@ void TestLive::reportBoxesComeAfterTheWalk()
         walkedWhenAsked << (work == "link" && !lossLogged ? -1 : CorsettControl::calls(walked).size());
         return int(QMessageBox::Ok);
     });
+    if (work == "back") {
+        // Lost: the windows close, kept for the restore that reopens them.
+        client()->clientPrivate()->setRestoreDelay(0);
+        QSignalSpy status(client(), &CClient::cmsServerStatus);
+        CorsettControl::setServerLink(false);
+        QTRY_COMPARE(status.size(), 1);
+    }
     CorsettControl::clearCalls();
     ModalSeam::clearRequests();
-    CorsettControl::scriptResult(refused, -1);
-    CorsettControl::scriptResult(refused, -1);
+    // No live right any more, or the SDK refuses.
+    const int refusal = refused == "P_Client_CheckDeviceRight" ? 0 : -1;
+    CorsettControl::scriptResult(refused, refusal);
+    CorsettControl::scriptResult(refused, refusal);
     if (work == "offline") {
         CorsettControl::setDeviceOnline("D1002", false);
     } else if (work == "exception") {
         sdkpush::message(3, 0, QByteArray(), 0, "D1002C01");
     } else if (work == "link") {
         CorsettControl::setServerLink(false);
+    } else if (work == "back") {
+        CorsettControl::setServerLink(true);
     } else {
         m_clock.advance(301 * 1000);
         client()->onCheckRecode();
