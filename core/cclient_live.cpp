@@ -1050,6 +1050,8 @@ void CClient::logSystemNotice(const QString &text, const QString &deviceId)
 
 void CClient::onRecordingEnded(const QString &file)
 {
+    // Told once the window no longer counts as recording.
+    const ModalSeam::Hold boxes;
     tellRecordingCut(file);
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     for (CPlayWndInfo *info : registry->m_liveHandleWnds.values()) {

@@ -1299,7 +1299,9 @@ void TestLive::recordingOfChineseNamesConverted()
 }
 
 // The SDK ends a recording that ran out of room and says which file: the window that records
-// into that file stops recording (and no other), and the operator is told at once, naming it.
+// into that file stops recording (and no other), and the operator is told, naming it, once the
+// window is no longer taken for recording (a split of the 15 s timer inside the box would cut
+// a new piece on the full disk and leave the ended file unconverted).
 void TestLive::recordingEndedByTheSdk_data()
 {
     QTest::addColumn<bool>("playback");
@@ -1325,8 +1327,15 @@ void TestLive::recordingEndedByTheSdk()
     ended->m_strRecordFile = file;
     other->m_strRecordFile = m_dir.path() + "/other.h264";
     ModalSeam::clearRequests();
+    QList<bool> recordingWhenTold;
+    ModalSeam::setAnswerer([&recordingWhenTold, ended](const ModalRequest &) {
+        recordingWhenTold << ended->m_bRecording;
+        return int(QMessageBox::Ok);
+    });
+    const auto answerOk = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
     sdkpush::message(P_CLIENT_MSG_RECORD_ENDED, P_CLIENT_ERR_FAILED, QByteArray(), 0, file.toLocal8Bit());
     QTRY_VERIFY(!ended->m_bRecording);
+    QTRY_COMPARE(recordingWhenTold, QList<bool>{false});
     QVERIFY(other->m_bRecording);
     QCOMPARE(ModalSeam::requests().size(), 1);
     QString told = CInitLanguage::text("Tip.Recording ended, disk full: %s");
