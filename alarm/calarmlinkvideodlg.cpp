@@ -24,6 +24,7 @@
 #include "cplaywndinfo.h"
 #include "ctitlebar.h"
 #include "fancymessagebox.h"
+#include "modalseam.h"
 #include "cvideownd.h"
 #include "cvideowidget.h"
 #include "cvideowindow.h"
@@ -146,7 +147,7 @@ void CAlarmLinkVideoDlg::pushOneAlarmVideo(QString sourceId, int type, bool bCov
     CClient *client = CClient::instance();
     AlarmLinkItem *item = client->getAlarmDeviceLink(sourceId, type);
     if (bCover) {
-        playLinkage(item);
+        playLinkage(item, sourceId, type);
         return;
     }
     if (!item)
@@ -165,10 +166,18 @@ void CAlarmLinkVideoDlg::pushOneAlarmVideo(QString sourceId, int type, bool bCov
     updateWaitingInfo(record);
 }
 
-void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item)
+void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item, const QString &sourceId, int type)
 {
     if (!item)
         return;
+    // The walk opens and closes video: what it has to tell waits until it has ended, so no
+    // report (a link restore that reloads the alarm documents, the same alarm again) runs inside
+    // it. It walks a copy of the policies: the item and its cursor are the documents'.
+    const ModalSeam::Hold hold;
+    QVector<AlarmLinkPolicy> policies;
+    AlarmLinkPolicy policy;
+    for (int r = item->FirstPolicy(&policy); r == 0; r = item->NextPolicy(&policy))
+        policies.append(policy);
     CClient *client = CClient::instance();
     if (client->localSettings().AlarmVideo && isHidden()) {
         show();
@@ -178,8 +187,7 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item)
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     int started = 0;
     int startedWindow = -1;
-    AlarmLinkPolicy policy;
-    for (int r = item->FirstPolicy(&policy); r == 0; r = item->NextPolicy(&policy)) {
+    for (const AlarmLinkPolicy &policy : qAsConst(policies)) {
         CPlayWndInfo *record = registry->getAlarmWndInfo(policy.window);
         if (!record)
             continue;
@@ -192,6 +200,17 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item)
             if (!online)
                 continue;
             client->onCloseVideo(record->m_hWnd);
+            if (record->m_nPlayHandle > 0) {
+                // The SDK would not stop the window's video (told): it plays on with its own
+                // stay, and this alarm waits in the window's queue for the window to be free.
+                if (!sourceId.isEmpty()) {
+                    const QPair<QString, int> entry(sourceId, type);
+                    record->m_listAlarmQueue.removeAll(entry);
+                    record->m_listAlarmQueue.append(entry);
+                    updateWaitingInfo(record);
+                }
+                continue;
+            }
         }
         if (!open || record->m_strChannelId != shownChannel(cameraId))
             client->onOpenVideo(record->m_hWnd, cameraId, stream, 3, QString());
@@ -269,12 +288,14 @@ void CAlarmLinkVideoDlg::playNextAlarm(CPlayWndInfo *record)
     // An entry whose linkage item is gone by now plays nothing; it is taken all the same, and
     // the waiting fields say so.
     if (AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink(entry.first, entry.second))
-        playLinkage(item);
+        playLinkage(item, entry.first, entry.second);
     updateWaitingInfo(record);
 }
 
 void CAlarmLinkVideoDlg::onTick()
 {
+    // A walk over the windows: boxes (a refused stop) wait until it has ended.
+    const ModalSeam::Hold hold;
     const qint64 now = nowSeconds();
     CClient *client = CClient::instance();
     const QList<CPlayWndInfo *> records = CGlobalRegistry::instance()->m_popupWnds.values();
@@ -371,6 +392,7 @@ void CAlarmLinkVideoDlg::updateWaitingInfo(CPlayWndInfo *record)
 void CAlarmLinkVideoDlg::hideEvent(QHideEvent *event)
 {
     QFrame::hideEvent(event);
+    const ModalSeam::Hold hold;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     for (int i = 0; i < m_grid->GetWndCount(); ++i) {
         CPlayWndInfo *record = registry->getAlarmWndInfo(i);

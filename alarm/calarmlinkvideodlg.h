@@ -27,7 +27,9 @@ public:
     QLineEdit *nextSourceField() const { return m_leSource; }
     QLineEdit *nextVideoField() const { return m_leVideo; }
 
-    void playLinkage(AlarmLinkItem *item);
+    // Opens the item's policies; an alarm (source, type) that a window cannot take now, because
+    // its video would not stop, waits in that window's queue.
+    void playLinkage(AlarmLinkItem *item, const QString &sourceId = QString(), int type = 0);
     void playNextAlarm(CPlayWndInfo *record);
     void updateWaitingInfo(CPlayWndInfo *record);
     // One tick of the 1000 ms timer: stays that ran out end, free windows take their next alarm.

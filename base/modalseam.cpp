@@ -1,26 +1,162 @@
 #include "modalseam.h"
 
+#include <QCoreApplication>
+#include <algorithm>
 #include <QDialog>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QScopedPointer>
+#include <QThread>
+
+Q_DECLARE_LOGGING_CATEGORY(lcBase)
 
 namespace {
 QMutex g_lock;
 ModalSeam::Answerer g_answerer;
 QList<ModalRequest> g_requests;
 
-bool answer(const ModalRequest &r, int *result)
+// Work on this thread that holds boxes.
+thread_local int t_holds = 0;
+
+// What waits for the held work to end (GUI thread only).
+struct Waiting
+{
+    bool isBox = false;
+    ModalRequest request;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    std::function<void()> action;
+};
+QList<Waiting> g_waiting;
+bool g_scheduled = false;
+bool g_telling = false;
+bool g_standing = false;
+ModalRequest g_standingRequest;
+
+bool onGuiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+void record(const ModalRequest &r)
 {
     QMutexLocker l(&g_lock);
     g_requests.append(r);
-    if (!g_answerer)
+}
+
+ModalSeam::Answerer answererNow()
+{
+    QMutexLocker l(&g_lock);
+    return g_answerer;
+}
+
+bool answer(const ModalRequest &r, int *result)
+{
+    record(r);
+    const ModalSeam::Answerer a = answererNow();
+    if (!a)
         return false;
-    ModalSeam::Answerer a = g_answerer;
-    l.unlock();
     *result = a(r);
     return true;
 }
+
+int showBox(const ModalRequest &r, QMessageBox::StandardButton defaultButton)
+{
+    if (const ModalSeam::Answerer a = answererNow())
+        return a(r);
+    QScopedPointer<QMessageBox> box(ModalSeam::makeMessageBox(r, r.parent));
+    if (defaultButton != QMessageBox::NoButton)
+        box->setDefaultButton(defaultButton);
+    return box->exec();
+}
+
+bool sameBox(const ModalRequest &a, const ModalRequest &b)
+{
+    return a.icon == b.icon && a.title == b.title && a.text == b.text;
+}
+
+void tellWaiting()
+{
+    // A box told earlier stands: its teller goes on once it is closed. Held work running in a
+    // nested loop: its end asks again.
+    if (g_telling || t_holds > 0)
+        return;
+    g_telling = true;
+    while (!g_waiting.isEmpty() && t_holds == 0) {
+        Waiting w = g_waiting.takeFirst();
+        if (!w.isBox) {
+            w.action();
+            continue;
+        }
+        g_standing = true;
+        g_standingRequest = w.request;
+        showBox(w.request, w.defaultButton);
+        g_standing = false;
+    }
+    g_telling = false;
+}
+
+void scheduleTelling()
+{
+    if (g_scheduled || g_waiting.isEmpty())
+        return;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        tellWaiting();
+        return;
+    }
+    g_scheduled = true;
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            g_scheduled = false;
+            tellWaiting();
+        },
+        Qt::QueuedConnection);
+}
+
+// A box with one button asks nothing: it can be told later.
+bool nothingToChoose(QMessageBox::StandardButtons buttons)
+{
+    const uint bits = uint(buttons);
+    return bits != 0 && (bits & (bits - 1)) == 0;
+}
 } // namespace
+
+ModalSeam::Hold::Hold()
+{
+    ++t_holds;
+}
+
+ModalSeam::Hold::~Hold()
+{
+    end();
+}
+
+void ModalSeam::Hold::end()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    if (--t_holds == 0 && onGuiThread())
+        scheduleTelling();
+}
+
+bool ModalSeam::held()
+{
+    return t_holds > 0;
+}
+
+void ModalSeam::afterHeldWork(std::function<void()> what)
+{
+    if (!held() || !onGuiThread()) {
+        what();
+        return;
+    }
+    Waiting w;
+    w.action = std::move(what);
+    g_waiting.append(w);
+}
 
 int ModalSeam::messageBox(QMessageBox::Icon icon, const QString &title, const QString &text,
                           QMessageBox::StandardButtons buttons, QWidget *parent,
@@ -33,6 +169,22 @@ int ModalSeam::messageBox(QMessageBox::Icon icon, const QString &title, const QS
     r.text = text;
     r.buttons = buttons;
     r.parent = parent;
+    if (held() && onGuiThread()) {
+        if (nothingToChoose(buttons)) {
+            const auto told = [&r](const Waiting &w) { return w.isBox && sameBox(w.request, r); };
+            if (!(g_standing && sameBox(g_standingRequest, r))
+                && std::none_of(g_waiting.cbegin(), g_waiting.cend(), told)) {
+                record(r);
+                Waiting w;
+                w.isBox = true;
+                w.request = r;
+                w.defaultButton = defaultButton;
+                g_waiting.append(w);
+            }
+            return int(QMessageBox::StandardButton(uint(buttons)));
+        }
+        qCWarning(lcBase) << "a question is asked inside work that holds boxes:" << text;
+    }
     int result = 0;
     if (answer(r, &result))
         return result;
@@ -76,6 +228,12 @@ QList<ModalRequest> ModalSeam::requests()
 
 void ModalSeam::clearRequests()
 {
-    QMutexLocker l(&g_lock);
-    g_requests.clear();
+    {
+        QMutexLocker l(&g_lock);
+        g_requests.clear();
+    }
+    // Boxes asked and not yet told are forgotten with them.
+    if (onGuiThread())
+        g_waiting.erase(std::remove_if(g_waiting.begin(), g_waiting.end(), [](const Waiting &w) { return w.isBox; }),
+                        g_waiting.end());
 }

@@ -37,8 +37,33 @@ public:
     // Runs a dialog modally and returns its result.
     static int exec(QDialog *dialog);
 
+    // Work that can run again while a box stands (a step a timer or a queued call runs, a
+    // report, a walk over data a report can change, a lock or a nested wait) holds boxes for as
+    // long as it runs. A box with nothing to choose that is asked meanwhile is not opened there:
+    // it is told once the outermost such work has ended, one box at a time, and a text that
+    // already waits or stands is not told again. GUI thread; a hold on another thread holds
+    // nothing.
+    class Hold
+    {
+    public:
+        Hold();
+        ~Hold();
+        // Ends the hold before the scope does (a lock let go early).
+        void end();
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+    private:
+        bool m_held = true;
+    };
+    // True while work on this thread holds boxes.
+    static bool held();
+    // Runs what now when no work holds boxes, else once the outermost hold has ended.
+    static void afterHeldWork(std::function<void()> what);
+
     // Tests: answer every request with this (an empty function restores real boxes).
     static void setAnswerer(Answerer answerer);
     static QList<ModalRequest> requests();
+    // Forgets the requests, and the boxes asked that wait to be told.
     static void clearRequests();
 };

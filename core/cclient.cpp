@@ -188,7 +188,7 @@ void CClient::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() != m_timerId || !bRuning)
         return;
-    QMutexLocker lock(&m_playMutex);
+    PlayMapLock lock(&m_playMutex);
     processDownloadQueue();
     updatePlaybackTime();
 }

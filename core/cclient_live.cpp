@@ -1192,6 +1192,8 @@ void CClient::logSystemNotice(const QString &text, const QString &deviceId)
 
 void CClient::onRecordingEnded(const QString &file)
 {
+    // Told once the window no longer counts as recording.
+    const ModalSeam::Hold boxes;
     tellRecordingCut(file);
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     for (CPlayWndInfo *info : registry->m_liveHandleWnds.values()) {
@@ -1253,6 +1255,8 @@ QString CClient::convertRecording(const QString &file)
 
 void CClient::splitRecordings(const QList<CPlayWndInfo *> &records)
 {
+    // A refused start is told once every window is done (a timer's walk).
+    const ModalSeam::Hold boxes;
     const QDateTime now = platform::clock()->now();
     const qint64 size = m_localSettings.RecordSize;
     for (CPlayWndInfo *info : records) {

@@ -4,6 +4,7 @@
 #include "cclientprivate.h"
 #include "cdevicemanager.h"
 #include "cerrormessager.h"
+#include "modalseam.h"
 #include "fancymessagebox.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
@@ -242,6 +243,9 @@ void CClient::updateDeviceStatus(QString szDeviceId, int nStatus)
 {
     if (!m_deviceManager)
         return;
+    // The device's windows close or reopen one after the other: what is refused on the way is
+    // told once all of them are done.
+    const ModalSeam::Hold boxes;
     m_deviceManager->updateDeviceStatus(szDeviceId, nStatus);
     if (nStatus != 0)
         updateChannelStatus(szDeviceId);

@@ -120,7 +120,7 @@ int CClient::makeRoomForPlayback(void *hWnd, const QString &channelId, int sourc
 bool CClient::playbackByTime(void *hWnd, const QString &channelId, int playType, int source, int recordType,
                              const QDateTime &begin, const QDateTime &end)
 {
-    QMutexLocker lock(&m_playMutex);
+    PlayMapLock lock(&m_playMutex);
     if (!hWnd || channelId.isEmpty() || playType != 2)
         return false;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
@@ -195,7 +195,7 @@ bool CClient::playbackSegments(void *hWnd, const QString &channelId,
 {
     if (segments.isEmpty())
         return false;
-    QMutexLocker lock(&m_playMutex);
+    PlayMapLock lock(&m_playMutex);
     if (!hWnd || channelId.isEmpty())
         return false;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
@@ -580,7 +580,7 @@ void CClient::updatePlaybackTime()
 
 void CClient::onPlayBackFiled(int playHandle, int nType)
 {
-    QMutexLocker lock(&m_playMutex);
+    PlayMapLock lock(&m_playMutex);
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     CPlayWndInfo *info = registry->findPlaybackWnd(playHandle);
     if (!info) {

@@ -129,6 +129,8 @@ CClientPrivate::CClientPrivate(CClient *parent)
     m_restoreTimer = new QTimer(this);
     m_restoreTimer->setSingleShot(true);
     connect(m_restoreTimer, &QTimer::timeout, this, [this] {
+        // The windows reopen one after the other: refusals are told once all are done.
+        const ModalSeam::Hold boxes;
         if (_client) {
             emit _client->restorePreview(true);
             // What the layout does not hold comes back too.
@@ -375,6 +377,9 @@ void CClientPrivate::progressCallBack(int32_t nHandle, int32_t nPercent, void *p
 
 void CClientPrivate::onCmsServerStatus(int nStatus)
 {
+    // What the closes refuse is told once the link's report is done: the link coming back
+    // inside a box would be handled before its loss.
+    const ModalSeam::Hold boxes;
     QString notice;
     if (nStatus != 0) {
         callClient("updateDeviceInfo");
@@ -473,6 +478,8 @@ void CClientPrivate::onVideoOpened(int handle)
 
 void CClientPrivate::onVideoException(int, QString channelId)
 {
+    // The channel's windows reopen one after the other: refusals are told once all are done.
+    const ModalSeam::Hold boxes;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     QList<void *> windows;
     for (CPlayWndInfo *info : qAsConst(registry->m_liveHandleWnds))
@@ -584,6 +591,16 @@ void CClientPrivate::onTalkResult(int, int result, int handle, QString deviceId)
 
 void CClientPrivate::onRestartApp(int nType)
 {
+    // Asked inside a wait for work (the decoder's tasks, say), the restart's end of every event
+    // loop would cut that wait short: the question waits until such work has ended.
+    if (ModalSeam::held()) {
+        QPointer<CClientPrivate> self(this);
+        ModalSeam::afterHeldWork([self, nType] {
+            if (self)
+                self->onRestartApp(nType);
+        });
+        return;
+    }
     QString notice;
     if (nType == 4)
         notice = translate("Tip.Warnning, User has been modifyed!");

@@ -1,9 +1,11 @@
 #pragma once
 // The object whose pointer the SDK callbacks carry: turns SDK events into Qt signals.
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
 #include "corsett.h"
+#include "modalseam.h"
 
 class CClient;
 class CErrorMessager;
@@ -16,6 +18,23 @@ QString captureFilePath(const CClient *client, const QString &folder, const QStr
 // A recording stop the SDK refused: the recording runs on. A stop that the disk cut short, or
 // one that found nothing recording, did end it.
 bool recordStopRefused(int result);
+
+// The play map's lock. The SDK's report threads wait on it: a box asked while the GUI thread
+// holds it (at any depth) is told once it is let go.
+class PlayMapLock
+{
+public:
+    explicit PlayMapLock(QRecursiveMutex *mutex) : m_lock(mutex) {}
+    void unlock()
+    {
+        m_lock.unlock();
+        m_hold.end();
+    }
+
+private:
+    ModalSeam::Hold m_hold;
+    QMutexLocker m_lock;
+};
 
 class CClientPrivate : public QObject
 {

@@ -1,5 +1,7 @@
 #include "cplaywndinfo.h"
 
+#include "modalseam.h"
+
 #include "cglobalregistry.h"
 #include "registrylinks.h"
 #include "cinitlanguage.h"
@@ -301,6 +303,9 @@ void CPlayWndInfo::onDisconnect()
 
 void CPlayWndInfo::timerEvent(QTimerEvent *event)
 {
+    // A reopen at the countdown's end may be refused with a box: it is told after this step, so
+    // no other window's countdown runs inside it, nor a close that frees this record.
+    const ModalSeam::Hold boxes;
     const int id = event->timerId();
     if (id == m_nReconnectTimer) {
         // One step per elapsed interval of the clock, however often the timer fires.

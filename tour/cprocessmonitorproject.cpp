@@ -7,6 +7,7 @@
 #include "cglobalregistry.h"
 #include "clock.h"
 #include "cplaywndinfo.h"
+#include "modalseam.h"
 #include "tourlog.h"
 
 
@@ -15,6 +16,18 @@ namespace {
 const quint32 kRetrySeconds = 10;
 // The worker's wait between steps, in slices so that a stop is seen soon.
 const int kStepSliceMs = 50;
+
+// The runner's lock. A step opens windows, and a box asked on the way would run the next step
+// inside it, which waits on this lock for good: boxes wait until the lock is let go.
+class StepLock
+{
+public:
+    explicit StepLock(QMutex *mutex) : m_lock(mutex) {}
+
+private:
+    ModalSeam::Hold m_hold;
+    QMutexLocker m_lock;
+};
 } // namespace
 
 CProcessMonitorProject::CProcessMonitorProject(IMonitorProjectHandler *handler)
@@ -68,7 +81,7 @@ void CProcessMonitorProject::stop()
 {
     m_stopRequested.storeRelease(1);
     wait();
-    QMutexLocker lock(&m_mutex);
+    StepLock lock(&m_mutex);
     if (m_task)
         closeTaskChannels();
     m_task.reset();
@@ -81,7 +94,7 @@ void CProcessMonitorProject::stop()
 void CProcessMonitorProject::setPaused(bool paused, bool stopWindows)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        StepLock lock(&m_mutex);
         m_paused.storeRelease(paused ? 1 : 0);
         if (paused)
             return;
@@ -125,7 +138,7 @@ void CProcessMonitorProject::run()
 
 void CProcessMonitorProject::step()
 {
-    QMutexLocker lock(&m_mutex);
+    StepLock lock(&m_mutex);
     if (m_paused.loadAcquire())
         return;
     if (m_project)

@@ -7,6 +7,8 @@
 #include "tvwalllog.h"
 
 #include <QEventLoop>
+
+#include "modalseam.h"
 #include <QPointer>
 #include <QTimer>
 #include <tinyxml.h>
@@ -106,6 +108,9 @@ QList<quint64> CNvdDeviceHandle::waitForTasks(const QList<quint64> &serials, int
         deadline.start(timeoutMs);
     CLoadingWidget *indicator = CLoadingWidget::instance();
     const int hold = indicator->hold();
+    // What comes in meanwhile and would ask the operator (a box, a restart) waits for the end
+    // of the wait: a box would keep the wait from returning, a restart would cut it short.
+    ModalSeam::Hold boxes;
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     indicator->release(hold);
     // What the worker reported before its last task ended (a refused step) is delivered now.

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+
+#include "modalseam.h"
 #include <QHash>
 #include <QThread>
 #include <QThreadPool>
@@ -203,7 +205,11 @@ void runDecoderCallAwaited(const QString &device, const std::function<void()> &c
         if (done->changed.wait_for(lock, std::chrono::milliseconds(kQuietWaitMs), [&] { return done->flag; }))
             return;
     }
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    {
+        // What would ask the operator meanwhile waits for the call's end (see waitForTasks).
+        const ModalSeam::Hold boxes;
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     std::unique_lock<std::mutex> lock(done->mutex);
     done->changed.wait(lock, [&] { return done->flag; });
 }

@@ -63,6 +63,8 @@ bool CLoadingWidget::isHeld(int hold) const
 void CLoadingWidget::wait(int hold)
 {
     m_waitFor.append(hold);
+    // What would ask the operator meanwhile (a box, a restart) waits for the end of the wait.
+    const ModalSeam::Hold boxes;
     ModalSeam::exec(this);
     m_waitFor.removeLast();
 }

@@ -413,6 +413,9 @@ void CEMapDlg::onEmapAlarm(QString id, int nType, int Status)
 {
     if (!m_mapView)
         return;
+    // A camera that does not open is told once this alarm has its pop-up: the next alarm inside
+    // the box would take the same pop-up before it names this camera.
+    const ModalSeam::Hold boxes;
     const int found = m_mapView->on_emapAlarm(id, nType, Status);
     followShownMap(); // the alarm may have taken the view to its marker's map
     if (found < 0 || !isPreviewType(nType)) {

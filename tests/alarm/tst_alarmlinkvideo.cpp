@@ -367,6 +367,84 @@ private slots:
         QVERIFY(first->m_listAlarmQueue.isEmpty());
     }
 
+    // A covering alarm whose cameras do not all open: what the walk has to tell (a missing right,
+    // a camera gone from the organisation, a stop the SDK refused) is told once the walk over
+    // the policies has ended, so no report (the same alarm again, a link restore) runs inside
+    // it; every other camera of the alarm opens. A window whose video would not stop keeps it
+    // with its own stay, the new alarm waits in that window's queue, and one refusal is one box.
+    void boxesOfTheWalkComeAfterIt_data()
+    {
+        QTest::addColumn<QString>("firstCamera"); // the camera of window 0
+        QTest::addColumn<QString>("refused");     // the SDK call scripted to refuse (twice)
+        QTest::addColumn<QString>("told");
+        QTest::newRow("no live right") << "D1001C01" << "P_Client_CheckDeviceRight"
+                                       << "Tip.No realplay right";
+        QTest::newRow("channel not in the organisation") << "D9999C01" << QString()
+                                                         << "Tip.Channel not in the organisation";
+        QTest::newRow("video not stopped") << "D1001C01" << "P_Client_StopRealPlay" << "Tip.Video not stopped";
+    }
+    void boxesOfTheWalkComeAfterIt()
+    {
+        QFETCH(QString, firstCamera);
+        QFETCH(QString, refused);
+        QFETCH(QString, told);
+        CClient *client = CClient::instance();
+        CPlayWndInfo *first = CGlobalRegistry::instance()->getAlarmWndInfo(0);
+        AlarmLinkPolicy policy;
+        qstrncpy(policy.cameraId, firstCamera.toLatin1().constData(), sizeof(policy.cameraId));
+        policy.window = 0;
+        policy.prePoint = 0;
+        policy.stay = 30;
+        AlarmLinkItem *item = client->alarmLink()->AddDevice("D1002C02")->AddItem(3);
+        item->AddPolicy(policy);
+        qstrncpy(policy.cameraId, "D1001C03", sizeof(policy.cameraId));
+        policy.window = 1;
+        item->AddPolicy(policy);
+        int ownStart = 0;
+        if (refused == "P_Client_StopRealPlay") {
+            // Window 0 shows another alarm's camera.
+            linkOneWindow("D1002C01", "D1002C01", 0);
+            m_dlg->pushOneAlarmVideo("D1002C01", 3, true);
+            QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1002C01"));
+            ownStart = first->m_nOpenTime;
+            m_fixture.clock->advance(3000);
+        }
+        bool inside = false;
+        QStringList answered;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            answered << (inside ? QStringLiteral("inside: ") : QString()) + r.text;
+            // The same alarm again while the box stands.
+            if (answered.size() == 1)
+                m_dlg->pushOneAlarmVideo("D1002C02", 3, false);
+            return int(QMessageBox::Ok);
+        });
+        const auto restore = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        ModalSeam::clearRequests();
+        if (refused == "P_Client_CheckDeviceRight")
+            CorsettControl::scriptResult(refused, 0);
+        else if (!refused.isEmpty())
+            CorsettControl::scriptResult(refused, -1), CorsettControl::scriptResult(refused, -1);
+        inside = true;
+        m_dlg->pushOneAlarmVideo("D1002C02", 3, true);
+        inside = false;
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(cameraIn(m_dlg->grid(), 1), QString("D1001C03"));
+        QTRY_VERIFY(!answered.isEmpty());
+        QVERIFY2(answered.first().contains(told), qPrintable(answered.first()));
+        QVERIFY2(!answered.first().startsWith("inside: "), qPrintable(answered.first()));
+        if (refused == "P_Client_StopRealPlay") {
+            QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1002C01"));
+            QCOMPARE(first->m_nOpenTime, ownStart);
+            QCOMPARE(first->m_nStayTime, 10);
+            QVERIFY(first->m_listAlarmQueue.contains(qMakePair(QString("D1002C02"), 3)));
+            // Its stay over, the window plays the alarm that waited, once its video stops.
+            advance(9);
+            QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1002C01")); // refused again
+            advance(11);
+            QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1001C01"));
+        }
+    }
+
     // Two sources that alarm in turn faster than the stay: the window's queue holds one entry for
     // each source and type, the latest last, however long the alarms go on.
     void repeatedAlarmsKeepOneEntryEach()

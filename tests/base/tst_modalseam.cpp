@@ -24,6 +24,95 @@ private slots:
         QCOMPARE(reqs[1].objectName, QString("Dlg"));
         ModalSeam::setAnswerer({});
     }
+
+    // A box asked inside held work opens once the outermost hold has ended, and the work goes
+    // on at once; a question is asked where it stands (its answer is needed there).
+    void heldBoxIsToldAfterTheWork()
+    {
+        ModalSeam::clearRequests();
+        QStringList shown;
+        ModalSeam::setAnswerer([&shown](const ModalRequest &r) {
+            shown << (ModalSeam::held() ? "held: " : "") + r.text;
+            return r.buttons.testFlag(QMessageBox::Yes) ? int(QMessageBox::Yes) : int(QMessageBox::Ok);
+        });
+        {
+            ModalSeam::Hold outer;
+            {
+                ModalSeam::Hold inner;
+                QCOMPARE(ModalSeam::messageBox(QMessageBox::Warning, "System.Prompt", "Not stopped"),
+                         int(QMessageBox::Ok));
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("question is asked inside work"));
+                QCOMPARE(ModalSeam::messageBox(QMessageBox::Question, "System.Prompt", "Sure?",
+                                               QMessageBox::Yes | QMessageBox::No),
+                         int(QMessageBox::Yes));
+            }
+            QCoreApplication::processEvents();
+            QCOMPARE(shown, QStringList{"held: Sure?"});
+        }
+        // Recorded when asked, shown later.
+        QCOMPARE(ModalSeam::requests().size(), 2);
+        QCOMPARE(shown, QStringList{"held: Sure?"});
+        QTRY_COMPARE(shown, (QStringList{"held: Sure?", "Not stopped"}));
+        ModalSeam::setAnswerer({});
+    }
+
+    // Work that runs again while a told box stands asks for the same box again: it is not told
+    // twice, and a different text waits until the standing box is closed.
+    void oneBoxAtATimeAndNoneTwice()
+    {
+        ModalSeam::clearRequests();
+        QStringList shown;
+        int standing = 0;
+        int mostStanding = 0;
+        auto step = [](const QString &text) {
+            ModalSeam::Hold hold;
+            ModalSeam::messageBox(QMessageBox::Warning, "System.Prompt", text);
+            ModalSeam::messageBox(QMessageBox::Warning, "System.Prompt", text);
+        };
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            mostStanding = qMax(mostStanding, ++standing);
+            shown << r.text;
+            if (shown.size() == 1) {
+                // The step runs again inside the box, and another one with news.
+                step("Channel gone");
+                step("Right missing");
+                QCoreApplication::processEvents();
+            }
+            --standing;
+            return int(QMessageBox::Ok);
+        });
+        step("Channel gone");
+        QTRY_COMPARE(shown, (QStringList{"Channel gone", "Right missing"}));
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(mostStanding, 1);
+        QCOMPARE(ModalSeam::requests().size(), 2);
+        ModalSeam::setAnswerer({});
+    }
+
+    void afterHeldWorkWaitsForTheOutermostHold()
+    {
+        QStringList ran;
+        ModalSeam::afterHeldWork([&ran] { ran << "free"; });
+        QCOMPARE(ran, QStringList{"free"});
+        {
+            ModalSeam::Hold hold;
+            ModalSeam::afterHeldWork([&ran] { ran << (ModalSeam::held() ? "held" : "after"); });
+            QCoreApplication::processEvents();
+            QCOMPARE(ran, QStringList{"free"});
+        }
+        QTRY_COMPARE(ran, (QStringList{"free", "after"}));
+        // A hold on another thread holds nothing here.
+        bool heldThere = false;
+        QScopedPointer<QThread> other(QThread::create([&heldThere] {
+            ModalSeam::Hold hold;
+            heldThere = ModalSeam::held();
+        }));
+        other->start();
+        other->wait();
+        QVERIFY(heldThere);
+        QVERIFY(!ModalSeam::held());
+    }
 };
 
 QTEST_MAIN(TestModalSeam)

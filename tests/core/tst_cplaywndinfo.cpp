@@ -1,8 +1,10 @@
 #include <QtTest>
+#include <QScopeGuard>
 
 #include "cglobalregistry.h"
 #include "clock.h"
 #include "cplaywndinfo.h"
+#include "modalseam.h"
 #include "registrylinks.h"
 
 // Stands in for a live display box: collects the texts that records send to their windows.
@@ -94,6 +96,41 @@ private slots:
         QVERIFY(rec->isReconnecting());
         QCOMPARE(rec->m_nReconnectCount, 7);
         QCOMPARE(rec->m_nState, 5); // the countdown leaves the state to the reopen
+    }
+
+    // Two windows whose countdowns end together, each reopen refused with a box: the box of one
+    // window's timer is told after that timer's step, so the other window's countdown does not
+    // run inside it and stack a second box on the first (nor free a record under its step).
+    void reopenBoxesComeAfterTheCountdownStep()
+    {
+        registrylinks::setReopener([](void *, const QString &channel, int, int, const QString &) {
+            ModalSeam::messageBox(QMessageBox::Warning, "System.Prompt", "not reopened: " + channel);
+        });
+        QScopedPointer<CPlayWndInfo> first(liveRecord("ch-1"));
+        QScopedPointer<CPlayWndInfo> second(liveRecord("ch-2"));
+        second->m_hWnd = reinterpret_cast<void *>(quintptr(0x2000));
+        int standing = 0;
+        int mostStanding = 0;
+        QStringList told;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            mostStanding = qMax(mostStanding, ++standing);
+            told << r.text;
+            // The box stands a while, as one the operator reads.
+            QElapsedTimer open;
+            open.start();
+            while (open.elapsed() < 100)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            --standing;
+            return int(QMessageBox::Ok);
+        });
+        const auto restore = qScopeGuard([] { ModalSeam::setAnswerer({}); ModalSeam::clearRequests(); });
+        first->requestReconnect();
+        second->requestReconnect();
+        m_clock->advance(7000);
+        QTRY_COMPARE(told.size(), 2);
+        QCOMPARE(mostStanding, 1);
+        told.sort();
+        QCOMPARE(told, (QStringList{"not reopened: ch-1", "not reopened: ch-2"}));
     }
 
     void countdownIgnoresTimerWakeupsBeforeTheSecond()

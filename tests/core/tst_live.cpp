@@ -73,6 +73,8 @@ private slots:
     void cleanup();
 
     void openBindsAndReportsStates();
+    void reportBoxesComeAfterTheWalk_data();
+    void reportBoxesComeAfterTheWalk();
     void openFailure_data();
     void openFailure();
     void requestRecord();
@@ -1516,7 +1518,9 @@ void TestLive::recordingOfChineseNamesConverted()
 }
 
 // The SDK ends a recording that ran out of room and says which file: the window that records
-// into that file stops recording (and no other), and the operator is told at once, naming it.
+// into that file stops recording (and no other), and the operator is told, naming it, once the
+// window is no longer taken for recording (a split of the 15 s timer inside the box would cut
+// a new piece on the full disk and leave the ended file unconverted).
 void TestLive::recordingEndedByTheSdk_data()
 {
     QTest::addColumn<bool>("playback");
@@ -1542,8 +1546,15 @@ void TestLive::recordingEndedByTheSdk()
     ended->m_strRecordFile = file;
     other->m_strRecordFile = m_dir.path() + "/other.h264";
     ModalSeam::clearRequests();
+    QList<bool> recordingWhenTold;
+    ModalSeam::setAnswerer([&recordingWhenTold, ended](const ModalRequest &) {
+        recordingWhenTold << ended->m_bRecording;
+        return int(QMessageBox::Ok);
+    });
+    const auto answerOk = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
     sdkpush::message(P_CLIENT_MSG_RECORD_ENDED, P_CLIENT_ERR_FAILED, QByteArray(), 0, file.toLocal8Bit());
     QTRY_VERIFY(!ended->m_bRecording);
+    QTRY_COMPARE(recordingWhenTold, QList<bool>{false});
     QVERIFY(other->m_bRecording);
     QCOMPARE(ModalSeam::requests().size(), 1);
     QString told = CInitLanguage::text("Tip.Recording ended, disk full: %s");
@@ -2294,6 +2305,91 @@ void TestLive::windowsReopen()
     QCOMPARE(ra->m_bOsd, osd);
     QCOMPARE(CorsettControl::calls("P_Clinet_SetOSDEnalble").last().args.at(1), QString::number(int(osd)));
     client()->onStopLocalRecord(a);
+}
+
+// Work that a report or a timer runs over several windows (the device's offline report, a
+// stream's exception report, the server link lost and back, the recording split of the 15 s
+// timer)
+// tells what was refused once the walk has ended: a box inside it would let reports run in the
+// middle of the walk (a window closed, a record freed under it, the link back before its loss
+// is done) and stack a box per window.
+void TestLive::reportBoxesComeAfterTheWalk_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<QString>("refused"); // scripted for both windows
+    QTest::addColumn<QString>("walked");  // the call made once per window
+    QTest::addColumn<int>("boxes"); // a text told once however many windows refused it
+    QTest::newRow("device offline") << "offline" << "P_Client_StopRealPlay" << "P_Client_StopRealPlay" << 2;
+    QTest::newRow("stream exception") << "exception" << "P_Client_StopRealPlay" << "P_Client_StopRealPlay" << 1;
+    QTest::newRow("server link lost") << "link" << "P_Client_StopPlayHandle" << "P_Client_StopPlayHandle" << 1;
+    QTest::newRow("server link back") << "back" << "P_Client_CheckDeviceRight" << "P_Client_CheckDeviceRight" << 1;
+    QTest::newRow("recording split") << "split" << "P_Client_StartRecord" << "P_Client_StopRecord" << 2;
+}
+
+void TestLive::reportBoxesComeAfterTheWalk()
+{
+    QFETCH(QString, work);
+    QFETCH(QString, refused);
+    QFETCH(QString, walked);
+    QFETCH(int, boxes);
+    const auto restore = qScopeGuard([] {
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        CorsettControl::setDeviceOnline("D1002", true);
+        client()->clientPrivate()->setRestoreDelay(2000);
+        if (!CorsettControl::serverLinkUp()) {
+            QSignalSpy status(client(), &CClient::cmsServerStatus);
+            CorsettControl::setServerLink(true);
+            QTRY_COMPARE(status.size(), 1);
+        }
+    });
+    void *first = openPlaying(0, "D1002C01");
+    void *second = openPlaying(1, work == "exception" ? "D1002C01" : "D1002C02");
+    QTRY_VERIFY(streamOpened(first) && streamOpened(second));
+    if (work == "split") {
+        client()->localSettings().RecordPath = m_dir.path();
+        client()->localSettings().RecordSize = 300;
+        client()->onStartLocalRecord(first);
+        client()->onStartLocalRecord(second);
+        QVERIFY(registry()->getPlayWndInfo(first)->m_bRecording && registry()->getPlayWndInfo(second)->m_bRecording);
+    }
+    // The report's own last step: the loss of the link is logged.
+    bool lossLogged = false;
+    QObject receiver;
+    connect(client(), &CClient::sysLog, &receiver, [&lossLogged](int, const QString &text) {
+        lossLogged = lossLogged || text == lang("Tip.CMS disconnected");
+    });
+    QList<int> walkedWhenAsked;
+    ModalSeam::setAnswerer([&walkedWhenAsked, &lossLogged, walked, work](const ModalRequest &) {
+        walkedWhenAsked << (work == "link" && !lossLogged ? -1 : CorsettControl::calls(walked).size());
+        return int(QMessageBox::Ok);
+    });
+    if (work == "back") {
+        // Lost: the windows close, kept for the restore that reopens them.
+        client()->clientPrivate()->setRestoreDelay(0);
+        QSignalSpy status(client(), &CClient::cmsServerStatus);
+        CorsettControl::setServerLink(false);
+        QTRY_COMPARE(status.size(), 1);
+    }
+    CorsettControl::clearCalls();
+    ModalSeam::clearRequests();
+    // No live right any more, or the SDK refuses.
+    const int refusal = refused == "P_Client_CheckDeviceRight" ? 0 : -1;
+    CorsettControl::scriptResult(refused, refusal);
+    CorsettControl::scriptResult(refused, refusal);
+    if (work == "offline") {
+        CorsettControl::setDeviceOnline("D1002", false);
+    } else if (work == "exception") {
+        sdkpush::message(3, 0, QByteArray(), 0, "D1002C01");
+    } else if (work == "link") {
+        CorsettControl::setServerLink(false);
+    } else if (work == "back") {
+        CorsettControl::setServerLink(true);
+    } else {
+        m_clock.advance(301 * 1000);
+        client()->onCheckRecode();
+    }
+    QTRY_COMPARE(walkedWhenAsked.size(), boxes);
+    QCOMPARE(walkedWhenAsked, QVector<int>(boxes, 2).toList());
 }
 
 QTEST_MAIN(TestLive)

@@ -316,6 +316,58 @@ private slots:
         QCOMPARE(registry()->handlesOfChannel("D1001C01"), QList<int>{otherHandle});
     }
 
+    // A refused stop told while the play map is taken would hold every report of the SDK (its
+    // threads wait on the map) until the box is closed: the box comes once the map is free,
+    // from a failure report as from the half-second time poll (a playback moved on to its next
+    // range from there, inside the poll's own hold of the map).
+    void refusedStopIsToldWithThePlayMapFree_data()
+    {
+        QTest::addColumn<bool>("fromThePoll");
+        QTest::newRow("failure report") << false;
+        QTest::newRow("next range from the time poll") << true;
+    }
+    void refusedStopIsToldWithThePlayMapFree()
+    {
+        QFETCH(bool, fromThePoll);
+        void *first = wnd(0x9100), *second = wnd(0x9101);
+        const int firstHandle = play(first, "D1001C01", {{at(8, 0), at(8, 30)}});
+        const int secondHandle = play(second, "D1001C02", {{at(8, 0), at(8, 30)}});
+        QVERIFY(firstHandle > 0 && secondHandle > 0);
+        QStringList answered;
+        ModalSeam::setAnswerer([&answered](const ModalRequest &r) {
+            bool free = false;
+            QScopedPointer<QThread> probe(QThread::create([&free] {
+                free = CClient::instance()->m_playMutex.tryLock();
+                if (free)
+                    CClient::instance()->m_playMutex.unlock();
+            }));
+            probe->start();
+            probe->wait();
+            answered << (free ? QString() : QStringLiteral("map taken: ")) + r.text;
+            return int(QMessageBox::Ok);
+        });
+        const auto answerOk = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        ModalSeam::clearRequests();
+        CorsettControl::scriptResult("P_Client_StopPlaybackByTime", -1);
+        if (fromThePoll) {
+            bool moved = false;
+            QObject receiver;
+            connect(client(), &CClient::playProcess, &receiver, [&moved, second](int, QDateTime) {
+                if (std::exchange(moved, true))
+                    return;
+                CClient::instance()->playbackSegments(second, "D1001C03", {{at(9, 0), at(9, 30)}}, 1, 16, 0);
+            });
+            QTRY_VERIFY(moved);
+        } else {
+            client()->onPlayBackFiled(firstHandle, -114);
+        }
+        const QString told = CClient::refusalText("Tip.Playback not stopped: %1", -1);
+        QTRY_COMPARE(answered, QStringList{told});
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        // The refusing window keeps its stream.
+        QCOMPARE(info(fromThePoll ? second : first)->m_nPlayHandle, fromThePoll ? secondHandle : firstHandle);
+    }
+
     void failedOpenReportsTheCode()
     {
         CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", -113);

@@ -20,6 +20,7 @@
 #include "ctourtasklist.h"
 #include "cvideownd.h"
 #include "helper_tourfixture.h"
+#include "modalseam.h"
 
 namespace {
 
@@ -263,6 +264,77 @@ private slots:
         QCOMPARE(tour->m_nState, 0);
         QCOMPARE(shown(0), QString());
         QCOMPARE(shown(2), QStringLiteral("D1002C01"));
+    }
+
+    // What a step of the runner has to tell (a channel gone from the organisation, a missing
+    // right, a stop the SDK refused) is told once the step has ended and the runner's lock is
+    // free: a box inside the step would run the next step inside it, waiting on that lock.
+    void boxOfAStepComesAfterIt_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("refused"); // the SDK call scripted to refuse
+        QTest::addColumn<QString>("action");  // step, switch, resume or stop
+        QTest::addColumn<QString>("told");
+        QTest::newRow("channel not in the organisation") << "D9999C01" << QString() << "step"
+                                                         << "Tip.Channel not in the organisation";
+        QTest::newRow("no live right") << "D1001C01" << "P_Client_CheckDeviceRight" << "step"
+                                       << "Tip.No realplay right";
+        QTest::newRow("refused stop at the switch") << "D1001C01" << "P_Client_StopRealPlay" << "switch"
+                                                    << "Tip.Video not stopped";
+        QTest::newRow("refused stop at resume") << "D1001C01" << "P_Client_StopRealPlay" << "resume"
+                                                << "Tip.Video not stopped";
+        QTest::newRow("refused stop at the tour's end") << "D1001C01" << "P_Client_StopRealPlay" << "stop"
+                                                        << "Tip.Video not stopped";
+    }
+    void boxOfAStepComesAfterIt()
+    {
+        QFETCH(QString, channel);
+        QFETCH(QString, refused);
+        QFETCH(QString, action);
+        QFETCH(QString, told);
+        SetClock clock(QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
+        platform::setClock(&clock);
+        bool inside = false;
+        QStringList answered;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            answered << (inside ? QStringLiteral("inside: ") : QString()) + r.text;
+            return int(QMessageBox::Ok);
+        });
+        const auto restore = qScopeGuard([this] {
+            ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+            runner()->stop();
+            CClient::instance()->onCloseVideoAll();
+            platform::setClock(nullptr);
+        });
+        MonitorTask task(9, "Boxes", 0);
+        QCOMPARE(task.SetWindowCount(1), 0);
+        task.Window(0)->AddChannel(channel.toLatin1().constData(), 1, 10, 0);
+        task.Window(0)->AddChannel("D1001C02", 1, 10, 0);
+        runner()->setTask(task, true);
+        if (action != "step") {
+            runner()->step();
+            QCOMPARE(shown(0), channel);
+        }
+        ModalSeam::clearRequests();
+        if (!refused.isEmpty())
+            CorsettControl::scriptResult(refused, refused == "P_Client_CheckDeviceRight" ? 0 : -1);
+        inside = true;
+        if (action == "step") {
+            runner()->step();
+        } else if (action == "switch") {
+            clock.advance(10000);
+            runner()->step();
+        } else if (action == "resume") {
+            runner()->setPaused(true, true);
+            runner()->setPaused(false, true);
+        } else {
+            runner()->stop();
+        }
+        inside = false;
+        QTRY_COMPARE(answered.size(), 1);
+        QVERIFY2(answered.first().contains(told), qPrintable(answered.first()));
+        QVERIFY2(!answered.first().startsWith("inside: "), qPrintable(answered.first()));
+        QCOMPARE(ModalSeam::requests().size(), 1);
     }
 
     void pauseKeepsWindowsResumeClosesThem()

@@ -19,10 +19,12 @@
 #include "ctitlebar.h"
 #include "helper_livefixture.h"
 #include "helper_mapfixture.h"
+#include "modalseam.h"
 
 #include <tinyxml.h>
 
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTextCodec>
 #include <QToolButton>
@@ -191,6 +193,7 @@ private slots:
     void loweredCountStaysBounded();
     void previewTurnedOff();
     void previewTurnedOffWithARefusedStop();
+    void alarmWhileAnotherAlarmsBoxStands();
     void markerDoubleClick_data();
     void markerDoubleClick();
     void settings_data();
@@ -553,6 +556,31 @@ void TestEMapDialog::previewTurnedOff()
     // Without preview an alarm start reaches the pop-ups as an alarm end: nothing opens.
     emit m_alarms->emapAlarm(QStringLiteral("D1001C03"), 3, 1);
     QCOMPARE(popupChannels(*dlg), (QStringList{"-", "-"}));
+}
+
+// An alarm whose camera may not be watched is told with a box; another alarm that comes while
+// it stands is handled after the first one's report, not inside it: no pop-up names one camera
+// and plays another.
+void TestEMapDialog::alarmWhileAnotherAlarmsBoxStands()
+{
+    auto dlg = makeDialog(true, 5);
+    QVERIFY(dlg);
+    bool second = false;
+    ModalSeam::setAnswerer([this, &second](const ModalRequest &) {
+        if (!std::exchange(second, true))
+            emit m_alarms->emapAlarm(QStringLiteral("D1002C02"), 3, 1);
+        return int(QMessageBox::Ok);
+    });
+    const auto restore = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+    CorsettControl::scriptResult(QStringLiteral("P_Client_CheckDeviceRight"), 0); // no live right
+    emit m_alarms->emapAlarm(QStringLiteral("D1001C02"), 3, 1);
+    QTRY_VERIFY(second);
+    QTRY_VERIFY(LiveFixture::streamingChannels().contains(QStringLiteral("D1002C02")));
+    for (CDisplay *p : dlg->alarmPopups()) {
+        const QString streaming = LiveFixture::channelIn(p->videoHandle());
+        if (!streaming.isEmpty())
+            QCOMPARE(p->channelId(), streaming);
+    }
 }
 
 void TestEMapDialog::previewTurnedOffWithARefusedStop()
