@@ -395,7 +395,7 @@ private slots:
         policy.window = 0;
         policy.prePoint = 0;
         policy.stay = 30;
-        AlarmLinkItem *item = client->alarmLink()->AddDevice("D1002C02")->AddItem(3);
+        AlarmLinkItem *item = client->appliedAlarmLink()->AddDevice("D1002C02")->AddItem(3);
         item->AddPolicy(policy);
         qstrncpy(policy.cameraId, "D1001C03", sizeof(policy.cameraId));
         policy.window = 1;

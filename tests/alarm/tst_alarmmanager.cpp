@@ -517,7 +517,7 @@ private slots:
         const QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<AlarmLink><AlarmDevice id=\"D1001C01\">"
                                 "<MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\" popVideo=\"0\" soundFile=\""
                                 + QTextCodec::codecForName("GB18030")->fromUnicode(path) + "\"/></AlarmDevice></AlarmLink>";
-        QCOMPARE(client->alarmLink()->Parse(text.constData()), 0);
+        QCOMPARE(client->appliedAlarmLink()->Parse(text.constData()), 0);
         CAlarmManager manager;
         manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), "D1001", 0, 1, 0);
         QCOMPARE(m_fixture.sounds.played, QStringList{there ? path : client->alarmSounds().value(3)});
