@@ -305,6 +305,15 @@ int CDecCofingPanel::refetchUnreadPrograms(bool tell)
     return fetched < 0 ? fetched : -1;
 }
 
+// The one question about a scheme's edits not saved, with the answers the caller offers.
+int CDecCofingPanel::askSchemeUnsaved(QMessageBox::StandardButtons buttons, QWidget *parent)
+{
+    return ModalSeam::messageBox(
+        QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+        CInitLanguage::text(LANGKEY("Tip.Current Scheme has not been saved, do you want to save it or not?")), buttons,
+        parent);
+}
+
 void CDecCofingPanel::selectScheme(CSchemeButton *button)
 {
     if (button == m_selected) {
@@ -319,20 +328,14 @@ void CDecCofingPanel::selectScheme(CSchemeButton *button)
 
     // Edits of the scheme left are saved or let go here, not kept for a later upload.
     if (!m_unsaved && hasUnsavedScheme()) {
-        const int answer = ModalSeam::messageBox(
-            QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-            CInitLanguage::text(LANGKEY("Tip.Current Scheme has not been saved, do you want to save it or not?")),
-            QMessageBox::Apply | QMessageBox::Discard, this);
+        const int answer = askSchemeUnsaved(QMessageBox::Apply | QMessageBox::Discard, this);
         if (answer == QMessageBox::Apply)
             onSavePreProgram(true);
         else
             discardSchemeEdits();
     }
     if (m_unsaved) {
-        const int answer = ModalSeam::messageBox(
-            QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-            CInitLanguage::text(LANGKEY("Tip.Current Scheme has not been saved, do you want to save it or not?")),
-            QMessageBox::Ok | QMessageBox::Cancel, this);
+        const int answer = askSchemeUnsaved(QMessageBox::Ok | QMessageBox::Cancel, this);
         if (answer == QMessageBox::Ok)
             onSavePreProgram(true);
         m_unsaved = false;
@@ -519,10 +522,7 @@ void CDecCofingPanel::askAboutSchemeEdits()
 {
     if (isVisible() || !hasUnsavedScheme())
         return;
-    const int answer = ModalSeam::messageBox(
-        QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-        CInitLanguage::text(LANGKEY("Tip.Current Scheme has not been saved, do you want to save it or not?")),
-        QMessageBox::Apply | QMessageBox::Discard, window());
+    const int answer = askSchemeUnsaved(QMessageBox::Apply | QMessageBox::Discard, window());
     if (answer == QMessageBox::Apply)
         saveSchemeEdits();
     else
@@ -538,10 +538,7 @@ bool CDecCofingPanel::settleEditsBeforeQuit()
     }
     if (!hasUnsavedScheme())
         return true;
-    const int answer = ModalSeam::messageBox(
-        QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-        CInitLanguage::text(LANGKEY("Tip.Current Scheme has not been saved, do you want to save it or not?")),
-        QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel, window());
+    const int answer = askSchemeUnsaved(QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel, window());
     if (answer == QMessageBox::Apply)
         return saveSchemeEdits() >= 0;
     if (answer == QMessageBox::Discard) {

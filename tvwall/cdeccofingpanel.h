@@ -5,6 +5,7 @@
 // (layout, tours, window video), which selecting the scheme pushes back to the decoders.
 #include <QFrame>
 #include <QList>
+#include <QMessageBox>
 #include <QModelIndex>
 #include <QRect>
 #include <QToolButton>
@@ -137,6 +138,7 @@ private:
     int saveSchemeEdits();
     // The scheme back as it was when editing began; a new scheme never saved goes.
     void discardSchemeEdits();
+    int askSchemeUnsaved(QMessageBox::StandardButtons buttons, QWidget *parent);
     void buildDeviceTrees();
     void fitDrawerWidth();
     // One button per program; the program in use is selected, and applied to the wall when
