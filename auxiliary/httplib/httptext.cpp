@@ -117,8 +117,10 @@ char *TextNthField(const char *text, char c, int32_t n, char *buffer, int32_t si
     const char *start = text;
     if (n > 1) {
         const int32_t at = TextIndexOfNthChar(n - 1, text, c);
-        if (at >= 0)
-            start = text + at + 1;
+        // A field the line does not have is empty, not the first one again.
+        if (at < 0)
+            return copyField("", 0, buffer, size);
+        start = text + at + 1;
     }
     return copyField(start, fieldEnd(start, c), buffer, size);
 }

@@ -29,7 +29,8 @@ void TestHttpText::fields_data()
     QTest::newRow("uri") << QByteArray("GET /a/b.png HTTP/1.1\r\nCSeq: 1\r\n") << ' ' << 2 << QByteArray("/a/b.png");
     QTest::newRow("version ends at crlf") << QByteArray("GET /a HTTP/1.1\r\nCSeq: 1\r\n") << ' ' << 3 << QByteArray("HTTP/1.1");
     QTest::newRow("first field") << QByteArray("GET /a HTTP/1.1\r\n") << ' ' << 1 << QByteArray("GET");
-    QTest::newRow("fewer separators start at text") << QByteArray("a b\r\n") << ' ' << 5 << QByteArray("a");
+    QTest::newRow("a field the line does not have") << QByteArray("a b\r\n") << ' ' << 5 << QByteArray();
+    QTest::newRow("request line without a uri") << QByteArray("GET\r\n") << ' ' << 2 << QByteArray();
     QTest::newRow("header name") << QByteArray("Content-Length: 12\r\n") << ':' << 0 << QByteArray("Content-Length");
     QTest::newRow("no crlf whole text") << QByteArray("Content-Length: 12") << ':' << 0 << QByteArray("Content-Length: 12");
     QTest::newRow("crlf before separator") << QByteArray("ab\r\nc:d") << ':' << 0 << QByteArray("ab");
