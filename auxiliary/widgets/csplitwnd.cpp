@@ -334,8 +334,11 @@ void CSplitWnd::onUpdateWindowState(QString id)
 
 void CSplitWnd::onWindowConfigChanged(int result)
 {
-    if (result == 0)
-        loadScreens();
+    // A merge takes its cells off the screen before the decoder answers: a refusal reloads the
+    // layout the decoder kept, so no hole stays where the merged cells were.
+    if (result != 0)
+        FancyMessageBox::showMessage(QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("Failed"))).arg(result));
+    loadScreens();
 }
 
 void CSplitWnd::onDeviceTreeRightClicked(QModelIndex index)

@@ -251,11 +251,23 @@ private slots:
         m_wnd->onScreenDoubleClicked(before.at(1), false);
         m_wnd->onCurrentScreenChanged(before.at(1));
 
+        // A refused merge or split: the layout the decoder kept comes back whole, and the
+        // refusal is told.
+        FancyMessageBox::instance()->setText(QString());
         emit CNvdDeviceHandle::instance()->sig_WindowConfigChanged(-1);
-        QCOMPARE(m_wnd->screens(), before);
-        QCOMPARE(m_wnd->currentScreen(), before.at(1));
+        QCOMPARE(FancyMessageBox::instance()->text(), QStringLiteral("%1 (-1)").arg(CInitLanguage::text(LANGKEY("Failed"))));
+        QCOMPARE(m_wnd->screens().size(), 2);
+        for (const QPointer<CScreenFrame> &old : watched)
+            QVERIFY(old.isNull());
+        QCOMPARE(screenIds(*m_wnd), QList<int>({1, 2}));
 
+        const QList<CScreenFrame *> refused = m_wnd->screens();
+        watched.clear();
+        for (CScreenFrame *s : refused)
+            watched << s;
+        FancyMessageBox::instance()->setText(QString());
         emit CNvdDeviceHandle::instance()->sig_WindowConfigChanged(0);
+        QCOMPARE(FancyMessageBox::instance()->text(), QString());
         QCOMPARE(m_wnd->screens().size(), 2);
         for (const QPointer<CScreenFrame> &old : watched)
             QVERIFY(old.isNull());
