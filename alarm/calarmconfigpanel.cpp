@@ -431,8 +431,11 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
     ui.m_btnApply->setObjectName(QStringLiteral("BtnBottom"));
     ui.m_btnDefault->setObjectName(QStringLiteral("BtnBottom"));
 
-    // 180 pixels, or as wide as its names need (fitTreeWidth).
+    // 180 pixels, or as wide as its names need up to half as wide again (fitTreeWidth); longer
+    // names end in an ellipsis and show whole as tips.
     m_pTree->setMinimumWidth(180);
+    m_pTree->setTextElideMode(Qt::ElideRight);
+    tipCutTexts(m_pTree);
     ui.m_layLeft->addWidget(m_pFilter);
     ui.m_layLeft->addWidget(m_pTree);
 
@@ -564,11 +567,12 @@ bool CAlarmConfigPanel::settleEditsBeforeQuit()
 
 void CAlarmConfigPanel::fitTreeWidth(int need)
 {
-    // The tree column is as wide as its longest name at its depth, so that no name is cut;
-    // never narrower than the form's 181 pixels.
+    // The tree column is as wide as its longest name at its depth, never narrower than the
+    // form's 181 pixels, and at most a quarter wider, or as wide as the letters grow it: the device's
+    // settings and its linkage editor keep their room.
     if (need <= 0)
         return;
-    ui.LeftWidget->setMaximumWidth(qMax(181, need));
+    ui.LeftWidget->setMaximumWidth(qMax(181, qMin(need, qMax(181 * 5 / 4, fontScaled(m_pTree, 181)))));
     ui.LeftWidget->setMinimumWidth(qMin(ui.LeftWidget->maximumWidth(), need));
 }
 

@@ -134,7 +134,8 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     typeLayout->addWidget(m_lbAlarmType);
     typeLayout->addWidget(m_cmbAlarmType);
     typeLayout->addWidget(linkbase, 1);
-    grid->addWidget(typeBar, 0, 0, 1, 2);
+    // Across the panel: the bar's boxes and the tree of long names need not fit side by side.
+    grid->addWidget(typeBar, 0, 0, 1, 3);
 
     auto *tablePanel = new QWidget(this);
     tablePanel->setObjectName(QStringLiteral("m_recordConfPanel_2"));
@@ -147,13 +148,16 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
 
     m_deviceTree = new CMyFilterTreeView(this);
     m_deviceTree->setObjectName(QStringLiteral("m_deviceTree"));
-    // 150 pixels, or as wide as its names need (fitTreeWidth).
+    // 150 pixels, or as wide as its names need up to half as wide again (fitTreeWidth); longer
+    // names end in an ellipsis and show whole as tips.
     m_deviceTree->setFixedWidth(kTreeWidth);
+    m_deviceTree->setTextElideMode(Qt::ElideRight);
+    tipCutTexts(m_deviceTree);
     m_deviceTree->setHeaderHidden(true);
     m_deviceTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_deviceTree->setStyleSheet(QStringLiteral("border:0px;\nborder-left:1px solid %1;\nbackground:rgba(0,0,0,0);")
                                     .arg(skin("$border", QColor(176, 176, 176))));
-    grid->addWidget(m_deviceTree, 0, 2, 2, 1);
+    grid->addWidget(m_deviceTree, 1, 2);
 
     // 1
     m_lbAlarmType->setText(CInitLanguage::text(LANGKEY("Alarm.Alarm Type")));
@@ -186,6 +190,9 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     m_linkList->horizontalHeader()->setDefaultSectionSize(70);
     m_linkList->setColumnWidth(0, 140);
     m_linkList->setColumnWidth(1, 180);
+    // A camera id or name its column cuts ends in an ellipsis and shows whole as its tip.
+    m_linkList->setTextElideMode(Qt::ElideRight);
+    tipCutTexts(m_linkList);
     m_linkList->verticalHeader()->setDefaultSectionSize(25);
     m_linkList->verticalHeader()->hide();
     m_linkList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -245,8 +252,11 @@ void CAlarmLinkPanel::fitTreeWidth(int need)
 {
     // The tree as wide as its longest name at its depth, never narrower than its usual width;
     // the table keeps the rest.
+    // At most half as wide again as usual, or the usual width grown with the letters: the table
+    // keeps its room.
+    const int widest = qMax(kTreeWidth * 3 / 2, fontScaled(m_deviceTree, kTreeWidth));
     if (need > 0)
-        m_deviceTree->setFixedWidth(qMax(kTreeWidth, need));
+        m_deviceTree->setFixedWidth(qMax(kTreeWidth, qMin(need, widest)));
 }
 
 void CAlarmLinkPanel::fitHeaderColumns()
@@ -256,6 +266,24 @@ void CAlarmLinkPanel::fitHeaderColumns()
     QHeaderView *header = m_linkList->horizontalHeader();
     for (int c = 2; c <= 4; ++c)
         m_linkList->setColumnWidth(c, std::max(header->defaultSectionSize(), header->sectionSizeHint(c)));
+    fitNameColumns();
+}
+
+void CAlarmLinkPanel::fitNameColumns()
+{
+    // The camera id and name: their usual widths grown with the letters, within what the view
+    // leaves beside the other columns (the delete column in sight), never narrower than their
+    // titles.
+    QHeaderView *header = m_linkList->horizontalHeader();
+    int others = header->sectionSizeHint(5);
+    for (int c = 2; c <= 4; ++c)
+        others += header->sectionSize(c);
+    const int room = m_linkList->viewport()->width() - others;
+    const int id = fontScaled(m_linkList, 140);
+    const int name = fontScaled(m_linkList, 180);
+    const double share = room >= id + name ? 1.0 : double(std::max(room, 0)) / (id + name);
+    m_linkList->setColumnWidth(0, std::max(header->sectionSizeHint(0), int(id * share)));
+    m_linkList->setColumnWidth(1, std::max(header->sectionSizeHint(1), int(name * share)));
 }
 
 void CAlarmLinkPanel::warn(const char *key)
@@ -492,6 +520,8 @@ bool CAlarmLinkPanel::eventFilter(QObject *watched, QEvent *event)
 {
     // A press below the rows: no row is current. A press on a row moves the table's current
     // row, which the editors follow.
+    if (watched == m_linkList->viewport() && event->type() == QEvent::Resize)
+        fitNameColumns();
     if (watched == m_linkList->viewport() && event->type() == QEvent::MouseButtonPress
         && !m_linkList->indexAt(static_cast<QMouseEvent *>(event)->pos()).isValid()) {
         forgetCurrentRow();

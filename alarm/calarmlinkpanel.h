@@ -70,6 +70,7 @@ protected:
 private:
     void fitTreeWidth(int need);
     void fitHeaderColumns();
+    void fitNameColumns();
     void addRow(const AlarmLinkPolicy &policy, const QString &name, const QString &presetText,
                 const QString &stayText, const QString &buttonStyle);
     QString displayName(const QString &cameraId, bool fromPanel) const;

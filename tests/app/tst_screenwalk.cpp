@@ -525,8 +525,10 @@ class TestScreenWalk : public QObject
             return w;
         }
         if (screen == "alarm-editors") {
-            // The device's first channel pressed: its linkage editor opens under it.
+            // The device's first channel pressed: its linkage editor opens under it, its cameras
+            // with long names, as fleets name them.
             QWidget *w = open(QStringLiteral("alarm-settings"));
+            longNames();
             CAlarmDefinedPanel *defined = m_main->controlPanel()->alarmConfigPanel()->form().m_definedTable;
             const QList<CAlarmChnlDefinedUint *> rows = defined->rows();
             if (rows.isEmpty()) {
