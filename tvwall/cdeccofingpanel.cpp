@@ -305,6 +305,17 @@ int CDecCofingPanel::refetchUnreadPrograms(bool tell)
     return fetched < 0 ? fetched : -1;
 }
 
+// The chosen scheme's button leaves the bar.
+void CDecCofingPanel::dropSelectedButton()
+{
+    if (m_selected) {
+        horizontalLayout_3->removeWidget(m_selected);
+        m_buttons.removeOne(m_selected);
+        delete m_selected;
+    }
+    m_selected = nullptr;
+}
+
 // The one question about a scheme's edits not saved, with the answers the caller offers.
 int CDecCofingPanel::askSchemeUnsaved(QMessageBox::StandardButtons buttons, QWidget *parent)
 {
@@ -483,12 +494,7 @@ void CDecCofingPanel::discardSchemeEdits()
         m_scene->clear();
         m_programs->Remove(m_current->id);
         m_current = nullptr;
-        if (m_selected) {
-            horizontalLayout_3->removeWidget(m_selected);
-            m_buttons.removeOne(m_selected);
-            delete m_selected;
-            m_selected = nullptr;
-        }
+        dropSelectedButton();
         DecoderPreProgram *before = m_programs->Programs().contains(m_beforeNew) ? m_beforeNew : nullptr;
         for (CSchemeButton *b : qAsConst(m_buttons)) {
             b->setChecked(before && b->data() == before);
@@ -555,12 +561,7 @@ void CDecCofingPanel::onRemoveScheme()
     const int32_t removed = m_current->id;
     m_programs->Remove(removed);
     m_current = nullptr;
-    if (m_selected) {
-        horizontalLayout_3->removeWidget(m_selected);
-        m_buttons.removeOne(m_selected);
-        delete m_selected;
-    }
-    m_selected = nullptr;
+    dropSelectedButton();
     // The scene still shows the removed program's boxes: let it forget them first.
     m_scene->clear();
     // The scheme's walls go with it once the server has let it go: its id is not given again.

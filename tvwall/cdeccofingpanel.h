@@ -138,6 +138,7 @@ private:
     int saveSchemeEdits();
     // The scheme back as it was when editing began; a new scheme never saved goes.
     void discardSchemeEdits();
+    void dropSelectedButton();
     int askSchemeUnsaved(QMessageBox::StandardButtons buttons, QWidget *parent);
     void buildDeviceTrees();
     void fitDrawerWidth();
