@@ -1060,7 +1060,13 @@ void TestLive::talkEndedByTheSdk()
         if (!registry()->m_talkDeviceId.isEmpty())
             client()->closeTalk(registry()->m_talkDeviceId);
     });
-    QSignalSpy results(client()->clientPrivate(), &CClientPrivate::talkResult);
+    // The reports come from the SDK's thread: they are counted on this one, after the
+    // client's own slot has had them.
+    QList<int> results;
+    const QMetaObject::Connection counted = QObject::connect(
+        client()->clientPrivate(), &CClientPrivate::talkResult, client(),
+        [&results](int, int result, int, const QString &) { results << result; }, Qt::QueuedConnection);
+    const auto disconnect = qScopeGuard([counted] { QObject::disconnect(counted); });
     client()->onTalk("D1001");
     CDevice *device = CDeviceManager::getDevice("D1001");
     QVERIFY(device->talking);
@@ -1069,9 +1075,7 @@ void TestLive::talkEndedByTheSdk()
     CorsettControl::pushMessage(P_CLIENT_MSG_TALK, P_CLIENT_ERR_DEVICE_OFFLINE, reported.toLatin1(),
                                 device->talkHandle + handleOffset, QByteArray());
     // The talk's own start report comes first.
-    QTRY_VERIFY(std::any_of(results.cbegin(), results.cend(),
-                            [](const QList<QVariant> &r) { return r.at(1).toInt() == P_CLIENT_ERR_DEVICE_OFFLINE; }));
-    QCoreApplication::processEvents(); // the report's slot, queued before the spy saw it
+    QTRY_VERIFY(results.contains(P_CLIENT_ERR_DEVICE_OFFLINE));
     if (ends) {
         QVERIFY(!device->talking);
         QVERIFY(registry()->m_talkDeviceId.isEmpty());
