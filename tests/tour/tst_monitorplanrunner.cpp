@@ -53,6 +53,16 @@ class TestMonitorPlanRunner : public QObject
         return a->text() + (a->isEnabled() ? " on" : " off");
     }
 
+    // A tour of one window on D1002's first camera (the device the tests take offline), started.
+    void startOfflineDeviceTour(int stay)
+    {
+        MonitorTask task(9, "Offline", 0);
+        QCOMPARE(task.SetWindowCount(1), 0);
+        task.Window(0)->AddChannel("D1002C01", 1, stay, 0);
+        runner()->setTask(task, true);
+        runner()->step();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -198,11 +208,7 @@ private slots:
             runner()->stop();
             platform::setClock(nullptr);
         });
-        MonitorTask task(9, "Offline", 0);
-        QCOMPARE(task.SetWindowCount(1), 0);
-        task.Window(0)->AddChannel("D1002C01", 1, 30, 0);
-        runner()->setTask(task, true);
-        runner()->step();
+        startOfflineDeviceTour(30);
         CPlayWndInfo *info = CGlobalRegistry::instance()->getMonitorWndInfo(0);
         QTRY_VERIFY(info->m_nState == 1 && info->m_nPlayHandle > 0);
         CClient::instance()->onStartLocalRecord(info->m_hWnd);
@@ -239,11 +245,7 @@ private slots:
             runner()->stop();
             platform::setClock(nullptr);
         });
-        MonitorTask task(9, "Offline", 0);
-        QCOMPARE(task.SetWindowCount(1), 0);
-        task.Window(0)->AddChannel("D1002C01", 1, 10, 0);
-        runner()->setTask(task, true);
-        runner()->step();
+        startOfflineDeviceTour(10);
         QCOMPARE(shown(0), QStringLiteral("D1002C01"));
         CPlayWndInfo *tour = CGlobalRegistry::instance()->getMonitorWndInfo(0);
         void *own = grid()->GetWndHandle(2);
