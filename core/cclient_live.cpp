@@ -737,23 +737,36 @@ void CClient::disconnectChannel(QString channelID)
     // Every window of the channel waits: none is reopened while the others close.
     const registrylinks::ReopenHold hold;
     const QMap<int, WndHandle> windows = node->playHandles();
+    int refusal = 0;
     for (WndHandle wnd : windows) {
         CPlayWndInfo *info = registry->getPlayWndInfo(wnd);
         if (!info)
             continue;
         keepPurpose(info);
         OfflineReconnectEntry *entry = addOfflineEntry(info);
-        if (entry->recording) {
-            // Ended as at a stop, and the operator learns it at once: it starts again at the return.
-            endRecordingAtClose(info, false);
-            tellRecordingStoppedOffline(channelID);
+        // Ended as at a stop while its stream is there (no "stops recording" line: the offline
+        // notice says it). A refused stop (told after the walk) keeps the stream and the
+        // recording, still written to its file.
+        const bool recorded = info->m_bRecording;
+        if (recorded && !finishLocalRecord(info, &refusal)) {
+            info->m_kept = WndPurpose();
+            registry->releaseOfflineEntry(entry);
+            continue;
         }
         if (!closeLiveWindow(info)) {
+            // Its stream would not stop (told): the video plays on, and records on in a new file.
+            if (recorded)
+                onStartLocalRecord(info->m_hWnd);
             registry->releaseOfflineEntry(entry); // still holds its stream: nothing to reopen
             continue;
         }
+        // The operator learns it at once: it starts again at the return.
+        if (recorded)
+            tellRecordingStoppedOffline(channelID);
         startOfflineWait(info, entry);
     }
+    if (refusal < 0)
+        tellNotStopped({channelID}, refusal);
 }
 
 void CClient::tellRecordingStoppedOffline(const QString &channelId)

@@ -133,6 +133,8 @@ private slots:
     void closedWhileOfflineStaysClosed();
     void offlineWatchLeavesTheNextChannelAlone();
     void recordingAcrossAnOfflineDevice();
+    void refusedStopsAsTheDeviceLeaves_data();
+    void refusedStopsAsTheDeviceLeaves();
     void closingARecordingWindowEndsTheRecording_data();
     void closingARecordingWindowEndsTheRecording();
     void refusedStopsAtCloseKeepTheRecording_data();
@@ -1809,6 +1811,70 @@ void TestLive::recordingAcrossAnOfflineDevice()
     QString started = lang("Tip.Device[%s] starts recording");
     started.replace("%s", CDeviceManager::getDevice("D1004")->name());
     QCOMPARE(logged().count(started), 1);
+    client()->onStopLocalRecord(h);
+}
+
+void TestLive::refusedStopsAsTheDeviceLeaves_data()
+{
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("recording stop refused") << "P_Client_StopRecord";
+    QTest::newRow("stream stop refused") << "P_Client_StopRealPlay";
+}
+
+// A recording window whose device goes offline and whose close the SDK refuses: nothing says
+// the recording stopped. A refused recording stop keeps the window's stream and its recording
+// in the same file (still written, not converted); a refused stream stop keeps the video, which
+// records on in a new file. Either is told once, and the window does not wait for the device.
+void TestLive::refusedStopsAsTheDeviceLeaves()
+{
+    QFETCH(QString, refused);
+    const QString folder = m_dir.path() + "/offline-refused-" + refused;
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
+    LocalSettingsSdk::sdk().setConvertToMp4(true);
+    auto restore = qScopeGuard([] {
+        CorsettControl::setDeviceOnline("D1004", true);
+        LocalSettingsSdk::sdk().setConvertToMp4(false);
+    });
+    const QString channel = "D1004C01";
+    void *h = openPlaying(5, channel);
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    QTRY_VERIFY(streamOpened(h));
+    client()->onStartLocalRecord(h);
+    QVERIFY(info->m_bRecording);
+    const QString file = info->m_strRecordFile;
+    QTRY_VERIFY(QFileInfo(file).size() > 0);
+    const int handle = info->m_nPlayHandle;
+    m_clock.advance(2000); // a new file name
+    QSignalSpy logs(client(), &CClient::sysLog);
+    CorsettControl::clearCalls();
+    ModalSeam::clearRequests();
+    CorsettControl::scriptResult(refused, -199);
+
+    CorsettControl::setDeviceOnline("D1004", false);
+    QTRY_VERIFY(!ModalSeam::requests().isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(ModalSeam::requests().size(), 1);
+    QVERIFY2(ModalSeam::requests().first().text.startsWith(lang("Tip.Video not stopped")),
+             qPrintable(ModalSeam::requests().first().text));
+    // It keeps its stream (a report of the stream's loss may since have begun its countdown).
+    QCOMPARE(info->m_nPlayHandle, handle);
+    QVERIFY(!info->isOfflineWatching());
+    QVERIFY(info->m_bRecording);
+    QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 1);
+    if (refused == "P_Client_StopRecord") {
+        QCOMPARE(info->m_strRecordFile, file);
+        QVERIFY(CorsettControl::calls("P_Client_H264ToMp4").isEmpty());
+        QVERIFY(CorsettControl::calls("P_Client_StopRealPlay").isEmpty());
+    } else {
+        QVERIFY(info->m_strRecordFile != file);
+        QCOMPARE(CorsettControl::calls("P_Client_StartRecord").size(), 1);
+    }
+    QString stopped = lang("Tip.Recording stopped, device offline: %s");
+    stopped.replace("%s", CDeviceManager::getChannelFullName(channel));
+    QVERIFY(FancyMessageBox::instance()->text() != stopped);
+    for (const QList<QVariant> &args : qAsConst(logs))
+        QVERIFY(args.at(1).toString() != stopped);
     client()->onStopLocalRecord(h);
 }
 
