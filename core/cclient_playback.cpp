@@ -320,16 +320,29 @@ void CClient::finishPlaybackRange(CPlayWndInfo *info, int handle)
 
 // The SDK reported that the window's stream failed (its device went offline, say): the window
 // shows the playback stopped, with the reason, and a recording of it ends as at a stop.
+// The recording, the sound and the stream stop in that order; at a refusal (told once the play
+// map is free) the window keeps what still runs, so a later stop reaches it.
 void CClient::endFailedPlayback(CPlayWndInfo *info, int handle, int status)
 {
     void *hWnd = info->m_hWnd;
     const QString channelId = info->m_strChannelId;
     const int wndNo = info->m_nWndNo;
-    if (info->m_bRecording)
+    if (info->m_bRecording) {
         stopPlaybackRecord(hWnd);
-    if (info->m_bSound)
-        closePlaybackSound(hWnd);
-    info->m_bSound = false;
+        if (info->m_bRecording) { // refused, and told
+            emit playBackFiled(hWnd, status);
+            return;
+        }
+    }
+    if (info->m_bSound) {
+        const int closed = closePlaybackSound(hWnd);
+        if (closed < 0) {
+            tellRefusal(LANGKEY("Tip.Playback sound not turned off: %1"), closed);
+            emit playBackFiled(hWnd, status);
+            return;
+        }
+        info->m_bSound = false;
+    }
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     const int result = P_Client_StopPlaybackByTime(handle);
     if (result < 0 && result != P_CLIENT_ERR_UNKNOWN_STREAM) {

@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <QApplication>
 #include <QFileInfo>
+#include <QThread>
 
 #include "cclient.h"
 #include "cglobalregistry.h"
@@ -292,8 +293,20 @@ private slots:
 
     // The device of a playing window goes offline: the window shows the playback stopped with
     // the reason, its recording ends as at a stop and its sound is off; nothing opens again.
+    // A stop the SDK refuses on the way keeps what it would have ended, and what comes after it
+    // (the recording, the sound, the stream: a later stop reaches them), and is told once, when
+    // the play map is free again.
+    void playbackWhoseDeviceGoesOffline_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("every stop done") << QString();
+        QTest::newRow("recording stop refused") << "P_Client_StopRecord";
+        QTest::newRow("sound off refused") << "P_Client_CloseSound";
+        QTest::newRow("stream stop refused") << "P_Client_StopPlaybackByTime";
+    }
     void playbackWhoseDeviceGoesOffline()
     {
+        QFETCH(QString, refused);
         void *w = wnd(0x9406);
         QVERIFY(client()->playbackSegments(w, "D1002C01", {{at(8, 0), at(8, 30)}}, 1, 16, 0));
         QTRY_COMPARE(m_rec->count("playbackPlayed"), 1);
@@ -301,22 +314,63 @@ private slots:
         QVERIFY(info(w)->m_bRecording);
         QCOMPARE(client()->openPlaybackSound(w), 0);
         QVERIFY(info(w)->m_bSound);
+        const int handle = info(w)->m_nPlayHandle;
         m_rec->clear();
         const int opened = playbackOpens().size();
+        QStringList told;
+        ModalSeam::setAnswerer([&told](const ModalRequest &r) {
+            bool free = false;
+            QScopedPointer<QThread> probe(QThread::create([&free] {
+                free = CClient::instance()->m_playMutex.tryLock();
+                if (free)
+                    CClient::instance()->m_playMutex.unlock();
+            }));
+            probe->start();
+            probe->wait();
+            told << (free ? QString() : QStringLiteral("map taken: ")) + r.text;
+            return int(QMessageBox::Ok);
+        });
+        const auto tidy = qScopeGuard([&] {
+            ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+            CorsettControl::setDeviceOnline("D1002", true);
+            client()->stopPlaybackRecord(w);
+            client()->closePlaybackSound(w);
+        });
+        if (!refused.isEmpty())
+            CorsettControl::scriptResult(refused, -199);
 
         CorsettControl::setDeviceOnline("D1002", false);
-        QTRY_COMPARE(info(w)->m_nPlayHandle, 0);
-        QCOMPARE(info(w)->m_nState, 0);
-        QVERIFY(!info(w)->m_bRecording);
-        QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 1);
-        QVERIFY(!registry()->m_playbackSoundWnd);
-        const auto failed = m_rec->named("playBackFiled");
-        QCOMPARE(failed.size(), 1);
-        QCOMPARE(failed.first().args.value(1).toInt(), P_CLIENT_ERR_DEVICE_OFFLINE);
-        QCOMPARE(m_rec->count("playBackClosed"), 1);
+        QTRY_COMPARE(m_rec->count("playBackFiled"), 1);
         settle();
-        QVERIFY(playbackStreams().isEmpty());
-        QVERIFY(registry()->handlesOfChannel("D1002C01").isEmpty());
+        const auto failed = m_rec->named("playBackFiled");
+        QCOMPARE(failed.first().args.value(1).toInt(), P_CLIENT_ERR_DEVICE_OFFLINE);
+        const int stage = QStringList{"P_Client_StopRecord", "P_Client_CloseSound", "P_Client_StopPlaybackByTime", ""}
+                              .indexOf(refused);
+        QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 1);
+        QCOMPARE(CorsettControl::calls("P_Client_CloseSound").size(), stage >= 1 ? 1 : 0);
+        QCOMPARE(CorsettControl::calls("P_Client_StopPlaybackByTime").size(), stage >= 2 ? 1 : 0);
+        QCOMPARE(info(w)->m_bRecording, stage < 1);
+        QCOMPARE(info(w)->m_bSound, stage < 2);
+        QCOMPARE(registry()->m_playbackSoundWnd, stage < 2 ? w : nullptr);
+        if (refused.isEmpty()) {
+            QVERIFY(told.isEmpty());
+            QCOMPARE(info(w)->m_nPlayHandle, 0);
+            QCOMPARE(info(w)->m_nState, 0);
+            QCOMPARE(m_rec->count("playBackClosed"), 1);
+            QVERIFY(playbackStreams().isEmpty());
+            QVERIFY(registry()->handlesOfChannel("D1002C01").isEmpty());
+        } else {
+            QCOMPARE(told.size(), 1);
+            QVERIFY2(!told.first().startsWith("map taken: "), qPrintable(told.first()));
+            if (refused == "P_Client_CloseSound")
+                QCOMPARE(told.first(), CClient::refusalText("Tip.Playback sound not turned off: %1", -199));
+            else if (refused == "P_Client_StopPlaybackByTime")
+                QCOMPARE(told.first(), CClient::refusalText("Tip.Playback not stopped: %1", -199));
+            // The window keeps its stream, for a later stop.
+            QCOMPARE(info(w)->m_nPlayHandle, handle);
+            QCOMPARE(m_rec->count("playBackClosed"), 0);
+            QCOMPARE(registry()->handlesOfChannel("D1002C01"), QList<int>{handle});
+        }
 
         CorsettControl::setDeviceOnline("D1002", true);
         settle();
