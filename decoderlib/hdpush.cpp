@@ -452,14 +452,25 @@ BRAMLIN_API int32_t NetworkHdStopStream(int32_t window, HdSocket socket)
     }
     // Shut down first, as at logout: a send blocked on a decoder that stopped reading ends at
     // once, and the stop does not wait for it for good (only the caller that took the context out
-    // of the table changes its socket).
-    shutdownStream(*c);
-    {
+    // of the table changes its socket). A stop asked again has no connection left.
+    if (c->streamSocket != 0) {
+        shutdownStream(*c);
         std::lock_guard<std::mutex> lock(c->sending);
         closeNative(static_cast<Native>(c->streamSocket));
         c->streamSocket = 0;
     }
-    return sendStopFrame(window, socket);
+    const int32_t r = sendStopFrame(window, socket);
+    if (r != 0) {
+        // The decoder did not take the stop and still holds the window's stream: it stays listed,
+        // without its connection, so that a later stop asks again.
+        std::lock_guard<std::mutex> lock(g_streamMutex);
+        const bool replaced = std::any_of(g_streams.begin(), g_streams.end(), [&](const std::shared_ptr<StreamContext> &s) {
+            return s->window == window && s->controlSocket == c->controlSocket;
+        });
+        if (!replaced)
+            g_streams.push_back(c);
+    }
+    return r;
 }
 
 BRAMLIN_API int32_t NetworkHdSendStreamRequest(int32_t window, HdSocket socket)

@@ -1,6 +1,7 @@
 #include "cchildframe.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDropEvent>
 #include <QMenu>
@@ -189,9 +190,32 @@ int CChildFrame::setPlayState(int state)
     }
     if (state == 3) {
         setDisplayText(QString());
-        queueDecoderCall(id, [id, window] { CMatrixSdkConnect::instance()->StopStream(id, window); });
+        const QPointer<CChildFrame> self(this);
+        const quint64 request = nextStreamRequest();
+        queueDecoderCall(id, [id, window, self, request] {
+            const int stopped = CMatrixSdkConnect::instance()->StopStream(id, window);
+            if (stopped != 0)
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [self, stopped, request] {
+                        if (self)
+                            self->streamNotStopped(stopped, request);
+                    },
+                    Qt::QueuedConnection);
+        });
     }
     return 0;
+}
+
+void CChildFrame::streamNotStopped(int code, quint64 request)
+{
+    // Played again since, or asked for again: the stop's answer is not about what the window does now.
+    if (request != m_streamRequest || m_playState.load() != 3)
+        return;
+    const QString text = CInitLanguage::text(LANGKEY("TvWall.Stream not stopped"))
+                             .arg(QString::number(m_windowId), QString::number(code));
+    setDisplayText(text);
+    FancyMessageBox::showMessage(text);
 }
 
 void CChildFrame::showStreamRefused(int code)

@@ -87,7 +87,8 @@ public:
     QList<Period> fileList() const { return m_fileList; }
     void clearFileList() { m_fileList.clear(); }
     // Stores the state, then acts on it. For 1 (playing) it returns the decoder's answer to the
-    // stream request; when refused, the cell keeps the state and text it had. Else 0.
+    // stream request; when refused, the cell keeps the state and text it had. Else 0; a stop of
+    // the stream (3) that the decoder refuses is told when it answers.
     int setPlayState(int state);
     int playState() const { return m_playState.load(); }
     // The decoder would not open the window's stream (its code): the window and the notice line
@@ -100,6 +101,9 @@ public:
     // (paused, nothing is pushed) until Play asks for it once more, and says why. A refusal of
     // an earlier request than the last is not the stream that plays now.
     void streamLost(int code, quint64 request);
+    // The decoder would not stop the window's stream (its code), asked by that request: a window
+    // still stopped says so, with the notice line.
+    void streamNotStopped(int code, quint64 request);
     // Time (seconds since 1970) of the last block pushed to the decoder.
     qint64 playHandle() const { return m_playHandle.load(); }
 

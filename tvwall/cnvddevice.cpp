@@ -1142,11 +1142,18 @@ void CNvdDevice::FreeTourNodes(HdInputTurningNode *step)
 int CNvdDevice::SendStreamRequest(int window)
 {
     std::lock_guard<std::mutex> lock(m_streamMutex);
-    if (m_streams.value(window))
+    const int mark = m_streams.value(window);
+    if (mark == StreamRequested)
         return 0;
+    // The stream before is stopped first: no new one is set up beside it.
+    if (mark == StopRefused) {
+        const int stopped = stopMarkedStream(window);
+        if (stopped != 0)
+            return stopped;
+    }
     const int r = NetworkHdSendStreamRequest(window, m_handle);
     if (r == 0)
-        m_streams[window] = true;
+        m_streams[window] = StreamRequested;
     return r;
 }
 
@@ -1155,8 +1162,19 @@ int CNvdDevice::StopStream(int window)
     std::lock_guard<std::mutex> lock(m_streamMutex);
     if (!m_streams.value(window))
         return 0;
+    return stopMarkedStream(window);
+}
+
+int CNvdDevice::stopMarkedStream(int window)
+{
     const int r = NetworkHdStopStream(window, m_handle);
-    m_streams.remove(window);
+    // -32: the library holds no stream of the window any more (it ended it itself).
+    if (r == 0 || r == -32) {
+        m_streams.remove(window);
+        return 0;
+    }
+    // Refused: the decoder still plays it, and a later stop asks again.
+    m_streams[window] = StopRefused;
     return r;
 }
 
@@ -1164,7 +1182,7 @@ int CNvdDevice::SendStream(int window, const char *data, int length)
 {
     {
         std::lock_guard<std::mutex> lock(m_streamMutex);
-        if (!m_streams.value(window))
+        if (m_streams.value(window) != StreamRequested)
             return -1;
     }
     qCDebug(lcTvWall) << "CNvdDevice:: NetworkHdSendStream nWndID" << window << " bufferLen" << length;

@@ -110,5 +110,9 @@ private:
     HdInputListNode *m_inputs = nullptr;
     HdWindowStateNode *m_states = nullptr;
     std::mutex m_streamMutex;
-    QMap<int, bool> m_streams;
+    // Per window: its pushed stream was asked for, or its stop was refused (the decoder still
+    // plays it; the next stop or request asks the stop again).
+    enum StreamMark { StreamRequested = 1, StopRefused = 2 };
+    QMap<int, int> m_streams;
+    int stopMarkedStream(int window); // m_streamMutex held
 };

@@ -398,9 +398,21 @@ private slots:
         QVERIFY(m_fake->waitForRequests(2));
         QCOMPARE(hexOf(m_fake->requests()[1]), hexOf(controlRequest(kPushId, 7, 2, "00 05")));
         QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
+        // A stop the decoder refuses: the stream's connection is closed, and the decoder, which
+        // still holds the stream, is asked again at the next stop.
         m_fake->scriptFrame(FakeDecoder::reply(7, 2, 3));
         QCOMPARE(NetworkHdStopStream(5, m_socket), -2);
+        QVERIFY(m_fake->waitForStreamClosed());
+        const QByteArray unit = QByteArray::fromHex("0000000141") + QByteArray(10, 'x');
+        QCOMPARE(NetworkHdSendStream(reinterpret_cast<const uint8_t *>(unit.constData()), uint32_t(unit.size()), 5,
+                                     m_socket),
+                 -61);
+        m_fake->clearRequests();
+        QCOMPARE(NetworkHdStopStream(5, m_socket), 0);
+        QCOMPARE(m_fake->requestCount(), size_t(1));
+        QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kPushId, 7, 2, "00 05")));
         QCOMPARE(NetworkHdStopStream(5, m_socket), -32);
+        QCOMPARE(m_fake->requestCount(), size_t(1));
     }
 };
 

@@ -808,6 +808,31 @@ private slots:
         decoder.clearStreamBytes();
         QCOMPARE(registry()->SendStream("22", 3, unit.constData(), unit.size()), 0);
         QVERIFY(decoder.waitForStreamBytes(16 + 11));
+        // A stop the decoder refuses is the caller's failure, and the window's stream stays
+        // marked (the decoder still plays it): nothing is pushed, the next stop asks again, and
+        // a request asks the stop again before the new stream.
+        for (const QString &next : {"stop", "request"}) {
+            decoder.scriptFrame(DecoderStandin::reply(7, 2, 3));
+            QCOMPARE(registry()->StopStream("22", 3), -2);
+            QCOMPARE(registry()->SendStream("22", 3, unit.constData(), unit.size()), -1);
+            decoder.clearRequests();
+            if (next == "stop") {
+                QCOMPARE(registry()->StopStream("22", 3), 0);
+                QCOMPARE(decoder.requestCount(), size_t(1));
+                QCOMPARE(decoder.lastRequest().at(10), uint8_t(2)); // group 7, code 2: stop
+                QCOMPARE(registry()->StopStream("22", 3), 0);
+                QCOMPARE(decoder.requestCount(), size_t(1));
+                QCOMPARE(registry()->SendStreamRequest("22", 3), 0);
+            } else {
+                QCOMPARE(registry()->SendStreamRequest("22", 3), 0);
+                QCOMPARE(decoder.requestCount(), size_t(2));
+                QCOMPARE(decoder.requests().at(0).at(10), uint8_t(2));
+                QCOMPARE(decoder.requests().at(1).at(10), uint8_t(1));
+            }
+            decoder.clearStreamBytes();
+            QCOMPARE(registry()->SendStream("22", 3, unit.constData(), unit.size()), 0);
+            QVERIFY(decoder.waitForStreamBytes(16 + 11));
+        }
         registry()->RemoveDevice("22");
         QVERIFY(decoder.waitForOpenConnections(0));
     }

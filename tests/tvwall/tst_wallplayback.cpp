@@ -624,6 +624,48 @@ private slots:
         QVERIFY(CGlobalRegistry::instance()->handlesOfChannel(kChannel).isEmpty());
     }
 
+    // The decoder refuses to stop a window's stream when its playback ends or is stopped: the
+    // window is not shown empty but says so, as the notice line does; a playback started there
+    // next has the decoder stop the kept stream first and plays.
+    void refusedStreamStopIsShown_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("last range ended") << "end";
+        QTest::newRow("stopped") << "stop";
+    }
+    void refusedStreamStopIsShown()
+    {
+        QFETCH(QString, how);
+        QVERIFY(useShippedEnglish(m_client.dir()));
+        const auto ranges = threeRanges().mid(0, 1);
+        m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+        QCOMPARE(m_cell->playState(), 1);
+        m_wall.decoder()->scriptFrame(DecoderStandin::reply(7, 2, 3));
+        if (how == "end")
+            CorsettControl::finishPlayback(runningHandle());
+        else
+            m_playback->onMatrixCommanded(1);
+        const QString told = QStringLiteral("The decoder did not stop the recording on window %1 (error -2): it may "
+                                            "still show it there.")
+                                 .arg(m_cell->windowId());
+        QTRY_COMPARE(m_cell->displayText(), told);
+        QCOMPARE(FancyMessageBox::instance()->text(), told);
+        QCOMPARE(m_cell->playState(), 3);
+        QCOMPARE(m_wall.decoder()->scriptLeft(), size_t(0));
+
+        m_wall.decoder()->clearRequests();
+        m_wall.decoder()->clearStreamBytes();
+        m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+        QCOMPARE(m_cell->playState(), 1);
+        QCOMPARE(m_cell->displayText(), tr_("Playbacking"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+        int stops = 0;
+        for (const auto &request : m_wall.decoder()->requests())
+            stops += request.size() > 10 && request.at(9) == 7 && request.at(10) == 2;
+        QCOMPARE(stops, 1);
+        m_playback->onMatrixCommanded(1);
+    }
+
     // A window's stream asked for again (its enlargement) and refused is not the stream of a
     // playback started there after it: that playback plays on.
     void refusedRestreamLeavesALaterPlayback()
