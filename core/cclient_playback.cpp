@@ -459,8 +459,15 @@ void CClient::closeAllPlayback()
     for (auto it = registry->m_playbackWnds.cbegin(); it != registry->m_playbackWnds.cend(); ++it)
         if (it.value() && (it.value()->m_nPlayHandle != 0 || it.value()->pbs._mode == kKindPicture))
             windows.append(it.key());
-    for (void *hWnd : qAsConst(windows))
-        closePlayback(hWnd, false);
+    // A window whose stop is refused plays on; the first refusal is told, once.
+    int refused = 0;
+    for (void *hWnd : qAsConst(windows)) {
+        const int result = stopPlayback(hWnd, false);
+        if (result < 0 && refused == 0)
+            refused = result;
+    }
+    if (refused < 0)
+        tellRefusal(LANGKEY("Tip.Playback not stopped: %1"), refused);
 }
 
 int CClient::stopPlaybackByHandle(int handle)

@@ -401,15 +401,35 @@ private slots:
         QCOMPARE(info(w)->pbs._timePos.isValid(), true);
     }
 
+    // A stop refused on the way keeps that window's stream and is told once the link's report
+    // is done.
+    void lostServerLinkStopsEveryPlayback_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("every stop done") << false;
+        QTest::newRow("one stop refused") << true;
+    }
     void lostServerLinkStopsEveryPlayback()
     {
+        QFETCH(bool, refused);
         const int a = play(wnd(0x9100), "D1001C01", {{at(8, 0), at(8, 30)}});
         const int b = play(wnd(0x9101), "D1001C02", {{at(8, 0), at(8, 30)}});
         QVERIFY(a > 0 && b > 0);
+        ModalSeam::clearRequests();
+        if (refused)
+            CorsettControl::scriptResult("P_Client_StopPlaybackByTime", -199);
         CorsettControl::setServerLink(false);
         QTRY_COMPARE(CorsettControl::calls("P_Client_StopPlaybackByTime").size(), 2);
-        QTRY_COMPARE(info(wnd(0x9100))->m_nPlayHandle, 0);
-        QTRY_COMPARE(info(wnd(0x9101))->m_nPlayHandle, 0);
+        QTRY_COMPARE(m_rec->named("cmsServerStatus").size(), 1);
+        QCoreApplication::processEvents();
+        const int kept = (info(wnd(0x9100))->m_nPlayHandle == a) + (info(wnd(0x9101))->m_nPlayHandle == b);
+        QTRY_COMPARE(int(info(wnd(0x9100))->m_nPlayHandle == 0) + int(info(wnd(0x9101))->m_nPlayHandle == 0),
+                     refused ? 1 : 2);
+        QCOMPARE(kept, refused ? 1 : 0);
+        if (refused)
+            QCOMPARE(modalTexts(), QStringList{CClient::refusalText("Tip.Playback not stopped: %1", -199)});
+        else
+            QVERIFY(modalTexts().isEmpty());
         CorsettControl::setServerLink(true);
         QTRY_VERIFY(m_rec->named("cmsServerStatus").size() >= 2);
     }
