@@ -262,12 +262,15 @@ void CTourPlanGroup::onTimePlanListClick(const QModelIndex &index)
 {
     if (index.column() != 3)
         return;
+    // The window the row shows now: while the question stands the schedule's walk may list the
+    // windows again, another one in this row.
+    const quint64 key = index.sibling(index.row(), 0).data(CTourPlanMonitor::WindowKeyRole).toULongLong();
     const int answer = ModalSeam::messageBox(QMessageBox::Question, CInitLanguage::text("Title.DeleteTimingTask"),
                                              CInitLanguage::text("Tip.Really delete?"), QMessageBox::Yes | QMessageBox::No, this,
                                              QMessageBox::Yes);
     if (answer == QMessageBox::No)
         return;
-    m_timePlanList->setModel(m_monitor.removePlanTime(index.row()));
+    m_timePlanList->setModel(m_monitor.removePlanWindow(key));
 }
 
 void CTourPlanGroup::saveAll()

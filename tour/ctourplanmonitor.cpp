@@ -542,7 +542,11 @@ QStandardItemModel *CTourPlanMonitor::removePlanTime(int row)
     // built (a task gone from the scheme takes its plan along), so that the row's number
     // counts another plan's window now.
     const QModelIndex shown = row >= 0 ? m_model->index(row, 0) : QModelIndex();
-    const quint64 key = shown.isValid() ? shown.data(WindowKeyRole).toULongLong() : 0;
+    return removePlanWindow(shown.isValid() ? shown.data(WindowKeyRole).toULongLong() : 0);
+}
+
+QStandardItemModel *CTourPlanMonitor::removePlanWindow(quint64 key)
+{
     if (key != 0) {
         QMutexLocker lock(&m_mutex);
         bool done = false;

@@ -64,6 +64,8 @@ public:
     // Deletes the window that row of the item model lists (nothing when the row lists a window
     // that is gone).
     QStandardItemModel *removePlanTime(int row);
+    // Deletes the window of that key (WindowKeyRole of its row); nothing when it is gone.
+    QStandardItemModel *removePlanWindow(quint64 key);
     // Column 0 of each row of the item model: the key of the window the row lists.
     static constexpr int WindowKeyRole = Qt::UserRole + 1;
     void addPlan(const QString &name, int index);
