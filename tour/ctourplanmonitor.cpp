@@ -841,8 +841,27 @@ void CTourPlanMonitor::clearPlans()
 
 QStandardItemModel *CTourPlanMonitor::reloadPlans()
 {
+    // A window that runs keeps running through the reload (the dialog shown while the schedule
+    // runs): its end still switches its task off, and the table shows it playing.
+    QSet<QString> running;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const TourPlan &plan : qAsConst(m_plans))
+            for (const TourTime &w : plan.windows)
+                if (w.running)
+                    running.insert(plan.name + QLatin1Char('\n') + w.begin.toString(kTimeFormat) + QLatin1Char('-')
+                                   + w.end.toString(kTimeFormat));
+    }
     clearPlans();
     loadPlans();
+    if (!running.isEmpty()) {
+        QMutexLocker lock(&m_mutex);
+        for (TourPlan &plan : m_plans)
+            for (TourTime &w : plan.windows)
+                w.running = w.state == TourTime::Saved
+                    && running.contains(plan.name + QLatin1Char('\n') + w.begin.toString(kTimeFormat) + QLatin1Char('-')
+                                        + w.end.toString(kTimeFormat));
+    }
     syncPlans();
     updateModel();
     return m_model;

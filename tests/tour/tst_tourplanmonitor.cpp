@@ -883,6 +883,26 @@ private slots:
         monitor.setRunState(0);
     }
 
+    // The plans read again while a window runs (the dialog shown meanwhile): the table shows it
+    // playing and its end switches its task off.
+    void reloadKeepsTheRunningWindow()
+    {
+        writeFile("[{\"name\":\"Noon\",\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\"}]}]");
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        monitor.setRunState(3);
+        setTime(8, 59);
+        tick(monitor);
+        QCOMPARE(m_runner.log, QStringList{"on Noon"});
+        monitor.reloadPlans();
+        QCOMPARE(rows(monitor.model()), QStringList{"Noon|08:00 - 09:00|TourPlanGroup.Playing"});
+        setTime(9, 0);
+        tick(monitor);
+        QCOMPARE(m_runner.log, (QStringList{"on Noon", "off"}));
+        QVERIFY(CGlobalRegistry::instance()->m_planTaskName.isEmpty());
+        monitor.setRunState(0);
+    }
+
     void pausedTicksSwitchNothing()
     {
         CTourPlanMonitor monitor;
