@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 
 #include "cclient.h"
+#include "doubleclick.h"
 #include "ctourplangroup.h"
 #include "helper_tourfixture.h"
 #include "modalseam.h"
@@ -181,6 +182,28 @@ private slots:
         QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         QCOMPARE(ModalSeam::requests().last().text, QStringLiteral("Tip.Really delete?"));
         QCOMPARE(shown(), QStringList{"Noon 10:00 - 11:00"});
+    }
+
+    // A double-click on Delete asks once and deletes the window under its first press: the
+    // window that moves up into its row stays.
+    void doubleClickOnDeleteDeletesOne()
+    {
+        CTourPlanGroup dialog;
+        dialog.updateTaskNames();
+        addWindow(dialog, "Morning", QTime(6, 0), QTime(7, 0));
+        addWindow(dialog, "Noon", QTime(8, 0), QTime(9, 0));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *table = child<QTableView>(dialog, "timePlanList");
+        table->scrollTo(rows(dialog)->index(0, 3));
+        const QRect cell = table->visualRect(rows(dialog)->index(0, 3));
+        QVERIFY(table->viewport()->rect().contains(cell.center()));
+        ModalSeam::clearRequests();
+        QTest::mouseMove(table->viewport(), cell.center());
+        clienttest::doubleClickAt(table->viewport(), cell.center());
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(rows(dialog)->rowCount(), 1);
+        QCOMPARE(rows(dialog)->item(0, 0)->text(), QStringLiteral("Noon"));
     }
 
     // The columns fit their cells without measuring the table again for every row: a rebuild
