@@ -436,6 +436,9 @@ signals:
     void alarmCfgUpdated();
     // The organisation was loaded anew: screens keyed by a device or channel id look it up again.
     void organisationChanged();
+    // The monitor scheme was read anew from the server (its tasks replaced): screens that keep
+    // copies of its tasks follow it.
+    void monitorSchemeLoaded();
     void updateEMap(char *data);
     void alarmEmited(enum_P_Client_AlarmMsg enumType, QString szDeviceID, int channel, int nStatus,
                      int nParam1);

@@ -399,6 +399,9 @@ void CClient::loadMonitorProject()
         }
     }
     rebuildTourPlanActions();
+    // Parse takes a text whole or none of it; a failed fetch changes nothing either.
+    if (m_monitorSchemeRead)
+        emit monitorSchemeLoaded();
     // Told at the read, as the alarm documents are: the tasks shown are not the server's, and
     // they are not uploaded over it.
     if (m_monitorReadCode < 0 && m_monitorReadCode != before)

@@ -21,6 +21,7 @@
 #include "cclient.h"
 #include "cinitlanguage.h"
 #include "ctitlebar.h"
+#include "doubleclickguard.h"
 #include "modalseam.h"
 #include "skincolors.h"
 #include "textroom.h"
@@ -184,6 +185,8 @@ CTourPlanGroup::CTourPlanGroup(QWidget *parent)
 
     connect(m_addTimeTask, &QPushButton::clicked, this, &CTourPlanGroup::addTimeTask);
     connect(m_timePlanList, &QTableView::clicked, this, &CTourPlanGroup::onTimePlanListClick);
+    // A double-click on Delete deletes the window under its first press only.
+    DoubleClickGuard::install(m_timePlanList, [](const QModelIndex &at) { return at.column() == 3; });
     connect(m_saveAll, &QPushButton::clicked, this, &CTourPlanGroup::saveAll);
     // The plans followed the scheme's tasks (the table follows by itself): so do the names.
     connect(&m_monitor, &CTourPlanMonitor::plansChanged, this, [this] {
@@ -262,12 +265,15 @@ void CTourPlanGroup::onTimePlanListClick(const QModelIndex &index)
 {
     if (index.column() != 3)
         return;
+    // The window the row shows now: while the question stands the schedule's walk may list the
+    // windows again, another one in this row.
+    const quint64 key = index.sibling(index.row(), 0).data(CTourPlanMonitor::WindowKeyRole).toULongLong();
     const int answer = ModalSeam::messageBox(QMessageBox::Question, CInitLanguage::text("Title.DeleteTimingTask"),
                                              CInitLanguage::text("Tip.Really delete?"), QMessageBox::Yes | QMessageBox::No, this,
                                              QMessageBox::Yes);
     if (answer == QMessageBox::No)
         return;
-    m_timePlanList->setModel(m_monitor.removePlanTime(index.row()));
+    m_timePlanList->setModel(m_monitor.removePlanWindow(key));
 }
 
 void CTourPlanGroup::saveAll()

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QStandardItemModel>
 #include <QTextCodec>
+#include <QTimer>
 
 #include <climits>
 #include <cmath>
@@ -141,6 +142,10 @@ void checkScheduledEntry()
 CTourPlanMonitor::CTourPlanMonitor()
 {
     m_model = new QStandardItemModel(this);
+    m_switchPause = new QTimer(this);
+    m_switchPause->setSingleShot(true);
+    m_switchPause->setInterval(1000);
+    connect(m_switchPause, &QTimer::timeout, this, &CTourPlanMonitor::runSwitches);
     // Queued always: the worker ticks with the plans locked.
     connect(this, &CTourPlanMonitor::sendTimingTask, this, &CTourPlanMonitor::onTimingTask, Qt::QueuedConnection);
     clearPlans();
@@ -283,7 +288,7 @@ void CTourPlanMonitor::onTimingTask(int pos, bool start)
     // at a lost server link) switches nothing: the stop has switched off what ran.
     if (runState() != 3)
         return;
-    switchPlan(name, start);
+    switchPlan(name, start, true);
 }
 
 void CTourPlanMonitor::monitorPlan(int pos, bool start)
@@ -295,10 +300,68 @@ void CTourPlanMonitor::monitorPlan(int pos, bool start)
             return;
         own = m_plans.at(pos).name;
     }
-    switchPlan(own, start);
+    switchPlan(own, start, false);
 }
 
-void CTourPlanMonitor::switchPlan(const QString &own, bool start)
+void CTourPlanMonitor::setSwitchPauseMs(int ms)
+{
+    m_switchPause->setInterval(qMax(0, ms));
+}
+
+bool CTourPlanMonitor::switchPending() const
+{
+    return m_switchPause->isActive() || !m_switches.isEmpty();
+}
+
+void CTourPlanMonitor::switchPlan(const QString &own, bool start, bool timed)
+{
+    PlanSwitch asked;
+    asked.plan = own;
+    asked.start = start;
+    asked.timed = timed;
+    m_switches.enqueue(asked);
+    runSwitches();
+}
+
+void CTourPlanMonitor::runSwitches()
+{
+    // A task switched off lets its windows close before the next one opens them: the next step
+    // waits for the pause, on the timer, while the program goes on.
+    while (!m_switchPause->isActive() && !m_switches.isEmpty()) {
+        // Not after the facade has shut down at the end of the run.
+        if (!CClient::isRunning()) {
+            m_switches.clear();
+            return;
+        }
+        PlanSwitch &next = m_switches.head();
+        if (next.timed && runState() != 3) {
+            // The schedule stopped or paused meanwhile: a start it asked for waits for a tick
+            // of a running schedule.
+            const PlanSwitch dropped = m_switches.dequeue();
+            if (dropped.start)
+                unmarkRunning(dropped.plan);
+            continue;
+        }
+        if (!next.offDone) {
+            next.offDone = true;
+            const OffResult off = switchOff(next.plan, next.start);
+            if (off == OffResult::Finished || !next.start) {
+                m_switches.dequeue();
+                if (off == OffResult::SwitchedOff)
+                    m_switchPause->start();
+                continue;
+            }
+            if (off == OffResult::SwitchedOff) {
+                m_switchPause->start();
+                continue;
+            }
+        }
+        const PlanSwitch on = m_switches.dequeue();
+        switchOn(on.plan);
+    }
+}
+
+CTourPlanMonitor::OffResult CTourPlanMonitor::switchOff(const QString &own, bool start)
 {
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     const QString running = reg->m_planTaskName;
@@ -307,48 +370,74 @@ void CTourPlanMonitor::switchPlan(const QString &own, bool start)
     if (start && !running.isEmpty() && running == own) {
         if (schemePosition(own) >= 0)
             checkScheduledEntry();
-        return;
+        return OffResult::Finished;
     }
     // A beginning first switches off whatever other plan task runs; an end switches
     // off only its own task, so that a window of another plan beginning at that minute goes on.
-    if (!running.isEmpty() && (start || running == own)) {
-        bool planned = false;
+    if (running.isEmpty() || (!start && running != own))
+        return OffResult::NothingOff;
+    bool planned = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const TourPlan &plan : qAsConst(m_plans))
+            planned = planned || plan.name == running;
+    }
+    const int position = planned ? schemePosition(running) : -1;
+    if (position >= 0)
+        CClient::instance()->onMonitorPlan(position);
+    // A plan switched off by another's beginning no longer runs: its windows are marked so,
+    // and one that holds again later begins again.
+    if (start && running != own) {
+        bool marked = false;
         {
             QMutexLocker lock(&m_mutex);
-            for (const TourPlan &plan : qAsConst(m_plans))
-                planned = planned || plan.name == running;
-        }
-        const int position = planned ? schemePosition(running) : -1;
-        if (position >= 0) {
-            CClient::instance()->onMonitorPlan(position);
-            platform::clock()->sleepMs(1000);
-        }
-        // A plan switched off by another's beginning no longer runs: its windows are marked so,
-        // and one that holds again later begins again.
-        if (start && running != own) {
-            bool marked = false;
-            {
-                QMutexLocker lock(&m_mutex);
-                for (TourPlan &plan : m_plans) {
-                    if (plan.name != running)
-                        continue;
-                    for (TourTime &window : plan.windows) {
-                        marked = marked || window.running;
-                        window.running = false;
-                    }
+            for (TourPlan &plan : m_plans) {
+                if (plan.name != running)
+                    continue;
+                for (TourTime &window : plan.windows) {
+                    marked = marked || window.running;
+                    window.running = false;
                 }
             }
-            if (marked)
-                updateModel();
         }
+        if (marked)
+            updateModel();
     }
-    if (start) {
-        const int position = schemePosition(own);
-        if (position >= 0) {
-            CClient::instance()->onMonitorPlan(position);
+    return position >= 0 ? OffResult::SwitchedOff : OffResult::NothingOff;
+}
+
+void CTourPlanMonitor::switchOn(const QString &own)
+{
+    // Started meanwhile (from the Tour menu while the pause ran): switching it again would
+    // switch it off.
+    if (CGlobalRegistry::instance()->m_planTaskName == own) {
+        if (schemePosition(own) >= 0)
             checkScheduledEntry();
+        return;
+    }
+    const int position = schemePosition(own);
+    if (position >= 0) {
+        CClient::instance()->onMonitorPlan(position);
+        checkScheduledEntry();
+    }
+}
+
+void CTourPlanMonitor::unmarkRunning(const QString &name)
+{
+    bool marked = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (TourPlan &plan : m_plans) {
+            if (plan.name != name)
+                continue;
+            for (TourTime &window : plan.windows) {
+                marked = marked || window.running;
+                window.running = false;
+            }
         }
     }
+    if (marked)
+        updateModel();
 }
 
 int CTourPlanMonitor::startMonitor()
@@ -369,6 +458,10 @@ int CTourPlanMonitor::stopMonitor()
     m_stopRequested.storeRelease(1);
     for (int i = 0; i < 10 && m_stopRequested.loadAcquire() && isRunning(); ++i)
         platform::clock()->sleepMs(kTickSliceMs);
+    // Switches the schedule asked for and not carried out yet go with it: what runs is
+    // switched off below, at once.
+    m_switches.clear();
+    m_switchPause->stop();
     QList<int> running;
     {
         QMutexLocker lock(&m_mutex);
@@ -449,7 +542,11 @@ QStandardItemModel *CTourPlanMonitor::removePlanTime(int row)
     // built (a task gone from the scheme takes its plan along), so that the row's number
     // counts another plan's window now.
     const QModelIndex shown = row >= 0 ? m_model->index(row, 0) : QModelIndex();
-    const quint64 key = shown.isValid() ? shown.data(WindowKeyRole).toULongLong() : 0;
+    return removePlanWindow(shown.isValid() ? shown.data(WindowKeyRole).toULongLong() : 0);
+}
+
+QStandardItemModel *CTourPlanMonitor::removePlanWindow(quint64 key)
+{
     if (key != 0) {
         QMutexLocker lock(&m_mutex);
         bool done = false;
@@ -744,8 +841,27 @@ void CTourPlanMonitor::clearPlans()
 
 QStandardItemModel *CTourPlanMonitor::reloadPlans()
 {
+    // A window that runs keeps running through the reload (the dialog shown while the schedule
+    // runs): its end still switches its task off, and the table shows it playing.
+    QSet<QString> running;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const TourPlan &plan : qAsConst(m_plans))
+            for (const TourTime &w : plan.windows)
+                if (w.running)
+                    running.insert(plan.name + QLatin1Char('\n') + w.begin.toString(kTimeFormat) + QLatin1Char('-')
+                                   + w.end.toString(kTimeFormat));
+    }
     clearPlans();
     loadPlans();
+    if (!running.isEmpty()) {
+        QMutexLocker lock(&m_mutex);
+        for (TourPlan &plan : m_plans)
+            for (TourTime &w : plan.windows)
+                w.running = w.state == TourTime::Saved
+                    && running.contains(plan.name + QLatin1Char('\n') + w.begin.toString(kTimeFormat) + QLatin1Char('-')
+                                        + w.end.toString(kTimeFormat));
+    }
     syncPlans();
     updateModel();
     return m_model;

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 class QStandardItemModel;
+class QTimer;
 class QWidget;
 
 struct TourTime
@@ -63,6 +64,8 @@ public:
     // Deletes the window that row of the item model lists (nothing when the row lists a window
     // that is gone).
     QStandardItemModel *removePlanTime(int row);
+    // Deletes the window of that key (WindowKeyRole of its row); nothing when it is gone.
+    QStandardItemModel *removePlanWindow(quint64 key);
     // Column 0 of each row of the item model: the key of the window the row lists.
     static constexpr int WindowKeyRole = Qt::UserRole + 1;
     void addPlan(const QString &name, int index);
@@ -104,6 +107,12 @@ public:
     // One walk of the plans at the clock's minute; the worker runs it every tick.
     void tick();
 
+    // What follows a task switched off (the next task switched on) waits this long, with the
+    // event loop running; 1000 ms unless a test sets another.
+    void setSwitchPauseMs(int ms);
+    // Whether switches wait for that pause to end.
+    bool switchPending() const;
+
 signals:
     void sendTimingTask(int pos, bool start);
     // The plans followed a change of the scheme's tasks: the item model lists them again.
@@ -143,6 +152,23 @@ private:
     QPointer<QWidget> m_boxParent;
     // The plan of each switch the tick asked for and the GUI thread has not carried out yet.
     QQueue<QString> m_timedPlans;
+    // Switches asked for (GUI thread), carried out in their order: a switch that turned a task
+    // off lets the next step wait for the pause.
+    struct PlanSwitch
+    {
+        QString plan;
+        bool start = false;
+        bool timed = false; // asked by the tick: nothing more once the schedule no longer runs
+        bool offDone = false;
+    };
+    QQueue<PlanSwitch> m_switches;
+    QTimer *m_switchPause = nullptr;
     // Switches the named plan's task on (start) or, when it runs, off.
-    void switchPlan(const QString &own, bool start);
+    void switchPlan(const QString &own, bool start, bool timed);
+    void runSwitches();
+    enum class OffResult { Finished, SwitchedOff, NothingOff };
+    OffResult switchOff(const QString &own, bool start);
+    void switchOn(const QString &own);
+    // The running marks of a plan whose start was not carried out: it begins at a later tick.
+    void unmarkRunning(const QString &plan);
 };

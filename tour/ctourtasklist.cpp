@@ -19,6 +19,15 @@ namespace {
 
 const char *const kEditedRow = "editedRow";
 
+// A task's fields in the scheme's printed form (whatever its id): two equal prints hold the
+// same task.
+QByteArray printedTask(const MonitorTask *task)
+{
+    XMLMonitorScheme one;
+    one.PushTask(task->Clone());
+    return one.Print();
+}
+
 bool nodeOnline(CChannel *node)
 {
     if (node->status() == 1 || node->status() == 2)
@@ -66,6 +75,7 @@ CTourTaskList::CTourTaskList(QWidget *parent)
     placeholder->setForeground(0, QBrush(skinVariableColor(QStringLiteral("$muted"), Qt::gray)));
     connect(delegate, &CTourTasListDelegate::editorCreated, this, &CTourTaskList::setTempEditor);
     connect(this, &QTreeWidget::doubleClicked, this, &CTourTaskList::newTask);
+    connect(CClient::instance(), &CClient::monitorSchemeLoaded, this, &CTourTaskList::followScheme);
 }
 
 CTourTaskList::~CTourTaskList()
@@ -116,6 +126,7 @@ int CTourTaskList::windowCountFor(int online)
 void CTourTaskList::makeDefaultTask()
 {
     // The operator's saved default task stays as saved: it is built only for a scheme without one.
+    m_madeDefaultId = -1;
     if (m_pScheme->FindTask("Default Task"))
         return;
     QList<CChannel *> online;
@@ -135,6 +146,7 @@ void CTourTaskList::makeDefaultTask()
     for (int k = 0; k < online.size(); ++k)
         task->Window(k % windows)->AddChannel(online.at(k)->id().toLocal8Bit().constData(), 2, 300, 0);
     m_pScheme->PushTask(task);
+    m_madeDefaultId = task->Id();
 }
 
 void CTourTaskList::loadTasks()
@@ -142,6 +154,18 @@ void CTourTaskList::loadTasks()
     if (!m_pScheme)
         return;
     makeDefaultTask();
+    takeOwnIds();
+    for (MonitorTask *task = m_pScheme->FirstTask(); task; task = m_pScheme->NextTask()) {
+        auto *copy = new MonitorTask(0, "", 0);
+        copy->CopyFrom(task);
+        QTreeWidgetItem *item = insertItem(deviceText(task->Name()), QVariant::fromValue(quint64(quintptr(copy))));
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    }
+    rememberRead();
+}
+
+void CTourTaskList::takeOwnIds()
+{
     // Ids are the keys the saves find tasks by: a task whose id an earlier task of the text
     // holds already takes a new one, so that its edits are not saved over that other task.
     QSet<int> ids;
@@ -151,12 +175,139 @@ void CTourTaskList::loadTasks()
             task->SetId(m_pScheme->NextTaskId());
         ids.insert(task->Id());
     }
-    for (MonitorTask *task = m_pScheme->FirstTask(); task; task = m_pScheme->NextTask()) {
-        auto *copy = new MonitorTask(0, "", 0);
-        copy->CopyFrom(task);
-        QTreeWidgetItem *item = insertItem(deviceText(task->Name()), QVariant::fromValue(quint64(quintptr(copy))));
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
+}
+
+void CTourTaskList::rememberRead()
+{
+    m_readTasks.clear();
+    for (int i = 0; m_pScheme && i < m_pScheme->TaskCount(); ++i)
+        m_readTasks.insert(m_pScheme->TaskAt(i)->Id(), printedTask(m_pScheme->TaskAt(i)));
+}
+
+bool CTourTaskList::hasEdits(const MonitorTask *copy) const
+{
+    if (!copy)
+        return false;
+    const auto read = m_readTasks.constFind(copy->Id());
+    return copy->Id() == -1 || read == m_readTasks.constEnd() || read.value() != printedTask(copy);
+}
+
+bool CTourTaskList::hasUnsavedEdits() const
+{
+    if (!m_removedIds.isEmpty())
+        return true;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (hasEdits(taskOf(topLevelItem(i))))
+            return true;
+    return false;
+}
+
+void CTourTaskList::markUploaded()
+{
+    m_removedIds.clear();
+    m_madeDefaultId = -1;
+    rememberRead();
+}
+
+void CTourTaskList::followScheme()
+{
+    // Before the first show the rows are not loaded: that show reads them.
+    if (!m_pScheme || m_bFirstShow)
+        return;
+    bool kept = false;
+    QSet<int> removed;
+    for (int id : qAsConst(m_removedIds)) {
+        if (m_pScheme->FindTaskById(id)) {
+            m_pScheme->RemoveTaskById(id);
+            removed.insert(id);
+            kept = true;
+        }
     }
+    m_removedIds = removed;
+    const int madeBefore = m_madeDefaultId;
+    makeDefaultTask();
+    takeOwnIds();
+
+    // The owner hears of it once, when the rows are in place.
+    QSignalBlocker quiet(this);
+    QTreeWidgetItem *current = itemFromIndex(currentRowIndex());
+    QList<QTreeWidgetItem *> rows;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (taskOf(topLevelItem(i)))
+            rows << topLevelItem(i);
+    QHash<QTreeWidgetItem *, bool> edited;
+    QTreeWidgetItem *madeRow = nullptr;
+    for (QTreeWidgetItem *row : qAsConst(rows)) {
+        edited.insert(row, hasEdits(taskOf(row)));
+        if (madeBefore != -1 && taskOf(row)->Id() == madeBefore)
+            madeRow = row;
+    }
+    // The default task built here before was never the server's: its row stands for the
+    // default task the scheme holds now, whatever id that has. Any other row stands for a task
+    // of the scheme by an id it was read under; other ids are the list's own (a new task an
+    // upload that failed numbered), which a task of the server may hold now.
+    const MonitorTask *defaultTask = m_pScheme->FindTask("Default Task");
+    auto rowFor = [&](const MonitorTask *task) -> QTreeWidgetItem * {
+        if (madeRow && task == defaultTask)
+            return madeRow;
+        for (QTreeWidgetItem *row : qAsConst(rows))
+            if (row != madeRow && taskOf(row)->Id() == task->Id() && m_readTasks.contains(task->Id()))
+                return row;
+        return nullptr;
+    };
+    QList<QTreeWidgetItem *> order;
+    for (MonitorTask *task = m_pScheme->FirstTask(); task; task = m_pScheme->NextTask()) {
+        QTreeWidgetItem *row = rowFor(task);
+        if (row && edited.value(row)) {
+            kept = true;
+            taskOf(row)->SetId(task->Id());
+        } else {
+            auto *copy = new MonitorTask(0, "", 0);
+            copy->CopyFrom(task);
+            if (!row) {
+                row = new QTreeWidgetItem;
+                row->setTextAlignment(0, Qt::AlignCenter);
+                row->setFlags(row->flags() | Qt::ItemIsEditable);
+            }
+            delete taskOf(row);
+            row->setData(0, ValueRole, QVariant::fromValue(quint64(quintptr(copy))));
+            row->setText(0, deviceText(task->Name()));
+        }
+        order << row;
+    }
+    // The other rows: those with edits stay, as new tasks; the rest went with their tasks.
+    QList<QTreeWidgetItem *> dropped;
+    for (QTreeWidgetItem *row : qAsConst(rows)) {
+        if (order.contains(row))
+            continue;
+        MonitorTask *copy = taskOf(row);
+        if (edited.value(row)) {
+            kept = true;
+            copy->SetId(-1);
+            order << row;
+        } else {
+            dropped << row;
+        }
+    }
+    for (QTreeWidgetItem *row : qAsConst(dropped)) {
+        delete taskOf(row);
+        delete takeTopLevelItem(indexOfTopLevelItem(row));
+    }
+    // Rows move only where the order differs, so that a row in place keeps an open editor.
+    for (int k = 0; k < order.size(); ++k) {
+        QTreeWidgetItem *row = order.at(k);
+        if (topLevelItem(k) == row)
+            continue;
+        const int at = indexOfTopLevelItem(row);
+        if (at >= 0)
+            takeTopLevelItem(at);
+        insertTopLevelItem(k, row);
+    }
+    const int shown = current ? indexOfTopLevelItem(current) : -1;
+    setCurrentRow(shown);
+    rememberRead();
+    quiet.unblock();
+    emit schemeFollowed(kept);
 }
 
 void CTourTaskList::newTask(const QModelIndex &index)
@@ -248,6 +399,9 @@ void CTourTaskList::removeItem(const QModelIndex &index)
             return;
         }
         m_pScheme->RemoveTaskById(task->Id());
+        // Only a task the server holds is to stay removed from a later read.
+        if (m_readTasks.contains(task->Id()) && task->Id() != m_madeDefaultId)
+            m_removedIds.insert(task->Id());
         emit setModifyState();
     }
     delete task;
@@ -275,6 +429,7 @@ void CTourTaskList::uploadTasks()
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text("System.Prompt"), uploadFailedText(), QMessageBox::Ok);
         return;
     }
+    markUploaded();
     ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text("System.Prompt"), CInitLanguage::text("Tip.Upload successfully!"),
                           QMessageBox::Ok | QMessageBox::Cancel);
     emit clearModifyState();

@@ -1,8 +1,10 @@
 #pragma once
 // The tour tasks on the left of the tour task editor: one row per task of the monitor scheme,
 // each with its own working copy, and a last row that creates a task on a double click.
+#include <QHash>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSet>
 
 #include "clistwidget.h"
 
@@ -52,12 +54,20 @@ public:
     // The window count of the default task for that many online channels.
     static int windowCountFor(int online);
     XMLMonitorScheme *scheme() const { return m_pScheme; }
+    // Whether a row holds what the server's scheme lacks: a working copy changed since the
+    // task was read or uploaded, a task not uploaded yet, or a task removed here and not
+    // uploaded.
+    bool hasUnsavedEdits() const;
+    // The scheme as it is now is the server's (it was uploaded): no row holds edits of it.
+    void markUploaded();
 
 signals:
     void itemCreated();
     void newTaskName(QString name);
     void clearModifyState();
     void setModifyState();
+    // The rows followed a new read of the scheme; `kept` when edits made here were kept over it.
+    void schemeFollowed(bool kept);
 
 public slots:
     virtual void removeItem(const QModelIndex &index);
@@ -65,6 +75,10 @@ public slots:
     void onSaveTasks() { uploadTasks(); }
     void setTempEditor(QLineEdit *editor) { m_pTempEditor = editor; }
     void closeItem(const QModelIndex &index) override;
+    // The rows follow the scheme read anew: a row without edits shows its task as read (or
+    // goes with it), a row with edits keeps them (its task gone from the scheme, it becomes a
+    // new task), and a task removed here and not uploaded stays removed.
+    void followScheme();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -73,8 +87,19 @@ protected:
 
 private:
     void makeDefaultTask();
+    // Gives a task whose id an earlier task of the scheme holds a new one.
+    void takeOwnIds();
+    bool hasEdits(const MonitorTask *copy) const;
+    // The printed form of each task of the scheme, by id, as the server holds it.
+    void rememberRead();
 
     XMLMonitorScheme *m_pScheme = nullptr;
     bool m_bFirstShow = true;
     QPointer<QLineEdit> m_pTempEditor;
+    // What the server held of each task at the last read or upload (printed, by id).
+    QHash<int, QByteArray> m_readTasks;
+    // Tasks removed here since then.
+    QSet<int> m_removedIds;
+    // The default task the list built for a scheme without one (never uploaded), or -1.
+    int m_madeDefaultId = -1;
 };

@@ -24,6 +24,7 @@
 #include "cnode.h"
 #include "ctourplantable.h"
 #include "ctourtasklist.h"
+#include "fancymessagebox.h"
 #include "filterwidget.h"
 #include "modalseam.h"
 #include "skincolors.h"
@@ -309,6 +310,7 @@ void CTourTaskManagePanel::initViews()
     connect(m_taskList, &CTourTaskList::newTaskName, this, &CTourTaskManagePanel::onNewTaskName);
     connect(m_taskList, &CTourTaskList::clearModifyState, this, &CTourTaskManagePanel::onClearModifyState);
     connect(m_taskList, &CTourTaskList::setModifyState, this, &CTourTaskManagePanel::onSetModifyState);
+    connect(m_taskList, &CTourTaskList::schemeFollowed, this, &CTourTaskManagePanel::onSchemeFollowed);
     connect(this, &CTourTaskManagePanel::saveAll, m_taskList, &CTourTaskList::onSaveTasks);
     connect(this, &CTourTaskManagePanel::taskNameChanged, m_taskList, &CListWidget::setCurrentItemText);
     connect(m_planlist, &QTreeWidget::expanded, this, &CTourTaskManagePanel::onTableTreeExpanded);
@@ -864,6 +866,7 @@ int CTourTaskManagePanel::saveCurrentTask()
     }
     if (CClient::instance()->saveMonitorProject() < 0)
         return 0;
+    m_taskList->markUploaded();
     m_bModified = false;
     m_bNewTask = false;
     return 1;
@@ -888,6 +891,24 @@ void CTourTaskManagePanel::showTourGroupPlan()
         return;
     }
     CGlobalRegistry::instance()->showTourPlanGroup();
+}
+
+void CTourTaskManagePanel::onSchemeFollowed(bool kept)
+{
+    const QModelIndex current = m_taskList->currentRowIndex();
+    MonitorTask *shown = current.isValid() ? CTourTaskList::taskOf(current) : nullptr;
+    if (shown && shown == m_curTask) {
+        // The edited copy stayed: the editors keep what they show. Its task gone from the
+        // scheme, it is saved as a new one.
+        m_bNewTask = shown->Id() == -1;
+        updateEditable(shown);
+    } else {
+        m_bNewTask = false;
+        changeCurrentTask(current, QModelIndex());
+    }
+    m_bModified = m_taskList->hasUnsavedEdits();
+    if (kept)
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tip.The tour tasks were read again and the changes not saved here are kept")));
 }
 
 void CTourTaskManagePanel::onNotifySave(int)

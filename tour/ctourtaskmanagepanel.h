@@ -80,6 +80,8 @@ public slots:
     void onSaveAll() { emit saveAll(); }
     void showTourGroupPlan();
     void onNotifySave(int tab);
+    // The task list followed the scheme read anew: the editors follow the highlighted row.
+    void onSchemeFollowed(bool kept);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -9,8 +9,10 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QScopeGuard>
 
 #include "cclient.h"
+#include "doubleclick.h"
 #include "ctourplangroup.h"
 #include "helper_tourfixture.h"
 #include "modalseam.h"
@@ -136,6 +138,70 @@ private slots:
         dialog.onTimePlanListClick(rows(dialog)->index(1, 3));
         QCOMPARE(rows(dialog)->rowCount(), 1);
         dialog.updateTaskNames();
+        QCOMPARE(rows(dialog)->rowCount(), 1);
+        QCOMPARE(rows(dialog)->item(0, 0)->text(), QStringLiteral("Noon"));
+    }
+
+    // Delete clicked on a row, and while "Really delete?" stands the schedule's walk follows the
+    // scheme (a task gone, its plan's window with it) and lists the windows again, a row fewer
+    // above: Yes deletes the window of the row clicked, not the one that moved into its place.
+    void deleteTakesTheWindowClickedWhileTheBoxStands()
+    {
+        const auto restore = qScopeGuard([this] {
+            TourFixture::loadScheme(kDialogScheme);
+            ModalSeam::setAnswerer([this](const ModalRequest &) { return m_answer; });
+        });
+        CTourPlanGroup dialog;
+        dialog.updateTaskNames();
+        addWindow(dialog, "Morning", QTime(6, 0), QTime(7, 0));
+        addWindow(dialog, "Noon", QTime(8, 0), QTime(9, 0));
+        addWindow(dialog, "Noon", QTime(10, 0), QTime(11, 0));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto shown = [&dialog] {
+            QStringList out;
+            for (int r = 0; r < rows(dialog)->rowCount(); ++r)
+                out << rows(dialog)->item(r, 0)->text() + ' ' + rows(dialog)->item(r, 1)->text();
+            return out;
+        };
+        QCOMPARE(shown(), (QStringList{"Morning 06:00 - 07:00", "Noon 08:00 - 09:00", "Noon 10:00 - 11:00"}));
+        ModalSeam::setAnswerer([&dialog](const ModalRequest &request) {
+            if (request.text == QLatin1String("Tip.Really delete?")) {
+                TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"2\">"
+                                        "<Task id=\"2\" name=\"Noon\" windows=\"4\"/></Tasks></MonitorScheme>");
+                dialog.monitor()->tick();
+                QCoreApplication::processEvents();
+            }
+            return int(QMessageBox::Yes);
+        });
+        auto *table = child<QTableView>(dialog, "timePlanList");
+        // The untranslated keys of this test make the columns wide: Delete is scrolled to.
+        table->scrollTo(rows(dialog)->index(1, 3));
+        const QRect cell = table->visualRect(rows(dialog)->index(1, 3));
+        QVERIFY(table->viewport()->rect().contains(cell.center()));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QCOMPARE(ModalSeam::requests().last().text, QStringLiteral("Tip.Really delete?"));
+        QCOMPARE(shown(), QStringList{"Noon 10:00 - 11:00"});
+    }
+
+    // A double-click on Delete asks once and deletes the window under its first press: the
+    // window that moves up into its row stays.
+    void doubleClickOnDeleteDeletesOne()
+    {
+        CTourPlanGroup dialog;
+        dialog.updateTaskNames();
+        addWindow(dialog, "Morning", QTime(6, 0), QTime(7, 0));
+        addWindow(dialog, "Noon", QTime(8, 0), QTime(9, 0));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *table = child<QTableView>(dialog, "timePlanList");
+        table->scrollTo(rows(dialog)->index(0, 3));
+        const QRect cell = table->visualRect(rows(dialog)->index(0, 3));
+        QVERIFY(table->viewport()->rect().contains(cell.center()));
+        ModalSeam::clearRequests();
+        QTest::mouseMove(table->viewport(), cell.center());
+        clienttest::doubleClickAt(table->viewport(), cell.center());
+        QCOMPARE(ModalSeam::requests().size(), 1);
         QCOMPARE(rows(dialog)->rowCount(), 1);
         QCOMPARE(rows(dialog)->item(0, 0)->text(), QStringLiteral("Noon"));
     }

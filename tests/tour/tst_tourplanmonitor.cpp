@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QStandardItemModel>
+#include <QTimer>
 
 #include <ctime>
 
@@ -101,11 +102,14 @@ class TestTourPlanMonitor : public QObject
         login.ServerIP = "127.0.0.1";
         login.ServerPort.clear();
     }
-    // One tick and the switching it queued.
+    // One tick and the switching it queued, to its end: a task switched off lets the next one
+    // on after a pause (shortened here).
     void tick(CTourPlanMonitor &monitor)
     {
+        monitor.setSwitchPauseMs(20);
         monitor.tick();
         QCoreApplication::processEvents();
+        QTRY_VERIFY(!monitor.switchPending());
     }
 
 private slots:
@@ -813,6 +817,89 @@ private slots:
                     playing << monitor.model()->item(r, 0)->text();
             QCOMPARE(playing, f.at(4).split(',', QString::SkipEmptyParts));
         }
+        monitor.setRunState(0);
+    }
+
+    // 09:00 ends Noon and begins Morning (listed before it): Noon goes off at once, Morning on
+    // after the pause, while the program goes on (a timer fires in between). What happens
+    // meanwhile is followed: Morning started from the Tour menu stays on, a schedule stopped
+    // starts nothing, and one paused starts Morning at its first tick once resumed.
+    void switchPausesWithTheProgramRunning_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("after"); // what the runner was asked, the pause over
+        QTest::addColumn<QString>("running");
+        const QStringList switched{"on Noon", "off", "on Morning"};
+        QTest::newRow("nothing") << "" << switched << "Morning";
+        QTest::newRow("Morning started from the Tour menu") << "menu" << switched << "Morning";
+        QTest::newRow("schedule stopped") << "stop" << QStringList{"on Noon", "off"} << "";
+        QTest::newRow("schedule paused") << "pause" << QStringList{"on Noon", "off"} << "";
+    }
+    void switchPausesWithTheProgramRunning()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, after);
+        QFETCH(QString, running);
+        writeFile("[]");
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        QCOMPARE(monitor.planNames().first(), QStringLiteral("Morning"));
+        monitor.addPlanTime("Noon", "08:00", "09:00", TourTime::Saved);
+        monitor.addPlanTime("Morning", "09:00", "10:00", TourTime::Saved);
+        monitor.setRunState(3);
+        setTime(8, 0);
+        tick(monitor);
+        QCOMPARE(m_runner.log, QStringList{"on Noon"});
+
+        monitor.setSwitchPauseMs(400);
+        QStringList seen; // what the runner was asked, at each beat of a timer
+        QTimer beat;
+        beat.setInterval(10);
+        connect(&beat, &QTimer::timeout, this, [&] { seen << m_runner.log.join(','); });
+        beat.start();
+        setTime(9, 0);
+        monitor.tick();
+        QCoreApplication::processEvents();
+        // Off at once; on waits, and the program goes on meanwhile.
+        QCOMPARE(m_runner.log, (QStringList{"on Noon", "off"}));
+        QVERIFY(monitor.switchPending());
+        QTRY_VERIFY(seen.contains("on Noon,off"));
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        if (meanwhile == "menu")
+            CClient::instance()->onMonitorPlan(0); // Morning, from the menu
+        else if (meanwhile == "stop")
+            QCOMPARE(monitor.stopMonitor(), 0);
+        else if (meanwhile == "pause")
+            monitor.setRunState(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!monitor.switchPending(), 5000);
+        QCOMPARE(m_runner.log, after);
+        QCOMPARE(reg->m_planTaskName, running);
+        if (meanwhile == "pause") {
+            monitor.setRunState(3);
+            tick(monitor);
+            QCOMPARE(m_runner.log, (QStringList{"on Noon", "off", "on Morning"}));
+            QCOMPARE(reg->m_planTaskName, QStringLiteral("Morning"));
+        }
+        monitor.setRunState(0);
+    }
+
+    // The plans read again while a window runs (the dialog shown meanwhile): the table shows it
+    // playing and its end switches its task off.
+    void reloadKeepsTheRunningWindow()
+    {
+        writeFile("[{\"name\":\"Noon\",\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\"}]}]");
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        monitor.setRunState(3);
+        setTime(8, 59);
+        tick(monitor);
+        QCOMPARE(m_runner.log, QStringList{"on Noon"});
+        monitor.reloadPlans();
+        QCOMPARE(rows(monitor.model()), QStringList{"Noon|08:00 - 09:00|TourPlanGroup.Playing"});
+        setTime(9, 0);
+        tick(monitor);
+        QCOMPARE(m_runner.log, (QStringList{"on Noon", "off"}));
+        QVERIFY(CGlobalRegistry::instance()->m_planTaskName.isEmpty());
         monitor.setRunState(0);
     }
 

@@ -194,12 +194,9 @@ private slots:
     void savedDefaultTaskKept()
     {
         XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
-        const QByteArray held = scheme->Print();
         const QByteArray served = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
-        const auto restore = qScopeGuard([&] {
-            P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, served.constData(), served.size());
-            QCOMPARE(scheme->Parse(held.constData()), 0);
-        });
+        // Read again, the editor's list follows the served scheme too.
+        const auto restore = qScopeGuard([&] { TourFixture::loadScheme(served); });
         TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"3\">"
                                 "<Task id=\"1\" name=\"Depot\" windows=\"1\"><Window wndNO=\"1\" /></Task>"
                                 "<Task id=\"3\" name=\"Default Task\" windows=\"4\">"
@@ -1107,6 +1104,9 @@ private slots:
         TourFixture::loadScheme(whole);
         QVERIFY(CClient::instance()->monitorSchemeRead());
         QVERIFY(CClient::instance()->saveMonitorProject() >= 0);
+        // What the server holds now (with the default task the list builds for a scheme without
+        // one, when the test runs alone).
+        const QByteArray saved = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
         // A fetch that fails says nothing of the server's scheme: it is not uploaded over either.
         CorsettControl::scriptDocumentCopy(P_CLIENT_DOC_MONITOR_SCHEME, P_CLIENT_ERR_NO_CONNECT);
         CClient::instance()->loadMonitorProject();
@@ -1117,7 +1117,7 @@ private slots:
         QVERIFY2(requestTexts().first().startsWith("Tip.Upload Failed!\n")
                      && requestTexts().first().contains(QString::number(P_CLIENT_ERR_NO_CONNECT)),
                  qPrintable(requestTexts().first()));
-        QCOMPARE(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME), whole);
+        QCOMPARE(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME), saved);
         TourFixture::loadScheme(whole);
         QVERIFY(CClient::instance()->monitorSchemeRead());
     }
