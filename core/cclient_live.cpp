@@ -172,6 +172,19 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     }
     if (right != LiveRight::Held)
         forgetKept();
+    if (nSubType == 4 && (right == LiveRight::NotHeld || right == LiveRight::UnknownChannel)) {
+        // The tour tries the step again every round: a box each time would stand in the
+        // operator's way for as long as the tour runs. The reason goes on the window, or on the
+        // notice line where the window's video plays on.
+        const QString reason = rightFailureText(right, sChannelId, rightCode);
+        if (playingRecord(hWnd))
+            FancyMessageBox::showMessage(right == LiveRight::UnknownChannel
+                                             ? reason // names the channel already
+                                             : QStringLiteral("%1: %2").arg(CDeviceManager::getChannelFullName(sChannelId), reason));
+        else
+            emit videoException(hWnd, reason);
+        return;
+    }
     switch (right) {
     case LiveRight::Held:
         break;

@@ -153,7 +153,14 @@ int CDisplayBox::wndCount() const
 void CDisplayBox::onOpenVideo(QString channelId, int stream)
 {
     void *h = m_grid->GetActiveWnd();
-    m_grid->SetWndMessage(h, QString());
+    // A window that waits for its offline device goes on saying so whatever is asked of it:
+    // an empty window looks free.
+    const auto clearText = [this, h] {
+        const CPlayWndInfo *rec = playWndRecord(h);
+        if (!rec || !rec->isWaiting())
+            m_grid->SetWndMessage(h, QString());
+    };
+    clearText();
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     if (channelId.isEmpty() || reg->m_planState == 1)
         return;
@@ -162,7 +169,7 @@ void CDisplayBox::onOpenVideo(QString channelId, int stream)
         return;
     // On the channel's other stream, the facade opens the channel's other windows again.
     CClient::instance()->onOpenVideo(h, channelId, stream, 1, QString());
-    m_grid->SetWndMessage(h, QString());
+    clearText();
     m_grid->ActiveNext(false);
 }
 

@@ -18,6 +18,7 @@
 #include "cinitlanguage.h"
 #include "cmonitortoolbar.h"
 #include "cmyfiltertreeview.h"
+#include "textroom.h"
 #include "cnode.h"
 #include "cplaywndinfo.h"
 #include "ctitlebar.h"
@@ -46,6 +47,10 @@ CPlayWndInfo *recordOf(void *hWnd)
 
 } // namespace
 
+namespace {
+const int kDecoderTreeWidth = 175;
+} // namespace
+
 CDecoderDisplayBox::CDecoderDisplayBox(QWidget *parent)
     : QFrame(parent)
     , m_record(new DigitalChannelConfig)
@@ -72,7 +77,7 @@ CDecoderDisplayBox::CDecoderDisplayBox(QWidget *parent)
 
     m_tree = new CMyFilterTreeView(this);
     m_tree->setModel(CClient::instance()->liveTreeModel());
-    m_tree->setFixedWidth(175);
+    m_tree->setFixedWidth(kDecoderTreeWidth);
     m_tree->setDragEnabled(true);
     m_tree->setDragDropMode(QAbstractItemView::DragOnly);
     m_tree->setUniformRowHeights(true);
@@ -438,7 +443,11 @@ void CDecoderDisplayBox::showEvent(QShowEvent *event)
 
 void CDecoderDisplayBox::fitTreeWidth(int names)
 {
-    m_tree->setFixedWidth(qMax(175, names));
+    // As wide as its names need, up to half as wide again as usual (grown with the letters at
+    // larger fonts): a longer name is reached with the tree's sideways scroll bar, and the
+    // windows keep their room.
+    const int widest = qMax(kDecoderTreeWidth * 3 / 2, fontScaled(m_tree, kDecoderTreeWidth * 3 / 2));
+    m_tree->setFixedWidth(qMax(kDecoderTreeWidth, qMin(names, widest)));
 }
 
 void CDecoderDisplayBox::hideEvent(QHideEvent *event)

@@ -27,6 +27,9 @@ QToolButton *makeButton(QWidget *parent, const char *name, const QSize &size)
     auto *button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
     button->setAutoRaise(true);
+    // A window's own buttons are the mouse's, as a window frame's are: the keyboard never lands
+    // on them, so Space or Tab in a window whose other controls take no focus cannot close it.
+    button->setFocusPolicy(Qt::NoFocus);
     button->resize(size);
     return button;
 }

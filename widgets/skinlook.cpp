@@ -44,10 +44,19 @@ private:
     static void apply(QLineEdit *edit)
     {
         const QColor dimmed = skinVariableColor(QStringLiteral("$muted"), QColor());
-        if (!dimmed.isValid() || edit->palette().color(QPalette::PlaceholderText) == dimmed)
+        // A field that takes no input shows its text as the hint shows elsewhere: its hint is
+        // dimmer still, so that it never reads as a value.
+        const QColor dimmedMore = skinVariableColor(QStringLiteral("$indicator"), dimmed);
+        const QPalette &now = edit->palette();
+        if (!dimmed.isValid()
+            || (now.color(QPalette::Active, QPalette::PlaceholderText) == dimmed
+                && now.color(QPalette::Inactive, QPalette::PlaceholderText) == dimmed
+                && now.color(QPalette::Disabled, QPalette::PlaceholderText) == dimmedMore))
             return;
-        QPalette palette = edit->palette();
-        palette.setColor(QPalette::PlaceholderText, dimmed);
+        QPalette palette = now;
+        palette.setColor(QPalette::Active, QPalette::PlaceholderText, dimmed);
+        palette.setColor(QPalette::Inactive, QPalette::PlaceholderText, dimmed);
+        palette.setColor(QPalette::Disabled, QPalette::PlaceholderText, dimmedMore);
         edit->setPalette(palette);
     }
 };

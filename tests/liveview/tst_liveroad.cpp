@@ -585,6 +585,7 @@ private slots:
         QTest::newRow("split from one window to four") << "split" << 1 << 1 << 2;
         QTest::newRow("maximised") << "maximise" << 4 << 2 << 1;
         QTest::newRow("maximised and restored") << "maximise and restore" << 4 << 2 << 2;
+        QTest::newRow("the same channel opened again in it") << "again" << 4 << 1 << 1;
     }
     void waitingWindowIsInUse()
     {
@@ -617,6 +618,9 @@ private slots:
         QVERIFY(rec->m_bRecording);
         CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
         QTRY_VERIFY(rec->isOfflineWatching());
+        // The window says it waits, and goes on saying so: an empty window looks free.
+        QTRY_VERIFY(!grid()->GetSubWidget(h0)->messageText().isEmpty());
+        const QString waiting = grid()->GetSubWidget(h0)->messageText();
 
         if (meanwhile == "device") {
             box()->onPlayDevice(QStringLiteral("D1003"));
@@ -626,6 +630,9 @@ private slots:
             QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(1)), QStringLiteral("D1001C01"));
         } else if (meanwhile == "split") {
             box()->changePageNo(4);
+        } else if (meanwhile == "again") {
+            grid()->SetActiveWnd(0, false);
+            box()->onOpenVideo(channel, before);
         } else {
             grid()->slot_dbWndClick(h0);
             if (meanwhile == "maximise and restore")
@@ -634,6 +641,7 @@ private slots:
         QVERIFY(rec->isOfflineWatching());
         QCOMPARE(rec->m_nPlayHandle, 0);
         QVERIFY(LiveFixture::channelIn(h0).isEmpty());
+        QCOMPARE(grid()->GetSubWidget(h0)->messageText(), waiting);
 
         CorsettControl::clearCalls();
         CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);

@@ -11,6 +11,9 @@
 #include "cdevicemanager.h"
 #include "cnode.h"
 #include "cdisplaybox.h"
+#include "cinitlanguage.h"
+#include "fancymessagebox.h"
+#include "qsubwidget.h"
 #include "cglobalregistry.h"
 #include "clock.h"
 #include "cmonitorpanel.h"
@@ -268,19 +271,16 @@ private slots:
         QCOMPARE(shown(2), QStringLiteral("D1002C01"));
     }
 
-    // What a step of the runner has to tell (a channel gone from the organisation, a missing
-    // right, a stop the SDK refused) is told once the step has ended and the runner's lock is
-    // free: a box inside the step would run the next step inside it, waiting on that lock.
+    // What a step of the runner has to tell in a box (a stop the SDK refused) is told once the
+    // step has ended and the runner's lock is free: a box inside the step would run the next
+    // step inside it, waiting on that lock. (A channel it may not open is told without a box:
+    // aRefusedChannelIsToldWithoutABoxEveryRound.)
     void boxOfAStepComesAfterIt_data()
     {
         QTest::addColumn<QString>("channel");
         QTest::addColumn<QString>("refused"); // the SDK call scripted to refuse
         QTest::addColumn<QString>("action");  // step, switch, resume or stop
         QTest::addColumn<QString>("told");
-        QTest::newRow("channel not in the organisation") << "D9999C01" << QString() << "step"
-                                                         << "Tip.Channel not in the organisation";
-        QTest::newRow("no live right") << "D1001C01" << "P_Client_CheckDeviceRight" << "step"
-                                       << "Tip.No realplay right";
         QTest::newRow("refused stop at the switch") << "D1001C01" << "P_Client_StopRealPlay" << "switch"
                                                     << "Tip.Video not stopped";
         QTest::newRow("refused stop at resume") << "D1001C01" << "P_Client_StopRealPlay" << "resume"
@@ -337,6 +337,66 @@ private slots:
         QVERIFY2(answered.first().contains(told), qPrintable(answered.first()));
         QVERIFY2(!answered.first().startsWith("inside: "), qPrintable(answered.first()));
         QCOMPARE(ModalSeam::requests().size(), 1);
+    }
+
+    // A step the runner takes again and again (a window whose channel is gone from the
+    // organisation, or that this operator may not watch, is tried anew every round) tells why
+    // on the window, or on the notice line over a video that plays on: a box at every round
+    // stood in the operator's way for as long as the tour ran.
+    void aRefusedChannelIsToldWithoutABoxEveryRound_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<bool>("rightRefused");
+        QTest::addColumn<bool>("playingBefore"); // the window plays another step first
+        QTest::addColumn<QString>("told");
+        QTest::newRow("not in the organisation") << "D9999C01" << false << false
+                                                 << "Tip.Channel not in the organisation";
+        QTest::newRow("no live right") << "D1001C01" << true << false << "Tip.No realplay right";
+        QTest::newRow("not in the organisation, after a step that plays") << "D9999C01" << false << true
+                                                                          << "Tip.Channel not in the organisation";
+    }
+    void aRefusedChannelIsToldWithoutABoxEveryRound()
+    {
+        QFETCH(QString, channel);
+        QFETCH(bool, rightRefused);
+        QFETCH(bool, playingBefore);
+        QFETCH(QString, told);
+        SetClock clock(QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
+        platform::setClock(&clock);
+        const auto restore = qScopeGuard([this] {
+            runner()->stop();
+            CClient::instance()->onCloseVideoAll();
+            platform::setClock(nullptr);
+        });
+        MonitorTask task(9, "Gone", 0);
+        QCOMPARE(task.SetWindowCount(1), 0);
+        if (playingBefore)
+            task.Window(0)->AddChannel("D1001C02", 1, 10, 0);
+        task.Window(0)->AddChannel(channel.toLatin1().constData(), 1, 10, 0);
+        runner()->setTask(task, true);
+        if (playingBefore) {
+            runner()->step();
+            QCOMPARE(shown(0), QStringLiteral("D1001C02"));
+            clock.advance(10000);
+        }
+        FancyMessageBox::instance()->setText(QString());
+        ModalSeam::clearRequests();
+        void *window = CGlobalRegistry::instance()->getMonitorWndInfo(0)->m_hWnd;
+        for (int round = 0; round < 3; ++round) {
+            if (rightRefused)
+                CorsettControl::scriptResult(QStringLiteral("P_Client_CheckDeviceRight"), 0);
+            runner()->step();
+            QCoreApplication::processEvents();
+            clock.advance(10000);
+        }
+        QCOMPARE(ModalSeam::requests().size(), 0);
+        const QString where = playingBefore ? FancyMessageBox::instance()->text()
+                                            : grid()->GetSubWidget(window)->messageText();
+        QVERIFY2(where.contains(CInitLanguage::text(told)), qPrintable(where));
+        if (playingBefore) {
+            QCOMPARE(shown(0), QStringLiteral("D1001C02"));
+            QVERIFY(grid()->GetSubWidget(window)->messageText().isEmpty());
+        }
     }
 
     void pauseKeepsWindowsResumeClosesThem()

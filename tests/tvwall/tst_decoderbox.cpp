@@ -6,6 +6,7 @@
 #include "florganization.h"
 #include "cglobalregistry.h"
 #include "cmonitortoolbar.h"
+#include "cmyfiltertreeview.h"
 #include "cnode.h"
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
@@ -107,6 +108,32 @@ private slots:
         CClient::instance()->onCloseVideoAll();
         delete m_box;
         m_box = nullptr;
+    }
+
+    // A device named at length (fleets name vehicles by line and depot) does not take the
+    // windows' room: the tree grows with its names only so far (a longer one is scrolled to).
+    // The tree took the width of its longest name, and the four previews stood in a narrow strip
+    // beside it.
+    void longNamesLeaveTheWindowsTheirRoom()
+    {
+        CDevice *device = CDeviceManager::getDevice(QStringLiteral("D1004"));
+        QVERIFY(device);
+        const QString name = device->name();
+        const auto restore = qScopeGuard([name] {
+            if (CDevice *d = CDeviceManager::getDevice(QStringLiteral("D1004")))
+                d->setName(name);
+        });
+        device->setName(QStringLiteral("Depot gate camera at the north entrance of the long-distance coach station"));
+        m_box->resize(850, 650);
+        m_box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_box));
+        CMyFilterTreeView *tree = m_box->deviceTree();
+        tree->expandAll();
+        QTest::qWait(50); // the names are measured once the burst of changes has passed
+        QCoreApplication::processEvents();
+        QVERIFY2(tree->width() <= 175 * 3 / 2 || tree->width() <= m_box->width() / 3,
+                 qPrintable(QStringLiteral("a tree %1 px wide in a box of %2").arg(tree->width()).arg(m_box->width())));
+        QVERIFY(m_box->videoGrid()->width() >= m_box->width() / 2);
     }
 
     void windowCountFollowsDigitalChannels_data()

@@ -1,8 +1,12 @@
 #include <QtTest>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
+#include <QScopeGuard>
+#include <QStyleHints>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include "ctitlebar.h"
 
@@ -104,6 +108,49 @@ private slots:
         QVERIFY(!w.dialog.isVisible());
         // Hidden, not deleted or finished.
         QCOMPARE(finished.count(), 0);
+    }
+
+    // The bar's buttons are the mouse's. A window shown whose list is disabled, or whose buttons
+    // take no focus when clicked, gave the keyboard to the first of them: Space then closed it
+    // (and a dialog closed so lets its unsaved edits go), or maximised or minimised it.
+    void keysNeverPressTheButtons_data()
+    {
+        QTest::addColumn<bool>("withField");
+        QTest::newRow("nothing else takes the keyboard") << false;
+        QTest::newRow("a field beside a disabled list") << true;
+    }
+
+    void keysNeverPressTheButtons()
+    {
+        QFETCH(bool, withField);
+        // Tab goes to every control, as on the desktop (the offscreen platform would skip buttons).
+        QStyleHints *hints = QGuiApplication::styleHints();
+        const Qt::TabFocusBehavior before = hints->tabFocusBehavior();
+        hints->setTabFocusBehavior(Qt::TabFocusAllControls);
+        const auto restore = qScopeGuard([&] { hints->setTabFocusBehavior(before); });
+        Window w;
+        w.bar->setMinButtonVisible(true);
+        w.bar->setMaxButtonVisible(true);
+        auto *list = new QTreeWidget(&w.dialog);
+        list->setEnabled(false);
+        w.dialog.layout()->addWidget(list);
+        if (withField)
+            w.dialog.layout()->addWidget(new QLineEdit(&w.dialog));
+        w.dialog.hide();
+        w.dialog.show();
+        w.dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.dialog));
+        QSignalSpy closed(w.bar, &CDialogTitle::closed);
+        for (int i = 0; i < 6; ++i) {
+            QWidget *target = w.dialog.focusWidget() ? w.dialog.focusWidget() : &w.dialog;
+            for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return})
+                QTest::keyClick(target, key);
+            QTest::keyClick(target, Qt::Key_Tab);
+        }
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(w.dialog.isVisible());
+        QVERIFY(!w.bar->isMaximized());
+        QVERIFY(!(w.dialog.windowState() & Qt::WindowMinimized));
     }
 
     void minimise()

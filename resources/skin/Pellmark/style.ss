@@ -36,6 +36,11 @@ QLineEdit, QComboBox, QSpinBox, QDateTimeEdit, QTextEdit, QPlainTextEdit {
 QLineEdit:focus, QComboBox:focus {
     border-color: $accent;
 }
+/* A field that takes no input looks so, as a disabled button or check box does. */
+QLineEdit:disabled, QComboBox:disabled, QAbstractSpinBox:disabled, QTextEdit:disabled,
+QPlainTextEdit:disabled {
+    color: $muted;
+}
 /* Spin boxes and time edits: their step buttons and arrows drawn by the skin, so that they show
    on the dark fields. */
 QAbstractSpinBox {
