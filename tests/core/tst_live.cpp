@@ -1194,8 +1194,12 @@ void TestLive::talkOfADeviceThatLeftIsStopped()
         QCOMPARE(registry()->m_talkDeviceId, QString("D1003"));
         const int handle = CDeviceManager::getDevice("D1003")->talkHandle;
         leave();
-        if (QByteArray(next.name) == "talk of the device back")
+        if (QByteArray(next.name) == "talk of the device back") {
             comeBack();
+            // Its node is new, and shows the talk that still runs (the Talk menus read it).
+            QVERIFY(CDeviceManager::getDevice("D1003")->talking);
+            QCOMPARE(CDeviceManager::getDevice("D1003")->talkHandle, handle);
+        }
         CorsettControl::clearCalls();
         next.act();
         const QList<CorsettControl::Call> stops = CorsettControl::calls("P_Client_StopTalk");
