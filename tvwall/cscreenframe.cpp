@@ -165,18 +165,21 @@ void CScreenFrame::showChild(CChildFrame *cell, bool maximise, bool tellDecoder)
     const QPointer<CChildFrame> target(cell);
     const QPointer<CScreenFrame> self(this);
     const quint64 request = restream ? cell->nextStreamRequest() : 0;
+    const quint64 asked = tellDecoder ? ++m_zoomAsked : 0;
     queueDecoderCall(id, [=] {
-        if (tellDecoder && registry->DoubleClickScreen(id, screenId, window, maximise) != 0) {
-            FancyMessageBox::showMessage(failed);
-            // The decoder kept its layout: the screen goes back to showing what the decoder shows.
+        if (tellDecoder) {
+            const bool done = registry->DoubleClickScreen(id, screenId, window, maximise) == 0;
+            if (!done)
+                FancyMessageBox::showMessage(failed);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self, target, maximise] {
+                [self, target, maximise, asked, done] {
                     if (self)
-                        self->undoShowChild(target, maximise);
+                        self->zoomAnswered(target, maximise, asked, done);
                 },
                 Qt::QueuedConnection);
-            return;
+            if (!done)
+                return;
         }
         if (restream) {
             registry->StopStream(cellDevice, window);
@@ -194,13 +197,23 @@ void CScreenFrame::showChild(CChildFrame *cell, bool maximise, bool tellDecoder)
     });
 }
 
-void CScreenFrame::undoShowChild(CChildFrame *cell, bool maximise)
+void CScreenFrame::zoomAnswered(CChildFrame *cell, bool maximise, quint64 asked, bool done)
 {
-    if (!cell || !m_cells.contains(cell))
+    if (done)
+        m_decoderZoomed = maximise ? cell : nullptr;
+    // Taken, or the operator asked again since (that answer decides): nothing to undo.
+    if (done || asked != m_zoomAsked)
         return;
-    m_maximised = !maximise;
-    cell->setZoomed(!maximise);
-    showChild(cell, !maximise, false);
+    // The decoder kept its layout: the screen goes back to showing what the decoder shows, which
+    // is not the step before this one when that step was refused too.
+    CChildFrame *shown = m_decoderZoomed && m_cells.contains(m_decoderZoomed) ? m_decoderZoomed.data() : nullptr;
+    CChildFrame *target = shown ? shown : cell;
+    if (!target || !m_cells.contains(target))
+        return;
+    for (CChildFrame *c : qAsConst(m_cells))
+        c->setZoomed(c == shown);
+    m_maximised = shown != nullptr;
+    showChild(target, m_maximised, false);
 }
 
 void CScreenFrame::restoreShowMode()

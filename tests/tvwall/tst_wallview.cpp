@@ -378,6 +378,42 @@ private slots:
             QVERIFY(!c->isHidden());
     }
 
+    // The decoder stops answering while the operator enlarges a window and ends that again, or
+    // enlarges another one after: each refusal comes after the next double-click, and the
+    // screen ends showing what the decoder shows (its grid), not the undo of a step already
+    // taken back.
+    void refusalsAnsweredLateLeaveTheDecodersLayout_data()
+    {
+        QTest::addColumn<int>("second"); // the cell double-clicked after the first enlargement ends
+        QTest::newRow("enlarged and back") << -1;
+        QTest::newRow("enlarged, back, another enlarged") << 0;
+    }
+    void refusalsAnsweredLateLeaveTheDecodersLayout()
+    {
+        QFETCH(int, second);
+        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
+        CScreenFrame *screen = m_view->screens().first();
+        CChildFrame *cell = screen->cells().at(1);
+        FancyMessageBox::instance()->setText(QString());
+        m_wall.decoder()->dropConnections(); // the decoder's answers stop: every command fails
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cell, &twice);
+        QApplication::sendEvent(cell, &twice);
+        QVERIFY(!screen->isMaximum());
+        if (second >= 0) {
+            QApplication::sendEvent(screen->cells().at(second), &twice);
+            QVERIFY(screen->isMaximum());
+        }
+        QVERIFY(waitForDecoderCalls(60000));
+        QTRY_COMPARE(notice(), tr_("Failed"));
+        QCoreApplication::processEvents();
+        QVERIFY(!screen->isMaximum());
+        for (CChildFrame *c : screen->cells()) {
+            QVERIFY(!c->isZoomed());
+            QVERIFY(!c->isHidden());
+        }
+    }
+
     // The decoder refuses to enlarge a window over the wall, or to end that: "Failed", and the
     // wall goes back to what the decoder shows, the window's button with it.
     void refusedWallZoomIsUndone_data()
