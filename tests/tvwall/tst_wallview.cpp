@@ -449,6 +449,30 @@ private slots:
         QCOMPARE(screens.at(0)->cells().at(0)->isHidden(), restore);
     }
 
+    // The decoder stops answering while the operator enlarges a window over the wall and ends
+    // that again: both refusals come after the second step, and the wall ends as the decoder
+    // shows it (not enlarged), the window's button with it.
+    void wallZoomRefusalsAnsweredLate()
+    {
+        QVERIFY(start(1, 2, WallFixture::evenScreens(1, 2, {2, 2})));
+        const QList<CScreenFrame *> screens = m_view->screens();
+        CChildFrame *cell = screens.at(0)->cells().at(1);
+        screens.at(0)->onCurrentWndChanged(cell);
+        FancyMessageBox::instance()->setText(QString());
+        m_wall.decoder()->dropConnections(); // the decoder's answers stop: every command fails
+        cell->maximumButton()->setChecked(true);
+        cell->maximumButton()->setChecked(false);
+        QVERIFY(!m_view->isWallMaximum());
+        QVERIFY(waitForDecoderCalls(60000));
+        QTRY_COMPARE(notice(), tr_("Failed"));
+        QCoreApplication::processEvents();
+        QVERIFY(!m_view->isWallMaximum());
+        QVERIFY(!cell->maximumButton()->isChecked());
+        QVERIFY(!cell->isZoomedByView());
+        QVERIFY(!screens.at(1)->isHidden());
+        QVERIFY(!screens.at(0)->cells().at(0)->isHidden());
+    }
+
     void splitChecks_data()
     {
         QTest::addColumn<int>("deviceInfo");
