@@ -390,19 +390,19 @@ void CScreenFrame::changeChannel(CChildFrame *cell, bool &answer)
     const QString id = m_matrixDeviceId;
     const int window = cell->windowId();
     const CChildFrame::Source shown = cell->source();
-    const CChildFrame::Source before = cell->sourceBeforeDrop();
     const QString failed = CInitLanguage::text(LANGKEY("Failed"));
     const QPointer<CChildFrame> target(cell);
+    cell->sourceAsked();
     queueDecoderCall(id, [=] {
-        if (registry->VideoChange(id, input, channel, window))
-            return;
-        FancyMessageBox::showMessage(failed);
-        // The decoder kept the video it showed: so does the cell, unless it was changed since.
+        const bool done = registry->VideoChange(id, input, channel, window);
+        if (!done)
+            FancyMessageBox::showMessage(failed);
+        // Refused, the decoder kept the video it showed: so does the cell, unless it was changed since.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [target, shown, before] {
-                if (target && target->sourceDeviceId() == shown.device && target->channel() == shown.channel)
-                    target->showSource(before);
+            [target, shown, done] {
+                if (target)
+                    target->sourceAnswered(shown, done);
             },
             Qt::QueuedConnection);
     });

@@ -658,6 +658,34 @@ private slots:
         QCOMPARE(cell->secondText(), QStringLiteral("704*576"));
     }
 
+    // Two channels dropped on a window in turn while the decoder stops answering: both
+    // refusals come after the second drop, and the window ends showing what the decoder shows
+    // (the source from before both), not the first channel dropped.
+    void refusedDropsAnsweredLateKeepTheDecodersSource()
+    {
+        OrgFixture org;
+        QVERIFY(startWithOneInput());
+        CScreenFrame *screen = editScreen();
+        CChildFrame *cell = screen->cells().at(1);
+        cell->setChannel(QStringLiteral("D1004"), 0);
+        cell->setSecondText(QStringLiteral("704*576"));
+        FancyMessageBox::instance()->setText(QString());
+        m_wall.decoder()->dropConnections(); // the decoder's answers stop: every command fails
+        for (const char *channel : {"D1001C01", "D1001C02"}) {
+            const std::unique_ptr<QMimeData> mime = itemViewDrag({{KindChannel, QString::fromLatin1(channel)}});
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            static_cast<QObject *>(cell)->event(&drop);
+            QVERIFY(drop.isAccepted());
+        }
+        QCOMPARE(cell->channel(), 1); // as asked, until the decoder answers
+        QVERIFY(waitForDecoderCalls(60000));
+        QTRY_VERIFY(notice().contains(tr_("Failed")));
+        QCoreApplication::processEvents();
+        QCOMPARE(cell->sourceDeviceId(), QStringLiteral("D1004"));
+        QCOMPARE(cell->channel(), 0);
+        QCOMPARE(cell->secondText(), QStringLiteral("704*576"));
+    }
+
     void saveWindowsWritesTheFile()
     {
         QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
