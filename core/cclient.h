@@ -504,6 +504,9 @@ public slots:
     void onOSD(void *hWnd);
     void onTalk(void *hWnd);
     void onTalk(QString devID);
+    // A Talk entry as the operator left it: on starts a talk with the device, off stops its
+    // talk; nothing happens when that is already so (the talk ended while the menu stood).
+    void setTalk(const QString &devID, bool on);
     // The SDK ended the running talk itself (its device went away, say): the talk is over,
     // and the operator is told.
     void onTalkEnded(const QString &deviceId, int handle, int code);

@@ -1031,6 +1031,14 @@ void CClient::onTalk(QString devID)
     }
 }
 
+void CClient::setTalk(const QString &devID, bool on)
+{
+    const QString running = CGlobalRegistry::instance()->m_talkDeviceId;
+    if (devID.isEmpty() || on == (!running.isEmpty() && running == devID))
+        return;
+    onTalk(devID);
+}
+
 int CClient::closeTalk(QString devID)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();

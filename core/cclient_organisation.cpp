@@ -175,6 +175,14 @@ void CClient::loadOrganizationText(const QByteArray &text)
     if (rc != 0)
         qCDebug(lcCore) << "organisation read with" << rc << "," << doc.skippedCount() << "entries left out";
     m_deviceManager->loadOrganization(&doc, rc == 0);
+    // A device back in the organisation is a new node: it shows the talk that still runs with it.
+    const CGlobalRegistry *registry = CGlobalRegistry::existing();
+    CDevice *talking = !registry || registry->m_talkDeviceId.isEmpty() ? nullptr
+                                                                       : CDeviceManager::getDevice(registry->m_talkDeviceId);
+    if (talking) {
+        talking->talking = true;
+        talking->talkHandle = registry->m_talkHandle;
+    }
     for (int i = 0; i < 4; ++i)
         m_deviceManager->fillModel(m_treeModels[i], kModelSlots[i]);
     emit organisationChanged();

@@ -66,6 +66,8 @@ class CGlobalRegistry
 {
 public:
     static CGlobalRegistry *instance();
+    // The registry if one was made, without making one.
+    static CGlobalRegistry *existing() { return s_instance; }
     static void release();
 
     // Named objects (the registry does not own them).

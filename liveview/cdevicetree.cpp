@@ -242,7 +242,7 @@ void CDeviceTree::onMenuTriggered(int nType, bool bDoubleClick)
         emit closeGroup(id);
         break;
     case 8:
-        client->onTalk(id);
+        client->setTalk(id, m_talk->isChecked());
         break;
     case 9:
         client->setChannelTitleOsd(id);

@@ -191,7 +191,8 @@ void CDisplayBox::onMenuTriggered(QAction *action)
         onSound(checked);
         break;
     case Talk:
-        CClient::instance()->onTalk(h);
+        if (CPlayWndInfo *rec = playWndRecord(h))
+            CClient::instance()->setTalk(CClient::instance()->getDeviceIdOfChannel(rec->m_strChannelId), checked);
         break;
     case Fluency:
         onPlayMode(action);

@@ -95,6 +95,20 @@ void CChildFrame::showSource(const Source &source)
     update();
 }
 
+void CChildFrame::sourceAnswered(const Source &asked, bool done)
+{
+    if (m_sourcesAsked > 0)
+        --m_sourcesAsked;
+    if (done) {
+        m_beforeDrop = asked;
+        return;
+    }
+    // Refused: the window shows what the decoder shows, unless it was changed since or another
+    // drop is on its way (its answer decides).
+    if (m_sourcesAsked == 0 && m_sourceDeviceId == asked.device && m_channel == asked.channel)
+        showSource(m_beforeDrop);
+}
+
 void CChildFrame::setDisplayText(const QString &text)
 {
     m_displayText = text;
@@ -509,13 +523,16 @@ void CChildFrame::dropEvent(QDropEvent *event)
         // An item the organisation cannot resolve leaves the cell as it was.
         if (!channel || deviceId.isEmpty())
             continue;
-        m_beforeDrop = source();
+        // While no drop is on its way, what the window shows is what the decoder shows.
+        const Source shownBefore = source();
+        if (m_sourcesAsked == 0)
+            m_beforeDrop = shownBefore;
         setChannel(deviceId, channel->number());
         bool answer = false;
         emit setMatrixChannelConfig(this, answer);
         // Not asked of the decoder: the window still shows what it showed.
         if (!answer)
-            showSource(m_beforeDrop);
+            showSource(shownBefore);
     }
     setFocus();
     update();

@@ -30,8 +30,8 @@ public:
     int channel() const { return m_channel; }
     void setSecondText(const QString &text) { m_secondText = text; }
     QString secondText() const { return m_secondText; }
-    // The source the cell shows and its second text; the one it showed before the last drop,
-    // which a drop the decoder refuses puts back.
+    // The source the cell shows and its second text; the one the decoder shows as far as its
+    // answers to the drops tell, which a drop the decoder refuses puts back.
     struct Source
     {
         QString device;
@@ -40,7 +40,10 @@ public:
     };
     Source source() const { return Source{m_sourceDeviceId, m_channel, m_secondText}; }
     void showSource(const Source &source);
-    Source sourceBeforeDrop() const { return m_beforeDrop; }
+    // A drop asked of the decoder, and its answer (in the order asked): a refusal answered when
+    // no other drop is on its way puts back what the decoder shows.
+    void sourceAsked() { ++m_sourcesAsked; }
+    void sourceAnswered(const Source &asked, bool done);
     void setDisplayText(const QString &text);
     QString displayText() const { return m_displayText; }
     void setGridRect(int row, int column, int rowSpan, int columnSpan);
@@ -162,6 +165,7 @@ private:
     QString m_matrixDeviceId;
     QString m_displayText;
     Source m_beforeDrop;
+    int m_sourcesAsked = 0; // drops asked of the decoder and not answered yet
     QString m_secondText;
     std::atomic<qint64> m_playHandle{0};
     int m_recordIndex = 0;

@@ -143,33 +143,57 @@ void CMatrixWnd::notifyWallZoom(bool on)
     const QPointer<CMatrixWnd> self(this);
     const QPointer<CScreenFrame> target(m_current);
     const QPointer<CChildFrame> targetCell(cell);
+    const quint64 asked = ++m_wallZoomAsked;
     queueDecoderCall(id, [=] {
-        if (CMatrixSdkConnect::instance()->DoubleClickWall(id, screen, window, on) == 0)
-            return;
-        FancyMessageBox::showMessage(failed);
-        // The decoder kept its wall: the view goes back to showing what the decoder shows.
+        const bool done = CMatrixSdkConnect::instance()->DoubleClickWall(id, screen, window, on) == 0;
+        if (!done)
+            FancyMessageBox::showMessage(failed);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, target, targetCell, on] {
+            [self, target, targetCell, on, asked, done] {
                 if (self)
-                    self->undoWallZoom(target, targetCell, on);
+                    self->wallZoomAnswered(target, targetCell, on, asked, done);
             },
             Qt::QueuedConnection);
     });
 }
 
-void CMatrixWnd::undoWallZoom(CScreenFrame *screen, CChildFrame *cell, bool on)
+void CMatrixWnd::wallZoomAnswered(CScreenFrame *screen, CChildFrame *cell, bool on, quint64 asked, bool done)
 {
-    // Nothing to undo when the wall was rebuilt or the operator has changed it since.
-    if (!screen || !m_screens.contains(screen) || m_maximised != on || screen->currentChild() != cell)
-        return;
-    m_maximised = !on;
-    m_current = screen;
-    if (cell) {
-        const QSignalBlocker quiet(cell->maximumButton());
-        cell->maximumButton()->setChecked(!on);
+    if (done) {
+        m_decoderWallScreen = on ? screen : nullptr;
+        m_decoderWallCell = on ? cell : nullptr;
     }
-    showMaximum(!on);
+    // Taken, or the operator asked again since (that answer decides): nothing to undo.
+    if (done || asked != m_wallZoomAsked)
+        return;
+    // The decoder kept its wall: the view goes back to showing what the decoder shows, which is
+    // not the step before this one when that step was refused too.
+    CScreenFrame *shown = m_decoderWallScreen && m_screens.contains(m_decoderWallScreen) ? m_decoderWallScreen.data()
+                                                                                      : nullptr;
+    CChildFrame *shownCell = shown ? m_decoderWallCell.data() : nullptr;
+    if (!shown) {
+        if (!m_maximised)
+            return;
+        if (CChildFrame *enlarged = m_current ? m_current->currentChild() : nullptr) {
+            const QSignalBlocker quiet(enlarged->maximumButton());
+            enlarged->maximumButton()->setChecked(false);
+        }
+        m_maximised = false;
+        showMaximum(false);
+        return;
+    }
+    // Enlarged already, or the window the decoder enlarged is no longer its screen's current
+    // one: left as it is.
+    if (m_maximised || !shownCell || shown->currentChild() != shownCell)
+        return;
+    m_current = shown;
+    {
+        const QSignalBlocker quiet(shownCell->maximumButton());
+        shownCell->maximumButton()->setChecked(true);
+    }
+    m_maximised = true;
+    showMaximum(true);
 }
 
 void CMatrixWnd::setMaximum(bool on)

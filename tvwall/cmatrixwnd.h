@@ -3,6 +3,7 @@
 // each holding the decoder's windows. The playback screen embeds it to play recordings onto the
 // wall; every cell is then in playback mode.
 #include <QFrame>
+#include <QPointer>
 #include <QList>
 
 class CChildFrame;
@@ -47,9 +48,11 @@ protected:
 private:
     void clearScreens();
     void layoutScreens();
-    // Tells the decoder; when it refuses, says "Failed" and undoes the change (undoWallZoom).
+    // Tells the decoder; when it refuses, says "Failed" and the view shows what the decoder
+    // shows (wallZoomAnswered).
     void notifyWallZoom(bool on);
-    void undoWallZoom(CScreenFrame *screen, CChildFrame *cell, bool on);
+    // The decoder's answer to an enlargement over the wall or its end, in the order asked.
+    void wallZoomAnswered(CScreenFrame *screen, CChildFrame *cell, bool on, quint64 asked, bool done);
     // The widgets of an enlargement over the wall, or of its end.
     void showMaximum(bool on);
 
@@ -58,6 +61,11 @@ private:
     int m_rows = 0;
     int m_columns = 0;
     bool m_maximised = false;
+    // Enlargements over the wall and their ends asked of the decoder, and the window it shows
+    // enlarged as far as its answers tell (none: the wall as it is).
+    quint64 m_wallZoomAsked = 0;
+    QPointer<CScreenFrame> m_decoderWallScreen;
+    QPointer<CChildFrame> m_decoderWallCell;
     QString m_deviceId;
     QGridLayout *m_layout = nullptr;
     QString m_notice;

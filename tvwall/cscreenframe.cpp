@@ -165,18 +165,21 @@ void CScreenFrame::showChild(CChildFrame *cell, bool maximise, bool tellDecoder)
     const QPointer<CChildFrame> target(cell);
     const QPointer<CScreenFrame> self(this);
     const quint64 request = restream ? cell->nextStreamRequest() : 0;
+    const quint64 asked = tellDecoder ? ++m_zoomAsked : 0;
     queueDecoderCall(id, [=] {
-        if (tellDecoder && registry->DoubleClickScreen(id, screenId, window, maximise) != 0) {
-            FancyMessageBox::showMessage(failed);
-            // The decoder kept its layout: the screen goes back to showing what the decoder shows.
+        if (tellDecoder) {
+            const bool done = registry->DoubleClickScreen(id, screenId, window, maximise) == 0;
+            if (!done)
+                FancyMessageBox::showMessage(failed);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self, target, maximise] {
+                [self, target, maximise, asked, done] {
                     if (self)
-                        self->undoShowChild(target, maximise);
+                        self->zoomAnswered(target, maximise, asked, done);
                 },
                 Qt::QueuedConnection);
-            return;
+            if (!done)
+                return;
         }
         if (restream) {
             registry->StopStream(cellDevice, window);
@@ -194,13 +197,23 @@ void CScreenFrame::showChild(CChildFrame *cell, bool maximise, bool tellDecoder)
     });
 }
 
-void CScreenFrame::undoShowChild(CChildFrame *cell, bool maximise)
+void CScreenFrame::zoomAnswered(CChildFrame *cell, bool maximise, quint64 asked, bool done)
 {
-    if (!cell || !m_cells.contains(cell))
+    if (done)
+        m_decoderZoomed = maximise ? cell : nullptr;
+    // Taken, or the operator asked again since (that answer decides): nothing to undo.
+    if (done || asked != m_zoomAsked)
         return;
-    m_maximised = !maximise;
-    cell->setZoomed(!maximise);
-    showChild(cell, !maximise, false);
+    // The decoder kept its layout: the screen goes back to showing what the decoder shows, which
+    // is not the step before this one when that step was refused too.
+    CChildFrame *shown = m_decoderZoomed && m_cells.contains(m_decoderZoomed) ? m_decoderZoomed.data() : nullptr;
+    CChildFrame *target = shown ? shown : cell;
+    if (!target || !m_cells.contains(target))
+        return;
+    for (CChildFrame *c : qAsConst(m_cells))
+        c->setZoomed(c == shown);
+    m_maximised = shown != nullptr;
+    showChild(target, m_maximised, false);
 }
 
 void CScreenFrame::restoreShowMode()
@@ -377,19 +390,19 @@ void CScreenFrame::changeChannel(CChildFrame *cell, bool &answer)
     const QString id = m_matrixDeviceId;
     const int window = cell->windowId();
     const CChildFrame::Source shown = cell->source();
-    const CChildFrame::Source before = cell->sourceBeforeDrop();
     const QString failed = CInitLanguage::text(LANGKEY("Failed"));
     const QPointer<CChildFrame> target(cell);
+    cell->sourceAsked();
     queueDecoderCall(id, [=] {
-        if (registry->VideoChange(id, input, channel, window))
-            return;
-        FancyMessageBox::showMessage(failed);
-        // The decoder kept the video it showed: so does the cell, unless it was changed since.
+        const bool done = registry->VideoChange(id, input, channel, window);
+        if (!done)
+            FancyMessageBox::showMessage(failed);
+        // Refused, the decoder kept the video it showed: so does the cell, unless it was changed since.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [target, shown, before] {
-                if (target && target->sourceDeviceId() == shown.device && target->channel() == shown.channel)
-                    target->showSource(before);
+            [target, shown, done] {
+                if (target)
+                    target->sourceAnswered(shown, done);
             },
             Qt::QueuedConnection);
     });

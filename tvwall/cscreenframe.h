@@ -3,6 +3,7 @@
 // placed on a square grid of 36 or 48 units. In edit mode (0) windows are split, merged, given
 // a source and written back; a rubber band selects windows to merge.
 #include <QFrame>
+#include <QPointer>
 #include <QList>
 #include <QPointF>
 
@@ -73,13 +74,18 @@ private:
     void changeChannel(CChildFrame *cell, bool &answer);
     void clearSelection();
     // After the decoder refused to enlarge (or restore) the cell: the screen shows it as before.
-    void undoShowChild(CChildFrame *cell, bool maximise);
+    // The decoder's answer to an enlargement or its end, in the order asked.
+    void zoomAnswered(CChildFrame *cell, bool maximise, quint64 asked, bool done);
 
     CChildFrame *m_current = nullptr;
     QList<CChildFrame *> m_cells;
     QList<CChildFrame *> m_selected;
     QGridLayout *m_layout = nullptr;
     bool m_maximised = false;
+    // Enlargements and their ends asked of the decoder, and the window it shows enlarged as far
+    // as its answers tell (none: its grid).
+    quint64 m_zoomAsked = 0;
+    QPointer<CChildFrame> m_decoderZoomed;
     bool m_dragging = false;
     QPointF m_pressPoint;
     QPointF m_currentPoint;

@@ -96,6 +96,8 @@ private slots:
     void closeAllKeepsWhatWouldNotStop();
     void mapCameraBesideAStreamThatWouldNotStop_data();
     void mapCameraBesideAStreamThatWouldNotStop();
+    void lateReportOfTheReplacedStream_data();
+    void lateReportOfTheReplacedStream();
     void closeAllWithOneChannelInTwoKindsOfWindows();
     void newVideoStartsUnzoomed_data();
     void newVideoStartsUnzoomed();
@@ -756,6 +758,54 @@ void TestLive::mapCameraBesideAStreamThatWouldNotStop()
     QTRY_VERIFY(CorsettControl::streams().isEmpty());
 }
 
+// A map camera replaced a window's live video: a report of the old stream that comes in after
+// (its state, its end, its device gone) leaves the new video, its owner and the window's
+// text alone: no text, no countdown, no wait, nothing closed.
+void TestLive::lateReportOfTheReplacedStream_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::newRow("waiting data") << 4;
+    QTest::newRow("closed") << 1;
+    QTest::newRow("device offline") << int(P_CLIENT_ERR_DEVICE_OFFLINE);
+    QTest::newRow("rtsp failed") << -101;
+}
+
+void TestLive::lateReportOfTheReplacedStream()
+{
+    QFETCH(int, state);
+    // A window of its own: no alarm video was ever opened in it.
+    void *h = openPlaying(30, "D1001C01", 1, 1);
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    const int old = info->m_nPlayHandle;
+    QVERIFY(old > 0);
+    QTRY_VERIFY(streamOpened(h));
+    openPlaying(30, "D1002C01", 1, 5);
+    const int now = info->m_nPlayHandle;
+    QVERIFY(now > 0 && now != old);
+    QTRY_VERIFY(streamOpened(h));
+    QCoreApplication::processEvents();
+    QSignalSpy texts(client(), &CClient::videoException);
+    QSignalSpy closed(client(), &CClient::videoClosed);
+    QSignalSpy opened(client(), &CClient::videoOpened);
+    sdkpush::messageWithWindow(P_CLIENT_MSG_LIVE_STATE, state, old, h);
+    // A report of the new stream sent after it marks when the old one's has been handled.
+    sdkpush::messageWithWindow(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_STREAM_OPENED, now, h);
+    QTRY_VERIFY(!opened.isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(info->m_nPlayHandle, now);
+    QCOMPARE(info->m_strChannelId, QString("D1002C01"));
+    QCOMPARE(info->m_nOpenType, 5);
+    QCOMPARE(info->m_nState, 1);
+    QVERIFY(!info->isReconnecting());
+    QVERIFY(!info->m_pOfflineEntry);
+    for (const QList<QVariant> &t : qAsConst(texts))
+        QVERIFY2(t.value(0).value<void *>() != h || t.value(1).toString().isEmpty(), qPrintable(t.value(1).toString()));
+    for (const QList<QVariant> &c : qAsConst(closed))
+        QVERIFY(c.value(1).value<void *>() != h);
+    QCOMPARE(registry()->m_liveHandleWnds.keys(), QList<int>{now});
+    QVERIFY(CDeviceManager::getChannel("D1002C01")->playHandles().contains(now));
+}
+
 // Closing one of the windows reopens the other kind's window; closing all of them reopens none.
 void TestLive::newVideoStartsUnzoomed_data()
 {
@@ -1146,8 +1196,12 @@ void TestLive::talkOfADeviceThatLeftIsStopped()
         QCOMPARE(registry()->m_talkDeviceId, QString("D1003"));
         const int handle = CDeviceManager::getDevice("D1003")->talkHandle;
         leave();
-        if (QByteArray(next.name) == "talk of the device back")
+        if (QByteArray(next.name) == "talk of the device back") {
             comeBack();
+            // Its node is new, and shows the talk that still runs (the Talk menus read it).
+            QVERIFY(CDeviceManager::getDevice("D1003")->talking);
+            QCOMPARE(CDeviceManager::getDevice("D1003")->talkHandle, handle);
+        }
         CorsettControl::clearCalls();
         next.act();
         const QList<CorsettControl::Call> stops = CorsettControl::calls("P_Client_StopTalk");

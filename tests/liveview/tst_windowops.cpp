@@ -92,6 +92,27 @@ QAction *chooseTreeEntry(QMenu *menu)
     return nullptr;
 }
 
+// The SDK ends the running talk while the menu stands (its report is handled inside the menu's
+// loop), then the menu's choice is made: the window menu's or the tree's.
+void endTalkMeanwhile()
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    const QString device = reg->m_talkDeviceId;
+    const int handle = reg->m_talkHandle;
+    QCOMPARE(P_Client_StopTalk(handle), 0);
+    CClient::instance()->onTalkEnded(device, handle, P_CLIENT_ERR_DEVICE_OFFLINE);
+}
+QAction *chooseAfterTheTalkEnded(QMenu *menu)
+{
+    endTalkMeanwhile();
+    return findWantedAction(menu);
+}
+QAction *chooseInTheTreeAfterTheTalkEnded(QMenu *menu)
+{
+    endTalkMeanwhile();
+    return chooseTreeEntry(menu);
+}
+
 // The menu's items: data values, "|" for a separator, "F" for the fluency and "T" for the tour
 // submenu.
 QString shape(QMenu *menu, QMenu *fluency)
@@ -623,6 +644,52 @@ private slots:
         choose(7);
         QCOMPARE(CorsettControl::calls("P_Client_StopTalk").size(), 1);
         QVERIFY(!CDeviceManager::getDevice("D1003")->talking);
+    }
+
+    // The talk ends (its device gone, say) while the Talk entry is shown ticked: its untick
+    // starts no new talk, from the window menu as from the device tree.
+    void untickOfATalkThatEndedMeanwhileStartsNone_data()
+    {
+        QTest::addColumn<bool>("tree");
+        QTest::newRow("window menu") << false;
+        QTest::newRow("device tree") << true;
+    }
+    void untickOfATalkThatEndedMeanwhileStartsNone()
+    {
+        QFETCH(bool, tree);
+        auto restore = qScopeGuard([] {
+            CDisplayBox::setMenuRunner(findWantedAction);
+            CDeviceTree::setMenuRunner(nullptr);
+            if (!CGlobalRegistry::instance()->m_talkDeviceId.isEmpty())
+                CClient::instance()->closeTalk(CGlobalRegistry::instance()->m_talkDeviceId);
+        });
+        play(0, "D1003C01");
+        CClient::instance()->onTalk(QStringLiteral("D1003"));
+        QVERIFY(CDeviceManager::getDevice("D1003")->talking);
+        CorsettControl::clearCalls();
+        if (tree) {
+            CMyFilterTreeView *view = m_panel->deviceTree()->view();
+            const QModelIndex row =
+                view->filterProxy()->mapFromSource(CDeviceManager::getDevice(QStringLiteral("D1003"))->item(SlotLive)->index());
+            QVERIFY(row.isValid());
+            view->scrollTo(row);
+            const QRect at = view->visualRect(row);
+            CDeviceTree::setMenuRunner(chooseInTheTreeAfterTheTalkEnded);
+            g_treeEntry = langText("Video.Talk");
+            QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at.center());
+            QVERIFY(g_treeEntryEnabled);
+        } else {
+            CDisplayBox::setMenuRunner(chooseAfterTheTalkEnded);
+            choose(7);
+        }
+        QVERIFY(CorsettControl::calls("P_Client_StartTalk").isEmpty());
+        QVERIFY(!CDeviceManager::getDevice("D1003")->talking);
+        QVERIFY(CGlobalRegistry::instance()->m_talkDeviceId.isEmpty());
+        // Ticked again, it starts one.
+        CDisplayBox::setMenuRunner(findWantedAction);
+        choose(7);
+        QCOMPARE(CorsettControl::calls("P_Client_StartTalk").size(), 1);
+        QVERIFY(CDeviceManager::getDevice("D1003")->talking);
     }
 
     void audioFollowsTheActiveWindow()

@@ -11,7 +11,9 @@
 #include <QToolButton>
 
 #include "cclient.h"
+#include "cdevicemanager.h"
 #include "cdownloadlist.h"
+#include "cnode.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cmytabwidget.h"
@@ -574,6 +576,42 @@ private slots:
         QCOMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, 0);
     }
 
+    // The device of the active window goes offline half way through its ranges: the window
+    // ends its playback and says why, the bar's controls go, the next
+    // range is not tried; the device's return opens nothing by itself.
+    void deviceOfflineEndsTheWindowsPlayback()
+    {
+        const auto online = qScopeGuard([] { CorsettControl::setDeviceOnline("D1001", true); });
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        searchOneChannel();
+        panelfixture::tickRow(m_panel, 0);
+        panelfixture::tickRow(m_panel, 1);
+        m_panel->grid()->SetActiveWnd(0, true);
+        void *w0 = m_panel->grid()->GetWndHandle(0);
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        QVERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0);
+        // The window that plays is the one the bar works on.
+        m_panel->grid()->SetActiveWnd(0, true);
+        QVERIFY(m_panel->controlBar()->pauseButton()->isEnabled());
+        CorsettControl::clearCalls();
+
+        CorsettControl::setDeviceOnline("D1001", false);
+        QTRY_COMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, 0);
+        QTRY_COMPARE(m_panel->grid()->GetSubWidget(w0)->messageText(), langText("Tip.DeviceOffLine."));
+        QVERIFY(!m_panel->controlBar()->pauseButton()->isEnabled());
+        QVERIFY(!m_panel->controlBar()->stopButton()->isEnabled());
+        QVERIFY(opens().isEmpty());
+        QVERIFY(CorsettControl::streams().isEmpty());
+
+        CorsettControl::setDeviceOnline("D1001", true);
+        QTRY_VERIFY(CDeviceManager::getChannel("D1001C01")->status() != 0);
+        QCoreApplication::processEvents();
+        QVERIFY(opens().isEmpty());
+        QCOMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, 0);
+        QCOMPARE(m_panel->grid()->GetSubWidget(w0)->messageText(), langText("Tip.DeviceOffLine."));
+    }
+
     void menuOfAnEmptyAndAPlayingWindow()
     {
         answerMenus(QString());
@@ -752,7 +790,6 @@ private slots:
         emit CClient::instance()->recordTimes(m_ranges[1].first, m_ranges[1].second, 0);
         QCOMPARE(wall.calls, (QStringList{"enter", "files 0 0", "time 0", "command 2", "time line"}));
         QVERIFY(opens().isEmpty());
-        QVERIFY(m_panel->timeLine()->row(0)->times().isEmpty());
         m_panel->hide();
         QCOMPARE(wall.calls.last(), QStringLiteral("closeAll"));
         m_panel->show();

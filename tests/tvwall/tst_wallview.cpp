@@ -378,6 +378,42 @@ private slots:
             QVERIFY(!c->isHidden());
     }
 
+    // The decoder stops answering while the operator enlarges a window and ends that again, or
+    // enlarges another one after: each refusal comes after the next double-click, and the
+    // screen ends showing what the decoder shows (its grid), not the undo of a step already
+    // taken back.
+    void refusalsAnsweredLateLeaveTheDecodersLayout_data()
+    {
+        QTest::addColumn<int>("second"); // the cell double-clicked after the first enlargement ends
+        QTest::newRow("enlarged and back") << -1;
+        QTest::newRow("enlarged, back, another enlarged") << 0;
+    }
+    void refusalsAnsweredLateLeaveTheDecodersLayout()
+    {
+        QFETCH(int, second);
+        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
+        CScreenFrame *screen = m_view->screens().first();
+        CChildFrame *cell = screen->cells().at(1);
+        FancyMessageBox::instance()->setText(QString());
+        m_wall.decoder()->dropConnections(); // the decoder's answers stop: every command fails
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cell, &twice);
+        QApplication::sendEvent(cell, &twice);
+        QVERIFY(!screen->isMaximum());
+        if (second >= 0) {
+            QApplication::sendEvent(screen->cells().at(second), &twice);
+            QVERIFY(screen->isMaximum());
+        }
+        QVERIFY(waitForDecoderCalls(60000));
+        QTRY_COMPARE(notice(), tr_("Failed"));
+        QCoreApplication::processEvents();
+        QVERIFY(!screen->isMaximum());
+        for (CChildFrame *c : screen->cells()) {
+            QVERIFY(!c->isZoomed());
+            QVERIFY(!c->isHidden());
+        }
+    }
+
     // The decoder refuses to enlarge a window over the wall, or to end that: "Failed", and the
     // wall goes back to what the decoder shows, the window's button with it.
     void refusedWallZoomIsUndone_data()
@@ -411,6 +447,30 @@ private slots:
         QCOMPARE(cell->isZoomedByView(), restore);
         QCOMPARE(screens.at(1)->isHidden(), restore);
         QCOMPARE(screens.at(0)->cells().at(0)->isHidden(), restore);
+    }
+
+    // The decoder stops answering while the operator enlarges a window over the wall and ends
+    // that again: both refusals come after the second step, and the wall ends as the decoder
+    // shows it (not enlarged), the window's button with it.
+    void wallZoomRefusalsAnsweredLate()
+    {
+        QVERIFY(start(1, 2, WallFixture::evenScreens(1, 2, {2, 2})));
+        const QList<CScreenFrame *> screens = m_view->screens();
+        CChildFrame *cell = screens.at(0)->cells().at(1);
+        screens.at(0)->onCurrentWndChanged(cell);
+        FancyMessageBox::instance()->setText(QString());
+        m_wall.decoder()->dropConnections(); // the decoder's answers stop: every command fails
+        cell->maximumButton()->setChecked(true);
+        cell->maximumButton()->setChecked(false);
+        QVERIFY(!m_view->isWallMaximum());
+        QVERIFY(waitForDecoderCalls(60000));
+        QTRY_COMPARE(notice(), tr_("Failed"));
+        QCoreApplication::processEvents();
+        QVERIFY(!m_view->isWallMaximum());
+        QVERIFY(!cell->maximumButton()->isChecked());
+        QVERIFY(!cell->isZoomedByView());
+        QVERIFY(!screens.at(1)->isHidden());
+        QVERIFY(!screens.at(0)->cells().at(0)->isHidden());
     }
 
     void splitChecks_data()
@@ -595,6 +655,34 @@ private slots:
         else
             QTRY_VERIFY(notice().contains(tr_(qPrintable(told))));
         QTRY_COMPARE(cell->sourceDeviceId(), shown);
+        QCOMPARE(cell->secondText(), QStringLiteral("704*576"));
+    }
+
+    // Two channels dropped on a window in turn while the decoder stops answering: both
+    // refusals come after the second drop, and the window ends showing what the decoder shows
+    // (the source from before both), not the first channel dropped.
+    void refusedDropsAnsweredLateKeepTheDecodersSource()
+    {
+        OrgFixture org;
+        QVERIFY(startWithOneInput());
+        CScreenFrame *screen = editScreen();
+        CChildFrame *cell = screen->cells().at(1);
+        cell->setChannel(QStringLiteral("D1004"), 0);
+        cell->setSecondText(QStringLiteral("704*576"));
+        FancyMessageBox::instance()->setText(QString());
+        m_wall.decoder()->dropConnections(); // the decoder's answers stop: every command fails
+        for (const char *channel : {"D1001C01", "D1001C02"}) {
+            const std::unique_ptr<QMimeData> mime = itemViewDrag({{KindChannel, QString::fromLatin1(channel)}});
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            static_cast<QObject *>(cell)->event(&drop);
+            QVERIFY(drop.isAccepted());
+        }
+        QCOMPARE(cell->channel(), 1); // as asked, until the decoder answers
+        QVERIFY(waitForDecoderCalls(60000));
+        QTRY_VERIFY(notice().contains(tr_("Failed")));
+        QCoreApplication::processEvents();
+        QCOMPARE(cell->sourceDeviceId(), QStringLiteral("D1004"));
+        QCOMPARE(cell->channel(), 0);
         QCOMPARE(cell->secondText(), QStringLiteral("704*576"));
     }
 
