@@ -451,7 +451,9 @@ void restore(const QString &path, bool reopen, bool afterLoss)
                                       Q_ARG(int, leadingInt(stream)), Q_ARG(int, 1), Q_ARG(QString, QString()));
     }
 
-    if (restartPlan)
+    // A plan that runs by now was started since (the operator while the link was down): the
+    // restore neither stops it (a start by name of the running plan is its stop) nor replaces it.
+    if (restartPlan && reg->m_planTaskName.isEmpty())
         CClient::instance()->onMonitorPlan(planName);
     if (QObject *box = CGlobalRegistry::findObject(QStringLiteral("Display")))
         invokeByName(box, "onActiveWnd", Qt::DirectConnection, Q_ARG(void *, reg->m_activeLiveWnd));

@@ -13,6 +13,7 @@
 #include "cinitlanguage.h"
 #include "cclientprivate.h"
 #include "cinisettings.h"
+#include "cplaywndinfo.h"
 #include "savedfile.h"
 #include "textbytes.h"
 #include "playbacktask.h"
@@ -51,6 +52,9 @@ CClient::CClient()
     : QObject(nullptr)
 {
     m_private = new CClientPrivate(this);
+    // The play records' texts reach every screen's windows: the live boxes, the alarm window,
+    // the map pop-ups and the decoder previews.
+    connect(CPlayWndReports::instance(), &CPlayWndReports::windowText, this, &CClient::videoException);
 
     m_downloadCount = 0;
     m_downloadDone = 0;

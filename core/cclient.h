@@ -134,6 +134,9 @@ public:
 
     // PTZ, presets, cruises, picture, electronic zoom and GPS (cclient_ptz.cpp).
     void ptzControl(const QString &id, int command, int param);
+    // The PTZ input of a video window, for the camera it shows; a window that waits for its
+    // device moves nothing and says so (a held button's release still passes on).
+    void ptzControlInWindow(void *hWnd, int command, int param);
     // The SDK's result, or P_CLIENT_ERR_NO_RIGHT; a refusal or failure is told here. An empty id
     // sends nothing and gives 0.
     int ptzCommand(const QString &id, int command, int param1, int param2, int param3);

@@ -459,6 +459,9 @@ bool CClient::closeReplacedVideo(int handle, int *refusal)
     }
     if (recorded)
         logRecordingChange(channelId, false);
+    // Its sound went with the stream, as at a close.
+    if (registry->m_liveSoundWnd == hWnd)
+        registry->m_liveSoundWnd = nullptr;
     registry->unbindLiveHandle(handle);
     emit videoClosed(counted ? channelId : QString(), hWnd);
     return true;

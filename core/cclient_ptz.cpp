@@ -125,6 +125,17 @@ void CClient::ptzControl(const QString &id, int command, int param)
             QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("Tip.PTZ command failed"))).arg(result));
 }
 
+void CClient::ptzControlInWindow(void *hWnd, int command, int param)
+{
+    // A window without a channel still passes a held button's release on: the press's camera
+    // stops.
+    CPlayWndInfo *info = hWnd ? CGlobalRegistry::instance()->getPlayWndInfo(hWnd) : nullptr;
+    const bool release = command >= 0 && command <= 13 && param == 0;
+    if (!release && info && info->m_nState == 6 && tellWaitingWindow(hWnd))
+        return;
+    ptzControl(info ? info->m_strChannelId : QString(), command, param);
+}
+
 int CClient::ptzCommand(const QString &id, int command, int param1, int param2, int param3)
 {
     // No camera to take it (the window's video closed, its device went offline): refused, so

@@ -113,11 +113,7 @@ CPlayWndInfo::CPlayWndInfo(int wndNo)
     connect(this, &CPlayWndInfo::toReconnect, this, &CPlayWndInfo::onStartReconnect);
     connect(this, &CPlayWndInfo::toDisconnect, this, &CPlayWndInfo::onDisconnect);
     registrylinks::connectRecord(this);
-    for (const char *name : {"Display", "MapDisplay"}) {
-        if (QObject *box = CGlobalRegistry::findObject(QLatin1String(name)))
-            connect(this, SIGNAL(wndMessage(void*,QString)), box,
-                    SLOT(onVideoException(void*,QString)));
-    }
+    connect(this, &CPlayWndInfo::wndMessage, CPlayWndReports::instance(), &CPlayWndReports::windowText);
 }
 
 CPlayWndInfo::~CPlayWndInfo()

@@ -91,6 +91,9 @@ public:
 signals:
     // A window's local zoom tick changed, whatever changed it (the menu, a close, a reopen).
     void localRangeChanged(void *hWnd, bool on);
+    // A record's own text for its window (its countdown, its device offline and waited for):
+    // the facade hands it on as any other window text, to whichever screen shows the window.
+    void windowText(void *hWnd, const QString &text);
 };
 
 class CPlayWndInfo : public QObject

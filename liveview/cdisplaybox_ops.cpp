@@ -372,15 +372,7 @@ void CDisplayBox::onCommanded(int type, int code, int value)
 {
     if (type != 0)
         return;
-    // A window without a channel still passes a held button's release on: the facade stops
-    // the camera the press moved.
-    void *active = CGlobalRegistry::instance()->m_activeLiveWnd;
-    CPlayWndInfo *rec = playWndRecord(active);
-    // A window waiting for its device has no camera to move: said, except at a release.
-    const bool release = code >= 0 && code <= 13 && value == 0;
-    if (!release && rec && rec->m_nState == 6 && CClient::instance()->tellWaitingWindow(active))
-        return;
-    CClient::instance()->ptzControl(rec ? rec->m_strChannelId : QString(), code, value);
+    CClient::instance()->ptzControlInWindow(CGlobalRegistry::instance()->m_activeLiveWnd, code, value);
 }
 
 void CDisplayBox::showFullScreen(bool on)

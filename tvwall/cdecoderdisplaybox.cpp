@@ -126,13 +126,6 @@ void CDecoderDisplayBox::showWindowText(void *hWnd, const QString &text)
         m_grid->SetWndMessage(hWnd, text.isEmpty() ? m_pulled.value(hWnd) : text);
 }
 
-void CDecoderDisplayBox::watchRecord(void *hWnd)
-{
-    // The record's own texts (its device offline, waiting) go to the live boxes only.
-    if (CPlayWndInfo *info = m_grid->GetWndIndex(hWnd) >= 0 ? recordOf(hWnd) : nullptr)
-        connect(info, &CPlayWndInfo::wndMessage, this, &CDecoderDisplayBox::showWindowText, Qt::UniqueConnection);
-}
-
 int CDecoderDisplayBox::windowCountFor(int n)
 {
     if (n >= 37)
@@ -231,7 +224,6 @@ void CDecoderDisplayBox::onShowModeChanged(void *hWnd, int mode)
                 }
                 // Closed and opened again on the main stream, as the window it was (its owner,
                 // fluency, channel text).
-                watchRecord(hWnd);
                 if (info->m_nPlayHandle) {
                     client->reopenLiveWindow(hWnd, 1);
                 } else {
@@ -247,7 +239,6 @@ void CDecoderDisplayBox::onShowModeChanged(void *hWnd, int mode)
                     CPlayWndInfo *w = recordOf(r.hWnd);
                     if (!w || !w->inUse() || w->purpose().channelId != r.channelId || w->m_nStream == r.stream)
                         continue;
-                    watchRecord(r.hWnd);
                     if (w->m_nPlayHandle)
                         client->reopenLiveWindow(r.hWnd, r.stream);
                     else
@@ -307,7 +298,6 @@ void CDecoderDisplayBox::runWindowAction(void *hWnd, int action)
         // The digital channels are the device's last channels.
         const int number = index + device->channelCount() - device->digitalChannelCount();
         const int stream = client->localSettings().UseAccessory ? 2 : 1;
-        watchRecord(hWnd);
         client->onOpenVideo(hWnd, m_decoderId, uint(number), stream, 2);
     }
 }

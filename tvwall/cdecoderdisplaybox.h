@@ -70,8 +70,6 @@ protected:
 private:
     void warnSplit();
     void closeAll();
-    // The window's play record sends its texts to this box too.
-    void watchRecord(void *hWnd);
 
     CDialogTitle *m_title;
     CVideoWnd *m_grid;

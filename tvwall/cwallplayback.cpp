@@ -126,6 +126,14 @@ CChildFrame *CWallPlayback::freeCurrentWindow()
     return cell;
 }
 
+bool CWallPlayback::channelBusy(CChildFrame *cell, const QString &channelId)
+{
+    if (CGlobalRegistry::instance()->handlesOfChannel(channelId).isEmpty())
+        return false;
+    cell->setDisplayText(CInitLanguage::text(LANGKEY("Tip.Camera playback or download is under process")));
+    return true;
+}
+
 int CWallPlayback::startOnWall(CChildFrame *cell, const QString &channelId, int source, int recType,
                                const QDateTime &begin, const QDateTime &end)
 {
@@ -233,15 +241,13 @@ void CWallPlayback::playCheckedFiles(const QString &channel, int kind, const QLi
     CChildFrame *cell = freeCurrentWindow();
     if (!cell || channel.isEmpty())
         return;
-    if (!CGlobalRegistry::instance()->handlesOfChannel(channel).isEmpty()) {
-        cell->setDisplayText(CInitLanguage::text(LANGKEY("Tip.Camera playback or download is under process")));
+    const QString channelId = kind == KindSingleChannelDevice ? CClient::instance()->getChannelId(channel, 0, 4) : channel;
+    if (channelBusy(cell, channelId))
         return;
-    }
     // The window plays the ranges checked now, and only those.
     cell->clearRecordTimes();
     for (const Range &r : checked)
         cell->addRecordTime(r.first, r.second);
-    const QString channelId = kind == KindSingleChannelDevice ? CClient::instance()->getChannelId(channel, 0, 4) : channel;
     const QList<Range> ranges = cell->recordTimes();
     if (ranges.isEmpty())
         return;
@@ -269,7 +275,7 @@ void CWallPlayback::playByTime(const QString &channel, int kind, const QDateTime
     if (!cell)
         return;
     const QString channelId = kind == KindSingleChannelDevice ? CClient::instance()->getChannelId(channel, 0, 4) : channel;
-    if (channelId.isEmpty())
+    if (channelId.isEmpty() || channelBusy(cell, channelId))
         return;
     if (searchResult < -1) {
         // The server would not search: its reason, not an empty range.

@@ -44,6 +44,9 @@ public:
     // The current wall window when it may take a recording; a busy one shows the notice and
     // gives null, as does a wall without a current window.
     CChildFrame *freeCurrentWindow();
+    // The channel is played or downloaded elsewhere: nothing of it starts on the wall, and the
+    // window says so.
+    bool channelBusy(CChildFrame *cell, const QString &channelId);
 
     int wallHandle(CChildFrame *cell) const { return m_matrixHandles.value(cell, -1); }
     QMap<CChildFrame *, int> handles() const { return m_matrixHandles; }

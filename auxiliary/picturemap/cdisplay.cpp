@@ -86,9 +86,6 @@ void CDisplay::openVideo(const QString &channelId)
     const int stream = client->localSettings().UseAccessory ? 2 : 1;
     CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
     const int before = record ? record->m_nPlayHandle : 0;
-    // The window's own texts too: its device offline and waited for, as a live window says it.
-    if (record)
-        connect(record, &CPlayWndInfo::wndMessage, this, &CDisplay::showNotice, Qt::UniqueConnection);
     client->onOpenVideo(videoHandle(), channelId, stream, 2, QString());
     // The SDK refused to stop the video played before (told): the pop-up still plays that one.
     if (before > 0 && record->m_nPlayHandle == before && channelId != m_channelId)

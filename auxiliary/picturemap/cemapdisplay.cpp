@@ -195,8 +195,5 @@ void CEMapDisplay::onCommanded(int nType, int nCmd, int nStop)
 {
     if (nType != 0)
         return;
-    // A window without a channel still passes a held button's release on: the facade stops
-    // the camera the press moved.
-    CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
-    CClient::instance()->ptzControl(record ? record->m_strChannelId : QString(), nCmd, nStop);
+    CClient::instance()->ptzControlInWindow(videoHandle(), nCmd, nStop);
 }

@@ -316,6 +316,26 @@ private slots:
         }
     }
 
+    // The camera's device goes offline during the stay: the alarm window says it waits for the
+    // device, as a live window does, and the text goes when the camera plays again.
+    void windowWaitingForItsDeviceSaysSo()
+    {
+        const auto restore = qScopeGuard([] { CorsettControl::setDeviceOnline("D1002", true); });
+        linkOneWindow("D1002C01", "D1002C01", 0);
+        m_dlg->pushOneAlarmVideo("D1002C01", 3, true);
+        CPlayWndInfo *record = CGlobalRegistry::instance()->getAlarmWndInfo(0);
+        QTRY_VERIFY(record->m_nState == 1 && record->m_nPlayHandle > 0);
+        QSubWidget *surface = m_dlg->grid()->GetSubWidget(record->m_hWnd);
+        QTRY_COMPARE(surface->messageText(), QString());
+        CorsettControl::setDeviceOnline("D1002", false);
+        QTRY_VERIFY(record->isOfflineWatching());
+        m_fixture.clock->advance(2000); // one step of the offline watch
+        QTRY_COMPARE(surface->messageText(), CInitLanguage::text("Device offline, waiting start up"));
+        CorsettControl::setDeviceOnline("D1002", true);
+        QTRY_COMPARE(cameraIn(m_dlg->grid(), 0), QString("D1002C01"));
+        QTRY_COMPARE(surface->messageText(), QString());
+    }
+
     void queuedAlarmWaitsForTheStay()
     {
         m_dlg->pushOneAlarmVideo("D1001C01", 3, true); // window 0 busy for 45 s

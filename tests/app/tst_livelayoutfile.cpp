@@ -363,27 +363,39 @@ void TestLiveLayoutFile::reopenOnlyWhenAsked()
 void TestLiveLayoutFile::planRestart_data()
 {
     QTest::addColumn<QByteArray>("attributes");
+    QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("running");
-    QTest::newRow("named plan") << QByteArray("bProj=\"1\" ProjName=\"Evening\"") << "Evening";
-    QTest::newRow("bProj 0") << QByteArray("bProj=\"0\" ProjName=\"Evening\"") << "";
-    QTest::newRow("empty name cancels") << QByteArray("bProj=\"1\" ProjName=\"\"") << "";
-    QTest::newRow("no name, no such task") << QByteArray("bProj=\"1\"") << "";
-    QTest::newRow("unknown task") << QByteArray("bProj=\"1\" ProjName=\"Night\"") << "";
+    QTest::newRow("named plan") << QByteArray("bProj=\"1\" ProjName=\"Evening\"") << "" << "Evening";
+    QTest::newRow("bProj 0") << QByteArray("bProj=\"0\" ProjName=\"Evening\"") << "" << "";
+    QTest::newRow("empty name cancels") << QByteArray("bProj=\"1\" ProjName=\"\"") << "" << "";
+    QTest::newRow("no name, no such task") << QByteArray("bProj=\"1\"") << "" << "";
+    QTest::newRow("unknown task") << QByteArray("bProj=\"1\" ProjName=\"Night\"") << "" << "";
     // Written by another writer in GB18030 (an older version under a Chinese code page).
-    QTest::newRow("GB18030 name") << QByteArray("bProj=\"1\" ProjName=\"\xd4\xe7\xb0\xe0\"") << QString::fromUtf8("早班");
+    QTest::newRow("GB18030 name") << QByteArray("bProj=\"1\" ProjName=\"\xd4\xe7\xb0\xe0\"") << ""
+                                  << QString::fromUtf8("早班");
+    // Started by the operator while the server link was down: the restore at its return keeps
+    // it running, neither stopped (the same plan) nor replaced (another one).
+    QTest::newRow("the same plan runs") << QByteArray("bProj=\"1\" ProjName=\"Evening\"") << "Evening"
+                                        << "Evening";
+    QTest::newRow("another plan runs") << QByteArray("bProj=\"1\" ProjName=\"Evening\"")
+                                       << QString::fromUtf8("早班") << QString::fromUtf8("早班");
 }
 
 void TestLiveLayoutFile::planRestart()
 {
     QFETCH(QByteArray, attributes);
+    QFETCH(QString, before);
     QFETCH(QString, running);
     QCOMPARE(CClient::instance()->monitorScheme()->parse(
                  "<MonitorScheme><Tasks idCreator=\"3\"><Task id=\"1\" windows=\"4\" name=\"Evening\"/>"
                  "<Task id=\"2\" windows=\"4\" name=\"\xd4\xe7\xb0\xe0\"/></Tasks></MonitorScheme>"),
              0);
     writeFile("<preview><monitor Page=\"1\" WndCount=\"4\" " + attributes + "/></preview>");
-    LiveLayoutFile::restore(path(), false);
     CGlobalRegistry *reg = CGlobalRegistry::instance();
+    if (!before.isEmpty())
+        CClient::instance()->onMonitorPlan(before);
+    QCOMPARE(reg->m_planTaskName, before);
+    LiveLayoutFile::restore(path(), false, !before.isEmpty());
     QCOMPARE(reg->m_planTaskName, running);
     QCOMPARE(reg->m_planState, running.isEmpty() ? 0 : 1);
 }

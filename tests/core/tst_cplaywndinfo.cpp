@@ -7,7 +7,7 @@
 #include "modalseam.h"
 #include "registrylinks.h"
 
-// Stands in for a live display box: collects the texts that records send to their windows.
+// Stands in for the screens: collects the texts that records send to their windows.
 class WindowTexts : public QObject
 {
     Q_OBJECT
@@ -44,7 +44,7 @@ private slots:
         m_clock = new platform::ManualClock;
         platform::setClock(m_clock);
         m_display = new WindowTexts;
-        CGlobalRegistry::registerObject(QStringLiteral("Display"), m_display);
+        connect(CPlayWndReports::instance(), &CPlayWndReports::windowText, m_display, &WindowTexts::onVideoException);
         m_reopens.clear();
         registrylinks::setReopener([this](void *h, const QString &c, int s, int t, const QString &r) {
             m_reopens.append({h, c, s, t, r});

@@ -99,6 +99,7 @@ private slots:
     void lateReportOfTheReplacedStream_data();
     void lateReportOfTheReplacedStream();
     void closeAllWithOneChannelInTwoKindsOfWindows();
+    void mapCameraTakesNoSoundOfTheVideoItReplaced();
     void newVideoStartsUnzoomed_data();
     void newVideoStartsUnzoomed();
     void streamResults_data();
@@ -804,6 +805,28 @@ void TestLive::lateReportOfTheReplacedStream()
         QVERIFY(c.value(1).value<void *>() != h);
     QCOMPARE(registry()->m_liveHandleWnds.keys(), QList<int>{now});
     QVERIFY(CDeviceManager::getChannel("D1002C01")->playHandles().contains(now));
+}
+
+// A map camera replaces the video of the window whose sound plays: the sound went with that
+// video, and a reopen the program makes later (a broken stream) gives the camera none.
+void TestLive::mapCameraTakesNoSoundOfTheVideoItReplaced()
+{
+    void *h = openPlaying(0, "D1001C03", 1, 1);
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    QTRY_VERIFY(streamOpened(h));
+    client()->onOpenSound(h);
+    QCOMPARE(registry()->m_liveSoundWnd, h);
+    openPlaying(0, "D1001C04", 1, 5);
+    QCOMPARE(info->m_strChannelId, QString("D1001C04"));
+    QCOMPARE(info->m_nOpenType, 5);
+    QVERIFY(!info->m_bSound);
+    QCOMPARE(registry()->m_liveSoundWnd, nullptr);
+    CorsettControl::clearCalls();
+    QVERIFY(client()->reopenLiveWindow(h));
+    QCOMPARE(info->m_strChannelId, QString("D1001C04"));
+    QVERIFY(!info->m_bSound);
+    QCOMPARE(registry()->m_liveSoundWnd, nullptr);
+    QVERIFY(CorsettControl::calls("P_Client_OpenSound").isEmpty());
 }
 
 // Closing one of the windows reopens the other kind's window; closing all of them reopens none.

@@ -95,19 +95,20 @@ private slots:
         CGlobalRegistry::setTourPlanGroupMaker(nullptr);
     }
 
-    void recordsTellTheBoxesRegisteredBeforeThem()
+    // A record's texts reach every screen that listens, made before the record or after it
+    // (an alarm window, a pop-up or a decoder preview shown later).
+    void recordTextsReachScreensMadeBeforeAndAfterThem()
     {
-        Box display, mapDisplay, lateMap;
-        CGlobalRegistry::registerObject("Display", &display);
-        CGlobalRegistry::registerObject("MapDisplay", &mapDisplay);
+        Box display, later;
+        connect(CPlayWndReports::instance(), &CPlayWndReports::windowText, &display, &Box::onVideoException);
         auto *reg = CGlobalRegistry::instance();
         CPlayWndInfo *rec = reg->getPlayWndInfo(reinterpret_cast<void *>(quintptr(0x300)));
-        CGlobalRegistry::registerObject("MapDisplay", &lateMap);
+        connect(CPlayWndReports::instance(), &CPlayWndReports::windowText, &later, &Box::onVideoException);
         rec->setWaitingData();
         QCOMPARE(display.texts, QStringList{"Waiting data"});
-        QCOMPARE(mapDisplay.texts, QStringList{"Waiting data"});
-        QVERIFY(lateMap.texts.isEmpty());
+        QCOMPARE(later.texts, QStringList{"Waiting data"});
         QCOMPARE(display.wnd, reinterpret_cast<void *>(quintptr(0x300)));
+        QCOMPARE(later.wnd, reinterpret_cast<void *>(quintptr(0x300)));
         QCOMPARE(rec->m_nState, 1);
     }
 };

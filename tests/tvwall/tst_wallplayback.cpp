@@ -256,6 +256,44 @@ private slots:
                  CInitLanguage::instance()->translate(QStringLiteral("this window is playing now, can't playback records")));
     }
 
+    // The channel plays in a window of the local grid: neither the checked files nor a time
+    // range of it start on the wall beside that playback, and the wall window says why.
+    void busyChannelRefuses_data()
+    {
+        QTest::addColumn<bool>("byTime");
+        QTest::addColumn<QString>("row"); // the checked row: the channel, or its single-channel device
+        QTest::addColumn<int>("kind");
+        QTest::newRow("checked files") << false << kChannel << int(KindChannel);
+        QTest::newRow("by time") << true << kChannel << int(KindChannel);
+        QTest::newRow("checked files of a single-channel device") << false << "D1004" << int(KindSingleChannelDevice);
+        QTest::newRow("by time of a single-channel device") << true << "D1004" << int(KindSingleChannelDevice);
+    }
+
+    void busyChannelRefuses()
+    {
+        QFETCH(bool, byTime);
+        QFETCH(QString, row);
+        QFETCH(int, kind);
+        const QString channel = kind == KindChannel ? row : row + QStringLiteral("C01");
+        const QList<CWallPlayback::Range> ranges = threeRanges();
+        void *const local = reinterpret_cast<void *>(quintptr(0x9171));
+        QVERIFY(CClient::instance()->playbackSegments(local, channel, ranges.mid(0, 1), 0, 0, 0));
+        const QList<int> held = CGlobalRegistry::instance()->handlesOfChannel(channel);
+        QCOMPARE(held.size(), 1);
+        CorsettControl::clearCalls();
+        if (byTime)
+            m_playback->playByTime(row, kind, ranges.at(0).first, ranges.at(0).second, 0, ranges.mid(0, 1), 0, 0);
+        else
+            m_playback->playCheckedFiles(row, kind, ranges, 0, 0);
+        QVERIFY(m_playback->handles().isEmpty());
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_PlaybackByTime_V2")).isEmpty());
+        QCOMPARE(CGlobalRegistry::instance()->handlesOfChannel(channel), held);
+        QCOMPARE(m_cell->displayText(),
+                 CInitLanguage::instance()->translate(QStringLiteral("Tip.Camera playback or download is under process")));
+        CClient::instance()->closePlayback(local, false);
+        QTRY_VERIFY(CGlobalRegistry::instance()->handlesOfChannel(channel).isEmpty());
+    }
+
     void positionOnTheTimeLine()
     {
         const auto ranges = threeRanges();

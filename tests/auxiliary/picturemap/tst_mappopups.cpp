@@ -119,6 +119,7 @@ private slots:
     void ptzControls_data();
     void ptzControls();
     void ptzWithoutVideo();
+    void ptzOnACameraWaitingForItsDeviceSaysWhy();
     void cruiseListFollowsTheCamera();
     void liveAndPopupListsStayApart_data();
     void liveAndPopupListsStayApart();
@@ -760,6 +761,29 @@ void TestMapPopups::ptzWithoutVideo()
     CEMapDisplay second(&owner);
     QCOMPARE(second.m_ptzControls->speedSlider()->value(), 8);
     QCOMPARE(CGlobalRegistry::instance()->m_ptzSpeed, 8);
+    popup.onClosed();
+}
+
+// The camera's device goes offline while the pop-up shows it: a PTZ press moves nothing and
+// says why, as in a live window.
+void TestMapPopups::ptzOnACameraWaitingForItsDeviceSaysWhy()
+{
+    auto online = qScopeGuard([] { CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true); });
+    QWidget owner;
+    CEMapDisplay popup(&owner);
+    popup.openVideo(kOther);
+    QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), kOther);
+    CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
+    CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(popup.videoHandle());
+    QTRY_VERIFY(record->isOfflineWatching());
+    FancyMessageBox::instance()->setText(QString());
+    CorsettControl::clearCalls();
+    mouse(popup.m_ptzControls->pad()->sector(2), QTest::MousePress);
+    QVERIFY(ptzCalls().isEmpty());
+    QString told = CInitLanguage::text("Tip.Window waits for its device: %s");
+    told.replace("%s", CDeviceManager::getChannelFullName(kOther));
+    QCOMPARE(FancyMessageBox::instance()->text(), told);
+    mouse(popup.m_ptzControls->pad()->sector(2), QTest::MouseRelease);
     popup.onClosed();
 }
 
