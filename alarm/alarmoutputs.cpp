@@ -1,6 +1,9 @@
 #include "alarmoutputs.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QHash>
+#include <QPointer>
 #include <QSerialPortInfo>
 #include <QSoundEffect>
 #include <QUrl>
@@ -24,30 +27,77 @@ public:
     }
 };
 
-// Each sound gets its own effect, which deletes itself when it stops or fails.
+// One effect per sound file, kept and played again at the next alarm of that sound: an effect
+// that never gets ready (no sound server, a file the decoder refuses) is not joined by another
+// one at every alarm. The effects belong to the application and go with it; beyond
+// kMaxEffects files the one played longest ago goes.
 class EffectSoundPlayer : public AlarmSoundPlayer
 {
 public:
+    static constexpr int kMaxEffects = 16;
+
     void play(const QString &file) override
     {
         if (file.isEmpty() || !QFile::exists(file)) {
             qCDebug(lcAlarm) << "alarm sound missing" << file;
             return;
         }
-        auto *effect = new QSoundEffect;
-        QObject::connect(effect, &QSoundEffect::playingChanged, effect, [effect] {
-            if (!effect->isPlaying() && effect->status() != QSoundEffect::Loading)
-                effect->deleteLater();
-        });
-        QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect] {
-            if (effect->status() == QSoundEffect::Error)
-                effect->deleteLater();
-            else if (effect->status() == QSoundEffect::Ready && !effect->isPlaying())
+        QObject *parent = owner();
+        QSoundEffect *effect = m_effects.value(file);
+        if (effect && effect->status() == QSoundEffect::Error) {
+            forget(file);
+            effect = nullptr;
+        }
+        m_order.removeOne(file);
+        m_order.append(file);
+        if (effect) {
+            // Played at once when it is ready, else as soon as it is.
+            if (effect->status() == QSoundEffect::Ready)
                 effect->play();
+            else
+                effect->setProperty(kWanted, true);
+            return;
+        }
+        while (m_order.size() > kMaxEffects)
+            forget(m_order.first());
+        effect = new QSoundEffect(parent);
+        effect->setProperty(kWanted, true);
+        QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect] {
+            if (effect->status() == QSoundEffect::Ready && effect->property(kWanted).toBool()) {
+                effect->setProperty(kWanted, false);
+                effect->play();
+            }
         });
         effect->setLoopCount(1);
+        m_effects.insert(file, effect);
         effect->setSource(QUrl::fromLocalFile(file));
     }
+
+private:
+    static constexpr const char *kWanted = "alarmSoundWanted";
+
+    QObject *owner()
+    {
+        if (!m_owner) {
+            m_owner = new QObject(QCoreApplication::instance());
+            m_owner->setObjectName(QStringLiteral("AlarmSounds"));
+            // Effects that went with an earlier application are forgotten.
+            m_effects.clear();
+            m_order.clear();
+        }
+        return m_owner;
+    }
+
+    void forget(const QString &file)
+    {
+        m_order.removeAll(file);
+        if (QSoundEffect *gone = m_effects.take(file))
+            gone->deleteLater();
+    }
+
+    QPointer<QObject> m_owner;
+    QHash<QString, QPointer<QSoundEffect>> m_effects;
+    QStringList m_order; // files, played longest ago first
 };
 
 AlarmPortEnumerator *s_enumerator = nullptr;

@@ -111,6 +111,11 @@ QList<StreamInfo> streams()
     return Engine::instance().streamInfos();
 }
 
+int picturesWaiting()
+{
+    return Engine::instance().picturesWaiting();
+}
+
 bool loggedIn()
 {
     QMutexLocker lock(&Engine::instance().mutex);

@@ -969,6 +969,12 @@ WindowPainter *Engine::painter()
     return m_painter;
 }
 
+int Engine::picturesWaiting()
+{
+    WindowPainter *p = painter();
+    return p ? p->waiting() : 0;
+}
+
 int Engine::openStream(Stream *s)
 {
     int handle;
@@ -1180,13 +1186,8 @@ void Engine::streamTick(int handle)
         }
     }
     WindowPainter *p = lens.valid ? nullptr : painter();
-    if (p) {
-        QPointer<WindowPainter> guard(p);
-        QMetaObject::invokeMethod(p, [guard, window, handle, image] {
-            if (guard)
-                guard->show(window, handle, image);
-        }, Qt::QueuedConnection);
-    }
+    if (p)
+        p->post(window, handle, image);
     if (progressCb && beginDelivery())
         progressCb(handle, percent, progressUser);
     if (finished) {

@@ -237,6 +237,8 @@ public:
     Stream *streamByWindow(quintptr window) const;
     bool stopStream(int handle);
     QList<CorsettControl::StreamInfo> streamInfos() const;
+    // Pictures handed to the GUI thread and not yet taken there.
+    int picturesWaiting();
     void noteDrawn(int handle);
     // One thread that encodes downloads, so that the streams' thread keeps its pace.
     QThreadPool *encoders();

@@ -7,6 +7,37 @@
 
 namespace corsett {
 
+void WindowPainter::post(quintptr window, int handle, const QImage &image)
+{
+    QMutexLocker lock(&m_postMutex);
+    const bool callWaits = m_posted.contains(window);
+    m_posted.insert(window, Posted{handle, image});
+    if (callWaits)
+        return;
+    ++m_waitingCalls;
+    QPointer<WindowPainter> guard(this);
+    QMetaObject::invokeMethod(this, [guard, window] {
+        if (!guard)
+            return;
+        bool found = false;
+        Posted next;
+        {
+            QMutexLocker lock(&guard->m_postMutex);
+            --guard->m_waitingCalls;
+            found = guard->m_posted.contains(window);
+            next = guard->m_posted.take(window);
+        }
+        if (found)
+            guard->show(window, next.handle, next.image);
+    }, Qt::QueuedConnection);
+}
+
+int WindowPainter::waiting() const
+{
+    QMutexLocker lock(&m_postMutex);
+    return m_waitingCalls;
+}
+
 void WindowPainter::show(quintptr window, int handle, const QImage &image)
 {
     QWidget *widget = QWidget::find(WId(window));
@@ -28,6 +59,13 @@ void WindowPainter::show(quintptr window, int handle, const QImage &image)
 
 void WindowPainter::forget(quintptr window, int handle)
 {
+    {
+        // A picture of the stream still waiting is not shown after its end.
+        QMutexLocker lock(&m_postMutex);
+        const auto posted = m_posted.constFind(window);
+        if (posted != m_posted.constEnd() && posted->handle == handle)
+            m_posted.erase(posted);
+    }
     auto it = m_entries.find(window);
     if (it == m_entries.end() || it->handle != handle)
         return;

@@ -83,6 +83,9 @@ CORSETT_API QList<Call> calls(const QString &function);
 CORSETT_API void clearCalls();
 
 CORSETT_API QList<StreamInfo> streams();
+// Pictures of the streams handed to the GUI thread to be drawn there and not yet taken (at most
+// one a window: a newer picture replaces the one that waits).
+CORSETT_API int picturesWaiting();
 CORSETT_API bool loggedIn();
 CORSETT_API QString loggedInUser();
 // Clean-up (ordinal 2) ran and no callback is registered since.

@@ -310,6 +310,44 @@ private slots:
         QVERIFY(m_rec->frameWidth > 0 && m_rec->frameHeight > 0);
     }
 
+    // The GUI thread busy while two windows stream (a long step, a loaded machine): each window
+    // has at most its newest picture waiting to be drawn, however many were delivered meanwhile,
+    // and that one is drawn once the thread is free.
+    void picturesWaitOneAWindowWhileTheScreenIsBusy()
+    {
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        QWidget w1, w2;
+        w1.resize(200, 150);
+        w2.resize(200, 150);
+        w1.show();
+        w2.show();
+        const int h1 = openLive("D1001C01", &w1);
+        const int h2 = openLive("D1001C02", &w2);
+        QVERIFY(h1 >= 1 && h2 >= 1);
+        const auto stream = [](int handle) {
+            for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+                if (s.handle == handle)
+                    return s;
+            return CorsettControl::StreamInfo();
+        };
+        QTRY_VERIFY(stream(h1).framesDrawn > 0 && stream(h2).framesDrawn > 0);
+        // No event is handled here until each stream has delivered 20 more pictures.
+        const int from1 = stream(h1).framesDelivered;
+        const int from2 = stream(h2).framesDelivered;
+        QElapsedTimer limit;
+        limit.start();
+        while ((stream(h1).framesDelivered < from1 + 20 || stream(h2).framesDelivered < from2 + 20)
+               && limit.elapsed() < 60000)
+            QThread::msleep(5);
+        QVERIFY(stream(h1).framesDelivered >= from1 + 20 && stream(h2).framesDelivered >= from2 + 20);
+        QVERIFY2(CorsettControl::picturesWaiting() <= 2, qPrintable(QString::number(CorsettControl::picturesWaiting())));
+        const int drawn = stream(h1).framesDrawn;
+        QTRY_VERIFY(stream(h1).framesDrawn > drawn);
+        QCOMPARE(P_Client_StopRealPlay(reinterpret_cast<void *>(w1.winId()), 0), 0);
+        QCOMPARE(P_Client_StopRealPlay(reinterpret_cast<void *>(w2.winId()), 0), 0);
+        QTRY_COMPARE(CorsettControl::picturesWaiting(), 0);
+    }
+
     void twoOpensStreamIndependentlyIntoTwoWindows()
     {
         QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
