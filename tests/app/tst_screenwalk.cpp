@@ -311,6 +311,9 @@ class TestScreenWalk : public QObject
     // The demo's first vehicle and its first two cameras with long names.
     void longNames()
     {
+        // Given once per row: the names kept for its end are the demo's own.
+        if (m_restoreNames)
+            return;
         CDevice *device = CDeviceManager::getDevice(QStringLiteral("D1001"));
         CChannel *front = CDeviceManager::getChannel(QStringLiteral("D1001C01"));
         CChannel *door = CDeviceManager::getChannel(QStringLiteral("D1001C02"));
@@ -322,6 +325,8 @@ class TestScreenWalk : public QObject
         device->setName(QStringLiteral("Bus 101 Northern Depot City Line 1 Night Service"));
         front->setName(QStringLiteral("Front camera above the windscreen"));
         door->setName(QStringLiteral("Rear door camera looking into the cabin"));
+        for (const CNode *node : {static_cast<CNode *>(device), static_cast<CNode *>(front), static_cast<CNode *>(door)})
+            g_walk->measure->allowData(node->name());
         m_restoreNames = [names] {
             if (CDevice *d = CDeviceManager::getDevice(QStringLiteral("D1001")))
                 d->setName(names[0]);
@@ -330,6 +335,26 @@ class TestScreenWalk : public QObject
             if (CChannel *c = CDeviceManager::getChannel(QStringLiteral("D1001C02")))
                 c->setName(names[2]);
         };
+    }
+
+    // Every alarm type of every channel row of the alarm page, and the linkage editor when it
+    // is open, in sight across the list: nothing behind a sideways scroll bar or the upright one.
+    static void alarmListFaults(CAlarmConfigPanel *page)
+    {
+        CAlarmDefinedPanel *list = page->form().m_definedTable;
+        const int shown = list->viewport()->width();
+        if (list->horizontalScrollBar()->isVisible())
+            g_walk->fault(QStringLiteral("the alarm page's channel list needs %1 px in a list of %2")
+                              .arg(list->widget()->minimumSizeHint().width()).arg(shown));
+        const auto inSight = [list, shown](QWidget *w, const QString &what) {
+            const QRect at(w->mapTo(list->viewport(), QPoint()), w->size());
+            if (w->isVisible() && (at.left() < 0 || at.right() >= shown))
+                g_walk->fault(QStringLiteral("%1 stands at %2..%3 in a list of %4 px").arg(what).arg(at.left()).arg(at.right()).arg(shown));
+        };
+        for (CAlarmChnlDefinedUint *row : list->rows())
+            for (int type : row->unitTypes())
+                inSight(row->unit(type), QStringLiteral("\"%1\" of \"%2\"").arg(row->unit(type)->label()->text(), row->text()));
+        inSight(list->linkPanel(), QStringLiteral("the linkage editor"));
     }
 
     // Opens the screen; returns the window to read, or nullptr when the screen read itself
@@ -518,10 +543,14 @@ class TestScreenWalk : public QObject
             CClient::instance()->loadAlarmConfigs();
             QWidget *w = controlPage(CContralPanel::AlarmItem);
             CAlarmConfigPanel *page = m_main->controlPanel()->alarmConfigPanel();
+            // The vehicle and its cameras with long names, as fleets name them.
+            longNames();
             page->tree()->expandAll();
             const QModelIndex device = findRow(page->tree()->model(), QStringLiteral("D1001"));
             page->tree()->setCurrentIndex(device);
             page->onTreePressed(device);
+            waitForSettledLayout(w);
+            alarmListFaults(page);
             return w;
         }
         if (screen == "alarm-editors") {
