@@ -185,8 +185,8 @@ private slots:
     // The alarm types of a channel row stand as many to a line as the list holds whole (three
     // at most, one at least): at any width down to one type's, in both languages and with long
     // camera names, every type is in sight across the list, its label and choice whole, no two
-    // over each other, and nothing scrolls sideways. A name longer than its room is elided and
-    // shows whole as its tip.
+    // over each other, and nothing scrolls sideways, with a row's linkage editor open too (its
+    // boxes go onto more lines). A name longer than its room is elided and shows whole as its tip.
     void channelRowsFitTheList_data()
     {
         QTest::addColumn<QString>("language");
@@ -257,8 +257,12 @@ private slots:
                            .arg(viewport->width());
             return out;
         };
-        // Laid out over a few turns of the event loop: read once it holds.
+        // Laid out over a few turns of the event loop: read once it holds, with the first row's
+        // linkage editor closed and open.
         QTRY_VERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+        list->drawer()->setCurrentItem(rows.first());
+        QVERIFY(list->linkPanel()->isVisible());
+        QTRY_VERIFY2(faults().isEmpty(), qPrintable(QStringLiteral("linkage editor open:\n") + faults().join('\n')));
         // On a wide screen three types stand on a line, as they always did.
         const CAlarmChnlDefinedUint *first = rows.first();
         if (size.width() >= 1920)

@@ -568,6 +568,8 @@ class TestScreenWalk : public QObject
             if (!QTest::qWaitFor([defined] { return defined->linkPanel()->isVisible(); }, clienttest::kWalkEventLimitMs))
                 g_walk->fault("the linkage editor did not open");
             defined->linkPanel()->deviceTree()->expandToDepth(1);
+            waitForSettledLayout(w);
+            alarmListFaults(m_main->controlPanel()->alarmConfigPanel());
             // The serial output's dialog of the same page.
             measureDialog([this] { m_main->controlPanel()->alarmConfigPanel()->on_btnCom_clicked(); });
             return w;
