@@ -265,8 +265,9 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     m_linkList->setHorizontalHeaderLabels({CInitLanguage::text(LANGKEY("Alarm.CameraID")), CInitLanguage::text(LANGKEY("Alarm.CameraName")),
                                            CInitLanguage::text(LANGKEY("Alarm.Wnd")), CInitLanguage::text(LANGKEY("Alarm.PresetPoint")),
                                            CInitLanguage::text(LANGKEY("Alarm.Staytime")), QString()});
-    m_linkList->horizontalHeader()->setStretchLastSection(true);
+    // The Delete column stretches from the usual width, not from the header's own default.
     m_linkList->horizontalHeader()->setDefaultSectionSize(70);
+    m_linkList->horizontalHeader()->setStretchLastSection(true);
     m_linkList->setColumnWidth(0, 140);
     m_linkList->setColumnWidth(1, 180);
     // A camera id or name its column cuts ends in an ellipsis and shows whole as its tip.
@@ -351,18 +352,30 @@ void CAlarmLinkPanel::fitHeaderColumns()
 void CAlarmLinkPanel::fitNameColumns()
 {
     // The camera id and name: their usual widths grown with the letters, within what the view
-    // leaves beside the other columns (the delete column in sight), never narrower than their
-    // titles.
+    // leaves beside the other columns (the Delete column whole in sight), not narrower than
+    // their titles while there is room for them; with less room a title too ends in an
+    // ellipsis and shows whole as its tip.
     QHeaderView *header = m_linkList->horizontalHeader();
-    int others = header->sectionSizeHint(5);
+    int remove = header->sectionSizeHint(5);
+    for (int row = 0; row < m_linkList->rowCount(); ++row)
+        if (QWidget *button = m_linkList->cellWidget(row, 5))
+            remove = std::max(remove, button->sizeHint().width());
+    int others = remove;
     for (int c = 2; c <= 4; ++c)
         others += header->sectionSize(c);
     const int room = m_linkList->viewport()->width() - others;
     const int id = fontScaled(m_linkList, 140);
     const int name = fontScaled(m_linkList, 180);
+    const int titles = header->sectionSizeHint(0) + header->sectionSizeHint(1);
     const double share = room >= id + name ? 1.0 : double(std::max(room, 0)) / (id + name);
-    m_linkList->setColumnWidth(0, std::max(header->sectionSizeHint(0), int(id * share)));
-    m_linkList->setColumnWidth(1, std::max(header->sectionSizeHint(1), int(name * share)));
+    const int least = fontScaled(m_linkList, 40);
+    for (int c = 0; c <= 1; ++c) {
+        const int usual = int((c == 0 ? id : name) * share);
+        const int title = header->sectionSizeHint(c);
+        m_linkList->setColumnWidth(c, room >= titles ? std::max(title, usual) : std::max(std::min(title, least), usual));
+        if (QTableWidgetItem *item = m_linkList->horizontalHeaderItem(c))
+            item->setToolTip(item->text());
+    }
 }
 
 void CAlarmLinkPanel::warn(const char *key)
