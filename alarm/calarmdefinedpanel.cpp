@@ -1,6 +1,9 @@
 #include "calarmdefinedpanel.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
+#include <QVector>
 #include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,8 +99,8 @@ CAlarmChnlDefinedUint::CAlarmChnlDefinedUint(const QString &chlId)
     setText(node->name());
     m_channelType = node->channelType();
     m_number = node->number();
-    // Three kinds to a line: each keeps its whole label and choice, and the row is as high as
-    // its lines.
+    // Up to three kinds to a line: each keeps its whole label and choice, and the row is as high
+    // as its lines.
     auto *layout = new QGridLayout(this);
     layout->setHorizontalSpacing(12);
     placeUnits();
@@ -107,8 +110,6 @@ CAlarmChnlDefinedUint::CAlarmChnlDefinedUint(const QString &chlId)
     for (int type : m_order) {
         auto *unit = new CAlarmDefinedUnit(type, this);
         m_units.insert(type, unit);
-        const int at = m_units.size() - 1;
-        layout->addWidget(unit, at / UnitsPerLine, at % UnitsPerLine);
         connect(unit, &CAlarmDefinedUnit::definedStatusChanged, this, &CAlarmChnlDefinedUint::onDefinedStatusChanged);
     }
     // A record holds 256 channels and inputs: one beyond them has no entry to show or change.
@@ -118,7 +119,8 @@ CAlarmChnlDefinedUint::CAlarmChnlDefinedUint(const QString &chlId)
     setStyleSheet(QStringLiteral(
         "QComboBox{border-radius:0px;}QComboBox:!hover{border-style:none;background:rgba(0,0,0,0);}"));
     ensurePolished();
-    setFixedHeight(qMax(minimumHeight(), layout->sizeHint().height()));
+    m_leastHeight = minimumHeight();
+    arrangeUnits(QWIDGETSIZE_MAX);
 }
 
 int CAlarmChnlDefinedUint::nameWidth() const
@@ -134,12 +136,74 @@ void CAlarmChnlDefinedUint::placeUnits()
         grid->setContentsMargins(NameLeft + nameWidth() + grid->horizontalSpacing(), 0, 9, 0);
 }
 
+int CAlarmChnlDefinedUint::unitsWidth(int perLine) const
+{
+    QVector<int> columns(perLine, 0);
+    for (int i = 0; i < m_order.size(); ++i)
+        columns[i % perLine] = qMax(columns[i % perLine], m_units.value(m_order.at(i))->sizeHint().width());
+    int width = 0;
+    for (int column : qAsConst(columns))
+        width += column;
+    auto *grid = qobject_cast<QGridLayout *>(layout());
+    const int used = int(std::count_if(columns.cbegin(), columns.cend(), [](int c) { return c > 0; }));
+    return width + (grid ? grid->horizontalSpacing() * qMax(0, used - 1) : 0);
+}
+
+int CAlarmChnlDefinedUint::rowWidth(int perLine) const
+{
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    return margins.left() + unitsWidth(perLine) + margins.right();
+}
+
+void CAlarmChnlDefinedUint::arrangeUnits(int width)
+{
+    auto *grid = qobject_cast<QGridLayout *>(layout());
+    if (!grid || m_order.isEmpty())
+        return;
+    int perLine = qMin<int>(UnitsPerLine, m_order.size());
+    while (perLine > 1 && rowWidth(perLine) > width)
+        --perLine;
+    if (perLine != m_perLine) {
+        m_perLine = perLine;
+        for (int type : qAsConst(m_order))
+            grid->removeWidget(m_units.value(type));
+        for (int i = 0; i < m_order.size(); ++i)
+            grid->addWidget(m_units.value(m_order.at(i)), i / perLine, i % perLine);
+    }
+    const int height = qMax(m_leastHeight, grid->sizeHint().height());
+    if (height != this->height() || minimumHeight() != maximumHeight())
+        setFixedHeight(height);
+}
+
+QSize CAlarmChnlDefinedUint::sizeHint() const
+{
+    if (m_order.isEmpty())
+        return CDrawerBoxItem::sizeHint();
+    return QSize(rowWidth(qMin<int>(UnitsPerLine, m_order.size())), height());
+}
+
+void CAlarmChnlDefinedUint::resizeEvent(QResizeEvent *event)
+{
+    CDrawerBoxItem::resizeEvent(event);
+    arrangeUnits(event->size().width());
+}
+
 bool CAlarmChnlDefinedUint::event(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::FontChange:
     case QEvent::StyleChange:
         placeUnits();
+        updateGeometry();
+        break;
+    case QEvent::LayoutRequest:
+        // A kind's label or choice asks for another width: the lines are counted again.
+        if (!m_order.isEmpty()) {
+            const bool handled = CDrawerBoxItem::event(event);
+            arrangeUnits(width());
+            updateGeometry();
+            return handled;
+        }
         break;
     case QEvent::ToolTip: {
         // An elided name shows whole as the tip of its room.
@@ -159,8 +223,9 @@ bool CAlarmChnlDefinedUint::event(QEvent *event)
 
 QSize CAlarmChnlDefinedUint::minimumSizeHint() const
 {
-    const QSize own = CDrawerBoxItem::minimumSizeHint();
-    return layout() ? own.expandedTo(layout()->totalMinimumSize()) : own;
+    if (m_order.isEmpty())
+        return CDrawerBoxItem::minimumSizeHint();
+    return QSize(rowWidth(1), height());
 }
 
 void CAlarmChnlDefinedUint::setVideoUnits(DeviceAlarmEnable *record)

@@ -50,6 +50,7 @@ class CAlarmChnlDefinedUint : public CDrawerBoxItem
 {
     Q_OBJECT
 public:
+    // The most kinds on a line; a narrower row puts fewer on each line.
     enum { UnitsPerLine = 3 };
     // The painted name: where it starts and how wide it may be before it is elided.
     enum { NameLeft = 18, NameWidth = 82 };
@@ -63,8 +64,10 @@ public:
     bool hasEntry() const { return m_number >= 0 && m_number < 256; }
     CAlarmDefinedUnit *unit(int type) const { return m_units.value(type); }
     QList<int> unitTypes() const { return m_order; }
-    // As wide as its kinds need, not only its name: a narrow page scrolls instead of squeezing them.
+    // The room of its name and of one kind to a line, each kind whole; at its size hint three
+    // kinds stand on a line.
     QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
     // NameWidth grown with the row's font (120 or 144 DPI).
     int nameWidth() const;
 
@@ -77,16 +80,24 @@ public slots:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void setVideoUnits(DeviceAlarmEnable *record);
     void placeUnits();
+    // The width the kinds take at perLine to a line, and the row's width with its margins.
+    int unitsWidth(int perLine) const;
+    int rowWidth(int perLine) const;
+    // As many kinds to a line as a row `width` wide holds whole, and the row as high as its lines.
+    void arrangeUnits(int width);
 
     QMap<int, CAlarmDefinedUnit *> m_units;
     QList<int> m_order;
     QString m_chlId;
     int m_channelType = 0;
     int m_number = 0;
+    int m_perLine = 0;
+    int m_leastHeight = 0;
 };
 
 class CAlarmDefineDrawer : public CDrawerBox

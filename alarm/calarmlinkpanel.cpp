@@ -70,6 +70,75 @@ const TypeEntry kChannelTypes[] = {{LANGKEY("Alarm.Motion Detect"), 3},
                                    {LANGKEY("Alarm.Video Analyze"), 7},
                                    {LANGKEY("Alarm.Human Detect"), 19}};
 
+// Keeps `second` beside `first` in `bar`'s grid while the bar holds both whole side by side,
+// and under it where it does not; the bar asks for no more width than the wider of the two
+// (a group that itself goes one under the other asks for its own least).
+class BesideOrUnder : public QObject
+{
+public:
+    BesideOrUnder(QWidget *bar, QWidget *first, QWidget *second)
+        : QObject(bar)
+        , m_bar(bar)
+        , m_grid(qobject_cast<QGridLayout *>(bar->layout()))
+        , m_first(first)
+        , m_second(second)
+    {
+        m_grid->setColumnStretch(2, 1);
+        bar->installEventFilter(this);
+        place();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_bar && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+            place();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static const BesideOrUnder *of(const QWidget *w)
+    {
+        for (QObject *child : w->children())
+            if (auto *helper = dynamic_cast<BesideOrUnder *>(child))
+                return helper;
+        return nullptr;
+    }
+    // The widths of a widget on one line, and the least it takes.
+    static int lineWidth(const QWidget *w) { return of(w) ? of(w)->besideWidth() : w->sizeHint().width(); }
+    static int leastWidth(const QWidget *w) { return of(w) ? of(w)->leastWidth() : w->minimumSizeHint().width(); }
+    int margins() const { return m_grid->contentsMargins().left() + m_grid->contentsMargins().right(); }
+    int besideWidth() const
+    {
+        return margins() + lineWidth(m_first) + m_grid->horizontalSpacing() + lineWidth(m_second);
+    }
+    int leastWidth() const { return margins() + qMax(lineWidth(m_first), leastWidth(m_second)); }
+
+    void place()
+    {
+        m_bar->setMinimumWidth(leastWidth());
+        // Side by side until the bar is first laid out, as wide panels show it.
+        const bool under = m_bar->testAttribute(Qt::WA_Resized) && besideWidth() > m_bar->width();
+        if (m_placed && under == m_under)
+            return;
+        m_placed = true;
+        m_under = under;
+        m_grid->removeWidget(m_first);
+        m_grid->removeWidget(m_second);
+        m_grid->addWidget(m_first, 0, 0);
+        if (under)
+            m_grid->addWidget(m_second, 1, 0, 1, 3);
+        else
+            m_grid->addWidget(m_second, 0, 1);
+    }
+
+    QWidget *m_bar;
+    QGridLayout *m_grid;
+    QWidget *m_first;
+    QWidget *m_second;
+    bool m_placed = false;
+    bool m_under = false;
+};
+
 } // namespace
 
 CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
@@ -81,59 +150,69 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     grid->setSpacing(0);
     grid->setContentsMargins(0, 0, 0, 0);
 
+    // The alarm type, the window and the stay and preset: each group whole on a line, side by side
+    // where the panel is wide enough, else one under the other (at larger letters or in a
+    // narrow window), so that the panel never asks for more width than its list shows.
     auto *typeBar = new QWidget(this);
     typeBar->setObjectName(QStringLiteral("m_widgetAlarmType"));
-    typeBar->setMinimumHeight(28);
-    typeBar->setMaximumHeight(30);
-    // Higher where its boxes need it in the skin's font (120 or 144 DPI).
-    keepTextRoom(typeBar, Qt::Vertical);
     typeBar->setStyleSheet(QStringLiteral("#m_widgetAlarmType{border-bottom:1px solid %1;}")
                                .arg(skin("$border", QColor(176, 176, 176))));
-    auto *typeLayout = new QHBoxLayout(typeBar);
-    typeLayout->setSpacing(10);
-    // Thin margins: the bar is at most 30 high and its boxes need the height.
-    typeLayout->setContentsMargins(6, 1, 6, 1);
-    m_lbAlarmType = new QLabel(typeBar);
+    const auto group = [](QWidget *parent, int spacing) {
+        auto *w = new QWidget(parent);
+        w->setMinimumHeight(26);
+        auto *row = new QHBoxLayout(w);
+        row->setSpacing(spacing);
+        row->setContentsMargins(0, 0, 0, 0);
+        return w;
+    };
+    QWidget *typeGroup = group(typeBar, 10);
+    m_lbAlarmType = new QLabel(typeGroup);
     m_lbAlarmType->setObjectName(QStringLiteral("m_lbAlarmType"));
-    m_cmbAlarmType = new QComboBox(typeBar);
+    m_cmbAlarmType = new QComboBox(typeGroup);
     m_cmbAlarmType->setObjectName(QStringLiteral("m_cmbAlarmType"));
     // As wide as its longest alarm type in the language shown.
     m_cmbAlarmType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto *linkbase = new QWidget(typeBar);
     linkbase->setObjectName(QStringLiteral("linkbase"));
-    linkbase->setMinimumHeight(28);
-    auto *baseLayout = new QHBoxLayout(linkbase);
-    baseLayout->setSpacing(6);
-    baseLayout->setContentsMargins(0, 0, 0, 0);
-    auto *label3 = new QLabel(CInitLanguage::text(LANGKEY("Alarm.LinkParameters")), linkbase);
+    QWidget *windowGroup = group(linkbase, 6);
+    auto *label3 = new QLabel(CInitLanguage::text(LANGKEY("Alarm.LinkParameters")), windowGroup);
     label3->setObjectName(QStringLiteral("label_3"));
-    label3->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_lbWndNo = new QLabel(linkbase);
+    m_lbWndNo = new QLabel(windowGroup);
     m_lbWndNo->setObjectName(QStringLiteral("m_lbWndNo"));
-    m_cmbWndNo = new QComboBox(linkbase);
+    m_cmbWndNo = new QComboBox(windowGroup);
     m_cmbWndNo->setObjectName(QStringLiteral("m_cmbWndNo"));
     m_cmbWndNo->setMaximumWidth(135);
-    m_lbStayTime = new QLabel(linkbase);
+    QWidget *stayGroup = group(linkbase, 6);
+    m_lbStayTime = new QLabel(stayGroup);
     m_lbStayTime->setObjectName(QStringLiteral("m_lbStayTime"));
     m_lbStayTime->setMinimumWidth(60);
     keepTextRoom(m_lbStayTime, Qt::Horizontal);
-    m_editStayTime = new QSpinBox(linkbase);
+    m_editStayTime = new QSpinBox(stayGroup);
     m_editStayTime->setObjectName(QStringLiteral("m_editStayTime"));
     m_editStayTime->setRange(10, 999);
     m_editStayTime->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_editStayTime->setMaximumWidth(80);
-    m_lbPreset = new QLabel(linkbase);
+    m_lbPreset = new QLabel(stayGroup);
     m_lbPreset->setObjectName(QStringLiteral("m_lbPreset"));
-    m_spPreset = new QSpinBox(linkbase);
+    m_spPreset = new QSpinBox(stayGroup);
     m_spPreset->setObjectName(QStringLiteral("m_spPreset"));
     m_spPreset->setFixedWidth(56);
-    for (QWidget *w : std::initializer_list<QWidget *>{label3, m_lbWndNo, m_cmbWndNo, m_lbStayTime, m_editStayTime,
-                                                       m_lbPreset, m_spPreset})
-        baseLayout->addWidget(w);
-    baseLayout->addStretch();
-    typeLayout->addWidget(m_lbAlarmType);
-    typeLayout->addWidget(m_cmbAlarmType);
-    typeLayout->addWidget(linkbase, 1);
+    for (QWidget *w : {static_cast<QWidget *>(m_lbAlarmType), static_cast<QWidget *>(m_cmbAlarmType)})
+        typeGroup->layout()->addWidget(w);
+    for (QWidget *w : {static_cast<QWidget *>(label3), static_cast<QWidget *>(m_lbWndNo), static_cast<QWidget *>(m_cmbWndNo)})
+        windowGroup->layout()->addWidget(w);
+    for (QWidget *w : std::initializer_list<QWidget *>{m_lbStayTime, m_editStayTime, m_lbPreset, m_spPreset})
+        stayGroup->layout()->addWidget(w);
+    auto *baseLayout = new QGridLayout(linkbase);
+    baseLayout->setSpacing(6);
+    baseLayout->setContentsMargins(0, 0, 0, 0);
+    new BesideOrUnder(linkbase, windowGroup, stayGroup);
+    auto *typeLayout = new QGridLayout(typeBar);
+    typeLayout->setHorizontalSpacing(10);
+    typeLayout->setVerticalSpacing(2);
+    // Thin margins: a line of the bar is as high as its boxes.
+    typeLayout->setContentsMargins(6, 1, 6, 1);
+    new BesideOrUnder(typeBar, typeGroup, linkbase);
     // Across the panel: the bar's boxes and the tree of long names need not fit side by side.
     grid->addWidget(typeBar, 0, 0, 1, 3);
 
@@ -186,8 +265,9 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     m_linkList->setHorizontalHeaderLabels({CInitLanguage::text(LANGKEY("Alarm.CameraID")), CInitLanguage::text(LANGKEY("Alarm.CameraName")),
                                            CInitLanguage::text(LANGKEY("Alarm.Wnd")), CInitLanguage::text(LANGKEY("Alarm.PresetPoint")),
                                            CInitLanguage::text(LANGKEY("Alarm.Staytime")), QString()});
-    m_linkList->horizontalHeader()->setStretchLastSection(true);
+    // The Delete column stretches from the usual width, not from the header's own default.
     m_linkList->horizontalHeader()->setDefaultSectionSize(70);
+    m_linkList->horizontalHeader()->setStretchLastSection(true);
     m_linkList->setColumnWidth(0, 140);
     m_linkList->setColumnWidth(1, 180);
     // A camera id or name its column cuts ends in an ellipsis and shows whole as its tip.
@@ -272,18 +352,30 @@ void CAlarmLinkPanel::fitHeaderColumns()
 void CAlarmLinkPanel::fitNameColumns()
 {
     // The camera id and name: their usual widths grown with the letters, within what the view
-    // leaves beside the other columns (the delete column in sight), never narrower than their
-    // titles.
+    // leaves beside the other columns (the Delete column whole in sight), not narrower than
+    // their titles while there is room for them; with less room a title too ends in an
+    // ellipsis and shows whole as its tip.
     QHeaderView *header = m_linkList->horizontalHeader();
-    int others = header->sectionSizeHint(5);
+    int remove = header->sectionSizeHint(5);
+    for (int row = 0; row < m_linkList->rowCount(); ++row)
+        if (QWidget *button = m_linkList->cellWidget(row, 5))
+            remove = std::max(remove, button->sizeHint().width());
+    int others = remove;
     for (int c = 2; c <= 4; ++c)
         others += header->sectionSize(c);
     const int room = m_linkList->viewport()->width() - others;
     const int id = fontScaled(m_linkList, 140);
     const int name = fontScaled(m_linkList, 180);
+    const int titles = header->sectionSizeHint(0) + header->sectionSizeHint(1);
     const double share = room >= id + name ? 1.0 : double(std::max(room, 0)) / (id + name);
-    m_linkList->setColumnWidth(0, std::max(header->sectionSizeHint(0), int(id * share)));
-    m_linkList->setColumnWidth(1, std::max(header->sectionSizeHint(1), int(name * share)));
+    const int least = fontScaled(m_linkList, 40);
+    for (int c = 0; c <= 1; ++c) {
+        const int usual = int((c == 0 ? id : name) * share);
+        const int title = header->sectionSizeHint(c);
+        m_linkList->setColumnWidth(c, room >= titles ? std::max(title, usual) : std::max(std::min(title, least), usual));
+        if (QTableWidgetItem *item = m_linkList->horizontalHeaderItem(c))
+            item->setToolTip(item->text());
+    }
 }
 
 void CAlarmLinkPanel::warn(const char *key)

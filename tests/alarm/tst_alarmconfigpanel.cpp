@@ -1554,6 +1554,8 @@ private slots:
         link.resize(800, 400);
         link.show();
         QVERIFY(QTest::qWaitForWindowExposed(&link));
+        // Scrolled to, where the window's texts (here their keys) leave it no room beside the others.
+        link.table()->scrollTo(link.table()->model()->index(0, 5));
         QWidget *remove = link.table()->cellWidget(0, 5);
         QVERIFY(remove && remove->isVisible());
         clienttest::doubleClickAt(remove, remove->rect().center());

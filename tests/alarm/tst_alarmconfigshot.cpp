@@ -6,18 +6,22 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include "calarmconfigpanel.h"
 #include "calarmdefinedpanel.h"
 #include "calarmlinkpanel.h"
 #include "calarmlinkvideodlg.h"
 #include "cclient.h"
+#include "cdevicemanager.h"
+#include "cnode.h"
 #include "ctitlebar.h"
 #include "cinitlanguage.h"
 #include "cmyfiltertreeview.h"
@@ -176,6 +180,100 @@ private slots:
             QVERIFY2(fit.isEmpty(), qPrintable(fit));
             QVERIFY2(clienttest::hasChinese(l->text()) == (language != "English"), qPrintable(l->text()));
         }
+    }
+
+    // The alarm types of a channel row stand as many to a line as the list holds whole (three
+    // at most, one at least): at any width down to one type's, in both languages and with long
+    // camera names, every type is in sight across the list, its label and choice whole, no two
+    // over each other, and nothing scrolls sideways, with a row's linkage editor open too (its
+    // boxes go onto more lines). A name longer than its room is elided and shows whole as its tip.
+    void channelRowsFitTheList_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        // The page at the main window's form size, as the operator narrows it, and on a wide screen.
+        for (const QSize &size : {QSize(880, 700), QSize(700, 700), QSize(520, 700), QSize(1920, 1040)}) {
+            const QString at = QStringLiteral(" %1x%2").arg(size.width()).arg(size.height());
+            QTest::newRow(qPrintable("English" + at)) << "English" << size;
+            QTest::newRow(qPrintable("Chinese" + at)) << QString::fromUtf8("简体中文") << size;
+        }
+    }
+    void channelRowsFitTheList()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QTemporaryDir dir;
+        QVERIFY(clienttest::initLanguageFolder(dir.path(), language));
+        CChannel *front = CDeviceManager::getChannel(QStringLiteral("D1001C01"));
+        QVERIFY(front);
+        const QString frontName = front->name();
+        const auto back = qScopeGuard([front, frontName] {
+            front->setName(frontName);
+            CInitLanguage::release();
+            CInitLanguage::instance()->init(clienttest::appDir());
+        });
+        front->setName(QStringLiteral("Front camera above the windscreen of the night service"));
+        CAlarmConfigPanel page;
+        page.resize(size);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.tree()->expandAll();
+        const QAbstractItemModel *model = page.tree()->model();
+        const QModelIndex device =
+            model->match(model->index(0, 0), Qt::UserRole + 2, "D1001", 1, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        QVERIFY(device.isValid());
+        page.tree()->setCurrentIndex(device);
+        page.onTreePressed(device);
+        CAlarmDefinedPanel *list = page.form().m_definedTable;
+        const QList<CAlarmChnlDefinedUint *> rows = list->rows();
+        QCOMPARE(rows.size(), 10);
+        QWidget *viewport = list->viewport();
+        const auto faults = [&] {
+            QStringList out;
+            if (list->horizontalScrollBar()->isVisible())
+                out << QStringLiteral("the list scrolls sideways");
+            for (CAlarmChnlDefinedUint *row : rows) {
+                QList<QRect> taken;
+                for (int type : row->unitTypes()) {
+                    const CAlarmDefinedUnit *unit = row->unit(type);
+                    const QString name = QStringLiteral("\"%1\" of \"%2\"").arg(unit->label()->text(), row->text());
+                    const QRect inList(unit->mapTo(viewport, QPoint()), unit->size());
+                    if (inList.left() < 0 || inList.right() >= viewport->width())
+                        out << name + QStringLiteral(" at %1..%2 in a list of %3").arg(inList.left()).arg(inList.right())
+                                          .arg(viewport->width());
+                    if (!row->rect().contains(unit->geometry()))
+                        out << name + QStringLiteral(" is cut by its row");
+                    for (const QRect &other : qAsConst(taken))
+                        if (unit->geometry().intersects(other))
+                            out << name + QStringLiteral(" lies over another type");
+                    taken << unit->geometry();
+                    out << clienttest::labelFit(unit->label()) << clienttest::widgetFit(unit->choice());
+                    out.removeAll(QString());
+                }
+            }
+            const QRect editor(list->linkPanel()->mapTo(viewport, QPoint()), list->linkPanel()->size());
+            if (list->linkPanel()->isVisible() && (editor.left() < 0 || editor.right() >= viewport->width()))
+                out << QStringLiteral("the linkage editor at %1..%2 in a list of %3").arg(editor.left()).arg(editor.right())
+                           .arg(viewport->width());
+            return out;
+        };
+        // Laid out over a few turns of the event loop: read once it holds, with the first row's
+        // linkage editor closed and open.
+        QTRY_VERIFY2(faults().isEmpty(), qPrintable(faults().join('\n')));
+        list->drawer()->setCurrentItem(rows.first());
+        QVERIFY(list->linkPanel()->isVisible());
+        QTRY_VERIFY2(faults().isEmpty(), qPrintable(QStringLiteral("linkage editor open:\n") + faults().join('\n')));
+        // On a wide screen three types stand on a line, as they always did.
+        const CAlarmChnlDefinedUint *first = rows.first();
+        if (size.width() >= 1920)
+            QCOMPARE(first->unit(first->unitTypes().at(2))->y(), first->unit(first->unitTypes().at(0))->y());
+        // The long name is elided in its room and shows whole as its tip there.
+        const QRect room(CAlarmChnlDefinedUint::NameLeft, 0, first->nameWidth(), first->height());
+        QVERIFY(first->fontMetrics().horizontalAdvance(first->text()) > room.width());
+        QHelpEvent help(QEvent::ToolTip, room.center(), first->mapToGlobal(room.center()));
+        QApplication::sendEvent(const_cast<CAlarmChnlDefinedUint *>(first), &help);
+        QTRY_COMPARE(QToolTip::text(), first->text());
+        QToolTip::hideText();
     }
 
     void alarmLinkageWindow()

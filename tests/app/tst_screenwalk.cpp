@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -311,6 +312,9 @@ class TestScreenWalk : public QObject
     // The demo's first vehicle and its first two cameras with long names.
     void longNames()
     {
+        // Given once per row: the names kept for its end are the demo's own.
+        if (m_restoreNames)
+            return;
         CDevice *device = CDeviceManager::getDevice(QStringLiteral("D1001"));
         CChannel *front = CDeviceManager::getChannel(QStringLiteral("D1001C01"));
         CChannel *door = CDeviceManager::getChannel(QStringLiteral("D1001C02"));
@@ -322,6 +326,8 @@ class TestScreenWalk : public QObject
         device->setName(QStringLiteral("Bus 101 Northern Depot City Line 1 Night Service"));
         front->setName(QStringLiteral("Front camera above the windscreen"));
         door->setName(QStringLiteral("Rear door camera looking into the cabin"));
+        for (const CNode *node : {static_cast<CNode *>(device), static_cast<CNode *>(front), static_cast<CNode *>(door)})
+            g_walk->measure->allowData(node->name());
         m_restoreNames = [names] {
             if (CDevice *d = CDeviceManager::getDevice(QStringLiteral("D1001")))
                 d->setName(names[0]);
@@ -330,6 +336,41 @@ class TestScreenWalk : public QObject
             if (CChannel *c = CDeviceManager::getChannel(QStringLiteral("D1001C02")))
                 c->setName(names[2]);
         };
+    }
+
+    // Every alarm type of every channel row of the alarm page, and the linkage editor when it
+    // is open, in sight across the list: nothing behind a sideways scroll bar or the upright one.
+    static void alarmListFaults(CAlarmConfigPanel *page, bool smallest)
+    {
+        CAlarmDefinedPanel *list = page->form().m_definedTable;
+        const int shown = list->viewport()->width();
+        if (list->horizontalScrollBar()->isVisible())
+            g_walk->fault(QStringLiteral("the alarm page's channel list needs %1 px in a list of %2")
+                              .arg(list->widget()->minimumSizeHint().width()).arg(shown));
+        const auto inSight = [list, shown](QWidget *w, const QString &what) {
+            const QRect at(w->mapTo(list->viewport(), QPoint()), w->size());
+            if (w->isVisible() && (at.left() < 0 || at.right() >= shown))
+                g_walk->fault(QStringLiteral("%1 stands at %2..%3 in a list of %4 px").arg(what).arg(at.left()).arg(at.right()).arg(shown));
+        };
+        for (CAlarmChnlDefinedUint *row : list->rows())
+            for (int type : row->unitTypes())
+                inSight(row->unit(type), QStringLiteral("\"%1\" of \"%2\"").arg(row->unit(type)->label()->text(), row->text()));
+        inSight(list->linkPanel(), QStringLiteral("the linkage editor"));
+        // Each policy's Delete whole in sight beside its other columns (in a window made as
+        // small as it goes, scrolled to).
+        QTableWidget *policies = list->linkPanel()->table();
+        for (int row = 0; list->linkPanel()->isVisible() && row < policies->rowCount(); ++row)
+            if (auto *remove = qobject_cast<QAbstractButton *>(policies->cellWidget(row, 5))) {
+                const QRect at(remove->mapTo(policies->viewport(), QPoint()), remove->size());
+                const int need = remove->fontMetrics().horizontalAdvance(remove->text());
+                // Its word, drawn in the middle of the button, whole and in sight.
+                const int left = at.center().x() - need / 2;
+                const bool scrolled = smallest && policies->horizontalScrollBar()->isVisible();
+                if (((left < 0 || left + need > policies->viewport()->width()) && !scrolled) || at.width() < need)
+                    g_walk->fault(QStringLiteral("\"%1\" of a policy stands at %2..%3 (it needs %4 px) in a table of %5 px")
+                                      .arg(remove->text()).arg(at.left()).arg(at.right()).arg(need)
+                                      .arg(policies->viewport()->width()));
+            }
     }
 
     // Opens the screen; returns the window to read, or nullptr when the screen read itself
@@ -518,10 +559,14 @@ class TestScreenWalk : public QObject
             CClient::instance()->loadAlarmConfigs();
             QWidget *w = controlPage(CContralPanel::AlarmItem);
             CAlarmConfigPanel *page = m_main->controlPanel()->alarmConfigPanel();
+            // The vehicle and its cameras with long names, as fleets name them.
+            longNames();
             page->tree()->expandAll();
             const QModelIndex device = findRow(page->tree()->model(), QStringLiteral("D1001"));
             page->tree()->setCurrentIndex(device);
             page->onTreePressed(device);
+            waitForSettledLayout(w);
+            alarmListFaults(page, m_size == QLatin1String("smallest"));
             return w;
         }
         if (screen == "alarm-editors") {
@@ -539,6 +584,16 @@ class TestScreenWalk : public QObject
             if (!QTest::qWaitFor([defined] { return defined->linkPanel()->isVisible(); }, clienttest::kWalkEventLimitMs))
                 g_walk->fault("the linkage editor did not open");
             defined->linkPanel()->deviceTree()->expandToDepth(1);
+            // Where the letters leave the camera id and name less room than their titles, the
+            // titles end in an ellipsis and show whole as their tips.
+            g_walk->measure->allowElision(QStringLiteral("m_linkList"));
+            QTableWidget *policies = defined->linkPanel()->table();
+            for (int c = 0; c <= 1; ++c)
+                if (QTableWidgetItem *title = policies->horizontalHeaderItem(c))
+                    if (policies->columnWidth(c) < policies->horizontalHeader()->sectionSizeHint(c) && title->toolTip() != title->text())
+                        g_walk->fault(QStringLiteral("the cut title \"%1\" shows no tip").arg(title->text()));
+            waitForSettledLayout(w);
+            alarmListFaults(m_main->controlPanel()->alarmConfigPanel(), m_size == QLatin1String("smallest"));
             // The serial output's dialog of the same page.
             measureDialog([this] { m_main->controlPanel()->alarmConfigPanel()->on_btnCom_clicked(); });
             return w;

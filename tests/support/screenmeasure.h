@@ -49,6 +49,9 @@ public:
     // Where a widget shows a picture (a video, a preview of what a device draws over its
     // video): light areas in it are no fault of the skin.
     void allowPicture(const QString &objectName) { m_pictures.insert(objectName); }
+    // A name the screen was given for the walk (a vehicle or camera renamed): data, as the demo
+    // server's names are, in either language.
+    void allowData(const QString &text) { m_texts.dataText += text + QLatin1Char('\n'); }
 
     // Which rows of a view are offline by their model's state: only they, disabled rows and
     // hints may stand out less (3:1) than every other text (4.5:1).
