@@ -434,6 +434,14 @@ CMainWindow::CMainWindow(QWidget *parent)
     m_pagesFrame->setParent(this);
 
     connect(m_tabBar, &CMainTabBar::tabChanged, this, &CMainWindow::switchPanel);
+    // The tour page tells of the edits it leaves unsaved when its tab is closed, not at every
+    // switch of pages.
+    connect(m_tabBar, &CMainTabBar::tabClosed, this, [this](int id) {
+        CTourTaskManagePanel *tour = m_controlPanel ? m_controlPanel->tourPanel() : nullptr;
+        QWidget *page = m_pages->widget(id - 3);
+        if (tour && page && page->isAncestorOf(tour))
+            tour->onNotifySave(id);
+    });
     connect(m_monitorPanel, &CMonitorPanel::sig_KeyPressEvent, this, &CMainWindow::slot_KeyPressEvent);
 
     initGeometry();

@@ -315,8 +315,6 @@ void CTourTaskManagePanel::initViews()
     connect(this, &CTourTaskManagePanel::taskNameChanged, m_taskList, &CListWidget::setCurrentItemText);
     connect(m_planlist, &QTreeWidget::expanded, this, &CTourTaskManagePanel::onTableTreeExpanded);
     connect(m_planlist, &CTableTree::closed, this, &CTourTaskManagePanel::removeChannel);
-    if (QObject *tabs = CGlobalRegistry::findObject(QStringLiteral("MainTabBar")))
-        connect(tabs, SIGNAL(tabChanged(int)), this, SLOT(onNotifySave(int)));
 }
 
 void CTourTaskManagePanel::initTexts()
@@ -887,7 +885,7 @@ void CTourTaskManagePanel::showTourGroupPlan()
 {
     if (hasUnsavedWork()) {
         ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text("System.Prompt"),
-                              CInitLanguage::text("Tip.There are unsaved touring configurations"), QMessageBox::Ok | QMessageBox::Cancel);
+                              CInitLanguage::text("Tip.There are unsaved touring configurations"), QMessageBox::Ok);
         return;
     }
     CGlobalRegistry::instance()->showTourPlanGroup();
@@ -915,7 +913,7 @@ void CTourTaskManagePanel::onNotifySave(int)
 {
     if (hasUnsavedWork())
         ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text("System.Prompt"),
-                              CInitLanguage::text("Tip.There are unsaved touring configurations"), QMessageBox::Ok | QMessageBox::Cancel);
+                              CInitLanguage::text("Tip.There are unsaved touring configurations"), QMessageBox::Ok);
 }
 
 bool CTourTaskManagePanel::settleEditsBeforeQuit()

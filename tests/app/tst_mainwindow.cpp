@@ -33,6 +33,7 @@
 #include "clock.h"
 #include "clocalconfigpanel.h"
 #include "ctoolpanel.h"
+#include "ctourtaskmanagepanel.h"
 #include "helper_mainclicks.h"
 #include "shippedskin.h"
 #include "textroom.h"
@@ -432,6 +433,57 @@ private slots:
         w.setCurrentPanel(page);
         QCOMPARE(page->m_ckbDisplayChannelInfo->isChecked(), settings.DisplayChannelInfo);
         settings.DisplayChannelInfo = before;
+    }
+
+    // The tour page holding unsaved edits: a switch of pages by their tabs asks nothing (the
+    // page and its edits stay); closing its tab tells of them once, with one button, and the
+    // page closes whatever the box is answered, its edits kept for when it is opened again.
+    void unsavedTourEditsAreToldWhenItsTabCloses_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("ok") << int(QMessageBox::Ok);
+        QTest::newRow("escape") << int(QMessageBox::Cancel);
+    }
+    void unsavedTourEditsAreToldWhenItsTabCloses()
+    {
+        QFETCH(int, answer);
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto clickOn = [&w](QWidget *target) { mainclicks::clickOn(w, target); };
+        w.switchPanel(4);
+        clickOn(mainclicks::controlItem(w, CContralPanel::TourItem));
+        CTourTaskManagePanel *tour = w.controlPanel()->tourPanel();
+        QVERIFY(tour && tour->isVisible());
+        const int tourTab = w.currentTab();
+        tour->onSetModifyState(); // as an editor of the task does
+        QVERIFY(tour->hasUnsavedWork());
+
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([answer](const ModalRequest &) { return answer; });
+        const auto restoreAnswers = qScopeGuard([] {
+            ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        });
+        for (int tab : {0, tourTab, 4, tourTab}) {
+            clickOn(w.tabBar()->tab(tab)->button());
+            QCOMPARE(w.currentTab(), tab);
+        }
+        QVERIFY(tour->isVisible());
+        QCOMPARE(ModalSeam::requests().size(), 0);
+
+        clickOn(w.tabBar()->tab(tourTab)->closeButton());
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        const ModalRequest told = ModalSeam::requests().first();
+        QCOMPARE(told.text, CInitLanguage::text("Tip.There are unsaved touring configurations"));
+        QCOMPARE(told.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(w.currentTab(), 4);
+        QVERIFY(!tour->isVisible());
+        QVERIFY(w.tabBar()->tab(tourTab)->isHidden());
+        QVERIFY(tour->hasUnsavedWork());
+        clickOn(mainclicks::controlItem(w, CContralPanel::TourItem));
+        QVERIFY(tour->isVisible());
+        QVERIFY(tour->hasUnsavedWork());
+        QCOMPARE(ModalSeam::requests().size(), 1);
     }
 
     // Quitting by the title bar's close mark, clicked where the operator sees it, while the

@@ -267,11 +267,12 @@ private slots:
         QCOMPARE(task->Window(0)->Channel(2)->timeSpan, 65);
         QVERIFY(m_panel->isModified());
 
-        // Unsaved work: the plan dialog is not opened, the notice says why.
+        // Unsaved work: the plan dialog is not opened, the notice says why (nothing to choose).
         QWidget *dialog = CGlobalRegistry::instance()->m_tourPlanGroup;
         QVERIFY(dialog);
         m_panel->showTourGroupPlan();
         QCOMPARE(requestTexts(), (QStringList{"Tip.There are unsaved touring configurations"}));
+        QCOMPARE(ModalSeam::requests().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(!dialog->isVisible());
 
         // Save uploads the whole scheme; the stand-in holds the new text.
