@@ -51,10 +51,11 @@ void fitColumns(CTableTree *table)
     // The stretched close column grows from its own width, not from the default section's: at
     // least its delete text's, which it keeps where the editor is too narrow for every column
     // (larger letters of 120 or 144 DPI) and the table scrolls sideways instead. The text keeps
-    // the style's margins on both sides and the cell's grid line.
+    // the style's margins on both sides, the cell's grid line and the square of the close mark
+    // that a hovered row shows at the column's right.
     const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
-    const int close = qMax(fontScaled(table, 40),
-                           table->fontMetrics().horizontalAdvance(CInitLanguage::text("Monitor.Delete")) + 2 * margin + 1);
+    const int close = qMax(fontScaled(table, 40), table->fontMetrics().horizontalAdvance(CInitLanguage::text("Monitor.Delete"))
+                                                      + 2 * margin + 1 + table->closeMarkSide());
     header->setMinimumSectionSize(30);
     header->setStretchLastSection(false);
     table->setColumnWidth(5, close);
