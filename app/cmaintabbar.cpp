@@ -235,6 +235,7 @@ void CMainTabBar::onClosed(QToolButton *btn)
     }
     setCurrentIndex(4);
     emit tabChanged(4);
+    emit tabClosed(id);
 }
 
 // The row drags the window as its title bar does: a maximised window is restored first.

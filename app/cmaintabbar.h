@@ -49,6 +49,8 @@ public:
 
 signals:
     void tabChanged(int id);
+    // A closable tab was closed by its close mark (after tabChanged(4) has shown the control page).
+    void tabClosed(int id);
 
 public slots:
     int addTab(const QString &tabName, bool bClose = false, int id = -1);

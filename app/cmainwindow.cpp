@@ -151,17 +151,19 @@ int namesWidth(QTreeView *view)
     return widest;
 }
 
-// The device tree's dock is wide enough for the names it shows: with a larger font (a screen
-// of 120 or 144 DPI) its usual width cuts them.
+// The device tree's dock is wide enough for the names it shows (with a larger font, a screen
+// of 120 or 144 DPI, its usual width cuts them), up to half as wide again: a longer name is
+// scrolled to sideways or cut and shown whole as its row's tip, and the grid keeps its room.
 void fitDeviceTreeDock(CMonitorPanel *panel)
 {
+    const int usual = 250; // the dock's width in the page's form
     QTreeView *view = panel->deviceTree() ? panel->deviceTree()->view() : nullptr;
     QWidget *dock = panel->deviceTreeDock();
     if (!view || !dock)
         return;
     view->ensurePolished();
     const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
-    const int need = namesWidth(view) + 2 * view->frameWidth() + scrollBar + 4;
+    const int need = boundedNamesWidth(view, usual, namesWidth(view) + 2 * view->frameWidth() + scrollBar + 4);
     if (need <= dock->minimumWidth())
         return;
     dock->setMinimumWidth(qMin(need, dock->maximumWidth()));
@@ -432,6 +434,14 @@ CMainWindow::CMainWindow(QWidget *parent)
     m_pagesFrame->setParent(this);
 
     connect(m_tabBar, &CMainTabBar::tabChanged, this, &CMainWindow::switchPanel);
+    // The tour page tells of the edits it leaves unsaved when its tab is closed, not at every
+    // switch of pages.
+    connect(m_tabBar, &CMainTabBar::tabClosed, this, [this](int id) {
+        CTourTaskManagePanel *tour = m_controlPanel ? m_controlPanel->tourPanel() : nullptr;
+        QWidget *page = m_pages->widget(id - 3);
+        if (tour && page && page->isAncestorOf(tour))
+            tour->onNotifySave(id);
+    });
     connect(m_monitorPanel, &CMonitorPanel::sig_KeyPressEvent, this, &CMainWindow::slot_KeyPressEvent);
 
     initGeometry();

@@ -51,10 +51,11 @@ void fitColumns(CTableTree *table)
     // The stretched close column grows from its own width, not from the default section's: at
     // least its delete text's, which it keeps where the editor is too narrow for every column
     // (larger letters of 120 or 144 DPI) and the table scrolls sideways instead. The text keeps
-    // the style's margins on both sides and the cell's grid line.
+    // the style's margins on both sides, the cell's grid line and the square of the close mark
+    // that a hovered row shows at the column's right.
     const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
-    const int close = qMax(fontScaled(table, 40),
-                           table->fontMetrics().horizontalAdvance(CInitLanguage::text("Monitor.Delete")) + 2 * margin + 1);
+    const int close = qMax(fontScaled(table, 40), table->fontMetrics().horizontalAdvance(CInitLanguage::text("Monitor.Delete"))
+                                                      + 2 * margin + 1 + table->closeMarkSide());
     header->setMinimumSectionSize(30);
     header->setStretchLastSection(false);
     table->setColumnWidth(5, close);
@@ -315,8 +316,6 @@ void CTourTaskManagePanel::initViews()
     connect(this, &CTourTaskManagePanel::taskNameChanged, m_taskList, &CListWidget::setCurrentItemText);
     connect(m_planlist, &QTreeWidget::expanded, this, &CTourTaskManagePanel::onTableTreeExpanded);
     connect(m_planlist, &CTableTree::closed, this, &CTourTaskManagePanel::removeChannel);
-    if (QObject *tabs = CGlobalRegistry::findObject(QStringLiteral("MainTabBar")))
-        connect(tabs, SIGNAL(tabChanged(int)), this, SLOT(onNotifySave(int)));
 }
 
 void CTourTaskManagePanel::initTexts()
@@ -887,7 +886,7 @@ void CTourTaskManagePanel::showTourGroupPlan()
 {
     if (hasUnsavedWork()) {
         ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text("System.Prompt"),
-                              CInitLanguage::text("Tip.There are unsaved touring configurations"), QMessageBox::Ok | QMessageBox::Cancel);
+                              CInitLanguage::text("Tip.There are unsaved touring configurations"), QMessageBox::Ok);
         return;
     }
     CGlobalRegistry::instance()->showTourPlanGroup();
@@ -915,7 +914,7 @@ void CTourTaskManagePanel::onNotifySave(int)
 {
     if (hasUnsavedWork())
         ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text("System.Prompt"),
-                              CInitLanguage::text("Tip.There are unsaved touring configurations"), QMessageBox::Ok | QMessageBox::Cancel);
+                              CInitLanguage::text("Tip.There are unsaved touring configurations"), QMessageBox::Ok);
 }
 
 bool CTourTaskManagePanel::settleEditsBeforeQuit()

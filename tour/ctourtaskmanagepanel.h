@@ -79,6 +79,8 @@ public slots:
     void onSaveCurrnent();
     void onSaveAll() { emit saveAll(); }
     void showTourGroupPlan();
+    // The page's tab was closed (the main window calls it): a notice of unsaved work, which
+    // stays in the task list's working copies.
     void onNotifySave(int tab);
     // The task list followed the scheme read anew: the editors follow the highlighted row.
     void onSchemeFollowed(bool kept);

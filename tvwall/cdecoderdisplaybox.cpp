@@ -433,11 +433,8 @@ void CDecoderDisplayBox::showEvent(QShowEvent *event)
 
 void CDecoderDisplayBox::fitTreeWidth(int names)
 {
-    // As wide as its names need, up to half as wide again as usual (grown with the letters at
-    // larger fonts): a longer name is reached with the tree's sideways scroll bar, and the
-    // windows keep their room.
-    const int widest = qMax(kDecoderTreeWidth * 3 / 2, fontScaled(m_tree, kDecoderTreeWidth * 3 / 2));
-    m_tree->setFixedWidth(qMax(kDecoderTreeWidth, qMin(names, widest)));
+    // A longer name is reached with the tree's sideways scroll bar: the windows keep their room.
+    m_tree->setFixedWidth(boundedNamesWidth(m_tree, kDecoderTreeWidth, names));
 }
 
 void CDecoderDisplayBox::hideEvent(QHideEvent *event)

@@ -85,6 +85,11 @@ CTableTree::CTableTree(QWidget *parent)
     tipCutTexts(this);
 }
 
+int CTableTree::closeMarkSide() const
+{
+    return fontScaled(this, 18);
+}
+
 void CTableTree::setCloseMarkShown(bool shown)
 {
     if (auto *d = qobject_cast<CTableTreeDelegate *>(itemDelegate()))

@@ -39,6 +39,8 @@ public:
     void setColumnWidths(const QList<int> &widths);
     // Closable rows show their close mark at all times, not only while hovered.
     void setCloseMarkShown(bool shown);
+    // The side of the square a row's close mark takes in the close column: the row's height.
+    int closeMarkSide() const;
     // A row added keeps the columns' widths: a text its column cuts ends in an ellipsis and shows
     // whole as the cell's tool tip.
     QTreeWidgetItem *addItem(const QStringList &texts, const QVariant &value);

@@ -229,6 +229,11 @@ int fontScaled(const QWidget *control, int px)
     return qMax(px, qCeil(px * dpi / 96.0));
 }
 
+int boundedNamesWidth(const QWidget *view, int usual, int need)
+{
+    return qMax(usual, qMin(need, fontScaled(view, usual * 3 / 2)));
+}
+
 QSize fontScaledSize(const QWidget *window, const QSize &form)
 {
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();

@@ -14,6 +14,10 @@ void keepTextRoom(QWidget *control, Qt::Orientations directions = Qt::Horizontal
 // A width a form gives in pixels for the letters of a 96 DPI screen, grown as far as the
 // control's font draws larger on its screen (120 or 144 DPI); px itself up to 100 DPI.
 int fontScaled(const QWidget *control, int px);
+// The width of a side tree that follows its names (`need`): never narrower than its form's
+// `usual` width, and at most half as wide again, grown with the view's letters at larger fonts.
+// A longer name is cut or scrolled to; the page beside the tree keeps its room.
+int boundedNamesWidth(const QWidget *view, int usual, int need);
 // A window's size from its form, grown the same way as far as its screen's free area allows (a
 // screen smaller than the form itself bounds nothing): the style's sizes inside it (a header's
 // default section, margins) grow with the letters too, and would not fit the form's pixels.

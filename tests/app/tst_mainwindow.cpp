@@ -18,6 +18,8 @@
 #include <QStandardItemModel>
 #include "cmaintabbar.h"
 #include "cmonitorpanel.h"
+#include "cdevicetree.h"
+#include "cmyfiltertreeview.h"
 #include "cplaybackpanel.h"
 #include "cptzctrlpanel.h"
 #include "ctitlebar.h"
@@ -31,8 +33,13 @@
 #include "clock.h"
 #include "clocalconfigpanel.h"
 #include "ctoolpanel.h"
+#include "ctourtaskmanagepanel.h"
 #include "helper_mainclicks.h"
 #include "shippedskin.h"
+#include "textroom.h"
+#include <QToolTip>
+#include <QTreeView>
+#include <QScrollBar>
 #include <QAbstractButton>
 
 class TestMainWindow : public QObject
@@ -66,18 +73,61 @@ private slots:
         platform::setClock(nullptr);
     }
 
-    // The device tree's dock widens for a name that arrives with a change of the organisation.
+    // The device tree's dock widens for a name that arrives with a change of the organisation,
+    // up to half as wide again as usual (more at larger fonts): a longer name is scrolled to
+    // sideways or cut and shown whole as its row's tip, and the grid keeps its room in the
+    // window as it opens.
+    void deviceTreeDockFollowsTheOrganisation_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a little wider than the dock") << QStringLiteral("Bus 101 Northern Depot City Line 1");
+        QTest::newRow("92 characters") << QStringLiteral(
+            "Bus 1010 Northern Depot City Line 1 Night Service via the Riverside Interchange and Old Town");
+    }
     void deviceTreeDockFollowsTheOrganisation()
     {
+        QFETCH(QString, name);
         CMainWindow w;
         QWidget *dock = w.monitorPanel()->deviceTreeDock();
         const int before = dock->minimumWidth();
         QStandardItemModel *tree = CClient::instance()->liveTreeModel();
-        auto *row = new QStandardItem(QString(120, QLatin1Char('W')));
+        auto *row = new QStandardItem(name);
         tree->appendRow(row);
         const auto remove = qScopeGuard([tree, row] { tree->removeRow(row->row()); });
         emit CClient::instance()->expand();
         QVERIFY2(dock->minimumWidth() > before, qPrintable(QString::number(dock->minimumWidth())));
+        w.resize(1100, 750);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();
+        const int widest = fontScaled(dock, 250 * 3 / 2);
+        QVERIFY2(dock->width() <= widest, qPrintable(QStringLiteral("a dock %1 px wide").arg(dock->width())));
+        QWidget *grid = w.monitorPanel()->displayBox();
+        QVERIFY2(grid->width() >= w.monitorPanel()->width() - widest - 10,
+                 qPrintable(QStringLiteral("a grid %1 px wide").arg(grid->width())));
+
+        // The whole name is in reach: its column scrolled to sideways, or the name cut and shown
+        // whole as the row's tip.
+        QTreeView *view = w.monitorPanel()->deviceTree()->view();
+        const QModelIndex index = view->model()->index(view->model()->rowCount() - 1, 0);
+        QCOMPARE(index.data().toString(), name);
+        view->scrollTo(index);
+        const QRect rect = view->visualRect(index);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.font = view->font();
+        option.fontMetrics = view->fontMetrics();
+        option.rect = rect;
+        if (view->itemDelegate(index)->sizeHint(option, index).width() <= rect.width()) {
+            QVERIFY(rect.right() < view->viewport()->width() + view->horizontalScrollBar()->maximum());
+            return;
+        }
+        const QPoint at = rect.center();
+        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QToolTip::hideText();
+        QCoreApplication::sendEvent(view->viewport(), &help);
+        QTRY_COMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), name);
+        QToolTip::hideText();
     }
 
     void tabsAndPages()
@@ -383,6 +433,57 @@ private slots:
         w.setCurrentPanel(page);
         QCOMPARE(page->m_ckbDisplayChannelInfo->isChecked(), settings.DisplayChannelInfo);
         settings.DisplayChannelInfo = before;
+    }
+
+    // The tour page holding unsaved edits: a switch of pages by their tabs asks nothing (the
+    // page and its edits stay); closing its tab tells of them once, with one button, and the
+    // page closes whatever the box is answered, its edits kept for when it is opened again.
+    void unsavedTourEditsAreToldWhenItsTabCloses_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("ok") << int(QMessageBox::Ok);
+        QTest::newRow("escape") << int(QMessageBox::Cancel);
+    }
+    void unsavedTourEditsAreToldWhenItsTabCloses()
+    {
+        QFETCH(int, answer);
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto clickOn = [&w](QWidget *target) { mainclicks::clickOn(w, target); };
+        w.switchPanel(4);
+        clickOn(mainclicks::controlItem(w, CContralPanel::TourItem));
+        CTourTaskManagePanel *tour = w.controlPanel()->tourPanel();
+        QVERIFY(tour && tour->isVisible());
+        const int tourTab = w.currentTab();
+        tour->onSetModifyState(); // as an editor of the task does
+        QVERIFY(tour->hasUnsavedWork());
+
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([answer](const ModalRequest &) { return answer; });
+        const auto restoreAnswers = qScopeGuard([] {
+            ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        });
+        for (int tab : {0, tourTab, 4, tourTab}) {
+            clickOn(w.tabBar()->tab(tab)->button());
+            QCOMPARE(w.currentTab(), tab);
+        }
+        QVERIFY(tour->isVisible());
+        QCOMPARE(ModalSeam::requests().size(), 0);
+
+        clickOn(w.tabBar()->tab(tourTab)->closeButton());
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        const ModalRequest told = ModalSeam::requests().first();
+        QCOMPARE(told.text, CInitLanguage::text("Tip.There are unsaved touring configurations"));
+        QCOMPARE(told.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(w.currentTab(), 4);
+        QVERIFY(!tour->isVisible());
+        QVERIFY(w.tabBar()->tab(tourTab)->isHidden());
+        QVERIFY(tour->hasUnsavedWork());
+        clickOn(mainclicks::controlItem(w, CContralPanel::TourItem));
+        QVERIFY(tour->isVisible());
+        QVERIFY(tour->hasUnsavedWork());
+        QCOMPARE(ModalSeam::requests().size(), 1);
     }
 
     // Quitting by the title bar's close mark, clicked where the operator sees it, while the

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTextCodec>
@@ -267,11 +268,12 @@ private slots:
         QCOMPARE(task->Window(0)->Channel(2)->timeSpan, 65);
         QVERIFY(m_panel->isModified());
 
-        // Unsaved work: the plan dialog is not opened, the notice says why.
+        // Unsaved work: the plan dialog is not opened, the notice says why (nothing to choose).
         QWidget *dialog = CGlobalRegistry::instance()->m_tourPlanGroup;
         QVERIFY(dialog);
         m_panel->showTourGroupPlan();
         QCOMPARE(requestTexts(), (QStringList{"Tip.There are unsaved touring configurations"}));
+        QCOMPARE(ModalSeam::requests().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(!dialog->isVisible());
 
         // Save uploads the whole scheme; the stand-in holds the new text.
@@ -1124,6 +1126,65 @@ private slots:
 
     // A double-click on a close mark removes the entry under its first press only: the task or
     // the window's channel that moves up under the cursor stays.
+    // The delete text of a channel row stays clear of the close mark that a hovered row shows at
+    // the column's right, whatever the letters' size (the test runs again at 120 and 144 DPI):
+    // the column is as wide as both. Measured on what the row's delegate draws.
+    void deleteTextClearOfTheCloseMark_data()
+    {
+        QTest::addColumn<bool>("allWindows");
+        QTest::newRow("window table") << false;
+        QTest::newRow("all windows") << true;
+    }
+    void deleteTextClearOfTheCloseMark()
+    {
+        QFETCH(bool, allWindows);
+        const int depot = rowOf("Depot");
+        QVERIFY(depot >= 0);
+        list()->setCurrentRow(depot);
+        m_panel->tabBar()->setCurrentIndex(allWindows ? 0 : 1);
+        const auto back = qScopeGuard([this] { m_panel->tabBar()->setCurrentIndex(0); });
+        CTableTree *table = allWindows ? m_panel->planList() : m_panel->planTable(1);
+        QVERIFY(table->isVisible());
+        QModelIndex cell;
+        std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+            for (int r = 0; !cell.isValid() && r < table->model()->rowCount(parent); ++r) {
+                const QModelIndex at = table->model()->index(r, CTableTree::CloseColumn, parent);
+                if (at.data().toString() == QLatin1String("Monitor.Delete"))
+                    cell = at;
+                else
+                    walk(table->model()->index(r, 0, parent));
+            }
+        };
+        table->expandAll();
+        walk(QModelIndex());
+        QVERIFY(cell.isValid());
+        const QRect rect = table->visualRect(cell);
+        QImage drawn(rect.size(), QImage::Format_ARGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            QStyleOptionViewItem option;
+            option.initFrom(table);
+            option.widget = table;
+            option.font = table->font();
+            option.fontMetrics = table->fontMetrics();
+            option.rect = drawn.rect();
+            option.state = QStyle::State_Enabled;
+            option.palette.setColor(QPalette::Text, Qt::black);
+            table->itemDelegate()->paint(&painter, option, cell);
+        }
+        // The letters' right end, left of the cell's grid line.
+        int inked = -1;
+        for (int x = 0; x < drawn.width() - 1; ++x)
+            for (int y = 0; y < drawn.height() && inked < x; ++y)
+                if (drawn.pixel(x, y) != QColor(Qt::white).rgb())
+                    inked = x;
+        QVERIFY(inked > 0);
+        const int mark = rect.width() - table->closeMarkSide();
+        QVERIFY2(inked < mark, qPrintable(QStringLiteral("letters to x %1, the mark from x %2 in a column of %3")
+                                              .arg(inked).arg(mark).arg(rect.width())));
+    }
+
     void doubleClickOnACloseMarkRemovesOne_data()
     {
         QTest::addColumn<bool>("task");
