@@ -40,7 +40,7 @@ test: build
 # signals and calls, posted events, a thread's end) are announced to it by cmake/tsanqmutex.cpp
 # and cmake/tsanqthandover.cpp.
 TSAN_TARGETS = decoderlib_tests core_tests tvwall_tests auxwidgets_tests deviceconfig_tests \
-               records_tests httplib_tests picturemap_tests tour_tests support_tsancheck
+               records_tests httplib_tests picturemap_tests tour_tests widgets_tests support_tsancheck
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLIENT_TSAN=ON
 	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TARGETS)
