@@ -34,13 +34,15 @@ test: build
 # ThreadSanitizer build of the decoder library tests and of the tests labelled "tsan" (playback
 # and downloads on two threads, a playback window's streams, the decoder keep-alive, the device
 # configuration worker, the picture and HTTP download workers and the map that loads through
-# them, the tour plan scheduler and the monitor plan runner); not part of `make test`.
+# them, the tour plan scheduler and the monitor plan runner, the task thread, the fisheye render
+# thread and the SDK stand-in's own thread); not part of `make test`.
 # Qt is not built with the checker: its own allocations are left untracked
 # (ignore_noninstrumented_modules), and its mutexes and its hand-overs between threads (queued
 # signals and calls, posted events, a thread's end) are announced to it by cmake/tsanqmutex.cpp
 # and cmake/tsanqthandover.cpp.
 TSAN_TARGETS = decoderlib_tests core_tests tvwall_tests auxwidgets_tests deviceconfig_tests \
-               records_tests httplib_tests picturemap_tests tour_tests support_tsancheck
+               records_tests httplib_tests picturemap_tests tour_tests widgets_tests \
+               fisheye_tests corsett_tests support_tsancheck
 tsan: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCLIENT_TSAN=ON
 	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TARGETS)

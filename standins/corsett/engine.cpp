@@ -20,7 +20,10 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <QtDebug>
+#include <algorithm>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <mutex>
 
 #ifndef _WIN32
@@ -678,6 +681,38 @@ void Engine::deliverLog(const QByteArray &text)
 
 // ---- thread --------------------------------------------------------------------------
 
+// Qt's event queue is invisible to the thread checker: a closure is handed to the stand-in's
+// thread through this list and its lock, and the queued call that takes it holds nothing of it,
+// so a call the ending thread drops leaves the closure to the stop, not to that thread. Never
+// destroyed: at process exit the thread may outlive the library's statics (its end is waited
+// for two seconds only).
+namespace {
+struct Posted
+{
+    QObject *worker = nullptr;
+    std::function<void()> fn;
+    int delayMs = 0;
+};
+std::mutex &g_handOff = *new std::mutex;
+std::deque<Posted> &g_posted = *new std::deque<Posted>;
+
+// The closures still waiting for the worker that stops; destroyed by the caller, off the lock.
+std::deque<Posted> takePosted(QObject *worker)
+{
+    std::deque<Posted> taken;
+    std::lock_guard<std::mutex> lock(g_handOff);
+    for (auto it = g_posted.begin(); it != g_posted.end();) {
+        if (it->worker == worker) {
+            taken.push_back(std::move(*it));
+            it = g_posted.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
+}
+} // namespace
+
 void Engine::ensureThread()
 {
     QMutexLocker lock(&mutex);
@@ -706,6 +741,7 @@ void Engine::stopThread()
     if (QThread::currentThread() == thread) {
         qDeleteAll(worker->children());
         thread->quit();
+        takePosted(worker);
         // Clean-up from inside a callback: the thread ends once the callback returns.
         QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
         worker->deleteLater();
@@ -714,7 +750,9 @@ void Engine::stopThread()
     if (!QCoreApplication::instance()) {
         // At process exit: end the thread; its objects go with it once it has ended.
         thread->quit();
-        if (thread->wait(2000)) {
+        const bool ended = thread->wait(2000);
+        takePosted(worker);
+        if (ended) {
             delete worker;
             delete thread;
         }
@@ -726,13 +764,10 @@ void Engine::stopThread()
         QThread::currentThread()->quit();
     }, Qt::QueuedConnection);
     thread->wait();
+    takePosted(worker);
     delete worker;
     delete thread;
 }
-
-// Qt's event queue is invisible to the thread checker: a closure is handed to the stand-in's
-// thread under this lock, which the thread takes before it reads the closure.
-static std::mutex g_handOff;
 
 void Engine::post(std::function<void()> fn, int delayMs)
 {
@@ -742,13 +777,25 @@ void Engine::post(std::function<void()> fn, int delayMs)
         QMutexLocker lock(&mutex);
         worker = m_worker;
     }
-    std::lock_guard<std::mutex> handOff(g_handOff);
-    QMetaObject::invokeMethod(worker, [worker, fn, delayMs] {
-        { std::lock_guard<std::mutex> received(g_handOff); }
-        if (delayMs > 0)
-            QTimer::singleShot(delayMs, worker, fn);
+    {
+        std::lock_guard<std::mutex> handOff(g_handOff);
+        g_posted.push_back({worker, std::move(fn), delayMs});
+    }
+    QMetaObject::invokeMethod(worker, [worker] {
+        Posted next;
+        {
+            std::lock_guard<std::mutex> received(g_handOff);
+            const auto it = std::find_if(g_posted.begin(), g_posted.end(),
+                                         [worker](const Posted &p) { return p.worker == worker; });
+            if (it == g_posted.end())
+                return;
+            next = std::move(*it);
+            g_posted.erase(it);
+        }
+        if (next.delayMs > 0)
+            QTimer::singleShot(next.delayMs, worker, next.fn);
         else
-            fn();
+            next.fn();
     }, Qt::QueuedConnection);
 }
 

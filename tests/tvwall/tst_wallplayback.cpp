@@ -17,6 +17,7 @@
 #include "helper_wallfixture.h"
 #include "helper_walltests.h"
 #include "modalseam.h"
+#include "queuedspy.h"
 #include "sdkstreams.h"
 #include "wallviewtasks.h"
 
@@ -758,7 +759,8 @@ private slots:
         // The worker has just looked at its list and found it empty: it takes the removal half a
         // second after it was queued, while the playback's requests go at once.
         {
-            QSignalSpy ended(CNvdDeviceHandle::instance(), &CNvdDeviceHandle::sig_TaskEnded);
+            // The worker emits on its own thread: the spy takes the signal on the test's.
+            clienttest::QueuedSignalSpy ended(CNvdDeviceHandle::instance(), &CNvdDeviceHandle::sig_TaskEnded);
             MatrixTask nothing;
             nothing.deviceId = QStringLiteral("none");
             CNvdDeviceHandle::instance()->AddTask(std::move(nothing));

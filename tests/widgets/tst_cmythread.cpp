@@ -1,9 +1,8 @@
 // Task thread: runs its stored function with its argument on its own thread, again on restart.
 #include <QtTest>
 #include <QAtomicInt>
-#include <QSignalSpy>
-
 #include "cmythread.h"
+#include "queuedspy.h"
 
 namespace {
 struct Work
@@ -26,6 +25,7 @@ void slowTask(void *arg)
 }
 } // namespace
 
+// The thread emits its end on itself: the spies take it on the test's thread.
 class TestCMyThread : public QObject
 {
     Q_OBJECT
@@ -33,7 +33,7 @@ private slots:
     void withoutATaskEndsAtOnce()
     {
         CMyThread thread;
-        QSignalSpy finished(&thread, &QThread::finished);
+        clienttest::QueuedSignalSpy finished(&thread, &QThread::finished);
         thread.start();
         QTRY_COMPARE(finished.size(), 1);
         QVERIFY(thread.isFinished());
@@ -45,7 +45,7 @@ private slots:
         CMyThread thread;
         thread.setTask(&task, &work);
         for (int i = 1; i <= 2; ++i) {
-            QSignalSpy finished(&thread, &QThread::finished);
+            clienttest::QueuedSignalSpy finished(&thread, &QThread::finished);
             thread.start();
             QTRY_COMPARE(finished.size(), 1);
             QCOMPARE(int(work.runs), i);

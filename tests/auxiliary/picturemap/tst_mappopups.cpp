@@ -224,13 +224,15 @@ void TestMapPopups::offlineDeviceIsToldWhileThePopupWaits()
     QWidget owner;
     CDisplay popup(3, &owner);
     if (madeAnew) {
-        // The native window destroyed and made again, as the platform does it.
+        // The native window destroyed and made again, as the platform does it. The widget's
+        // protected calls are named through a derived class and made on the widget itself (it is
+        // no Native: a cast to one would be undefined).
         struct Native : QWidget
         {
             static void remake(QWidget *w)
             {
-                static_cast<Native *>(w)->destroy(true, false);
-                static_cast<Native *>(w)->create();
+                (w->*(&Native::destroy))(true, false);
+                (w->*(&Native::create))(0, true, true);
             }
         };
         void *made = popup.videoHandle();

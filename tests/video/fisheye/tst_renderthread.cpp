@@ -6,6 +6,7 @@
 
 #include "copenglthread.h"
 #include "lumavik_control.h"
+#include "queuedspy.h"
 
 namespace {
 
@@ -81,7 +82,8 @@ class TestRenderThread : public QObject
     // Starts the thread and waits for its first lens report, the last of the start's commands.
     void startRunning(int lensType = 2)
     {
-        QSignalSpy reported(t, SIGNAL(setVRFishType(int,int,int)));
+        // The render thread emits on itself: the spy takes the report on the test's thread.
+        clienttest::QueuedSignalSpy reported(t, &COpenGLThread::setVRFishType);
         const QByteArray lens = lensRecord(lensType, {256, 250, 240, 180, -15});
         t->inputInfoFrame(5, 0, 4, lens.constData(), lens.size());
         QTRY_VERIFY(t->hasRenderer());
@@ -117,7 +119,7 @@ private slots:
     {
         QFETCH(int, lensType);
         QFETCH(QStringList, setTypes);
-        QSignalSpy fish(t, SIGNAL(setVRFishType(int,int,int)));
+        clienttest::QueuedSignalSpy fish(t, &COpenGLThread::setVRFishType);
         QVERIFY(!t->isRunning());
         const QByteArray lens = lensRecord(lensType, {256, 250, 240, 180, -15});
         t->inputInfoFrame(5, 0, 4, lens.constData(), lens.size());
@@ -288,7 +290,7 @@ private slots:
         QTRY_COMPARE(callsOf("Lumavik_SetShape"), (QStringList{"5", "3"}));
         QCOMPARE(callsOf("Lumavik_SetCameraMount"), QStringList{"1"});
         // the next lens record reports what the renderer now holds
-        QSignalSpy fish(t, SIGNAL(setVRFishType(int,int,int)));
+        clienttest::QueuedSignalSpy fish(t, &COpenGLThread::setVRFishType);
         const QByteArray lens = lensRecord(2);
         t->inputInfoFrame(5, 0, 4, lens.constData(), lens.size());
         QTRY_COMPARE(fish.count(), 1);
