@@ -549,9 +549,9 @@ private:
     void keepPurpose(CPlayWndInfo *info);
     // A closed window waits for its device with what it did (m_kept); false when it kept nothing
     // of that channel and kind to wait with. One that waits already goes on waiting, for the
-    // stream asked now (told when the operator asked).
+    // stream asked now (told when the operator asked). The code is the open's refusal.
     bool waitForGoneDevice(CPlayWndInfo *info, const QString &channelId, int nStream, int nSubType,
-                           bool asked);
+                           bool asked, int code);
     // The registry's entry for a window that waits with what it did (m_kept).
     OfflineReconnectEntry *addOfflineEntry(CPlayWndInfo *info);
     void startOfflineWait(CPlayWndInfo *info, OfflineReconnectEntry *entry);

@@ -170,6 +170,16 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
         emit videoException(hWnd, rightFailureText(right, sChannelId, rightCode));
         return;
     }
+    if (right != LiveRight::Held && strReConnected == QLatin1String("ReConnect")) {
+        // The end of its countdown: the window still holds the stream it lost, and counts down
+        // again with what it did.
+        CPlayWndInfo *r = CGlobalRegistry::instance()->m_liveWnds.value(hWnd);
+        if (r && r->m_nState == 5 && r->m_strChannelId == sChannelId) {
+            emit videoException(hWnd, rightFailureText(right, sChannelId, rightCode));
+            r->requestReconnect();
+            return;
+        }
+    }
     if (right != LiveRight::Held)
         forgetKept();
     if (nSubType == 4 && (right == LiveRight::NotHeld || right == LiveRight::UnknownChannel)) {
@@ -270,9 +280,11 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     request.nFlag = 1;
     const int handle = P_Client_ConnectRealPlay_V2(&request);
     // A reopen that finds the device gone before its offline message came in (a stream breaks
-    // as its device leaves) waits for the device, as that message would have it wait.
-    if (handle == P_CLIENT_ERR_DEVICE_OFFLINE
-        && waitForGoneDevice(info, sChannelId, nStream, nSubType, strReConnected.isEmpty()))
+    // as its device leaves) waits for the device, as that message would have it wait. One at the
+    // end of a countdown refused at once for another reason waits the same way: it is tried
+    // again at every step while the device is there.
+    if ((handle == P_CLIENT_ERR_DEVICE_OFFLINE || (handle < 1 && strReConnected == QLatin1String("ReConnect")))
+        && waitForGoneDevice(info, sChannelId, nStream, nSubType, strReConnected.isEmpty(), handle))
         return;
     if (handle < 1 && info->waitedChannel() == sChannelId) {
         // Still waiting, with what it did: its watch tries again.
@@ -823,7 +835,7 @@ void CClient::holdKeptOwner(CPlayWndInfo *info)
 }
 
 bool CClient::waitForGoneDevice(CPlayWndInfo *info, const QString &channelId, int nStream, int nSubType,
-                                bool asked)
+                                bool asked, int code)
 {
     if (info->waitedChannel() == channelId) {
         // It waits already, and goes on waiting for the stream asked now.
@@ -833,7 +845,7 @@ bool CClient::waitForGoneDevice(CPlayWndInfo *info, const QString &channelId, in
         if (asked && nSubType == 1)
             tellWaitingWindow(info->m_hWnd);
         else
-            emit videoException(info->m_hWnd, codeText(P_CLIENT_ERR_DEVICE_OFFLINE));
+            emit videoException(info->m_hWnd, codeText(code));
         return true;
     }
     const WndPurpose kept = info->m_kept;
@@ -844,9 +856,11 @@ bool CClient::waitForGoneDevice(CPlayWndInfo *info, const QString &channelId, in
     info->m_kept.stream = nStream;
     OfflineReconnectEntry *entry = addOfflineEntry(info);
     // Its recording was ended at the close for the reopen: it starts again at the return.
-    if (entry->recording)
+    if (entry->recording && code == P_CLIENT_ERR_DEVICE_OFFLINE)
         tellRecordingStoppedOffline(channelId);
     startOfflineWait(info, entry);
+    if (code != P_CLIENT_ERR_DEVICE_OFFLINE)
+        emit videoException(info->m_hWnd, codeText(code));
     return true;
 }
 

@@ -147,6 +147,8 @@ private slots:
     void windowsBackWithTheLink();
     void waitingWindowKeepsWhatItDid_data();
     void waitingWindowKeepsWhatItDid();
+    void countdownReopenRefusedAtOnce_data();
+    void countdownReopenRefusedAtOnce();
     // Last: its windows' offline watches outlive it.
     void windowsReopen_data();
     void windowsReopen();
@@ -2297,6 +2299,72 @@ void TestLive::waitingWindowKeepsWhatItDid()
     }
     QVERIFY(registry()->pendingReconnects().isEmpty());
     client()->onStopLocalRecord(a);
+}
+
+void TestLive::countdownReopenRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("refuser");
+    QTest::addColumn<int>("code");
+    QTest::newRow("device login failed") << "P_Client_ConnectRealPlay_V2" << P_CLIENT_ERR_LOGIN_DEVICE;
+    QTest::newRow("stream request failed") << "P_Client_ConnectRealPlay_V2" << P_CLIENT_ERR_RTSP_ACK;
+    QTest::newRow("any other failure") << "P_Client_ConnectRealPlay_V2" << P_CLIENT_ERR_FAILED;
+    QTest::newRow("device offline") << "P_Client_ConnectRealPlay_V2" << P_CLIENT_ERR_DEVICE_OFFLINE;
+    QTest::newRow("right not answered") << "P_Client_CheckDeviceRight" << P_CLIENT_ERR_FAILED;
+    QTest::newRow("right refused") << "P_Client_CheckDeviceRight" << 0;
+}
+
+// The reopen at the end of a reconnect countdown refused by the SDK there and then: the window
+// stays its owner's with what it did (in the saved layout too) and is tried again, as when the
+// refusal comes later, until it plays.
+void TestLive::countdownReopenRefusedAtOnce()
+{
+    QFETCH(QString, refuser);
+    QFETCH(int, code);
+    registrylinks::setReopener({}); // the countdown reopens through the facade
+    const auto restore = qScopeGuard([] {
+        registrylinks::setReopener([](void *, const QString &, int, int, const QString &) {});
+    });
+    const QString folder = m_dir.path() + "/countdown-refused-" + QString::number(code) + refuser.right(5);
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
+    const QString channel = "D1003C03";
+    void *h = openPlaying(40, channel);
+    QTRY_VERIFY(streamOpened(h));
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    client()->onStartLocalRecord(h);
+    QVERIFY(info->m_bRecording);
+    QTRY_VERIFY(QFileInfo(info->m_strRecordFile).size() > 0);
+    m_clock.advance(2000);
+    CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_MTS_DISCONNECT, QByteArray(), info->m_nPlayHandle,
+                                QByteArray());
+    QTRY_VERIFY(info->isReconnecting());
+    CorsettControl::clearCalls();
+    ModalSeam::clearRequests();
+    CorsettControl::scriptResult(refuser, code);
+    m_clock.advance(7000);
+    QTRY_VERIFY(!CorsettControl::calls(refuser).isEmpty());
+    QCoreApplication::processEvents();
+    // Still its owner's, waiting, with what it did.
+    QVERIFY(ModalSeam::requests().isEmpty());
+    QVERIFY(info->inUse());
+    QVERIFY(info->isWaiting());
+    QCOMPARE(info->m_nOpenType, 1);
+    QCOMPARE(info->purpose().channelId, channel);
+    QCOMPARE(info->purpose().openType, 1);
+    QVERIFY(info->purpose().recording);
+    // Tried again until it plays.
+    for (int i = 0; i < 20 && !(info->m_nState == 1 && info->m_nPlayHandle > 0); ++i) {
+        m_clock.advance(1000);
+        QTest::qWait(20);
+    }
+    QTRY_VERIFY(info->m_nState == 1 && info->m_nPlayHandle > 0);
+    QCOMPARE(info->m_strChannelId, channel);
+    QCOMPARE(info->m_nOpenType, 1);
+    QVERIFY(info->m_bRecording);
+    QVERIFY(!info->isReconnecting() && !info->isOfflineWatching());
+    QVERIFY(registry()->pendingReconnects().isEmpty());
+    QVERIFY(ModalSeam::requests().isEmpty());
+    client()->onStopLocalRecord(h);
 }
 
 void TestLive::windowsReopen_data()
