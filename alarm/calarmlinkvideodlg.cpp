@@ -49,6 +49,25 @@ QString shownChannel(const QString &cameraId)
     return cameraId;
 }
 
+// Every camera of the item's policies is what its window shows already: the alarm would open
+// nothing new.
+bool showsAllCameras(AlarmLinkItem *item)
+{
+    if (!item)
+        return false;
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    AlarmLinkPolicy policy;
+    bool any = false;
+    for (int r = item->FirstPolicy(&policy); r == 0; r = item->NextPolicy(&policy)) {
+        const CPlayWndInfo *record = registry->getAlarmWndInfo(policy.window);
+        if (!record || record->m_nState == 0
+            || record->m_strChannelId != shownChannel(QString::fromLocal8Bit(policy.cameraId)))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 } // namespace
 
 CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
@@ -162,8 +181,23 @@ void CAlarmLinkVideoDlg::pushOneAlarmVideo(QString sourceId, int type, bool bCov
     // plays is the latest.
     const QPair<QString, int> entry(sourceId, type);
     record->m_listAlarmQueue.removeAll(entry);
+    if (mergeShownAlarm(entry)) {
+        updateWaitingInfo(record);
+        return;
+    }
     record->m_listAlarmQueue.append(entry);
     updateWaitingInfo(record);
+}
+
+bool CAlarmLinkVideoDlg::mergeShownAlarm(const QPair<QString, int> &entry)
+{
+    // An alarm whose cameras already show is a repeat of what plays: it extends their stays
+    // rather than waiting for them to end.
+    AlarmLinkItem *item = CClient::instance()->getAlarmDeviceLink(entry.first, entry.second);
+    if (!showsAllCameras(item))
+        return false;
+    playLinkage(item, entry.first, entry.second);
+    return true;
 }
 
 void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item, const QString &sourceId, int type)
@@ -300,6 +334,14 @@ void CAlarmLinkVideoDlg::onTick()
     CClient *client = CClient::instance();
     const QList<CPlayWndInfo *> records = CGlobalRegistry::instance()->m_popupWnds.values();
     for (CPlayWndInfo *record : records) {
+        // A waiting alarm whose cameras came to show meanwhile waits no more.
+        const QList<QPair<QString, int>> queue = record->m_listAlarmQueue;
+        for (const QPair<QString, int> &entry : queue) {
+            if (mergeShownAlarm(entry)) {
+                record->m_listAlarmQueue.removeAll(entry);
+                updateWaitingInfo(record);
+            }
+        }
         if (record->m_nOpenType == 3 && record->m_nOpenTime != 0) {
             if (record->m_nStayTime < now - record->m_nOpenTime) {
                 client->onCloseVideo(record->m_hWnd);

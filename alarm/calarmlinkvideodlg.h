@@ -1,5 +1,6 @@
 #pragma once
 #include <QFrame>
+#include <QPair>
 #include <QString>
 
 class AlarmLinkItem;
@@ -50,6 +51,8 @@ protected:
 
 private:
     QString sourceText(const QString &id) const;
+    // Plays the queued alarm at once when its cameras already show; false when it must wait.
+    bool mergeShownAlarm(const QPair<QString, int> &entry);
     bool windowInUse(int index) const;
     // After an alarm started its windows (loneWindow: the one window it started, else -1).
     void fitSplitToWindowsInUse(int loneWindow);

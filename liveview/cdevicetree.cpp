@@ -273,6 +273,10 @@ void CDeviceTree::onVideoOpened(QString sId, void *hWnd)
     // meanwhile leaves the operator's row, and the keyboard focus, where they are.
     if (CGlobalRegistry::instance()->m_popupWnds.contains(hWnd))
         return;
+    QString &opened = m_openedIn[hWnd];
+    if (opened == sId)
+        return;
+    opened = sId;
     onSelectChannel(sId);
 }
 

@@ -2,6 +2,7 @@
 // The organisation tree of the live page: departments, devices and channels with a search box;
 // a double click opens a channel, the context menu opens or closes devices and departments.
 #include <QFrame>
+#include <QHash>
 #include <QModelIndex>
 
 class CMyFilterTreeView;
@@ -60,4 +61,7 @@ private:
     QAction *m_talk = nullptr;
     QAction *m_syncNames = nullptr;
     QString m_currentId;
+    // The channel each live window last opened: the same one again is a reopen (its device back,
+    // the stream's own report), which leaves the operator's row and folders alone.
+    QHash<void *, QString> m_openedIn;
 };

@@ -111,16 +111,27 @@ void CMyFilterTreeView::patternChanged(const QString &pattern)
 void CMyFilterTreeView::searchActived(const QString &text)
 {
     patternChanged(text);
-    expand();
+    expandTopRows(true);
 }
 
 void CMyFilterTreeView::expand()
 {
+    expandTopRows(false);
+}
+
+void CMyFilterTreeView::expandTopRows(bool all)
+{
+    for (auto it = m_topRowsExpanded.begin(); it != m_topRowsExpanded.end();)
+        it = it->isValid() ? std::next(it) : m_topRowsExpanded.erase(it);
     QAbstractItemModel *m = model();
     const int n = m->rowCount();
     for (int i = 0; i < n; ++i) {
         const QModelIndex idx = m->index(i, 0);
-        if (!isExpanded(idx))
+        const QPersistentModelIndex source(m_proxy->mapToSource(idx));
+        const bool first = !m_topRowsExpanded.contains(source);
+        if (first)
+            m_topRowsExpanded.insert(source);
+        if ((all || first) && !isExpanded(idx))
             QTreeView::expand(idx);
     }
 }
@@ -142,7 +153,7 @@ void CMyFilterTreeView::setHideAll(bool hide)
 {
     m_proxy->setHideAll(hide);
     patternChanged(QString());
-    expand();
+    expandTopRows(true);
 }
 
 void CMyFilterTreeView::setCurrentSourceIndex(const QModelIndex &sourceIndex)

@@ -480,6 +480,45 @@ private slots:
         QCOMPARE(m_dlg->waitingCountField()->text(), QString("2"));
     }
 
+    // An alarm whose camera already shows in its window does not wait there for good: it
+    // extends the stay as a repeated alarm does, whether it comes while the camera shows or
+    // the camera comes to show while it waits; the waiting count follows.
+    void alarmOfTheShownCameraDoesNotWait_data()
+    {
+        QTest::addColumn<bool>("shownFirst");
+        QTest::newRow("alarm while its camera shows") << true;
+        QTest::newRow("camera shows while the alarm waits") << false;
+    }
+    void alarmOfTheShownCameraDoesNotWait()
+    {
+        QFETCH(bool, shownFirst);
+        linkOneWindow("D1002C01", "D1002C01", 0);
+        CPlayWndInfo *first = CGlobalRegistry::instance()->getAlarmWndInfo(0);
+        m_dlg->pushOneAlarmVideo(shownFirst ? "D1002C01" : "D1001C01", 3, true);
+        if (!shownFirst) {
+            m_dlg->pushOneAlarmVideo("D1002C01", 3, false);
+            QCOMPARE(m_dlg->waitingCountField()->text(), QString("1"));
+            m_dlg->pushOneAlarmVideo("D1002C01", 3, true);
+        }
+        QTRY_COMPARE(cameraIn(m_dlg->grid(), 0), QString("D1002C01"));
+        const QString opened = first->m_strChannelId;
+        CorsettControl::clearCalls();
+        advance(5);
+        if (shownFirst)
+            m_dlg->pushOneAlarmVideo("D1002C01", 3, false);
+        QVERIFY(first->m_listAlarmQueue.isEmpty());
+        QCOMPARE(m_dlg->waitingCountField()->text(), QString());
+        QCOMPARE(first->m_nOpenTime, int(m_fixture.clock->now().toSecsSinceEpoch()));
+        QCOMPARE(first->m_nStayTime, 10);
+        QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay").isEmpty()); // not opened again
+        advance(6); // 11 s after the first: within the extended stay
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1002C01"));
+        QCOMPARE(first->m_strChannelId, opened);
+        advance(5);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString());
+        QVERIFY(first->m_listAlarmQueue.isEmpty());
+    }
+
     void differentTypesOfOneSourcePlayInTurn()
     {
         CPlayWndInfo *first = CGlobalRegistry::instance()->getAlarmWndInfo(0);

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "cclient.h"
@@ -314,6 +315,60 @@ private slots:
         emit CClient::instance()->videoOpened(QStringLiteral("D1001C02"), hWnd);
         QCOMPARE(QPersistentModelIndex(m_tree->view()->currentIndex()),
                  QPersistentModelIndex(popup ? before : rowOf("D1001C02")));
+    }
+
+    // A device going offline and back reopens the videos it showed: the tree keeps the row the
+    // operator highlighted, and the folders stay as they were, so a menu acts on that row.
+    void reopenLeavesTheRowAndFolders()
+    {
+        CClient *client = CClient::instance();
+        static int windows = 0;
+        void *hWnd = reinterpret_cast<void *>(quintptr(0x7200 + ++windows));
+        QVERIFY(CGlobalRegistry::instance()->getPlayWndInfo(hWnd));
+        QTreeView *view = m_tree->view();
+        view->expand(rowOf("D1002"));
+        client->onOpenVideo(hWnd, QStringLiteral("D1002C01"), 1, 1, QString());
+        QTRY_VERIFY(LiveFixture::framesFlowIn(hWnd));
+        view->setCurrentIndex(rowOf("D1001C03"));
+        view->collapse(rowOf("D1002"));
+        view->expand(rowOf("3"));
+        view->collapse(rowOf("3"));
+        const int scrolled = view->verticalScrollBar()->value();
+        for (bool online : {false, true}) {
+            CorsettControl::setDeviceOnline("D1002", online);
+            QTRY_COMPARE(CDeviceManager::getDevice("D1002")->status() != 0, online);
+        }
+        QTRY_COMPARE(LiveFixture::channelIn(hWnd), QStringLiteral("D1002C01"));
+        QTRY_VERIFY(LiveFixture::framesFlowIn(hWnd));
+        QTest::qWait(50);
+        QCOMPARE(view->currentIndex().data(NodeIdRole).toString(), QStringLiteral("D1001C03"));
+        QVERIFY(!view->isExpanded(rowOf("D1002")));
+        QVERIFY(!view->isExpanded(rowOf("3")));
+        QCOMPARE(view->verticalScrollBar()->value(), scrolled);
+        QSignalSpy play(m_tree, SIGNAL(playChannel(QString,int)));
+        g_treeMenuChoice = langText("Monitor.Major");
+        m_tree->onRightClicked(view->currentIndex());
+        QCOMPARE(play.count(), 1);
+        QCOMPARE(play.first().first().toString(), QStringLiteral("D1001C03"));
+        client->onCloseVideo(hWnd);
+    }
+
+    // The organisation sent again (the server's device list changed) opens top-level folders
+    // that are new, not those the operator folded, and leaves the highlighted row; a search
+    // still opens what it finds.
+    void refreshLeavesFoldedFolders()
+    {
+        QTreeView *view = m_tree->view();
+        const QPersistentModelIndex top = rowOf("1");
+        QVERIFY(view->isExpanded(top));
+        view->setCurrentIndex(rowOf("D1001C03"));
+        view->collapse(top);
+        QCOMPARE(view->currentIndex().data(NodeIdRole).toString(), top.data(NodeIdRole).toString());
+        CClient::instance()->updateDeviceInfo();
+        QVERIFY(!view->isExpanded(top));
+        QCOMPARE(QPersistentModelIndex(view->currentIndex()), top);
+        m_tree->view()->searchActived(QString());
+        QVERIFY(view->isExpanded(top));
     }
 };
 
