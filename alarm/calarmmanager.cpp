@@ -14,6 +14,7 @@
 #include "cdevicemanager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
+#include "fancymessagebox.h"
 #include "clock.h"
 #include "cnode.h"
 #include "textbytes.h"
@@ -260,8 +261,16 @@ bool CAlarmManager::openSerialPort()
 
 void CAlarmManager::startSerialCycle(int stay)
 {
-    if (!openSerialPort())
+    if (!openSerialPort()) {
+        // An output the operator switched on and that cannot run is told, once until it opens.
+        if (m_bComEnable && !m_bSerialFaultTold) {
+            m_bSerialFaultTold = true;
+            FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tip.Alarm output: the serial port %1 does not open"))
+                                             .arg(SerialAlarmSettings::read().com));
+        }
         return;
+    }
+    m_bSerialFaultTold = false;
     m_nStayLeft = stay;
     m_nTimerId = startTimer(1000, Qt::CoarseTimer);
 }

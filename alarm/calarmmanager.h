@@ -57,6 +57,7 @@ private:
     int m_nSendInterval = 1;
     int m_nTick = 0;
     int m_bComEnable = 0;
+    bool m_bSerialFaultTold = false;
     QString m_strStartCode;
     QString m_strEndCode;
     QSerialPort *m_pSerialPort = nullptr;

@@ -9,6 +9,8 @@
 
 #include "calarmmanager.h"
 #include "ccomsenddlg.h"
+#include "cinitlanguage.h"
+#include "fancymessagebox.h"
 #include "cclient.h"
 #include "cinisettings.h"
 #include "modalseam.h"
@@ -152,9 +154,10 @@ private slots:
     {
         QTest::addColumn<QString>("enable");
         QTest::addColumn<QString>("com");
-        QTest::newRow("ComEnable off") << "false" << "near";
-        QTest::newRow("port name not reported") << "true" << "Com1";
-        QTest::newRow("name differs in case only") << "true" << "NEAR";
+        QTest::addColumn<bool>("told");
+        QTest::newRow("ComEnable off") << "false" << "near" << false;
+        QTest::newRow("port name not reported") << "true" << "Com1" << true;
+        QTest::newRow("name differs in case only") << "true" << "NEAR" << true;
     }
 
     void noCycle()
@@ -164,9 +167,18 @@ private slots:
         const QString port = com == "near" ? m_near : com == "NEAR" ? m_ptyDir.path() + "/TTYNEAR" : com;
         m_fixture.writeConfig({{"ComEnable", enable}, {"Com", port}, {"StartCode", "AA"}, {"EndCode", "BB"},
                                {"SendTimes", 2}, {"SendInterval", 1}});
+        QFETCH(bool, told);
+        FancyMessageBox::instance()->setText(QString());
         CAlarmManager manager;
         alarmStart(manager);
         QVERIFY(!manager.serialRunning());
+        // An output switched on that cannot run says so on the notice line, once for alarms in a row.
+        const QString text = CInitLanguage::text(LANGKEY("Tip.Alarm output: the serial port %1 does not open")).arg(port);
+        QCOMPARE(FancyMessageBox::instance()->text(), told ? text : QString());
+        FancyMessageBox::instance()->setText(QString());
+        alarmStart(manager);
+        QVERIFY(!manager.serialRunning());
+        QCOMPARE(FancyMessageBox::instance()->text(), QString());
     }
 
     // Counts another writer put in are clamped as numbers, never cut to their low 32 bits.
