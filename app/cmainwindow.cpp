@@ -508,27 +508,17 @@ bool CMainWindow::quitAsks() const
 
 bool CMainWindow::mayQuit()
 {
-    CLocalConfigPanel *local = m_controlPanel ? m_controlPanel->localConfigPanel() : nullptr;
-    if (local && !local->settleEditsBeforeQuit()) {
-        setCurrentPanel(local);
-        return false;
-    }
-    CAlarmConfigPanel *alarm = m_controlPanel ? m_controlPanel->alarmConfigPanel() : nullptr;
-    if (alarm && !alarm->settleEditsBeforeQuit()) {
-        setCurrentPanel(alarm);
-        return false;
-    }
-    CTourTaskManagePanel *tour = m_controlPanel ? m_controlPanel->tourPanel() : nullptr;
-    if (tour && !tour->settleEditsBeforeQuit()) {
-        setCurrentPanel(tour);
-        return false;
-    }
-    CDecCofingPanel *wall = m_controlPanel ? m_controlPanel->tvWallPanel() : nullptr;
-    if (wall && !wall->settleEditsBeforeQuit()) {
-        setCurrentPanel(wall);
-        return false;
-    }
-    return true;
+    // Each page with edits asks in turn; the first one not settled is shown and the quit stops.
+    auto settled = [this](auto *page) {
+        if (page && !page->settleEditsBeforeQuit()) {
+            setCurrentPanel(page);
+            return false;
+        }
+        return true;
+    };
+    return !m_controlPanel
+           || (settled(m_controlPanel->localConfigPanel()) && settled(m_controlPanel->alarmConfigPanel())
+               && settled(m_controlPanel->tourPanel()) && settled(m_controlPanel->tvWallPanel()));
 }
 
 bool CMainWindow::quitForRestart()

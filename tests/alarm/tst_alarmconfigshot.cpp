@@ -58,6 +58,23 @@ class TestAlarmConfigShot : public QObject
 
     AlarmFixture m_fixture;
 
+    // Shows the page at the size given with bus D1001 chosen in its tree, as a click on it does.
+    static bool showWithFirstBus(CAlarmConfigPanel &page, const QSize &size)
+    {
+        page.resize(size);
+        page.show();
+        if (!QTest::qWaitForWindowExposed(&page))
+            return false;
+        page.tree()->expandAll();
+        const QAbstractItemModel *model = page.tree()->model();
+        const QModelIndex device =
+            model->match(model->index(0, 0), Qt::UserRole + 2, "D1001", 1, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        if (!device.isValid())
+            return false;
+        page.tree()->setCurrentIndex(device);
+        page.onTreePressed(device);
+        return true;
+    }
 
 private slots:
     void initTestCase()
@@ -70,17 +87,7 @@ private slots:
     void alarmConfigurationPage()
     {
         CAlarmConfigPanel page;
-        page.resize(1100, 700);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.tree()->expandAll();
-        const QAbstractItemModel *model = page.tree()->model();
-        const QModelIndexList hits =
-            model->match(model->index(0, 0), Qt::UserRole + 2, "D1001", 1, Qt::MatchExactly | Qt::MatchRecursive);
-        const QModelIndex device = hits.value(0);
-        QVERIFY(device.isValid());
-        page.tree()->setCurrentIndex(device);
-        page.onTreePressed(device);
+        QVERIFY(showWithFirstBus(page, QSize(1100, 700)));
         CAlarmDefinedPanel *editor = page.form().m_definedTable;
         QCOMPARE(editor->rows().size(), 10);
         editor->drawer()->setCurrentItem(editor->rows().first());
@@ -125,16 +132,7 @@ private slots:
             CInitLanguage::instance()->init(clienttest::appDir());
         });
         CAlarmConfigPanel page;
-        page.resize(size);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.tree()->expandAll();
-        const QAbstractItemModel *model = page.tree()->model();
-        const QModelIndex device =
-            model->match(model->index(0, 0), Qt::UserRole + 2, "D1001", 1, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-        QVERIFY(device.isValid());
-        page.tree()->setCurrentIndex(device);
-        page.onTreePressed(device);
+        QVERIFY(showWithFirstBus(page, size));
         CAlarmDefinedPanel *editor = page.form().m_definedTable;
         editor->drawer()->setCurrentItem(editor->rows().first());
         QTest::qWait(100);
@@ -214,16 +212,7 @@ private slots:
         });
         front->setName(QStringLiteral("Front camera above the windscreen of the night service"));
         CAlarmConfigPanel page;
-        page.resize(size);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.tree()->expandAll();
-        const QAbstractItemModel *model = page.tree()->model();
-        const QModelIndex device =
-            model->match(model->index(0, 0), Qt::UserRole + 2, "D1001", 1, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-        QVERIFY(device.isValid());
-        page.tree()->setCurrentIndex(device);
-        page.onTreePressed(device);
+        QVERIFY(showWithFirstBus(page, size));
         CAlarmDefinedPanel *list = page.form().m_definedTable;
         const QList<CAlarmChnlDefinedUint *> rows = list->rows();
         QCOMPARE(rows.size(), 10);
