@@ -111,27 +111,16 @@ void CMyFilterTreeView::patternChanged(const QString &pattern)
 void CMyFilterTreeView::searchActived(const QString &text)
 {
     patternChanged(text);
-    expandTopRows(true);
+    expand();
 }
 
 void CMyFilterTreeView::expand()
 {
-    expandTopRows(false);
-}
-
-void CMyFilterTreeView::expandTopRows(bool all)
-{
-    for (auto it = m_topRowsExpanded.begin(); it != m_topRowsExpanded.end();)
-        it = it->isValid() ? std::next(it) : m_topRowsExpanded.erase(it);
     QAbstractItemModel *m = model();
     const int n = m->rowCount();
     for (int i = 0; i < n; ++i) {
         const QModelIndex idx = m->index(i, 0);
-        const QPersistentModelIndex source(m_proxy->mapToSource(idx));
-        const bool first = !m_topRowsExpanded.contains(source);
-        if (first)
-            m_topRowsExpanded.insert(source);
-        if ((all || first) && !isExpanded(idx))
+        if (!isExpanded(idx))
             QTreeView::expand(idx);
     }
 }
@@ -153,7 +142,7 @@ void CMyFilterTreeView::setHideAll(bool hide)
 {
     m_proxy->setHideAll(hide);
     patternChanged(QString());
-    expandTopRows(true);
+    expand();
 }
 
 void CMyFilterTreeView::setCurrentSourceIndex(const QModelIndex &sourceIndex)

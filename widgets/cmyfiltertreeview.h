@@ -2,8 +2,6 @@
 // Tree of the organisation (or any model with node types under role 260) behind its own
 // pattern filter. Screens feed it through setModel and connect a FilterWidget's
 // filterChanged to searchActived. The highlighted row is always the current row.
-#include <QPersistentModelIndex>
-#include <QSet>
 #include <QTreeView>
 
 class CMyFilterProxyModel;
@@ -42,8 +40,6 @@ signals:
     void channelChanged(const QModelIndex &index);
 
 public slots:
-    // Expands the top-level rows not expanded here before: a row the operator folded stays
-    // folded when the organisation is sent again.
     void expand();
     void expand(const QModelIndex &index);
     void onexpand_collapse();
@@ -56,11 +52,8 @@ protected:
 
 private:
     void scrollRowToTop(const QModelIndex &index);
-    void expandTopRows(bool all);
 
     CMyFilterProxyModel *m_proxy;
     CurrentRowFollower *m_rows = nullptr;
     QTimer *m_namesWidthDue;
-    // Source rows of the top-level rows expanded once.
-    QSet<QPersistentModelIndex> m_topRowsExpanded;
 };

@@ -352,24 +352,6 @@ private slots:
         QCOMPARE(play.first().first().toString(), QStringLiteral("D1001C03"));
         client->onCloseVideo(hWnd);
     }
-
-    // The organisation sent again (the server's device list changed) opens top-level folders
-    // that are new, not those the operator folded, and leaves the highlighted row; a search
-    // still opens what it finds.
-    void refreshLeavesFoldedFolders()
-    {
-        QTreeView *view = m_tree->view();
-        const QPersistentModelIndex top = rowOf("1");
-        QVERIFY(view->isExpanded(top));
-        view->setCurrentIndex(rowOf("D1001C03"));
-        view->collapse(top);
-        QCOMPARE(view->currentIndex().data(NodeIdRole).toString(), top.data(NodeIdRole).toString());
-        CClient::instance()->updateDeviceInfo();
-        QVERIFY(!view->isExpanded(top));
-        QCOMPARE(QPersistentModelIndex(view->currentIndex()), top);
-        m_tree->view()->searchActived(QString());
-        QVERIFY(view->isExpanded(top));
-    }
 };
 
 QTEST_MAIN(TestDeviceTreeMenu)
