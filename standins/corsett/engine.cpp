@@ -882,6 +882,7 @@ void Engine::setDeviceOnline(const QString &deviceId, bool online)
     };
     QList<Broken> broken;
     QStringList channels;
+    QList<int> endedTalks;
     {
         QMutexLocker lock(&mutex);
         if (online)
@@ -898,11 +899,22 @@ void Engine::setDeviceOnline(const QString &deviceId, bool online)
                                    s->progressUser});
                 }
             }
+            // The device's talk ends with it.
+            for (auto it = talks.begin(); it != talks.end();) {
+                if (it.value() == deviceId) {
+                    endedTalks << it.key();
+                    it = talks.erase(it);
+                } else {
+                    ++it;
+                }
+            }
         }
     }
     const QByteArray id = deviceId.toLocal8Bit();
-    post([this, id, online, channels, broken] {
+    post([this, id, online, channels, broken, endedTalks] {
         deliverMessage(P_CLIENT_MSG_DEVICE_STATE, online ? 1 : 0, id, 0, QByteArray());
+        for (int talk : endedTalks)
+            deliverMessage(P_CLIENT_MSG_TALK, P_CLIENT_ERR_DEVICE_OFFLINE, id, talk, QByteArray());
         for (const QString &c : channels)
             deliverMessage(P_CLIENT_MSG_CHANNEL_STATE, channelOnline(c) ? 1 : 0, c.toLocal8Bit(), 0, QByteArray());
         for (const Broken &b : broken) {

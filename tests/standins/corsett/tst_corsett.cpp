@@ -417,8 +417,16 @@ private slots:
         const int handle = openLive("D1002C01", &w);
         QVERIFY(handle >= 1);
         QTRY_COMPARE(m_rec->messagesOf(P_CLIENT_MSG_LIVE_STATE, handle).size(), 4);
+        const int talk = P_Client_StartTalk("D1002", 0, 0);
+        QVERIFY(talk >= 1);
+        QTRY_COMPARE(m_rec->messagesOf(P_CLIENT_MSG_TALK, talk).size(), 1);
         CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
         QTRY_COMPARE(m_rec->messagesOf(P_CLIENT_MSG_LIVE_STATE, handle).size(), 5);
+        // The talk ends with the device, and the SDK forgets it.
+        QTRY_COMPARE(m_rec->messagesOf(P_CLIENT_MSG_TALK, talk).size(), 2);
+        QCOMPARE(m_rec->messagesOf(P_CLIENT_MSG_TALK, talk).last().param, P_CLIENT_ERR_DEVICE_OFFLINE);
+        QCOMPARE(m_rec->messagesOf(P_CLIENT_MSG_TALK, talk).last().text, QByteArray("D1002"));
+        QCOMPARE(P_Client_StopTalk(talk), P_CLIENT_ERR_UNKNOWN_STREAM);
         QCOMPARE(m_rec->messagesOf(P_CLIENT_MSG_LIVE_STATE, handle).last().param, P_CLIENT_ERR_DEVICE_OFFLINE);
         const auto state = m_rec->messagesOf(P_CLIENT_MSG_DEVICE_STATE, 0);
         QCOMPARE(state.size(), 1);
