@@ -219,15 +219,19 @@ void CDecCofingPanel::buildDeviceTrees()
     m_orgTree->setDragEnabled(true);
     m_orgTree->setDragDropMode(QAbstractItemView::DragOnly);
     m_deviceList = new CTVWallTreeView(m_drawer);
+    tipCutTexts(m_orgTree);
+    tipCutTexts(m_deviceList->list());
     connect(m_orgTree, &CMyFilterTreeView::namesWidthChanged, this, &CDecCofingPanel::fitDrawerWidth);
     connect(m_deviceList->list(), &CMyFilterTreeView::namesWidthChanged, this, &CDecCofingPanel::fitDrawerWidth);
 }
 
 void CDecCofingPanel::fitDrawerWidth()
 {
-    // 175 px, or as wide as the names of either list or the add button's text need.
-    const int width = std::max({175, m_orgTree->namesWidth(), m_deviceList->list()->namesWidth(),
-                            30 + m_deviceList->addButton()->sizeHint().width()});
+    // 175 px, or as wide as the names of either list need up to half as wide again (a longer
+    // name is cut, its whole text the row's tip), or as the add button's text needs.
+    const int width = std::max({boundedNamesWidth(m_orgTree, 175, m_orgTree->namesWidth()),
+                                boundedNamesWidth(m_deviceList->list(), 175, m_deviceList->list()->namesWidth()),
+                                30 + m_deviceList->addButton()->sizeHint().width()});
     m_drawer->setFixedWidth(width);
     m_deviceList->list()->setFixedWidth(width);
 }

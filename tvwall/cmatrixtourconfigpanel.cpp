@@ -112,6 +112,7 @@ CMatrixTourConfigPanel::CMatrixTourConfigPanel()
     m_deviceProxy = new CMyModeProxyModel(CMyModeProxyModel::KeepChannels, this);
     m_deviceProxy->setSourceModel(CClient::instance()->configTreeModel());
     m_deviceTree->setModel(m_deviceProxy);
+    tipCutTexts(m_deviceTree);
     // Names come and go with the server's tree: the width follows them.
     for (const char *change : {SIGNAL(rowsInserted(QModelIndex,int,int)), SIGNAL(modelReset()), SIGNAL(layoutChanged())})
         connect(m_deviceTree->model(), change, this, SLOT(fitDeviceTree()), Qt::QueuedConnection);
@@ -640,15 +641,19 @@ void CMatrixTourConfigPanel::showEvent(QShowEvent *event)
 {
     fitDeviceTree();
     QDialog::showEvent(event);
+    keepOnScreen(this);
 }
 
 void CMatrixTourConfigPanel::fitDeviceTree()
 {
-    // Never narrower than its longest name at its depth: the dialog widens to hold it beside the
-    // table, whose close column stays in sight.
-    m_deviceTree->setMinimumWidth(m_deviceTree->namesWidth());
+    // As wide as its longest name at its depth, up to half as wide again as usual: the dialog
+    // widens to hold it beside the table, whose close column stays in sight. A longer name is
+    // cut, its whole text the row's tip.
+    m_deviceTree->setMinimumWidth(boundedNamesWidth(m_deviceTree, kDeviceTreeWidth, m_deviceTree->namesWidth()));
     // Measured afresh, the nested rows' layouts included.
     layout()->invalidate();
     layout()->activate();
     setFixedSize(qMax(kOpeningSize.width(), layout()->totalMinimumSize().width()), kOpeningSize.height());
+    if (isVisible())
+        keepOnScreen(this);
 }

@@ -44,6 +44,7 @@ public:
 
     // The size the dialog opens with, unless its device tree's names need it wider.
     static constexpr QSize kOpeningSize{850, 600};
+    static constexpr int kDeviceTreeWidth = 200;
 
     CMatrixTourConfigPanel();
     ~CMatrixTourConfigPanel() override;

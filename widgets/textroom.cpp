@@ -199,15 +199,17 @@ public:
         if (!index.isValid() || !index.data(Qt::ToolTipRole).toString().isEmpty())
             return QObject::eventFilter(watched, event);
         const QString text = index.data(Qt::DisplayRole).toString();
+        // A column wider than the view is cut at the view's edge, where its scroll bar stands.
         const QRect rect = m_view->visualRect(index);
+        const QRect shown = rect.intersected(m_view->viewport()->rect());
         QStyleOptionViewItem option;
         option.initFrom(m_view->viewport());
         option.font = m_view->font();
         option.fontMetrics = m_view->fontMetrics();
         option.rect = rect;
         QAbstractItemDelegate *delegate = m_view->itemDelegate(index);
-        if (!text.isEmpty() && delegate && delegate->sizeHint(option, index).width() > rect.width()) {
-            QToolTip::showText(help->globalPos(), text, m_view->viewport(), rect);
+        if (!text.isEmpty() && delegate && delegate->sizeHint(option, index).width() > shown.width()) {
+            QToolTip::showText(help->globalPos(), text, m_view->viewport(), shown);
             return true;
         }
         return QObject::eventFilter(watched, event);
@@ -288,4 +290,20 @@ void tipCutTexts(QAbstractItemView *view)
 {
     if (view)
         new CutTextTips(view);
+}
+
+void keepOnScreen(QWidget *window)
+{
+    if (!window)
+        return;
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    QPoint to = frame.topLeft();
+    to.setX(qMax(room.left(), qMin(to.x(), room.right() + 1 - frame.width())));
+    to.setY(qMax(room.top(), qMin(to.y(), room.bottom() + 1 - frame.height())));
+    if (to != frame.topLeft())
+        window->move(window->pos() + (to - frame.topLeft()));
 }

@@ -30,3 +30,6 @@ void keepScaledColumn(QAbstractItemView *view, int column, int px);
 // A cell whose text its column cuts shows the whole text as its tool tip (a cell's own tip
 // stays as it is). The view keeps its elision mode: the cut text ends in an ellipsis.
 void tipCutTexts(QAbstractItemView *view);
+// A top-level window moved as little as it takes to lie whole on its screen's free area (at its
+// top-left corner where it is larger).
+void keepOnScreen(QWidget *window);

@@ -33,6 +33,10 @@
 #include <QtTest>
 #include <QScrollBar>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QToolTip>
 
 #include "shippedskin.h"
 
@@ -1050,6 +1054,50 @@ private slots:
     }
 
     // Screens 1 and 2 of a wall of two: an empty first row, then both screens.
+    // A device named at length: the device tree grows with its names only so far (the name is
+    // cut, whole in its tip), and the dialog, placed at the wall's corner, lies whole on the
+    // screen. The tree took the whole name and the dialog ran past the screen's right edge,
+    // its buttons out of reach.
+    void longNamesKeepTheDialogOnScreen()
+    {
+        CDevice *device = CDeviceManager::getDevice(QStringLiteral("D1001"));
+        QVERIFY(device);
+        const QString name = device->name();
+        const auto restore = qScopeGuard([name] {
+            if (CDevice *d = CDeviceManager::getDevice(QStringLiteral("D1001")))
+                d->setName(name);
+        });
+        device->setName(QStringLiteral("Bus 101 of the northern depot on the long-distance coach line, night shift"));
+        CMatrixTourConfigPanel d;
+        openOn(d);
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        d.move(room.right() - 100, room.top() + 40);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCoreApplication::processEvents();
+        CMyFilterTreeView *tree = d.deviceTree();
+        QVERIFY2(tree->width() <= 300 || tree->width() <= d.width() / 3,
+                 qPrintable(QStringLiteral("a tree %1 px wide in a dialog of %2").arg(tree->width()).arg(d.width())));
+        QVERIFY(tree->namesWidth() > tree->width());
+        const QRect frame = d.frameGeometry();
+        QVERIFY2(frame.left() >= room.left() && (frame.right() <= room.right() || frame.left() == room.left()),
+                 qPrintable(QStringLiteral("dialog at %1..%2 on a screen of %3..%4")
+                                .arg(frame.left()).arg(frame.right()).arg(room.left()).arg(room.right())));
+        // The cut name shows whole as the row's tip.
+        tree->expandAll();
+        QModelIndex row;
+        for (QModelIndex i = tree->model()->index(0, 0); i.isValid(); i = tree->indexBelow(i))
+            if (i.data().toString() == device->name())
+                row = i;
+        QVERIFY(row.isValid());
+        tree->scrollTo(row);
+        const QPoint at = tree->visualRect(row).center();
+        QHelpEvent tip(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(tree->viewport(), &tip);
+        QTRY_COMPARE(QToolTip::text(), device->name());
+        QToolTip::hideText();
+    }
+
     void windowTreeOfTwoScreens()
     {
         WallFixture wall;

@@ -30,6 +30,8 @@
 
 #include <QApplication>
 #include <QGraphicsSceneDragDropEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -1172,6 +1174,42 @@ private slots:
         QCOMPARE(tree->currentIndex(), department);
         QCOMPARE(clienttest::runMenuEntry(-1, [&] { click(device, department); }), (QList<QPair<QString, int>>{}));
         QCOMPARE(tree->currentIndex(), device);
+        panel.hide();
+    }
+
+    // A decoder named at length widens the drawer only so far: the wall keeps its room, and the
+    // cut name shows whole as its tip. The drawer took the whole name's width.
+    void longDecoderNameLeavesTheWallItsRoom()
+    {
+        CDevice *decoder = CDeviceManager::getDevice(QStringLiteral("X9001"));
+        QVERIFY(decoder);
+        const QString name = decoder->name();
+        const auto restore = qScopeGuard([name] {
+            if (CDevice *d = CDeviceManager::getDevice(QStringLiteral("X9001")))
+                d->setName(name);
+        });
+        decoder->setName(QStringLiteral("Video wall decoder of the control room on the second floor, east wing, rack 4"));
+        CDecCofingPanel panel;
+        panel.resize(900, 700);
+        panel.m_drawer->setCurrentItem(0);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        CMyFilterTreeView *tree = panel.organisationTree();
+        tree->expandAll();
+        QTest::qWait(50); // the names are measured once the burst of changes has passed
+        QCoreApplication::processEvents();
+        QVERIFY(tree->namesWidth() > 175 * 3 / 2);
+        QVERIFY2(panel.m_drawer->width() <= 175 * 3 / 2,
+                 qPrintable(QStringLiteral("a drawer %1 px wide").arg(panel.m_drawer->width())));
+        const QModelIndex row = tree->model()->match(tree->model()->index(0, 0), NodeIdRole, QStringLiteral("X9001"), 1,
+                                                     Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        QVERIFY(row.isValid());
+        tree->scrollTo(row);
+        const QPoint at = tree->visualRect(row).center();
+        QHelpEvent tip(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(tree->viewport(), &tip);
+        QTRY_COMPARE(QToolTip::text(), decoder->name());
+        QToolTip::hideText();
         panel.hide();
     }
 
