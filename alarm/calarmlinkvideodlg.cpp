@@ -264,8 +264,7 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item, const QString &sourceI
                 qCDebug(lcAlarm) << "preset not moved, PTZ right not checked" << cameraId << code;
                 FancyMessageBox::showMessage(
                     CInitLanguage::text(LANGKEY("Tip.Alarm linkage: PTZ right of %1 not checked (%2)"))
-                        .arg(sourceText(cameraId))
-                        .arg(code));
+                        .arg(sourceText(cameraId), QString::number(code)));
             } else {
                 qCDebug(lcAlarm) << "preset not moved, no PTZ right" << cameraId << ":" << policy.prePoint;
                 FancyMessageBox::showMessage(

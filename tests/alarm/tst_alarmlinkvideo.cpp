@@ -540,15 +540,26 @@ private slots:
         QTest::addColumn<QString>("camera");
         QTest::addColumn<bool>("unanswered"); // the PTZ right check gets no answer (no link)
         QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("name"); // the camera's name from the server; empty: as the demo has it
         // D1003 grants the PTZ right on channels 1 and 2 only: Cabin (C03) opens and stays where it is.
-        QTest::newRow("no PTZ right") << "D1003C03" << false << "Tip.Alarm linkage: no PTZ right to move";
-        QTest::newRow("right check unanswered") << "D1003C02" << true << "Tip.Alarm linkage: PTZ right of";
+        QTest::newRow("no PTZ right") << "D1003C03" << false << "Tip.Alarm linkage: no PTZ right to move" << "";
+        QTest::newRow("right check unanswered") << "D1003C02" << true << "Tip.Alarm linkage: PTZ right of" << "";
+        // A name is text, never a place for the code: it is told as the server has it.
+        QTest::newRow("right check unanswered, a name holding %1")
+            << "D1003C02" << true << "Tip.Alarm linkage: PTZ right of" << "Gate %1 (%2%)";
     }
     void presetWithoutThePtzRightRaisesNoBox()
     {
         QFETCH(QString, camera);
         QFETCH(bool, unanswered);
         QFETCH(QString, told);
+        QFETCH(QString, name);
+        CChannel *node = CDeviceManager::getChannel(camera);
+        QVERIFY(node);
+        const QString oldName = node->name();
+        const auto back = qScopeGuard([node, oldName] { node->setName(oldName); });
+        if (!name.isEmpty())
+            node->setName(name);
         AlarmLinkPolicy cabin;
         qstrncpy(cabin.cameraId, camera.toLatin1().constData(), sizeof(cabin.cameraId));
         cabin.window = 0;
@@ -565,10 +576,11 @@ private slots:
         QCOMPARE(cameraIn(m_dlg->grid(), 0), camera);
         QVERIFY(presetCalls().isEmpty());
         QVERIFY(ModalSeam::requests().isEmpty());
-        QTRY_VERIFY(FancyMessageBox::instance()->text().contains(CClient::instance()->getChannelName(camera)));
+        QTRY_VERIFY2(FancyMessageBox::instance()->text().contains(CClient::instance()->getChannelName(camera)),
+                     qPrintable(FancyMessageBox::instance()->text()));
         QVERIFY2(FancyMessageBox::instance()->text().startsWith(told), qPrintable(FancyMessageBox::instance()->text()));
         if (unanswered)
-            QVERIFY(FancyMessageBox::instance()->text().contains("-601"));
+            QVERIFY2(FancyMessageBox::instance()->text().endsWith("(-601)"), qPrintable(FancyMessageBox::instance()->text()));
     }
 
     void entryWithoutItemLeavesTheQueue()
