@@ -109,7 +109,7 @@ private slots:
         CPlayWndInfo *first = CGlobalRegistry::instance()->getAlarmWndInfo(0);
         QCOMPARE(first->m_nOpenType, 3);
         QCOMPARE(first->m_nStayTime, 45);
-        QCOMPARE(first->m_nOpenTime, int(m_fixture.clock->now().toSecsSinceEpoch()));
+        QCOMPARE(first->m_nOpenTime, CAlarmLinkVideoDlg::staySecond());
         QCOMPARE(grid->GetPage(0)->shownCount(), 9); // two windows started: the split stays
         QVERIFY(m_dlg->isHidden());             // AlarmVideo off: opened all the same
     }
@@ -206,15 +206,22 @@ private slots:
     {
         QTest::addColumn<int>("window");
         QTest::addColumn<int>("stay");
-        QTest::newRow("window 0, stay 45") << 0 << 45;
-        QTest::newRow("window 1, stay 10") << 1 << 10;
+        QTest::addColumn<int>("clockStep"); // seconds the wall clock is set by once the video opened
+        QTest::newRow("window 0, stay 45") << 0 << 45 << 0;
+        QTest::newRow("window 1, stay 10") << 1 << 10 << 0;
+        // A stay is time that passes, whatever the wall clock does meanwhile.
+        QTest::newRow("window 0, stay 45, the clock set back an hour") << 0 << 45 << -3600;
+        QTest::newRow("window 1, stay 10, the clock set forward an hour") << 1 << 10 << 3600;
     }
 
     void staysEndAtTheirTick()
     {
         QFETCH(int, window);
         QFETCH(int, stay);
+        QFETCH(int, clockStep);
         m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
+        m_fixture.clock->stepWallClock(qint64(clockStep) * 1000);
+        const auto back = qScopeGuard([this, clockStep] { m_fixture.clock->stepWallClock(-qint64(clockStep) * 1000); });
         const QString camera = cameraIn(m_dlg->grid(), window);
         QVERIFY(!camera.isEmpty());
         CChannel *channel = CDeviceManager::getChannel(camera);
@@ -371,7 +378,7 @@ private slots:
         advance(46);
         QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1001C01"));
         QCOMPARE(first->m_nOpenType, 3);
-        QCOMPARE(first->m_nOpenTime, int(m_fixture.clock->now().toSecsSinceEpoch()));
+        QCOMPARE(first->m_nOpenTime, CAlarmLinkVideoDlg::staySecond());
         QCOMPARE(first->m_listAlarmQueue.size(), 1);
         QCOMPARE(cameraIn(m_dlg->grid(), 3), QString());
         QCOMPARE(ModalSeam::requests().size(), 1);
@@ -508,7 +515,7 @@ private slots:
             m_dlg->pushOneAlarmVideo("D1002C01", 3, false);
         QVERIFY(first->m_listAlarmQueue.isEmpty());
         QCOMPARE(m_dlg->waitingCountField()->text(), QString());
-        QCOMPARE(first->m_nOpenTime, int(m_fixture.clock->now().toSecsSinceEpoch()));
+        QCOMPARE(first->m_nOpenTime, CAlarmLinkVideoDlg::staySecond());
         QCOMPARE(first->m_nStayTime, 10);
         QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay").isEmpty()); // not opened again
         advance(6); // 11 s after the first: within the extended stay
