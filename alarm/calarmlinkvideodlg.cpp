@@ -34,11 +34,6 @@
 
 namespace {
 
-qint64 nowSeconds()
-{
-    return platform::clock()->now().toSecsSinceEpoch();
-}
-
 // The channel a window shows for a camera id: a device shown as a single channel plays its
 // first channel.
 QString shownChannel(const QString &cameraId)
@@ -248,7 +243,7 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item, const QString &sourceI
         }
         if (!open || record->m_strChannelId != shownChannel(cameraId))
             client->onOpenVideo(record->m_hWnd, cameraId, stream, 3, QString());
-        record->m_nOpenTime = int(nowSeconds());
+        record->m_nOpenTime = staySecond();
         record->m_nStayTime = policy.stay;
         // Preset 0: the policy names no preset, and the camera stays where it is. Without the
         // PTZ right the camera stays too; an alarm is no operator's action, so no box stands in
@@ -264,8 +259,7 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item, const QString &sourceI
                 qCDebug(lcAlarm) << "preset not moved, PTZ right not checked" << cameraId << code;
                 FancyMessageBox::showMessage(
                     CInitLanguage::text(LANGKEY("Tip.Alarm linkage: PTZ right of %1 not checked (%2)"))
-                        .arg(sourceText(cameraId))
-                        .arg(code));
+                        .arg(sourceText(cameraId), QString::number(code)));
             } else {
                 qCDebug(lcAlarm) << "preset not moved, no PTZ right" << cameraId << ":" << policy.prePoint;
                 FancyMessageBox::showMessage(
@@ -326,11 +320,17 @@ void CAlarmLinkVideoDlg::playNextAlarm(CPlayWndInfo *record)
     updateWaitingInfo(record);
 }
 
+int CAlarmLinkVideoDlg::staySecond()
+{
+    // 0 stands for a window that counts no stay.
+    return int(platform::clock()->tickMs() / 1000 + 1);
+}
+
 void CAlarmLinkVideoDlg::onTick()
 {
     // A walk over the windows: boxes (a refused stop) wait until it has ended.
     const ModalSeam::Hold hold;
-    const qint64 now = nowSeconds();
+    const qint64 now = staySecond();
     CClient *client = CClient::instance();
     const QList<CPlayWndInfo *> records = CGlobalRegistry::instance()->m_popupWnds.values();
     for (CPlayWndInfo *record : records) {

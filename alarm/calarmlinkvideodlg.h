@@ -35,6 +35,9 @@ public:
     void updateWaitingInfo(CPlayWndInfo *record);
     // One tick of the 1000 ms timer: stays that ran out end, free windows take their next alarm.
     void onTick();
+    // The second a stay counts from now (a window's open time): seconds of the steady counter,
+    // from 1, so that setting the wall clock neither stretches nor cuts a stay.
+    static int staySecond();
 
 public slots:
     void pushOneAlarmVideo(QString sourceId, int type, bool bCover);

@@ -59,9 +59,11 @@ bool CAlarmManager::inPeriod(int hour, int minute, int beginHour, int beginMinut
     const int end = endHour * 60 + endMinute;
     if (begin == end)
         return false;
+    // Both the begin and the end minute belong to the period: the device, armed from the
+    // begin's first second, reports from then, and 00:00 to 23:59 is the whole day.
     if (end < begin)
-        return now > begin || now <= end;
-    return now > begin && now <= end;
+        return now >= begin || now <= end;
+    return now >= begin && now <= end;
 }
 
 void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDeviceID, int channel, int nStatus,

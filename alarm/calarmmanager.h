@@ -25,7 +25,7 @@ public:
     // Code text to bytes: "0x" and "," are removed before this; pieces of two characters are
     // read as hexadecimal, invalid pieces skipped.
     static QByteArray hexToBytes(const QString &text);
-    // Whether an (hour, minute) lies in a period: begin exclusive, end inclusive, wrapping
+    // Whether an (hour, minute) lies in a period: begin and end inclusive, wrapping
     // midnight when end is before begin, nothing when begin equals end.
     static bool inPeriod(int hour, int minute, int beginHour, int beginMinute, int endHour, int endMinute);
 

@@ -29,6 +29,9 @@ public:
     qint64 tickMs() const override { return m_tick; }
     QDateTime now() const override { return m_now.addMSecs(m_tick); }
     void advance(qint64 ms) { m_tick += ms; }
+    // The wall clock set forward or back (by hand, by a time server) while the steady counter
+    // goes on as it was.
+    void stepWallClock(qint64 ms) { m_now = m_now.addMSecs(ms); }
     // Returns at once: the time passes on this clock only.
     void sleepMs(qint64 ms) override { m_tick += ms; }
 

@@ -109,7 +109,7 @@ private slots:
         CPlayWndInfo *first = CGlobalRegistry::instance()->getAlarmWndInfo(0);
         QCOMPARE(first->m_nOpenType, 3);
         QCOMPARE(first->m_nStayTime, 45);
-        QCOMPARE(first->m_nOpenTime, int(m_fixture.clock->now().toSecsSinceEpoch()));
+        QCOMPARE(first->m_nOpenTime, CAlarmLinkVideoDlg::staySecond());
         QCOMPARE(grid->GetPage(0)->shownCount(), 9); // two windows started: the split stays
         QVERIFY(m_dlg->isHidden());             // AlarmVideo off: opened all the same
     }
@@ -206,15 +206,22 @@ private slots:
     {
         QTest::addColumn<int>("window");
         QTest::addColumn<int>("stay");
-        QTest::newRow("window 0, stay 45") << 0 << 45;
-        QTest::newRow("window 1, stay 10") << 1 << 10;
+        QTest::addColumn<int>("clockStep"); // seconds the wall clock is set by once the video opened
+        QTest::newRow("window 0, stay 45") << 0 << 45 << 0;
+        QTest::newRow("window 1, stay 10") << 1 << 10 << 0;
+        // A stay is time that passes, whatever the wall clock does meanwhile.
+        QTest::newRow("window 0, stay 45, the clock set back an hour") << 0 << 45 << -3600;
+        QTest::newRow("window 1, stay 10, the clock set forward an hour") << 1 << 10 << 3600;
     }
 
     void staysEndAtTheirTick()
     {
         QFETCH(int, window);
         QFETCH(int, stay);
+        QFETCH(int, clockStep);
         m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
+        m_fixture.clock->stepWallClock(qint64(clockStep) * 1000);
+        const auto back = qScopeGuard([this, clockStep] { m_fixture.clock->stepWallClock(-qint64(clockStep) * 1000); });
         const QString camera = cameraIn(m_dlg->grid(), window);
         QVERIFY(!camera.isEmpty());
         CChannel *channel = CDeviceManager::getChannel(camera);
@@ -371,7 +378,7 @@ private slots:
         advance(46);
         QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1001C01"));
         QCOMPARE(first->m_nOpenType, 3);
-        QCOMPARE(first->m_nOpenTime, int(m_fixture.clock->now().toSecsSinceEpoch()));
+        QCOMPARE(first->m_nOpenTime, CAlarmLinkVideoDlg::staySecond());
         QCOMPARE(first->m_listAlarmQueue.size(), 1);
         QCOMPARE(cameraIn(m_dlg->grid(), 3), QString());
         QCOMPARE(ModalSeam::requests().size(), 1);
@@ -508,7 +515,7 @@ private slots:
             m_dlg->pushOneAlarmVideo("D1002C01", 3, false);
         QVERIFY(first->m_listAlarmQueue.isEmpty());
         QCOMPARE(m_dlg->waitingCountField()->text(), QString());
-        QCOMPARE(first->m_nOpenTime, int(m_fixture.clock->now().toSecsSinceEpoch()));
+        QCOMPARE(first->m_nOpenTime, CAlarmLinkVideoDlg::staySecond());
         QCOMPARE(first->m_nStayTime, 10);
         QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay").isEmpty()); // not opened again
         advance(6); // 11 s after the first: within the extended stay
@@ -540,15 +547,26 @@ private slots:
         QTest::addColumn<QString>("camera");
         QTest::addColumn<bool>("unanswered"); // the PTZ right check gets no answer (no link)
         QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("name"); // the camera's name from the server; empty: as the demo has it
         // D1003 grants the PTZ right on channels 1 and 2 only: Cabin (C03) opens and stays where it is.
-        QTest::newRow("no PTZ right") << "D1003C03" << false << "Tip.Alarm linkage: no PTZ right to move";
-        QTest::newRow("right check unanswered") << "D1003C02" << true << "Tip.Alarm linkage: PTZ right of";
+        QTest::newRow("no PTZ right") << "D1003C03" << false << "Tip.Alarm linkage: no PTZ right to move" << "";
+        QTest::newRow("right check unanswered") << "D1003C02" << true << "Tip.Alarm linkage: PTZ right of" << "";
+        // A name is text, never a place for the code: it is told as the server has it.
+        QTest::newRow("right check unanswered, a name holding %1")
+            << "D1003C02" << true << "Tip.Alarm linkage: PTZ right of" << "Gate %1 (%2%)";
     }
     void presetWithoutThePtzRightRaisesNoBox()
     {
         QFETCH(QString, camera);
         QFETCH(bool, unanswered);
         QFETCH(QString, told);
+        QFETCH(QString, name);
+        CChannel *node = CDeviceManager::getChannel(camera);
+        QVERIFY(node);
+        const QString oldName = node->name();
+        const auto back = qScopeGuard([node, oldName] { node->setName(oldName); });
+        if (!name.isEmpty())
+            node->setName(name);
         AlarmLinkPolicy cabin;
         qstrncpy(cabin.cameraId, camera.toLatin1().constData(), sizeof(cabin.cameraId));
         cabin.window = 0;
@@ -565,10 +583,11 @@ private slots:
         QCOMPARE(cameraIn(m_dlg->grid(), 0), camera);
         QVERIFY(presetCalls().isEmpty());
         QVERIFY(ModalSeam::requests().isEmpty());
-        QTRY_VERIFY(FancyMessageBox::instance()->text().contains(CClient::instance()->getChannelName(camera)));
+        QTRY_VERIFY2(FancyMessageBox::instance()->text().contains(CClient::instance()->getChannelName(camera)),
+                     qPrintable(FancyMessageBox::instance()->text()));
         QVERIFY2(FancyMessageBox::instance()->text().startsWith(told), qPrintable(FancyMessageBox::instance()->text()));
         if (unanswered)
-            QVERIFY(FancyMessageBox::instance()->text().contains("-601"));
+            QVERIFY2(FancyMessageBox::instance()->text().endsWith("(-601)"), qPrintable(FancyMessageBox::instance()->text()));
     }
 
     void entryWithoutItemLeavesTheQueue()

@@ -185,22 +185,32 @@ private slots:
             << 2 << "D1001" << 1 << 1 << "12:00" << day << "input:D1001:1" << "" << 0 << false << "" << true;
         QTest::newRow("sound off for the type") << 1 << "D1001" << 0 << 1 << "12:00" << day << "D1001C01" << "D1001C01" << 1
                                                 << false << "" << true;
-        QTest::newRow("day begin is outside") << 3 << "D1001" << 0 << 1 << "08:00" << day << "D1001C01" << "" << 0 << false << ""
-                                              << true;
-        QTest::newRow("day begin + 1 min") << 3 << "D1001" << 0 << 1 << "08:01" << day << "D1001C01" << "D1001C01" << 3
-                                           << true << "map" << true;
+        // A period holds its begin and its end minute: 08:00 to 18:00 admits 08:00:00 to
+        // 18:00:59. The device, armed by the alarm page from 08:00:00 on, reports from then.
+        QTest::newRow("day begin is inside") << 3 << "D1001" << 0 << 1 << "08:00" << day << "D1001C01" << "D1001C01" << 3
+                                             << true << "map" << true;
+        QTest::newRow("day begin - 1 min") << 3 << "D1001" << 0 << 1 << "07:59" << day << "D1001C01" << "" << 0 << false << ""
+                                           << true;
         QTest::newRow("day end is inside") << 3 << "D1001" << 0 << 1 << "18:00" << day << "D1001C01" << "D1001C01" << 3 << true
                                            << "map" << true;
         QTest::newRow("day end + 1 min") << 3 << "D1001" << 0 << 1 << "18:01" << day << "D1001C01" << "" << 0 << false << ""
                                          << true;
-        QTest::newRow("night begin is outside") << 3 << "D1001" << 1 << 1 << "22:00" << day << "D1001C02" << "" << 0 << false
-                                                << "" << true;
+        QTest::newRow("night begin is inside") << 3 << "D1001" << 1 << 1 << "22:00" << day << "D1001C02" << "D1001C02" << 3
+                                               << true << "map" << true;
+        QTest::newRow("night begin - 1 min") << 3 << "D1001" << 1 << 1 << "21:59" << day << "D1001C02" << "" << 0 << false
+                                             << "" << true;
         QTest::newRow("night over midnight") << 3 << "D1001" << 1 << 1 << "23:30" << day << "D1001C02" << "D1001C02" << 3
                                              << true << "map" << true;
         QTest::newRow("night end is inside") << 3 << "D1001" << 1 << 1 << "06:00" << day << "D1001C02" << "D1001C02" << 3
                                              << true << "map" << true;
         QTest::newRow("night end + 1 min") << 3 << "D1001" << 1 << 1 << "06:01" << day << "D1001C02" << "" << 0 << false << ""
                                            << true;
+        // The whole day, as the time edits can set it (to 23:59) and as a document can hold it
+        // (to 24:00): midnight's minute is in it.
+        QTest::newRow("00:00 to 23:59, midnight") << 3 << "D1001" << 0 << 1 << "00:00" << "00:00-23:59" << "D1001C01"
+                                                  << "D1001C01" << 3 << true << "map" << true;
+        QTest::newRow("00:00 to 24:00, midnight") << 3 << "D1001" << 0 << 1 << "00:00" << "00:00-24:00" << "D1001C01"
+                                                  << "D1001C01" << 3 << true << "map" << true;
         QTest::newRow("period index 7 is not armed") << 7 << "D1001" << 1 << 1 << "12:00" << day << "D1001C02" << "" << 0
                                                      << false << "" << true;
         QTest::newRow("begin equal to end admits nothing") << 3 << "D1001" << 0 << 1 << "07:30" << "07:30-07:30" << "D1001C01"
@@ -236,12 +246,12 @@ private slots:
         logSource = resolve(logSource);
 
         AlarmPeriodItem *range = CClient::instance()->appliedAlarmGlobal()->period(0);
-        const QTime begin = QTime::fromString(dayPeriod.section('-', 0, 0), "hh:mm");
-        const QTime end = QTime::fromString(dayPeriod.section('-', 1, 1), "hh:mm");
-        range->beginHour = begin.hour();
-        range->beginMinute = begin.minute();
-        range->endHour = end.hour();
-        range->endMinute = end.minute();
+        // Hours and minutes as the document holds them (24:00 is no QTime).
+        auto part = [&dayPeriod](int side, int field) { return dayPeriod.section('-', side, side).section(':', field, field).toInt(); };
+        range->beginHour = part(0, 0);
+        range->beginMinute = part(0, 1);
+        range->endHour = part(1, 0);
+        range->endMinute = part(1, 1);
         platform::ManualClock clock(QDateTime(QDate(2026, 3, 2), QTime::fromString(at, "hh:mm").addSecs(17)));
         platform::setClock(&clock);
 
