@@ -1,5 +1,7 @@
 #include "cmainwindow.h"
 
+#include <QScopeGuard>
+
 #include "calarmconfigpanel.h"
 #include "calarmlinkvideodlg.h"
 #include "cclient.h"
@@ -239,6 +241,13 @@ bool CMainTitleBar::closeWaits() const
 
 bool CMainTitleBar::quit()
 {
+    // A close that comes while the quit works (the window manager's, which its waits for
+    // decoder work take, or the full-screen grid's) is this quit: nothing is asked, waited for
+    // or closed twice.
+    if (m_quitting)
+        return false;
+    m_quitting = true;
+    const auto done = qScopeGuard([this] { m_quitting = false; });
     if (auto *main = qobject_cast<CMainWindow *>(controlledWindow())) {
         // In compact mode the main window is hidden and the grid stays on top of every box: the
         // main window comes back before anything is asked, with the page a question concerns.

@@ -41,7 +41,8 @@ public:
     static std::function<void(int ms)> sleeper;
     // How long the close lets the decoder task worker carry out what is queued.
     static constexpr int kDecoderTasksWaitMs = 10000;
-    // Ends the program as the close button does; false when the operator chose to stay.
+    // Ends the program as the close button does; false when the operator chose to stay, or when
+    // a quit already runs.
     bool quit();
     // The close waits a while (the TV wall was opened just before).
     bool closeWaits() const;
@@ -62,6 +63,7 @@ protected:
 private:
     QToolButton *m_btnConvert;
     bool m_delayShutdown = false;
+    bool m_quitting = false;
     qint64 m_tvWallTime = 0;
     bool m_tvWallOpened = false;
 };

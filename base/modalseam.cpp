@@ -206,8 +206,13 @@ int ModalSeam::exec(QDialog *dialog)
     r.kind = ModalRequest::Dialog;
     r.title = dialog->windowTitle();
     r.objectName = dialog->objectName();
+    // A dialog deleted while it stands (with the window it stood on) is rejected, as Qt's own
+    // run of it answers.
+    const QPointer<QDialog> guard(dialog);
     int result = 0;
     if (answer(r, &result)) {
+        if (!guard)
+            return QDialog::Rejected;
         dialog->setResult(result);
         return result;
     }

@@ -34,7 +34,8 @@ public:
                           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
     // The box messageBox shows for a request, not yet shown; the caller owns it.
     static QMessageBox *makeMessageBox(const ModalRequest &request, QWidget *parent = nullptr);
-    // Runs a dialog modally and returns its result.
+    // Runs a dialog modally and returns its result; Rejected when the dialog is deleted while it
+    // stands (the caller checks its guard before it reads the dialog).
     static int exec(QDialog *dialog);
 
     // Work that can run again while a box stands (a step a timer or a queued call runs, a

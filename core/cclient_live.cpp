@@ -402,6 +402,10 @@ void CClient::onCloseVideo(void *hWnd)
 
 bool CClient::closeLiveWindow(CPlayWndInfo *info)
 {
+    // A recording cut short or not converted at its stop is told once the close is done (and a
+    // walk over several windows with it): a box here would let a report reopen or close the
+    // window before its stream is stopped.
+    const ModalSeam::Hold boxes;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     void *hWnd = info->m_hWnd;
     // A window that waits for its offline device is closed too: the device's return opens nothing.
@@ -453,6 +457,7 @@ bool CClient::closeLiveWindow(CPlayWndInfo *info)
 // keeps its record.
 bool CClient::closeReplacedVideo(int handle, int *refusal)
 {
+    const ModalSeam::Hold boxes; // as at a close
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     CPlayWndInfo *info = registry->m_liveHandleWnds.value(handle, nullptr);
     if (!info || info->m_nPlayHandle != handle)
@@ -612,6 +617,9 @@ void CClient::reopenKeptWindows()
 
 void CClient::closeAllLive(bool keepPurposes)
 {
+    // The server's close of all video comes as a report: what its walk is refused is told once
+    // every window is done.
+    const ModalSeam::Hold boxes;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     if (!keepPurposes) {
         for (CPlayWndInfo *info : registry->m_liveWnds.values() + registry->m_popupWnds.values())

@@ -314,15 +314,23 @@ void CChildFrame::showContextMenu(int trigger)
     const QList<QPair<QString, int>> entries = menuEntries(trigger);
     if (entries.isEmpty())
         return;
-    QMenu menu(this);
+    // The worker's answer to an earlier split or merge rebuilds the screen, this window with
+    // it, while the menu stands: the menu goes with the window, and nothing acts on it.
+    const QPointer<CChildFrame> self(this);
+    const QPointer<QMenu> menu = new QMenu(this);
     for (const auto &e : entries) {
         if (e.second < 0)
-            menu.addSeparator();
+            menu->addSeparator();
         else
-            menu.addAction(e.first)->setData(e.second);
+            menu->addAction(e.first)->setData(e.second);
     }
-    if (QAction *chosen = menu.exec(QCursor::pos()))
-        onMenuTriggered(chosen);
+    QAction *chosen = menu->exec(QCursor::pos());
+    if (!self || !menu)
+        return;
+    const int action = chosen ? chosen->data().toInt() : -1;
+    delete menu;
+    if (action >= 0)
+        runAction(action);
 }
 
 void CChildFrame::onMenuTriggered(QAction *action)
@@ -335,9 +343,17 @@ void CChildFrame::runAction(int action)
 {
     switch (action) {
     case 0: {
-        CSplitDialog dialog(this);
-        if (ModalSeam::exec(&dialog) == QDialog::Accepted)
-            emit splitChildFrame(this, dialog.rows(), dialog.columns());
+        // Made on the heap: a rebuild of the screen while it stands deletes it with this window.
+        const QPointer<CChildFrame> self(this);
+        const QPointer<CSplitDialog> dialog = new CSplitDialog(this);
+        const int answer = ModalSeam::exec(dialog);
+        if (!self || !dialog)
+            return;
+        const int rows = dialog->rows();
+        const int columns = dialog->columns();
+        delete dialog;
+        if (answer == QDialog::Accepted)
+            emit splitChildFrame(this, rows, columns);
         break;
     }
     case 1:

@@ -6,6 +6,7 @@
 #include "cmapscene.h"
 #include "cthumbnail.h"
 #include "mapdocument.h"
+#include "modalseam.h"
 #include "xmlread.h"
 #include "picturemaplog.h"
 #include "ui_contralpanel.h"
@@ -72,6 +73,10 @@ void CEMapView::initView()
 
 void CEMapView::setMapSource(TiXmlElement *maps, TiXmlElement *images)
 {
+    // Pictures that do not come are told once the document is in place: a box in the walk over
+    // its maps would let the document come again (a report) and take the maps and scenes from
+    // under the walk, and would stand once per map.
+    const ModalSeam::Hold boxes;
     clearMaps(false);
     m_mapsElement = maps;
     m_imagesElement = images;

@@ -348,6 +348,31 @@ private slots:
         QCOMPARE(slept, waited ? QList<int>{3000} : QList<int>{});
     }
 
+    // A second close while the quit works (the window manager's close, which the quit's waits
+    // for decoder work still take) leaves it to the quit under way: nothing is asked or waited
+    // for twice, and the program ends once.
+    void closeWhileTheQuitRuns()
+    {
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QList<int> slept;
+        bool closedAgain = false;
+        CMainTitleBar::sleeper = [&](int ms) {
+            slept << ms;
+            if (!std::exchange(closedAgain, true))
+                w.windowHandle()->close();
+        };
+        const auto noSleep = qScopeGuard([] { CMainTitleBar::sleeper = [](int) {}; });
+        w.titleBar()->setTVWallTime(platform::clock()->tickMs());
+        ModalSeam::clearRequests();
+        clickOn(w, w.titleBar()->closeButton());
+        QVERIFY(closedAgain);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(slept, QList<int>{3000});
+        QCOMPARE(texts().count(QStringLiteral("Tip.The system will shut down after 3 seconds!")), 1);
+    }
+
     // A changed password restarts the program through its quit: the alarm edits not applied
     // are asked for first. Cancel keeps this instance, logged in, with no second one started;
     // Discard ends it and starts the new one.

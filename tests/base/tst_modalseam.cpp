@@ -1,5 +1,6 @@
 #include <QtTest>
 #include <QDialog>
+#include <QPointer>
 #include "modalseam.h"
 
 class TestModalSeam : public QObject
@@ -22,6 +23,20 @@ private slots:
         QCOMPARE(reqs.size(), 2);
         QCOMPARE(reqs[0].text, QString("Sure?"));
         QCOMPARE(reqs[1].objectName, QString("Dlg"));
+        ModalSeam::setAnswerer({});
+    }
+
+    // A dialog deleted while it stands (with the window it stood on) is rejected, whatever was
+    // answered, and nothing is written into it.
+    void dialogDeletedWhileItStandsIsRejected()
+    {
+        QPointer<QDialog> d = new QDialog;
+        ModalSeam::setAnswerer([&d](const ModalRequest &) {
+            delete d;
+            return int(QDialog::Accepted);
+        });
+        QCOMPARE(ModalSeam::exec(d), int(QDialog::Rejected));
+        QVERIFY(d.isNull());
         ModalSeam::setAnswerer({});
     }
 

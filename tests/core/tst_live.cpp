@@ -442,8 +442,8 @@ void TestLive::otherStreamWaitsForARefusedStop()
     QCOMPARE(ModalSeam::requests().size(), 1);
 }
 
-// The box that tells a refused stop runs the event loop: an organisation that comes meanwhile
-// without the channel's device leaves the open nothing to go on with.
+// The box that tells a refused stop runs the event loop: it is told once the open has ended, and
+// an organisation that comes meanwhile without the channel's device finds no open to go on with.
 void TestLive::channelLeavingWhileARefusedStopIsTold()
 {
     void *a = openPlaying(0, "D1001C01", 1);
@@ -456,7 +456,10 @@ void TestLive::channelLeavingWhileARefusedStopIsTold()
     const int end = org.indexOf("</Device>", begin);
     QVERIFY(begin > 0 && end > begin);
     org.remove(begin, end + 9 - begin);
-    ModalSeam::setAnswerer([org](const ModalRequest &) {
+    bool opening = true;
+    bool toldInTheOpen = false;
+    ModalSeam::setAnswerer([org, &opening, &toldInTheOpen](const ModalRequest &) {
+        toldInTheOpen = toldInTheOpen || opening;
         CorsettControl::pushMessage(1, 8, QByteArray(), org.size(), org);
         QTest::qWaitFor([] { return !CDeviceManager::getChannel("D1001C01"); });
         return int(QMessageBox::Ok);
@@ -464,6 +467,9 @@ void TestLive::channelLeavingWhileARefusedStopIsTold()
     CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
     CorsettControl::clearCalls();
     void *b = openPlaying(1, "D1001C01", 2);
+    opening = false;
+    QTRY_VERIFY(!CDeviceManager::getChannel("D1001C01"));
+    QVERIFY(!toldInTheOpen);
     ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
     QVERIFY(!CDeviceManager::getChannel("D1001C01"));
     QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
@@ -2524,10 +2530,10 @@ void TestLive::windowsReopen()
 
 // Work that a report or a timer runs over several windows (the device's offline report, a
 // stream's exception report, the server link lost and back, the recording split of the 15 s
-// timer)
-// tells what was refused once the walk has ended: a box inside it would let reports run in the
-// middle of the walk (a window closed, a record freed under it, the link back before its loss
-// is done) and stack a box per window.
+// timer, the server's close of all video, a channel's windows closed together) tells what was
+// refused once the walk has ended: a box inside it would let reports run in the middle of the
+// walk (a window closed, a record freed under it, the link back before its loss is done) and
+// stack a box per window.
 void TestLive::reportBoxesComeAfterTheWalk_data()
 {
     QTest::addColumn<QString>("work");
@@ -2539,6 +2545,9 @@ void TestLive::reportBoxesComeAfterTheWalk_data()
     QTest::newRow("server link lost") << "link" << "P_Client_StopPlayHandle" << "P_Client_StopPlayHandle" << 1;
     QTest::newRow("server link back") << "back" << "P_Client_CheckDeviceRight" << "P_Client_CheckDeviceRight" << 1;
     QTest::newRow("recording split") << "split" << "P_Client_StartRecord" << "P_Client_StopRecord" << 2;
+    // Recordings cut short at their stop (the disk full): a box names each file.
+    QTest::newRow("server closes all video") << "closeall" << "P_Client_StopRecord" << "P_Client_StopPlayHandle" << 2;
+    QTest::newRow("channel closed") << "channel" << "P_Client_StopRecord" << "P_Client_StopRealPlay" << 2;
 }
 
 void TestLive::reportBoxesComeAfterTheWalk()
@@ -2558,9 +2567,9 @@ void TestLive::reportBoxesComeAfterTheWalk()
         }
     });
     void *first = openPlaying(0, "D1002C01");
-    void *second = openPlaying(1, work == "exception" ? "D1002C01" : "D1002C02");
+    void *second = openPlaying(1, work == "exception" || work == "channel" ? "D1002C01" : "D1002C02");
     QTRY_VERIFY(streamOpened(first) && streamOpened(second));
-    if (work == "split") {
+    if (work == "split" || work == "closeall" || work == "channel") {
         client()->localSettings().RecordPath = m_dir.path();
         client()->localSettings().RecordSize = 300;
         client()->onStartLocalRecord(first);
@@ -2599,6 +2608,10 @@ void TestLive::reportBoxesComeAfterTheWalk()
         CorsettControl::setServerLink(false);
     } else if (work == "back") {
         CorsettControl::setServerLink(true);
+    } else if (work == "closeall") {
+        sdkpush::message(15, 0, QByteArray(), 0, QByteArray());
+    } else if (work == "channel") {
+        client()->onCloseVideo(QStringLiteral("D1002C01"));
     } else {
         m_clock.advance(301 * 1000);
         client()->onCheckRecode();

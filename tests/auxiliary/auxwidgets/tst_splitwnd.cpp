@@ -17,6 +17,7 @@
 #include "fancymessagebox.h"
 #include "helper_wallfixture.h"
 #include "modalseam.h"
+#include "wallviewtasks.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -537,6 +538,58 @@ private slots:
         QVERIFY(guard);
         w->close();
         QTRY_VERIFY(guard.isNull());
+    }
+
+    // The worker's answer to an earlier split or merge rebuilds the screens while a window's
+    // menu or its split dialog stands: the window they were opened on is gone when they close,
+    // and nothing is asked of it (they stood on it, and went with it).
+    void windowRebuiltUnderItsMenuOrDialog_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("split dialog") << true;
+        QTest::newRow("window menu") << false;
+    }
+
+    void windowRebuiltUnderItsMenuOrDialog()
+    {
+        QFETCH(bool, dialog);
+        QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
+        QPointer<CChildFrame> cell = m_wnd->screens().first()->cells().first();
+        QList<WallTask> tasks;
+        setWallTaskSink([&tasks](const WallTask &t) { tasks << t; });
+        const auto answerArrives = [] { emit CNvdDeviceHandle::instance()->sig_WindowConfigChanged(0); };
+        bool rebuilt = false;
+        if (dialog) {
+            ModalSeam::setAnswerer([&](const ModalRequest &r) {
+                if (r.kind != ModalRequest::Dialog)
+                    return int(QMessageBox::Ok);
+                answerArrives();
+                rebuilt = cell.isNull();
+                return int(QDialog::Accepted);
+            });
+            cell->runAction(0);
+        } else {
+            QTimer choose;
+            choose.setInterval(10);
+            connect(&choose, &QTimer::timeout, [&] {
+                QPointer<QMenu> menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                choose.stop();
+                answerArrives();
+                rebuilt = cell.isNull();
+                if (menu)
+                    menu->close();
+            });
+            choose.start();
+            cell->showContextMenu(2);
+        }
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        setWallTaskSink({});
+        QVERIFY(rebuilt);
+        QVERIFY(tasks.isEmpty());
+        QCOMPARE(m_wnd->screens().size(), 1);
+        QCOMPARE(m_wnd->screens().first()->cells().size(), 4);
     }
 
     // A split reported while a load waits for the decoder: the reload runs after the load, not

@@ -194,6 +194,7 @@ private slots:
     void previewTurnedOff();
     void previewTurnedOffWithARefusedStop();
     void alarmWhileAnotherAlarmsBoxStands();
+    void documentAgainWhileAPictureBoxStands();
     void markerDoubleClick_data();
     void markerDoubleClick();
     void settings_data();
@@ -581,6 +582,38 @@ void TestEMapDialog::alarmWhileAnotherAlarmsBoxStands()
         if (!streaming.isEmpty())
             QCOMPARE(p->channelId(), streaming);
     }
+}
+
+// Pictures that do not come are told once the document is loaded, one box for their text: the
+// server's document that comes again while the box stands (its report runs in the box's event
+// loop) no longer replaces the maps and scenes the load is still walking.
+void TestEMapDialog::documentAgainWhileAPictureBoxStands()
+{
+    auto dlg = makeDialog();
+    QVERIFY(dlg);
+    QByteArray gone = "<?xml version=\"1.0\" encoding=\"GB18030\"?>\n<EMap>\n"
+                      " <Images imgRoot=\"http://127.0.0.1:PORT/maps/\">\n"
+                      "  <IMG id=\"X1\" name=\"One\" image=\"gone-1.png\"/>\n"
+                      "  <IMG id=\"X2\" name=\"Two\" image=\"gone-2.png\"/>\n"
+                      " </Images>\n"
+                      " <Maps>\n  <Map id=\"X1\"/>\n  <Map id=\"X2\"/>\n </Maps>\n</EMap>\n";
+    gone.replace("PORT", QByteArray::number(m_pictures.port()));
+    QList<int> rowsWhenAsked;
+    ModalSeam::setAnswerer([&rowsWhenAsked, &dlg](const ModalRequest &) {
+        rowsWhenAsked << dlg->treeModel()->rowCount();
+        if (rowsWhenAsked.size() == 1)
+            CClient::instance()->loadEmapDocument();
+        return int(QMessageBox::Ok);
+    });
+    const auto restore = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+    ModalSeam::clearRequests();
+    dlg->onUpdateMap(gone.data());
+    // Asked after the load: the tree shows the two maps whose pictures did not come.
+    QTRY_COMPARE(dlg->treeModel()->rowCount(), 3);
+    QCOMPARE(rowsWhenAsked, QList<int>{2});
+    QCOMPARE(ModalSeam::requests().size(), 1);
+    QCOMPARE(dlg->mapView()->scenes().keys(), (QStringList{"M1", "M2", "M3", "M4"}));
+    QVERIFY(marker(dlg->mapView(), QStringLiteral("M2"), QStringLiteral("D1002C02")));
 }
 
 void TestEMapDialog::previewTurnedOffWithARefusedStop()

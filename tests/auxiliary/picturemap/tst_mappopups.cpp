@@ -110,6 +110,7 @@ private slots:
     void countdownOfEarlierVideo();
     void closeButton();
     void refusedStopKeepsThePopupPlaying();
+    void refusedStopAtTheCountdownsEndIsToldOnce();
     void refusedCloseStaysInSight_data();
     void refusedCloseStaysInSight();
     void cameraPopupOpens_data();
@@ -433,6 +434,42 @@ void TestMapPopups::refusedStopKeepsThePopupPlaying()
     poll(popup);
     QTRY_VERIFY(popup.isIdle());
     QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), QString());
+}
+
+// The countdown's end that the SDK refuses is told once the countdown has ended: a box inside
+// its step let the countdown's next look run in the box and close again, a box more at each
+// look for as long as the first stood.
+void TestMapPopups::refusedStopAtTheCountdownsEndIsToldOnce()
+{
+    QWidget owner;
+    CDisplay popup(0, &owner);
+    popup.setPollInterval(5);
+    popup.openVideo(kCamera);
+    QTRY_COMPARE(CGlobalRegistry::instance()->getPlayWndInfo(popup.videoHandle())->m_nState, 1);
+    popup.onAlarmStop(kCamera);
+    int boxes = 0;
+    ModalSeam::setAnswerer([&](const ModalRequest &) {
+        // The countdown's timer looks again while the box stands.
+        if (++boxes == 1)
+            poll(popup);
+        return int(QMessageBox::Ok);
+    });
+    const auto restore = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+    ModalSeam::clearRequests();
+    CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+    CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+    m_clock.advance(20000);
+    poll(popup);
+    QTRY_COMPARE(boxes, 1);
+    QTest::qWait(50);
+    QCOMPARE(boxes, 1);
+    QCOMPARE(CorsettControl::calls("P_Client_StopRealPlay").size(), 1);
+    QVERIFY(popup.isPlaying());
+    QVERIFY(popup.isVisible());
+    // The second refusal scripted, taken by the next close; the one after it stops the video.
+    popup.onClosed();
+    popup.onClosed();
+    QVERIFY(popup.isIdle());
 }
 
 void TestMapPopups::refusedCloseStaysInSight_data()
