@@ -543,8 +543,9 @@ private:
     void bindLiveOpen(CPlayWndInfo *info, int handle, const QString &channelId,
                       ChannelVideoAdjust *adjust, int nStream, int nSubType);
     void tellOpenFailure(void *hWnd, const QString &channelId, int nSubType, int code);
-    // Stops the window's live video; false when the SDK refused (told), and the window keeps it.
-    bool closeLiveWindow(CPlayWndInfo *info);
+    // Stops the window's live video; false when the SDK refused, and the window keeps it (and
+    // its recording). The refusal is told here, or handed to the caller in refusal.
+    bool closeLiveWindow(CPlayWndInfo *info, int *refusal = nullptr);
     void closeAllLive(bool keepPurposes);
     void keepPurpose(CPlayWndInfo *info);
     // A closed window waits for its device with what it did (m_kept); false when it kept nothing
@@ -561,7 +562,6 @@ private:
     // After an open of the channel by the opener: what the window did before it was closed to
     // be opened again comes back; anything else forgets it.
     void restorePurpose(CPlayWndInfo *info, const QString &channelId, int nSubType);
-    bool closeReplacedVideo(int handle, int *refusal);
     // Closes every window of the channel for an open on its other stream, each keeping what it
     // did; the windows besides hWnd, to be opened again.
     QList<void *> closeForOtherStream(CChannel *node, void *hWnd);
