@@ -642,6 +642,8 @@ private:
     void finishDownload(int handle, bool failed);
     void startDownload(PlaybackTask *task);
     QString freeDownloadName(PlaybackTask *task, const QString &name);
+    // Removes the file of a download stopped before its end (told when it stays).
+    void dropPartialDownload(const QString &file);
     QList<RecordSearchResult *> m_recordResults;
     TableModel m_recordModel;
     TableModel m_downloadModel;

@@ -16,6 +16,7 @@
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cplaywndinfo.h"
+#include "fancymessagebox.h"
 #include "passwordcipher.h"
 #include "playbacktask.h"
 #include "savedfile.h"
@@ -354,6 +355,15 @@ int CClient::dropWindowPictures(void *hWnd)
         if (task->hasWindow && task->window == hWnd)
             removeDownloadTask(task);
     return 0;
+}
+
+void CClient::dropPartialDownload(const QString &file)
+{
+    if (file.isEmpty() || !QFileInfo::exists(file) || QFile::remove(file))
+        return;
+    qCWarning(lcCore) << "part of a stopped download not removed:" << file;
+    FancyMessageBox::showMessage(
+        CInitLanguage::text(LANGKEY("Tip.Part of a stopped download not removed: %1")).arg(QDir::toNativeSeparators(file)));
 }
 
 bool CClient::removeDownloadTask(PlaybackTask *task)
