@@ -642,8 +642,11 @@ private:
     void finishDownload(int handle, bool failed);
     void startDownload(PlaybackTask *task);
     QString freeDownloadName(PlaybackTask *task, const QString &name);
-    // Removes the file of a download stopped before its end (told when it stays).
-    void dropPartialDownload(const QString &file);
+    // Removes the file of a download stopped before its end (told, or at the end only logged,
+    // when it stays).
+    void dropPartialDownload(const QString &file, bool tell = true);
+    // Stops every running download to a file; the files of those that had not ended.
+    QStringList stopRunningDownloads();
     QList<RecordSearchResult *> m_recordResults;
     TableModel m_recordModel;
     TableModel m_downloadModel;

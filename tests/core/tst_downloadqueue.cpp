@@ -46,14 +46,7 @@ class TestDownloadQueue : public QObject
         client()->addDownloadTask(channel, range, 1, type, nullptr, extra);
     }
 
-    void deleteAll()
-    {
-        while (table()->rowCount() > 0)
-            QVERIFY(client()->deleteDownload(table()->index(0, 0), 0));
-    }
-
-private slots:
-    void initTestCase()
+    void logIn()
     {
         QVERIFY(m_fixture.setUp());
         client()->localSettings().RecordPath = m_fixture.dir() + "/Records";
@@ -62,6 +55,15 @@ private slots:
         client()->localSettings().VideoStorageFormat = "h264";
         P_Client_IsConvertToMp4(0);
     }
+
+    void deleteAll()
+    {
+        while (table()->rowCount() > 0)
+            QVERIFY(client()->deleteDownload(table()->index(0, 0), 0));
+    }
+
+private slots:
+    void initTestCase() { logIn(); }
     void cleanupTestCase() { m_fixture.tearDown(); }
     void init()
     {
@@ -268,6 +270,45 @@ private slots:
             QVERIFY(!QFileInfo::exists(mp4));
             QVERIFY(CorsettControl::calls("P_Client_H264ToMp4").isEmpty());
         }
+    }
+
+    // The program ends while a download runs: the SDK's clean-up cuts it, and no file is left
+    // under the name of the range it did not get; a finished download keeps its file.
+    void quitLeavesNoPartOfARunningDownload_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<bool>("refused"); // the stop asked at the end
+        QTest::addColumn<int>("hour");
+        QTest::newRow("running video") << 16 << false << false << 15;
+        QTest::newRow("running picture") << 19 << false << false << 16;
+        QTest::newRow("running video, stop refused") << 16 << false << true << 17;
+        QTest::newRow("finished video") << 16 << true << false << 18;
+    }
+    void quitLeavesNoPartOfARunningDownload()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, finished);
+        QFETCH(bool, refused);
+        QFETCH(int, hour);
+        CorsettControl::setDownloadPace(finished ? 20 : 400, finished ? 25 : 5);
+        queue("D1003C04", hour, type, type == 16 ? QString() : QStringLiteral("x@end_%1]").arg(hour));
+        QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 1, kDownloadWorkMs);
+        const QString file = starts()[0].args.value(5);
+        if (finished)
+            QTRY_COMPARE_WITH_TIMEOUT(progress(0).toInt(), 100, kDownloadWorkMs);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(progress(0).toInt() >= 10, kDownloadWorkMs);
+        QVERIFY(QFileInfo::exists(file));
+        const qint64 size = QFileInfo(file).size();
+        if (refused)
+            CorsettControl::scriptResult("P_Client_StopDownload", -1);
+        m_fixture.tearDown();
+        const auto again = qScopeGuard([this] { logIn(); });
+        if (finished)
+            QCOMPARE(QFileInfo(file).size(), size);
+        else
+            QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
     }
 
     // The same range asked for twice: the second download gets a file of its own, and whatever
