@@ -211,7 +211,11 @@ void CClient::shutdown()
         m_playbackRecordCheckTimer.stop();
     // A recording still running would be left as the raw stream, never converted nor logged.
     endRunningRecordings();
+    // Downloads the end cuts hold only part of the ranges their names give.
+    const QStringList cut = stopRunningDownloads();
     P_Client_Cleanup();
+    for (const QString &file : cut)
+        dropPartialDownload(file, false);
     clearRecordList();
     {
         QMutexLocker lock(&m_downloadMutex);

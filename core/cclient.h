@@ -543,8 +543,9 @@ private:
     void bindLiveOpen(CPlayWndInfo *info, int handle, const QString &channelId,
                       ChannelVideoAdjust *adjust, int nStream, int nSubType);
     void tellOpenFailure(void *hWnd, const QString &channelId, int nSubType, int code);
-    // Stops the window's live video; false when the SDK refused (told), and the window keeps it.
-    bool closeLiveWindow(CPlayWndInfo *info);
+    // Stops the window's live video; false when the SDK refused, and the window keeps it (and
+    // its recording). The refusal is told here, or handed to the caller in refusal.
+    bool closeLiveWindow(CPlayWndInfo *info, int *refusal = nullptr);
     void closeAllLive(bool keepPurposes);
     void keepPurpose(CPlayWndInfo *info);
     // A closed window waits for its device with what it did (m_kept); false when it kept nothing
@@ -561,7 +562,6 @@ private:
     // After an open of the channel by the opener: what the window did before it was closed to
     // be opened again comes back; anything else forgets it.
     void restorePurpose(CPlayWndInfo *info, const QString &channelId, int nSubType);
-    bool closeReplacedVideo(int handle, int *refusal);
     // Closes every window of the channel for an open on its other stream, each keeping what it
     // did; the windows besides hWnd, to be opened again.
     QList<void *> closeForOtherStream(CChannel *node, void *hWnd);
@@ -642,6 +642,11 @@ private:
     void finishDownload(int handle, bool failed);
     void startDownload(PlaybackTask *task);
     QString freeDownloadName(PlaybackTask *task, const QString &name);
+    // Removes the file of a download stopped before its end (told, or at the end only logged,
+    // when it stays).
+    void dropPartialDownload(const QString &file, bool tell = true);
+    // Stops every running download to a file; the files of those that had not ended.
+    QStringList stopRunningDownloads();
     QList<RecordSearchResult *> m_recordResults;
     TableModel m_recordModel;
     TableModel m_downloadModel;

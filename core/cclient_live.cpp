@@ -260,12 +260,25 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     }
     if (waitedWith.valid && !info->m_pOfflineEntry)
         info->m_kept = waitedWith;
-    // A map camera replaces the window's video only once it plays: the window keeps what it
-    // showed when the open fails.
-    const bool replaceAfterOpen = nSubType == 5;
-    const int replaced = info->m_nPlayHandle != 0 && info->m_nPlayKind == 1 ? info->m_nPlayHandle : 0;
-    if (replaced && !replaceAfterOpen && !closeLiveWindow(info))
-        return; // refused and told: nothing opens beside a stream that still runs
+    // Nothing opens beside a stream that still runs: a stop refused (told) keeps the window's
+    // video and recording, and the new video is not opened.
+    WndPurpose shownBefore;
+    if (info->m_nPlayHandle != 0 && info->m_nPlayKind == 1) {
+        // A map camera's window gets back what it showed when the camera does not open.
+        if (nSubType == 5) {
+            keepPurpose(info);
+            shownBefore = info->m_kept;
+        }
+        int refusal = 0;
+        if (!closeLiveWindow(info, nSubType == 5 ? &refusal : nullptr)) {
+            if (nSubType == 5)
+                tellMapCameraNotOpened(sChannelId, QStringLiteral("%1 %2 (%3)")
+                                                       .arg(CInitLanguage::text(LANGKEY("Tip.Video not stopped")),
+                                                            CDeviceManager::getChannelFullName(info->m_strChannelId),
+                                                            codeText(refusal)));
+            return;
+        }
+    }
 
     P_Client_RealInfo_V2 request;
     std::memset(&request, 0, sizeof request);
@@ -293,26 +306,14 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     }
     if (handle < 1) {
         info->m_kept = WndPurpose();
+        if (shownBefore.valid && info->m_nPlayHandle == 0 && info->m_nState == 0 && !info->m_pOfflineEntry) {
+            // The map camera's window plays again what it showed: its recording in a new file,
+            // its sound unless another source took it meanwhile.
+            info->m_kept = shownBefore;
+            onOpenVideo(hWnd, shownBefore.channelId, shownBefore.stream, shownBefore.openType, QString());
+        }
         tellOpenFailure(hWnd, sChannelId, nSubType, handle);
         return;
-    }
-    if (replaced && replaceAfterOpen) {
-        int refusal = 0;
-        const bool recorded = info->m_bRecording;
-        if (!closeReplacedVideo(replaced, &refusal)) {
-            // The old video would not stop: the new one goes again, and the window keeps the old.
-            const int stopped = P_Client_StopPlayHandle(handle, 0);
-            if (stopRefused(stopped))
-                qCWarning(lcCore) << "a stream opened beside one that would not stop runs on:" << handle << stopped;
-            // Its recording, ended before the stream's stop was refused, goes on in a new file.
-            if (recorded && !info->m_bRecording)
-                onStartLocalRecord(hWnd);
-            tellMapCameraNotOpened(sChannelId, QStringLiteral("%1 %2 (%3)")
-                                                   .arg(CInitLanguage::text(LANGKEY("Tip.Video not stopped")),
-                                                        CDeviceManager::getChannelFullName(info->m_strChannelId),
-                                                        codeText(refusal)));
-            return;
-        }
     }
     bindLiveOpen(info, handle, sChannelId, node->videoAdjust(), nStream, nSubType);
     // A text an earlier failure left on a window that nobody else clears.
@@ -400,7 +401,7 @@ void CClient::onCloseVideo(void *hWnd)
     }
 }
 
-bool CClient::closeLiveWindow(CPlayWndInfo *info)
+bool CClient::closeLiveWindow(CPlayWndInfo *info, int *refusal)
 {
     // A recording cut short or not converted at its stop is told once the close is done (and a
     // walk over several windows with it): a box here would let a report reopen or close the
@@ -423,13 +424,16 @@ bool CClient::closeLiveWindow(CPlayWndInfo *info)
     // The recording ends as at a stop (converted) while its stream is still there. A refused
     // stop is told, and the window keeps both its recording and its stream.
     const bool recorded = info->m_bRecording;
-    if (recorded && !finishLocalRecord(info)) {
+    if (recorded && !finishLocalRecord(info, refusal)) {
         info->m_kept = WndPurpose();
         return false;
     }
     const int result = playing ? P_Client_StopRealPlay(hWnd, 0) : P_Client_StopPlayHandle(handle, 0);
     if (stopRefused(result)) {
-        tellNotStopped({channelId}, result);
+        if (refusal)
+            *refusal = result;
+        else
+            tellNotStopped({channelId}, result);
         // The video plays on: so does its recording, in a new file.
         if (recorded)
             onStartLocalRecord(hWnd);
@@ -449,38 +453,6 @@ bool CClient::closeLiveWindow(CPlayWndInfo *info)
     registry->unbindLiveHandle(handle);
     if (result >= 0) // -111: the SDK no longer knew the stream, and nothing is announced
         emit videoClosed(channelId, hWnd);
-    return true;
-}
-
-// Stops by its handle the live video that a new open into the same window replaces (the window
-// now holds two streams, so it cannot name the old one). False when the SDK refused: the window
-// keeps its record.
-bool CClient::closeReplacedVideo(int handle, int *refusal)
-{
-    const ModalSeam::Hold boxes; // as at a close
-    CGlobalRegistry *registry = CGlobalRegistry::instance();
-    CPlayWndInfo *info = registry->m_liveHandleWnds.value(handle, nullptr);
-    if (!info || info->m_nPlayHandle != handle)
-        return true;
-    void *hWnd = info->m_hWnd;
-    const QString channelId = info->m_strChannelId;
-    const bool counted = info->m_nState == 1;
-    // As at a close: a recording that would not stop keeps the window's stream and recording.
-    const bool recorded = info->m_bRecording;
-    if (recorded && !finishLocalRecord(info, refusal))
-        return false;
-    const int result = P_Client_StopPlayHandle(handle, 0);
-    if (stopRefused(result)) {
-        *refusal = result;
-        return false;
-    }
-    if (recorded)
-        logRecordingChange(channelId, false);
-    // Its sound went with the stream, as at a close.
-    if (registry->m_liveSoundWnd == hWnd)
-        registry->m_liveSoundWnd = nullptr;
-    registry->unbindLiveHandle(handle);
-    emit videoClosed(counted ? channelId : QString(), hWnd);
     return true;
 }
 

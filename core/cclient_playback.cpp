@@ -403,15 +403,22 @@ int CClient::closeChannelPlayback(const QString &channelId, bool keepTimes, int 
     for (int handle : handles) {
         if (!registry->downloadTask(handle))
             continue;
+        QString file;
         {
             QMutexLocker lock(&m_downloadMutex);
-            if (PlaybackTask *task = registry->downloadTask(handle))
+            if (PlaybackTask *task = registry->downloadTask(handle)) {
                 task->stopped = true;
+                file = task->file;
+            }
         }
         const int result = P_Client_StopDownload(handle, source);
         if (result >= 0 || result == P_CLIENT_ERR_UNKNOWN_STREAM) {
             m_downloading = false;
             registry->removePlaybackMap(handle);
+            // Stopped before its end, the file holds only part of the range its name gives:
+            // it goes. One the SDK no longer knew had ended meanwhile, whole, and stays.
+            if (result >= 0)
+                dropPartialDownload(file);
         } else {
             QMutexLocker lock(&m_downloadMutex);
             if (PlaybackTask *task = registry->downloadTask(handle))

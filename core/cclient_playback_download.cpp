@@ -16,6 +16,7 @@
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cplaywndinfo.h"
+#include "fancymessagebox.h"
 #include "passwordcipher.h"
 #include "playbacktask.h"
 #include "savedfile.h"
@@ -354,6 +355,40 @@ int CClient::dropWindowPictures(void *hWnd)
         if (task->hasWindow && task->window == hWnd)
             removeDownloadTask(task);
     return 0;
+}
+
+void CClient::dropPartialDownload(const QString &file, bool tell)
+{
+    if (file.isEmpty() || !QFileInfo::exists(file) || QFile::remove(file))
+        return;
+    qCWarning(lcCore) << "part of a stopped download not removed:" << file;
+    if (tell)
+        FancyMessageBox::showMessage(
+            CInitLanguage::text(LANGKEY("Tip.Part of a stopped download not removed: %1")).arg(QDir::toNativeSeparators(file)));
+}
+
+QStringList CClient::stopRunningDownloads()
+{
+    QList<PlaybackTask *> running;
+    {
+        QMutexLocker lock(&m_downloadMutex);
+        for (PlaybackTask *task : qAsConst(m_downloads)) {
+            if (task->state == PlaybackTask::Running && task->handle > 0 && !task->file.isEmpty()) {
+                task->stopped = true;
+                running << task;
+            }
+        }
+    }
+    QStringList cut;
+    for (PlaybackTask *task : qAsConst(running)) {
+        // One the SDK no longer knows ended meanwhile, whole; one that will not stop is cut
+        // all the same when the SDK is cleaned up.
+        const int result = P_Client_StopDownload(task->handle, task->source);
+        if (result != P_CLIENT_ERR_UNKNOWN_STREAM)
+            cut << task->file;
+    }
+    m_downloading = false;
+    return cut;
 }
 
 bool CClient::removeDownloadTask(PlaybackTask *task)

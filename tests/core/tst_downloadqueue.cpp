@@ -46,14 +46,7 @@ class TestDownloadQueue : public QObject
         client()->addDownloadTask(channel, range, 1, type, nullptr, extra);
     }
 
-    void deleteAll()
-    {
-        while (table()->rowCount() > 0)
-            QVERIFY(client()->deleteDownload(table()->index(0, 0), 0));
-    }
-
-private slots:
-    void initTestCase()
+    void logIn()
     {
         QVERIFY(m_fixture.setUp());
         client()->localSettings().RecordPath = m_fixture.dir() + "/Records";
@@ -62,6 +55,15 @@ private slots:
         client()->localSettings().VideoStorageFormat = "h264";
         P_Client_IsConvertToMp4(0);
     }
+
+    void deleteAll()
+    {
+        while (table()->rowCount() > 0)
+            QVERIFY(client()->deleteDownload(table()->index(0, 0), 0));
+    }
+
+private slots:
+    void initTestCase() { logIn(); }
     void cleanupTestCase() { m_fixture.tearDown(); }
     void init()
     {
@@ -201,6 +203,112 @@ private slots:
         QCOMPARE(starts().size(), 1);
         QVERIFY(client()->deleteDownload(table()->index(0, 0), 0));
         QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 2, kDownloadWorkMs);
+    }
+
+    // Deleting a row: a download stopped part way leaves no file under the name of the range
+    // it did not get (nor an MP4 of it); a finished one keeps its files; one whose stop is
+    // refused keeps its row and its file, told, until a later delete stops it.
+    void deletingADownloadLeavesOnlyWholeFiles_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("hour"); // each row a range of its own
+        QTest::newRow("running video") << 16 << "h264" << false << false << 8;
+        QTest::newRow("running video, MP4 asked") << 16 << "mp4" << false << false << 9;
+        QTest::newRow("running picture") << 19 << "h264" << false << false << 10;
+        QTest::newRow("running video, stop refused") << 16 << "mp4" << false << true << 11;
+        QTest::newRow("finished video") << 16 << "h264" << true << false << 12;
+        QTest::newRow("finished video and its MP4") << 16 << "mp4" << true << false << 13;
+        QTest::newRow("finished picture") << 19 << "h264" << true << false << 14;
+    }
+    void deletingADownloadLeavesOnlyWholeFiles()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, format);
+        QFETCH(bool, finished);
+        QFETCH(bool, refused);
+        QFETCH(int, hour);
+        client()->localSettings().VideoStorageFormat = format;
+        P_Client_IsConvertToMp4(format == "mp4" ? 1 : 0);
+        CorsettControl::setDownloadPace(finished ? 20 : 400, finished ? 25 : 5);
+        queue("D1003C02", hour, type, type == 16 ? QString() : QStringLiteral("x@shot_%1]").arg(hour));
+        QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 1, kDownloadWorkMs);
+        const QString file = starts()[0].args.value(5);
+        const QString mp4 = file.left(file.size() - 4) + "mp4";
+        QVERIFY(file.endsWith(type == 16 ? ".h264" : ".jpg"));
+        if (finished) {
+            QTRY_COMPARE_WITH_TIMEOUT(progress(0).toInt(), 100, kDownloadWorkMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!client()->isDownloading(), kDownloadWorkMs);
+            QVERIFY(QFileInfo(file).size() > 0);
+            QCOMPARE(QFileInfo::exists(mp4), type == 16 && format == "mp4");
+        } else {
+            // Part of the range is written, far from all of it.
+            QTRY_VERIFY_WITH_TIMEOUT(progress(0).toInt() >= 10, kDownloadWorkMs);
+            QVERIFY(progress(0).toInt() < 100);
+            QVERIFY(QFileInfo::exists(file));
+        }
+        const qint64 size = QFileInfo(file).size();
+        const qint64 mp4Size = QFileInfo(mp4).size();
+        if (refused) {
+            CorsettControl::scriptResult("P_Client_StopDownload", -1);
+            QVERIFY(!client()->deleteDownload(table()->index(0, 0), 0));
+            QCOMPARE(modalTexts(), QStringList{CClient::refusalText("Tip.Download not stopped: %1", -1)});
+            QCOMPARE(table()->rowCount(), 1);
+            QVERIFY(client()->isDownloading());
+            QVERIFY(QFileInfo::exists(file)); // still written
+        }
+        QVERIFY(client()->deleteDownload(table()->index(0, 0), 0));
+        QCOMPARE(table()->rowCount(), 0);
+        QVERIFY(CorsettControl::downloads().isEmpty());
+        if (finished) {
+            QCOMPARE(QFileInfo(file).size(), size);
+            QCOMPARE(QFileInfo(mp4).size(), mp4Size);
+        } else {
+            QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+            QVERIFY(!QFileInfo::exists(mp4));
+            QVERIFY(CorsettControl::calls("P_Client_H264ToMp4").isEmpty());
+        }
+    }
+
+    // The program ends while a download runs: the SDK's clean-up cuts it, and no file is left
+    // under the name of the range it did not get; a finished download keeps its file.
+    void quitLeavesNoPartOfARunningDownload_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<bool>("refused"); // the stop asked at the end
+        QTest::addColumn<int>("hour");
+        QTest::newRow("running video") << 16 << false << false << 15;
+        QTest::newRow("running picture") << 19 << false << false << 16;
+        QTest::newRow("running video, stop refused") << 16 << false << true << 17;
+        QTest::newRow("finished video") << 16 << true << false << 18;
+    }
+    void quitLeavesNoPartOfARunningDownload()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, finished);
+        QFETCH(bool, refused);
+        QFETCH(int, hour);
+        CorsettControl::setDownloadPace(finished ? 20 : 400, finished ? 25 : 5);
+        queue("D1003C04", hour, type, type == 16 ? QString() : QStringLiteral("x@end_%1]").arg(hour));
+        QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 1, kDownloadWorkMs);
+        const QString file = starts()[0].args.value(5);
+        if (finished)
+            QTRY_COMPARE_WITH_TIMEOUT(progress(0).toInt(), 100, kDownloadWorkMs);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(progress(0).toInt() >= 10, kDownloadWorkMs);
+        QVERIFY(QFileInfo::exists(file));
+        const qint64 size = QFileInfo(file).size();
+        if (refused)
+            CorsettControl::scriptResult("P_Client_StopDownload", -1);
+        m_fixture.tearDown();
+        const auto again = qScopeGuard([this] { logIn(); });
+        if (finished)
+            QCOMPARE(QFileInfo(file).size(), size);
+        else
+            QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
     }
 
     // The same range asked for twice: the second download gets a file of its own, and whatever

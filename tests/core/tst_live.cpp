@@ -96,6 +96,8 @@ private slots:
     void closeAllKeepsWhatWouldNotStop();
     void mapCameraBesideAStreamThatWouldNotStop_data();
     void mapCameraBesideAStreamThatWouldNotStop();
+    void mapCameraNotOpenedGivesBackWhatTheWindowShowed_data();
+    void mapCameraNotOpenedGivesBackWhatTheWindowShowed();
     void lateReportOfTheReplacedStream_data();
     void lateReportOfTheReplacedStream();
     void closeAllWithOneChannelInTwoKindsOfWindows();
@@ -707,24 +709,29 @@ void TestLive::closeAllKeepsWhatWouldNotStop()
     QTRY_VERIFY(CorsettControl::streams().isEmpty());
 }
 
-// A map camera replacing a window opens first; when the old video's stop is refused, the new
-// one goes again and the window keeps the old, told.
-// A map camera opened into a window whose video would not stop, or whose recording would not
-// stop: the window keeps its video and its recording (in a new file when the recording had
-// ended before the stream's stop was refused), and one box names the camera not opened.
+// A map camera opened into a window whose video or recording would not stop: the camera is not
+// opened into that window at all (whatever the SDK would answer to a stop of it), the window
+// keeps its video and its recording (in a new file when the recording had ended before the
+// stream's stop was refused), and one box names the camera not opened and the video that plays on.
 void TestLive::mapCameraBesideAStreamThatWouldNotStop_data()
 {
     QTest::addColumn<bool>("recording");
-    QTest::addColumn<QString>("refused");
-    QTest::newRow("stream stop refused") << false << "P_Client_StopPlayHandle";
-    QTest::newRow("stream stop refused, recording") << true << "P_Client_StopPlayHandle";
-    QTest::newRow("record stop refused") << true << "P_Client_StopRecord";
+    QTest::addColumn<QStringList>("refused");
+    // The old video's stop refused, by window or by handle, whichever is asked.
+    const QStringList oldStop{"P_Client_StopRealPlay", "P_Client_StopPlayHandle"};
+    // ... and any stop after it too (the new video's, were it opened).
+    const QStringList everyStop = oldStop + QStringList{"P_Client_StopRealPlay", "P_Client_StopPlayHandle"};
+    QTest::newRow("stream stop refused") << false << oldStop;
+    QTest::newRow("stream stop refused, recording") << true << oldStop;
+    QTest::newRow("record stop refused") << true << QStringList{"P_Client_StopRecord"};
+    QTest::newRow("every stream stop refused") << false << everyStop;
+    QTest::newRow("every stream stop refused, recording") << true << everyStop;
 }
 
 void TestLive::mapCameraBesideAStreamThatWouldNotStop()
 {
     QFETCH(bool, recording);
-    QFETCH(QString, refused);
+    QFETCH(QStringList, refused);
     const QString folder = m_dir.path() + "/replaced";
     QVERIFY(QDir().mkpath(folder));
     client()->localSettings().RecordPath = folder;
@@ -732,39 +739,112 @@ void TestLive::mapCameraBesideAStreamThatWouldNotStop()
     CPlayWndInfo *info = registry()->getPlayWndInfo(h);
     const int old = info->m_nPlayHandle;
     QVERIFY(old > 0);
+    QTRY_VERIFY(streamOpened(h));
     QString file;
     if (recording) {
-        QTRY_VERIFY(streamOpened(h));
         client()->onStartLocalRecord(h);
         QVERIFY(info->m_bRecording);
         file = info->m_strRecordFile;
         m_clock.advance(2000); // a new file name
     }
     CorsettControl::clearCalls();
-    CorsettControl::scriptResult(refused, -103);
+    for (const QString &function : refused)
+        CorsettControl::scriptResult(function, -103);
     openPlaying(0, "D1001C04", 1, 5);
-    QCOMPARE(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size(), 1);
+    // Refusals scripted for stops never asked are taken back: later closes must not meet them.
+    const int realStops = refused.count("P_Client_StopRealPlay");
+    for (int i = int(CorsettControl::calls("P_Client_StopRealPlay").size()); i < realStops; ++i)
+        P_Client_StopRealPlay(nullptr, 0);
+    const int handleStops = refused.count("P_Client_StopPlayHandle");
+    for (int i = int(CorsettControl::calls("P_Client_StopPlayHandle").size()); i < handleStops; ++i)
+        P_Client_StopPlayHandle(0, 0);
+    // Nothing was opened beside the video that still plays.
+    QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
     QCOMPARE(info->m_nPlayHandle, old);
     QCOMPARE(info->m_strChannelId, QString("D1001C03"));
+    QCOMPARE(info->m_nState, 1);
     QCOMPARE(registry()->m_liveHandleWnds.keys(), QList<int>{old});
     QVERIFY(CDeviceManager::getChannel("D1001C04")->playHandles().isEmpty());
-    QTRY_COMPARE(CorsettControl::streams().size(), 1);
+    QVERIFY(CDeviceManager::getChannel("D1001C03")->playHandles().contains(old));
+    QCoreApplication::processEvents();
+    QCOMPARE(CorsettControl::streams().size(), 1);
     QCOMPARE(CorsettControl::streams().first().channelId, QString("D1001C03"));
+    QCOMPARE(CorsettControl::streams().first().window, quintptr(h));
     QCOMPARE(info->m_bRecording, recording);
     if (recording) {
-        const bool streamRefused = refused == "P_Client_StopPlayHandle";
+        const bool streamRefused = refused.first() != "P_Client_StopRecord";
         QCOMPARE(info->m_strRecordFile != file, streamRefused);
         QCOMPARE(CorsettControl::calls("P_Client_StartRecord").size(), streamRefused ? 1 : 0);
         // One stop of the recording was asked: refused, or done before the refused stream stop.
         QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 1);
     }
     QTRY_COMPARE(ModalSeam::requests().size(), 1);
-    QVERIFY(ModalSeam::requests().first().text.contains(lang("Tip.Map camera not opened")));
-    QVERIFY(ModalSeam::requests().first().text.contains(lang("Tip.Video not stopped")));
+    const QString told = ModalSeam::requests().first().text;
+    QVERIFY2(told.contains(lang("Tip.Map camera not opened")), qPrintable(told));
+    QVERIFY2(told.contains(lang("Tip.Video not stopped")), qPrintable(told));
+    QVERIFY2(told.contains(CDeviceManager::getChannelFullName("D1001C03")), qPrintable(told));
+    QVERIFY2(told.contains("-103"), qPrintable(told));
     // The window is closed later: its stream stops, nothing keeps playing there.
     client()->onCloseVideo(h);
     QVERIFY(!info->m_bRecording);
     QTRY_VERIFY(CorsettControl::streams().isEmpty());
+}
+
+// A map camera that does not open in a window that played the operator's live video: the
+// window plays that video again, with its recording (in a new file) and its sound, and one box
+// names the camera.
+void TestLive::mapCameraNotOpenedGivesBackWhatTheWindowShowed_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("recording");
+    QTest::addColumn<bool>("sound");
+    QTest::newRow("device offline") << int(P_CLIENT_ERR_DEVICE_OFFLINE) << false << false;
+    QTest::newRow("device offline, recording, sound") << int(P_CLIENT_ERR_DEVICE_OFFLINE) << true << true;
+    QTest::newRow("refused, recording") << -1 << true << false;
+    QTest::newRow("refused, sound") << -1 << false << true;
+}
+
+void TestLive::mapCameraNotOpenedGivesBackWhatTheWindowShowed()
+{
+    QFETCH(int, result);
+    QFETCH(bool, recording);
+    QFETCH(bool, sound);
+    const QString folder = m_dir.path() + "/given-back";
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
+    void *h = openPlaying(0, "D1001C03", 1, 1);
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    QTRY_VERIFY(streamOpened(h));
+    QString file;
+    if (recording) {
+        client()->onStartLocalRecord(h);
+        QVERIFY(info->m_bRecording);
+        file = info->m_strRecordFile;
+        m_clock.advance(2000); // a new file name
+    }
+    if (sound) {
+        client()->onOpenSound(h);
+        QCOMPARE(registry()->m_liveSoundWnd, h);
+    }
+    CorsettControl::scriptResult("P_Client_ConnectRealPlay_V2", result);
+    openPlaying(0, "D1001C04", 1, 5);
+    QCOMPARE(info->m_strChannelId, QString("D1001C03"));
+    QCOMPARE(info->m_nOpenType, 1);
+    QCOMPARE(info->m_nState, 1);
+    QVERIFY(!info->m_pOfflineEntry);
+    QVERIFY(info->m_nPlayHandle > 0);
+    QCOMPARE(registry()->m_liveHandleWnds.keys(), QList<int>{info->m_nPlayHandle});
+    QVERIFY(CDeviceManager::getChannel("D1001C04")->playHandles().isEmpty());
+    QTRY_COMPARE(CorsettControl::streams().size(), 1);
+    QCOMPARE(streamOf(h).channelId, QString("D1001C03"));
+    QCOMPARE(info->m_bRecording, recording);
+    if (recording)
+        QVERIFY(info->m_strRecordFile != file);
+    QCOMPARE(registry()->m_liveSoundWnd, sound ? h : nullptr);
+    QTRY_COMPARE(ModalSeam::requests().size(), 1);
+    const QString told = ModalSeam::requests().first().text;
+    QVERIFY2(told.contains(lang("Tip.Map camera not opened")), qPrintable(told));
+    QVERIFY2(told.contains(CDeviceManager::getChannelFullName("D1001C04")), qPrintable(told));
 }
 
 // A map camera replaced a window's live video: a report of the old stream that comes in after
