@@ -619,8 +619,9 @@ int XMLMonitorScheme::ReadXml(const TiXmlDocument &doc)
                             2, readsNoChild);
         const int32_t held[] = {m_osd.enable, m_osd.posX, m_osd.posY, m_osd.color, m_osd.fontSize,
                                 m_osd.font, m_osd.bold, m_osd.transparent, m_osd.bkcolor};
+        // enable always: the element read goes back while it is as read, also when it is off.
         for (int i = 0; i < 9; ++i)
-            m_osd.kept.keepText(names[i], osd->Attribute(names[i]), QByteArray::number(held[i]));
+            m_osd.kept.keepText(names[i], osd->Attribute(names[i]), QByteArray::number(held[i]), i == 0);
     }
 
     if (const TiXmlElement *tasks = tasksElement) {
@@ -735,7 +736,8 @@ QByteArray XMLMonitorScheme::Print() const
 {
     SchemePrinter out;
     out.raw("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n");
-    const bool osd = m_osd.enable != 0;
+    // Settings that are off are not written, unless another writer wrote them so.
+    const bool osd = m_osd.enable != 0 || m_osd.kept.holds("enable", QByteArray::number(m_osd.enable));
     const bool tasks = !m_tasks.empty() || !m_keptTasks.isEmpty();
     const bool projects = !m_projects.empty() || !m_keptProjects.isEmpty();
     out.open("MonitorScheme", 0);

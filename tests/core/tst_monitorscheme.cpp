@@ -530,6 +530,7 @@ void TestMonitorScheme::textsTheFieldsDoNotHoldGoBackAsRead_data()
     QTest::newRow("preset beyond 32 bits") << QByteArray("PRESET") << QByteArray("4294967297");
     QTest::newRow("stream with a sign") << QByteArray("SUB") << QByteArray("+1");
     QTest::newRow("text position beyond 16 bits") << QByteArray("POSX") << QByteArray("70000");
+    QTest::newRow("text settings off") << QByteArray("ENABLE") << QByteArray("0");
     QTest::newRow("project name longer than its field") << QByteArray("PROJ") << QByteArray("Night shift ").repeated(8);
     QTest::newRow("plan start beyond 32 bits") << QByteArray("BEGIN") << QByteArray("99999999999");
 }
@@ -540,10 +541,10 @@ void TestMonitorScheme::textsTheFieldsDoNotHoldGoBackAsRead()
     QFETCH(QByteArray, text);
     QMap<QByteArray, QByteArray> values{{"NAME", "Depot"}, {"CID", "D1001C02"}, {"DEV", "D1001"}, {"TEXT", "Gate"},
                                         {"PRESET", "3"}, {"SUB", "1"}, {"POSX", "10"}, {"PROJ", "Night"},
-                                        {"BEGIN", "60"}};
+                                        {"BEGIN", "60"}, {"ENABLE", "1"}};
     values[key] = text;
     QByteArray scheme = "<MonitorScheme>"
-                        "<OsdTxt enable=\"1\" posX=\"POSX\" posY=\"2\" color=\"0\" fontSize=\"12\" font=\"0\" bold=\"0\""
+                        "<OsdTxt enable=\"ENABLE\" posX=\"POSX\" posY=\"2\" color=\"0\" fontSize=\"12\" font=\"0\" bold=\"0\""
                         " transparent=\"0\" bkcolor=\"0\"/>"
                         "<Tasks idCreator=\"3\"><Task id=\"1\" windows=\"1\" name=\"NAME\"><Window wndNO=\"1\">"
                         "<Channel id=\"CID\" subStream=\"SUB\" timeSpan=\"10\" presetPos=\"PRESET\" deviceId=\"DEV\" text=\"TEXT\"/>"
@@ -557,7 +558,7 @@ void TestMonitorScheme::textsTheFieldsDoNotHoldGoBackAsRead()
     doc.FindTaskById(2)->SetName("Renamed");
     const QByteArray print = printed(doc);
     QVERIFY2(print.contains("name=\"Renamed\""), print.constData());
-    QVERIFY2(print.contains("=\"" + text + "\""), print.constData());
+    QVERIFY2(print.contains(key == "ENABLE" ? "<OsdTxt enable=\"0\" posX=\"10\"" : "=\"" + text + "\""), print.constData());
     XMLMonitorScheme again;
     QCOMPARE(again.Parse(print.constData()), 0);
     QCOMPARE(printed(again), print);
