@@ -31,10 +31,13 @@ struct IniEntry
     QString original;
     int position = -1;
     QVariant value;
-    // The value's text as the file holds it, when the file is GB18030 (written by another
-    // program) and the value is not ASCII: written back as it was until the value is set to
-    // another.
+    // The value's text as the file holds it (another writer's quotes, spaces, escapes, UTF-8 or
+    // GB18030 bytes): written back as it was until the value is set to another.
     QByteArray raw;
+    // The key as the file spells it (spaces, bytes above ASCII), written back so.
+    QByteArray rawKey;
+    // The header of the key's section as the file spells it ("[My Section]").
+    QByteArray rawHeader;
     // Lines that stood before the key in the file and are no keys (comments, lines another
     // writer wrote that the format does not take), each ending in CR LF; an entry of comments
     // only holds those after a section's last key.
@@ -47,6 +50,7 @@ struct IniEntry
 struct IniRawSection
 {
     QString original; // section name with a trailing "/", or empty for the top level
+    QByteArray header; // its header line as the file spells it; empty for the top level
     int position = 0;
     QByteArray data;
 };
@@ -687,6 +691,7 @@ bool splitSections(const QByteArray &bytes, IniRawSectionMap &sections)
     const char *data = bytes.constData();
     const int len = bytes.size();
     QString current;
+    QByteArray currentHeader;
     int currentStart = 0;
     int pos = 0;
     int lineStart = 0, lineLen = 0, equalsPos = 0;
@@ -700,6 +705,7 @@ bool splitSections(const QByteArray &bytes, IniRawSectionMap &sections)
         if (it == sections.end()) {
             IniRawSection s;
             s.original = current;
+            s.header = currentHeader;
             s.position = sectionPosition;
             it = sections.insert(lower, s);
         }
@@ -728,6 +734,8 @@ bool splitSections(const QByteArray &bytes, IniRawSectionMap &sections)
                 name = QByteArray(data + lineStart + 1, end - lineStart - 1);
             }
             name = name.trimmed();
+            // A header without its "]" is written whole again.
+            currentHeader = end < 0 ? QByteArray() : QByteArray(data + lineStart, lineLen).trimmed();
             if (qstricmp(name.constData(), "general") == 0) {
                 current.clear();
             } else {
@@ -835,21 +843,21 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries, bool gb180
             --keyEnd;
         QString key = section.original;
         appendUnescapedKey(data, lineStart, keyEnd, key);
-        // A GB18030 value goes back in the bytes it was read from until it is set to another.
-        bool nonAscii = false;
-        const QVariant value = valueFromRaw(data, equalsPos + 1, lineStart + lineLen, gb18030, &nonAscii);
-        const QByteArray raw = gb18030 && nonAscii ? QByteArray(data + equalsPos + 1, lineStart + lineLen - equalsPos - 1)
-                                                   : QByteArray();
+        // The value goes back in the bytes it was read from until it is set to another.
+        const QVariant value = valueFromRaw(data, equalsPos + 1, lineStart + lineLen, gb18030);
+        const QByteArray raw(data + equalsPos + 1, lineStart + lineLen - equalsPos - 1);
+        const QByteArray rawKey(data + lineStart, keyEnd - lineStart);
 
         const QString lower = lowerKey(key);
         const QByteArray comments = kept;
         kept.clear();
         auto it = entries.find(lower);
         if (it == entries.end()) {
-            entries.insert(lower, IniEntry{key, position, value, raw, comments, after});
+            entries.insert(lower, IniEntry{key, position, value, raw, rawKey, section.header, comments, after});
         } else {
             it->value = value; // a repeated key keeps its first spelling and place
             it->raw = raw;
+            it->lineComment = after;
             it->comments += comments;
         }
         ++position;
@@ -857,7 +865,7 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries, bool gb180
     const QByteArray closing = kept + commentLines(data, scanned, len);
     if (!closing.isEmpty()) {
         const QString key = trailingCommentsKey(section.original);
-        IniEntry e{key, position, QVariant(), QByteArray(), closing};
+        IniEntry e{key, position, QVariant(), QByteArray(), QByteArray(), section.header, closing};
         e.commentsOnly = true;
         entries.insert(lowerKey(key), e);
     }
@@ -879,6 +887,7 @@ struct WriteKey
 struct WriteSection
 {
     int position = -1; // -1: not set (sorts last)
+    QByteArray rawHeader; // as the file spelt it, when read from it
     QMap<WriteKey, const IniEntry *> keys;
 };
 
@@ -909,6 +918,8 @@ QByteArray formatFile(const IniEntryMap &entries)
         WriteSection &ws = sectionMap[section];
         if (uint(e.position) < uint(ws.position))
             ws.position = e.position;
+        if (ws.rawHeader.isEmpty())
+            ws.rawHeader = e.rawHeader;
         ws.keys[WriteKey{key, e.position}] = &e;
     }
 
@@ -925,7 +936,9 @@ QByteArray formatFile(const IniEntryMap &entries)
         const WriteSection &ws = sectionMap[sk.key];
         QByteArray header;
         appendEscapedKey(sk.key, header);
-        if (header.isEmpty())
+        if (!ws.rawHeader.isEmpty())
+            header = ws.rawHeader;
+        else if (header.isEmpty())
             header = "[General]";
         else if (qstricmp(header.constData(), "general") == 0)
             header = "[%General]";
@@ -945,11 +958,19 @@ QByteArray formatFile(const IniEntryMap &entries)
             out += e.comments;
             if (e.commentsOnly)
                 continue;
-            appendEscapedKey(k.key().key, out);
+            if (e.rawKey.isEmpty())
+                appendEscapedKey(k.key().key, out);
+            else
+                out += e.rawKey;
             out += '=';
-            out += e.raw.isEmpty() ? CIniSettings::escapedValue(e.value) : e.raw;
-            if (!e.lineComment.isEmpty())
-                out += ' ' + e.lineComment;
+            if (e.raw.isNull()) {
+                out += CIniSettings::escapedValue(e.value);
+                if (!e.lineComment.isEmpty())
+                    out += ' ' + e.lineComment;
+            } else {
+                out += e.raw; // up to the comment, as read
+                out += e.lineComment;
+            }
             out += "\r\n";
         }
     }
@@ -1193,7 +1214,7 @@ bool CIniSettings::sync(bool write)
             // Keeps the spelling and place already in the file, and its bytes while the value is
             // the one they read as.
             if (m->value != it->value)
-                m->raw.clear();
+                m->raw = QByteArray();
             m->value = it->value;
         } else {
             merged.insert(it.key(), it.value());
@@ -1208,8 +1229,11 @@ bool CIniSettings::sync(bool write)
     if (d->gb18030 && gbtext::wholeUtf8(bytes.constData(), size_t(bytes.size()))) {
         bool kept = false;
         for (IniEntry &e : merged) {
-            kept = kept || !e.raw.isEmpty();
-            e.raw.clear();
+            const bool ascii = std::all_of(e.raw.cbegin(), e.raw.cend(), [](char c) { return uchar(c) < 0x80; });
+            if (!ascii) {
+                kept = true;
+                e.raw = QByteArray();
+            }
         }
         if (kept)
             bytes = formatFile(merged);

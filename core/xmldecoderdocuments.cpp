@@ -284,10 +284,17 @@ int CXmlDecoderPreProgramManager::WriteDocument(TiXmlDocument *doc) const
         e->SetAttribute("id", p->id);
         const bool asRead = !p->nameBytes.isEmpty() && p->name == p->nameRead;
         e->SetAttribute("name", (asRead ? p->nameBytes : gb18030()->fromUnicode(p->name)).constData());
-        e->SetAttribute("used", p->used ? 1 : 0);
+        if (!p->usedText.isEmpty() && p->used == p->usedRead)
+            e->SetAttribute("used", p->usedText.constData());
+        else
+            e->SetAttribute("used", p->used ? 1 : 0);
         for (const auto &a : p->kept.attributes)
             e->SetAttribute(a.first.constData(), a.second.constData());
         for (const PreProgramWnd *w : p->windows) {
+            if (w && !w->printed.isEmpty() && w->devID == w->devIDRead && w->rect == w->rectRead) {
+                appendPrinted(e, w->printed);
+                continue;
+            }
             if (!w || w->devID.isEmpty() || (w->rect.width() == 0 && w->rect.height() == 0))
                 continue;
             auto *we = new TiXmlElement("WND");
@@ -344,7 +351,8 @@ int CXmlDecoderPreProgramManager::ReadDocument(const TiXmlDocument *doc)
         // leave out every program after it, and the shortened document would go back to the server.
         auto *p = new DecoderPreProgram;
         p->id = id;
-        p->used = used != 0;
+        p->used = p->usedRead = used != 0;
+        p->usedText = e->Attribute("used");
         p->nameBytes = name;
         p->name = p->nameRead = programName(p->nameBytes);
         p->kept = keptParts(e, {"id", "name", "used"}, {"WND"});
@@ -368,6 +376,9 @@ int CXmlDecoderPreProgramManager::ReadDocument(const TiXmlDocument *doc)
             entry->rect.setTop(top);
             entry->rect.setRight(right);
             entry->rect.setBottom(bottom);
+            entry->printed = printedElement(w);
+            entry->devIDRead = entry->devID;
+            entry->rectRead = entry->rect;
             p->windows.append(entry);
         }
         delete m_programs.value(id);

@@ -33,6 +33,11 @@ struct PreProgramWnd
     QString devID;
     QRect rect;
     KeptElementParts kept;
+    // The element as read, and the id and rectangle read from it: it goes back as read (numbers
+    // the rectangle cannot hold, the id's bytes) while both are as read.
+    QByteArray printed;
+    QString devIDRead;
+    QRect rectRead;
 };
 
 // One scheme of the TV wall; owns its window entries.
@@ -51,6 +56,9 @@ struct DecoderPreProgram
     // The name's bytes as read and the text read from them: they go back while name is that text.
     QByteArray nameBytes;
     QString nameRead;
+    // The "used" text as read and the flag read from it: it goes back while used is that flag.
+    QByteArray usedText;
+    bool usedRead = false;
 };
 
 // One named decoder window layout.

@@ -28,6 +28,38 @@ bool sameText(const char *a, const char *b)
     return std::strcmp(a, b) == 0;
 }
 
+} // namespace
+
+void KeptXml::keepText(const char *attribute, const char *text, const QByteArray &stored, bool present)
+{
+    if (!text || (stored == text && !present))
+        return;
+    for (AsRead &kept : asRead)
+        if (kept.attribute == attribute) {
+            kept = AsRead{attribute, text, stored};
+            return;
+        }
+    asRead.push_back(AsRead{attribute, text, stored});
+}
+
+bool KeptXml::holds(const char *attribute, const QByteArray &current) const
+{
+    for (const AsRead &kept : asRead)
+        if (kept.attribute == attribute && kept.stored == current)
+            return true;
+    return false;
+}
+
+QByteArray KeptXml::text(const char *attribute, const QByteArray &current) const
+{
+    for (const AsRead &kept : asRead)
+        if (kept.attribute == attribute && kept.stored == current)
+            return kept.text;
+    return current;
+}
+
+namespace {
+
 // The printed form of the document: four blanks a level, attribute values escaped byte by byte
 // (GB18030 names pass unchanged).
 class SchemePrinter
@@ -48,6 +80,12 @@ public:
         m_out += '"';
     }
     void attribute(const char *name, int value) { attribute(name, QByteArray::number(value).constData()); }
+    // A field's value, or the text it was read from while it holds what that text was read as.
+    void attribute(const char *name, const QByteArray &value, const KeptXml &kept)
+    {
+        attribute(name, kept.text(name, value).constData());
+    }
+    void attribute(const char *name, int value, const KeptXml &kept) { attribute(name, QByteArray::number(value), kept); }
     void closeEmpty() { m_out += " />\n"; }
     void closeStart() { m_out += ">\n"; }
     void end(const char *name, int depth)
@@ -579,6 +617,11 @@ int XMLMonitorScheme::ReadXml(const TiXmlDocument &doc)
         }
         m_osd.kept = keptOf(osd, {"enable", "posX", "posY", "color", "fontSize", "font", "bold", "transparent", "bkcolor"},
                             2, readsNoChild);
+        const int32_t held[] = {m_osd.enable, m_osd.posX, m_osd.posY, m_osd.color, m_osd.fontSize,
+                                m_osd.font, m_osd.bold, m_osd.transparent, m_osd.bkcolor};
+        // enable always: the element read goes back while it is as read, also when it is off.
+        for (int i = 0; i < 9; ++i)
+            m_osd.kept.keepText(names[i], osd->Attribute(names[i]), QByteArray::number(held[i]), i == 0);
     }
 
     if (const TiXmlElement *tasks = tasksElement) {
@@ -587,6 +630,7 @@ int XMLMonitorScheme::ReadXml(const TiXmlDocument &doc)
             return fail();
         m_idCreator = xmlfields::toInt(idCreator);
         m_keptTasks = keptOf(tasks, {"idCreator"}, 2, [](const TiXmlElement *c) { return named(c, "Task"); });
+        m_keptTasks.keepText("idCreator", idCreator, QByteArray::number(m_idCreator));
         for (const TiXmlElement *t = tasks->FirstChildElement("Task"); t; t = t->NextSiblingElement("Task")) {
             const char *id = need(t, "id");
             const char *windows = id ? need(t, "windows") : nullptr;
@@ -598,6 +642,9 @@ int XMLMonitorScheme::ReadXml(const TiXmlDocument &doc)
             m_tasks.emplace_back(task);
             task->SetWindowCount(count);
             task->Kept() = keptOf(t, {"id", "windows", "name"}, 3, [](const TiXmlElement *c) { return named(c, "Window"); });
+            task->Kept().keepText("id", id, QByteArray::number(task->Id()));
+            task->Kept().keepText("name", name, task->Name());
+            task->Kept().keepText("windows", windows, QByteArray::number(task->WindowCount()));
             // A count the slots cannot hold: none of its windows is read, all are kept as read.
             const bool keep = count < 0 || count > MonitorTask::MaxWindows;
             SchemePrinter kept;
@@ -640,6 +687,16 @@ int XMLMonitorScheme::ReadXml(const TiXmlDocument &doc)
                         channel->SetDevInfo(v);
                     channel->kept = keptOf(c, {"id", "subStream", "timeSpan", "presetPos", "deviceId", "no", "devType", "text", "devInfo"},
                                            5, readsNoChild);
+                    KeptXml &asRead = channel->kept;
+                    asRead.keepText("id", cid, channel->id);
+                    asRead.keepText("subStream", sub, QByteArray::number(channel->subStream));
+                    asRead.keepText("timeSpan", span, QByteArray::number(channel->timeSpan));
+                    asRead.keepText("presetPos", preset, QByteArray::number(channel->presetPos));
+                    asRead.keepText("deviceId", c->Attribute("deviceId"), channel->deviceId, true);
+                    asRead.keepText("no", c->Attribute("no"), QByteArray::number(channel->no), true);
+                    asRead.keepText("devType", c->Attribute("devType"), QByteArray::number(channel->devType), true);
+                    asRead.keepText("text", c->Attribute("text"), channel->text, true);
+                    asRead.keepText("devInfo", c->Attribute("devInfo"), channel->devInfo, true);
                 }
             }
             task->KeepWindows(kept.text());
@@ -656,6 +713,7 @@ int XMLMonitorScheme::ReadXml(const TiXmlDocument &doc)
             return fail();
         MonitorProject *project = AddProject(name);
         project->Kept() = keptOf(p, {"name"}, 3, [](const TiXmlElement *c) { return named(c, "ITask"); });
+        project->Kept().keepText("name", name, project->Name());
         for (const TiXmlElement *i = p->FirstChildElement("ITask"); i; i = i->NextSiblingElement("ITask")) {
             const char *id = need(i, "id");
             const char *begin = id ? need(i, "beginTime") : nullptr;
@@ -666,6 +724,9 @@ int XMLMonitorScheme::ReadXml(const TiXmlDocument &doc)
             MonitorProjectItem *item =
                 project->AddItem(xmlfields::toInt(id), xmlfields::toInt(begin), end ? xmlfields::toInt(end) : 0);
             item->kept = keptOf(i, {"id", "beginTime", "endTime"}, 4, readsNoChild);
+            item->kept.keepText("id", id, QByteArray::number(item->taskId));
+            item->kept.keepText("beginTime", begin, QByteArray::number(item->beginTime));
+            item->kept.keepText("endTime", end, QByteArray::number(item->endTime));
         }
     }
     return 0;
@@ -675,7 +736,8 @@ QByteArray XMLMonitorScheme::Print() const
 {
     SchemePrinter out;
     out.raw("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n");
-    const bool osd = m_osd.enable != 0;
+    // Settings that are off are not written, unless another writer wrote them so.
+    const bool osd = m_osd.enable != 0 || m_osd.kept.holds("enable", QByteArray::number(m_osd.enable));
     const bool tasks = !m_tasks.empty() || !m_keptTasks.isEmpty();
     const bool projects = !m_projects.empty() || !m_keptProjects.isEmpty();
     out.open("MonitorScheme", 0);
@@ -687,20 +749,20 @@ QByteArray XMLMonitorScheme::Print() const
     out.closeStart();
     if (osd) {
         out.open("OsdTxt", 1);
-        out.attribute("enable", m_osd.enable);
-        out.attribute("posX", m_osd.posX);
-        out.attribute("posY", m_osd.posY);
-        out.attribute("color", m_osd.color);
-        out.attribute("fontSize", m_osd.fontSize);
-        out.attribute("font", m_osd.font);
-        out.attribute("bold", m_osd.bold);
-        out.attribute("transparent", m_osd.transparent);
-        out.attribute("bkcolor", m_osd.bkcolor);
+        out.attribute("enable", m_osd.enable, m_osd.kept);
+        out.attribute("posX", m_osd.posX, m_osd.kept);
+        out.attribute("posY", m_osd.posY, m_osd.kept);
+        out.attribute("color", m_osd.color, m_osd.kept);
+        out.attribute("fontSize", m_osd.fontSize, m_osd.kept);
+        out.attribute("font", m_osd.font, m_osd.kept);
+        out.attribute("bold", m_osd.bold, m_osd.kept);
+        out.attribute("transparent", m_osd.transparent, m_osd.kept);
+        out.attribute("bkcolor", m_osd.bkcolor, m_osd.kept);
         out.closeKept(m_osd.kept, "OsdTxt", 1);
     }
     if (tasks) {
         out.open("Tasks", 1);
-        out.attribute("idCreator", m_idCreator);
+        out.attribute("idCreator", m_idCreator, m_keptTasks);
         out.raw(m_keptTasks.attributes);
         if (m_tasks.empty() && m_keptTasks.children.isEmpty())
             out.closeEmpty();
@@ -708,9 +770,9 @@ QByteArray XMLMonitorScheme::Print() const
             out.closeStart();
         for (const auto &task : m_tasks) {
             out.open("Task", 2);
-            out.attribute("id", task->Id());
-            out.attribute("name", task->Name());
-            out.attribute("windows", task->WindowCount());
+            out.attribute("id", task->Id(), task->Kept());
+            out.attribute("name", task->Name(), task->Kept());
+            out.attribute("windows", task->WindowCount(), task->Kept());
             out.raw(task->Kept().attributes);
             bool any = false;
             auto start = [&out, &any] {
@@ -734,23 +796,27 @@ QByteArray XMLMonitorScheme::Print() const
                 for (int c = 0; c < window->ChannelCount(); ++c) {
                     const MonitorChannel *channel = window->Channel(c);
                     out.open("Channel", 4);
-                    out.attribute("id", channel->id);
-                    out.attribute("subStream", channel->subStream);
+                    const KeptXml &asRead = channel->kept;
+                    out.attribute("id", channel->id, asRead);
+                    out.attribute("subStream", channel->subStream, asRead);
                     if (!channel->spanText.isEmpty() && channel->timeSpan == channel->spanRead)
                         out.attribute("timeSpan", channel->spanText.constData());
                     else
-                        out.attribute("timeSpan", channel->timeSpan);
-                    out.attribute("presetPos", channel->presetPos);
-                    if (channel->deviceId[0])
-                        out.attribute("deviceId", channel->deviceId);
-                    if (channel->no != -1)
-                        out.attribute("no", channel->no);
-                    if (channel->devType != 0)
-                        out.attribute("devType", channel->devType);
-                    if (channel->text[0])
-                        out.attribute("text", channel->text);
-                    if (channel->devInfo[0])
-                        out.attribute("devInfo", channel->devInfo);
+                        out.attribute("timeSpan", channel->timeSpan, asRead);
+                    out.attribute("presetPos", channel->presetPos, asRead);
+                    // The optional ones when they differ from their defaults, or were read and still
+                    // hold what they were read as.
+                    const QByteArray no = QByteArray::number(channel->no), devType = QByteArray::number(channel->devType);
+                    if (channel->deviceId[0] || asRead.holds("deviceId", channel->deviceId))
+                        out.attribute("deviceId", channel->deviceId, asRead);
+                    if (channel->no != -1 || asRead.holds("no", no))
+                        out.attribute("no", no, asRead);
+                    if (channel->devType != 0 || asRead.holds("devType", devType))
+                        out.attribute("devType", devType, asRead);
+                    if (channel->text[0] || asRead.holds("text", channel->text))
+                        out.attribute("text", channel->text, asRead);
+                    if (channel->devInfo[0] || asRead.holds("devInfo", channel->devInfo))
+                        out.attribute("devInfo", channel->devInfo, asRead);
                     out.closeKept(channel->kept, "Channel", 4);
                 }
                 out.raw(window->Kept().children);
@@ -782,7 +848,7 @@ QByteArray XMLMonitorScheme::Print() const
             out.closeStart();
         for (const auto &project : m_projects) {
             out.open("Project", 2);
-            out.attribute("name", project->Name());
+            out.attribute("name", project->Name(), project->Kept());
             out.raw(project->Kept().attributes);
             if (project->ItemCount() == 0 && project->Kept().children.isEmpty()) {
                 out.closeEmpty();
@@ -792,9 +858,9 @@ QByteArray XMLMonitorScheme::Print() const
             for (int i = 0; i < project->ItemCount(); ++i) {
                 const MonitorProjectItem *item = project->Item(i);
                 out.open("ITask", 3);
-                out.attribute("id", item->taskId);
-                out.attribute("beginTime", item->beginTime);
-                out.attribute("endTime", item->endTime);
+                out.attribute("id", item->taskId, item->kept);
+                out.attribute("beginTime", item->beginTime, item->kept);
+                out.attribute("endTime", item->endTime, item->kept);
                 out.closeKept(item->kept, "ITask", 3);
             }
             out.raw(project->Kept().children);

@@ -18,6 +18,24 @@ struct KeptXml
     QByteArray attributes; // each with its leading blank
     QByteArray children;   // whole elements at the depth they are printed at
     bool isEmpty() const { return attributes.isEmpty() && children.isEmpty(); }
+
+    // The texts of known attributes that their fields did not take as written (a number beyond
+    // the field or written in another form, a text longer than the field), with what the field
+    // was read as: each goes back while its field still holds that.
+    struct AsRead
+    {
+        QByteArray attribute;
+        QByteArray text;
+        QByteArray stored;
+    };
+    std::vector<AsRead> asRead;
+    // Keeps text when the field, printed, is not it; always when present is set (an attribute
+    // printed only when it differs from its default goes back while it holds what was read).
+    void keepText(const char *attribute, const char *text, const QByteArray &stored, bool present = false);
+    // true when the attribute was read and its field holds what it was read as.
+    bool holds(const char *attribute, const QByteArray &current) const;
+    // The attribute's text to print for a field that holds current.
+    QByteArray text(const char *attribute, const QByteArray &current) const;
 };
 
 struct MonitorChannel

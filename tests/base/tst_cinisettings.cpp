@@ -73,6 +73,8 @@ private slots:
     void encodingIsTheFiles_data();
     void encodingIsTheFiles();
     void gb18030ValuesGoBackAsRead();
+    void otherWritersSpellingGoesBack_data();
+    void otherWritersSpellingGoesBack();
     void generalSectionNames();
     void byteOrderMarkIsSkipped();
     void objectsOnOneFileShareValues();
@@ -504,6 +506,52 @@ void TstCIniSettings::gb18030ValuesGoBackAsRead()
     QCOMPARE(s.value("Login_Info/User").toString(), QString::fromUtf8("职员"));
 }
 
+// Keys, values and section headers another writer spelt in its own way (UTF-8 text, single
+// backslashes, spaces in names, quotes, a comment after a value) go back byte for byte at a write
+// of another key, and read the same before and after it.
+void TstCIniSettings::otherWritersSpellingGoesBack_data()
+{
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("UTF-8 value") << QByteArray("[Login_Info]\r\nPlace=\xe5\x8d\x97\xe9\x97\xa8\r\n") << "Login_Info/Place"
+                                 << QVariant(QString::fromUtf8("南门"));
+    QTest::newRow("path with single backslashes")
+        << QByteArray("[LocalSet_Info]\r\nRecordPath=D:\\Records\\bus\r\n") << "LocalSet_Info/RecordPath"
+        << QVariant(QString::fromLatin1("D:ecords\bus"));
+    QTest::newRow("space in a key") << QByteArray("[LocalSet_Info]\r\nRecord Path=D:/rec\r\n")
+                                    << "LocalSet_Info/Record Path" << QVariant("D:/rec");
+    QTest::newRow("non-ASCII key") << QByteArray("[LocalSet_Info]\r\n\xe5\x8d\x97=1\r\n")
+                                   << QString::fromLatin1("LocalSet_Info/\xe5\x8d\x97") << QVariant("1");
+    QTest::newRow("space in a section") << QByteArray("[Local Set]\r\nk=1\r\n") << "Local Set/k" << QVariant("1");
+    QTest::newRow("quoted and padded") << QByteArray("[LocalSet_Info]\r\nk=  \"v\"  \r\n") << "LocalSet_Info/k"
+                                       << QVariant("v");
+    QTest::newRow("list without spaces") << QByteArray("[LocalSet_Info]\r\nk=a,b\r\n") << "LocalSet_Info/k"
+                                         << QVariant(QStringList{"a", "b"});
+    QTest::newRow("comment after a value") << QByteArray("[LocalSet_Info]\r\nk=5;minutes\r\nj=\"x\"  ; y\r\n")
+                                           << "LocalSet_Info/k" << QVariant("5");
+    QTest::newRow("hex escape") << QByteArray("[LocalSet_Info]\r\nk=\\x41\\x42\r\n") << "LocalSet_Info/k"
+                                << QVariant("AB");
+}
+
+void TstCIniSettings::otherWritersSpellingGoesBack()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    const QString file = path("Config.ini");
+    writeAll(file, section);
+    for (int write = 0; write < 2; ++write) {
+        CIniSettings s(file);
+        QCOMPARE(s.value(key), value);
+        s.setValue("skin/Language", write ? "English" : "Chinese");
+        QVERIFY(s.commit());
+    }
+    QCOMPARE(readAll(file), section + "\r\n[skin]\r\nLanguage=English\r\n");
+    QVERIFY(QFile::copy(file, path("copy.ini")));
+    QCOMPARE(CIniSettings(path("copy.ini")).value(key), value);
+}
+
 void TstCIniSettings::generalSectionNames()
 {
     const QString file = path("general.ini");
@@ -518,7 +566,8 @@ void TstCIniSettings::generalSectionNames()
         CIniSettings s(other);
         s.setValue("top", "t");
     }
-    QCOMPARE(readAll(other), QByteArray("[%General]\r\nk=g\r\n\r\n[General]\r\ntop=t\r\n"));
+    // The header goes back as the other writer spelt it.
+    QCOMPARE(readAll(other), QByteArray("[%general]\r\nk=g\r\n\r\n[General]\r\ntop=t\r\n"));
     CIniSettings s(other);
     QCOMPARE(s.value("general/k").toString(), QString("g"));
     QCOMPARE(s.value("top").toString(), QString("t"));

@@ -216,6 +216,42 @@ private slots:
         QVERIFY(serialized(doc).contains("name=\"\xb7\xbd\xb0\xb8\""));
     }
 
+    // Values another writer put in that the records cannot hold as written (a flag beyond 1,
+    // coordinates beyond 32 bits or with a fraction, a device id in GB18030, a box of no size)
+    // go back as read when another program is renamed; a box moved is written anew.
+    void preProgramValuesGoBackAsRead_data()
+    {
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("used beyond a flag") << QByteArray("<PROGRAM id=\"1\" name=\"A\" used=\"2\" />") << false;
+        QTest::newRow("coordinate beyond 32 bits")
+            << QByteArray("<WND devID=\"D\" left=\"4294967297\" top=\"2\" right=\"300\" bottom=\"400\" />") << false;
+        QTest::newRow("coordinate with a fraction")
+            << QByteArray("<WND devID=\"D\" left=\"1.5\" top=\"2\" right=\"300\" bottom=\"400\" />") << false;
+        QTest::newRow("device id in GB18030")
+            << QByteArray("<WND devID=\"\xc4\xcf\xc3\xc5\" left=\"1\" top=\"2\" right=\"300\" bottom=\"400\" />") << false;
+        QTest::newRow("box of no size") << QByteArray("<WND devID=\"D\" left=\"5\" top=\"5\" right=\"4\" bottom=\"4\" />") << false;
+        QTest::newRow("moved") << QByteArray("<WND devID=\"D\" left=\"1.5\" top=\"2\" right=\"300\" bottom=\"400\" />") << true;
+    }
+
+    void preProgramValuesGoBackAsRead()
+    {
+        QFETCH(QByteArray, element);
+        QFETCH(bool, moved);
+        const QByteArray first = element.startsWith("<PROGRAM") ? "    " + element + "\n"
+                                                                 : program("1", "A", "        " + element + "\n");
+        CXmlDecoderPreProgramManager doc;
+        QCOMPARE(doc.Parse(preDoc(first + program("2", "B")).constData()), 0);
+        doc.FindById(2)->name = QStringLiteral("Bee");
+        if (moved)
+            doc.FindById(1)->windows.at(0)->rect.moveTo(50, 60);
+        const QByteArray printed = serialized(doc);
+        QVERIFY2(printed.contains("name=\"Bee\""), printed.constData());
+        QVERIFY2(printed.contains(element) != moved, printed.constData());
+        if (moved)
+            QVERIFY2(printed.contains("<WND devID=\"D\" left=\"50\" top=\"60\" right=\"349\" bottom=\"458\" />"), printed.constData());
+    }
+
     void preProgramReading()
     {
         QFETCH(QByteArray, text);

@@ -63,6 +63,8 @@ private slots:
     void unknownPartsTravelWithCopies();
     void dwellTimesAsRead_data();
     void dwellTimesAsRead();
+    void textsTheFieldsDoNotHoldGoBackAsRead_data();
+    void textsTheFieldsDoNotHoldGoBackAsRead();
 };
 
 void TestMonitorScheme::printedForm_data()
@@ -511,6 +513,60 @@ void TestMonitorScheme::dwellTimesAsRead()
     QVERIFY(copy->Window(0)->Channel(0)->timeSpan == dwell);
     channel->timeSpan = 45;
     QVERIFY(printed(doc).contains("timeSpan=\"45\""));
+}
+
+// Texts another writer put in that a field does not hold as written (a name or id longer than
+// its field, GB18030 included; a number beyond its field or written in another form) go back as
+// read when another task is renamed; a task renamed by the operator takes its new name.
+void TestMonitorScheme::textsTheFieldsDoNotHoldGoBackAsRead_data()
+{
+    QTest::addColumn<QByteArray>("key");  // the place in the text below
+    QTest::addColumn<QByteArray>("text"); // what another writer put there
+    const QByteArray patrol = QTextCodec::codecForName("GB18030")->fromUnicode(QString::fromUtf8("巡检").repeated(20));
+    QTest::newRow("task name longer than its field, GB18030") << QByteArray("NAME") << patrol;
+    QTest::newRow("channel id longer than its field") << QByteArray("CID") << QByteArray("D1001C02").repeated(5);
+    QTest::newRow("device id longer than its field") << QByteArray("DEV") << QByteArray("D1001").repeated(8);
+    QTest::newRow("channel text longer than its field") << QByteArray("TEXT") << QByteArray("Depot gate ").repeated(30);
+    QTest::newRow("preset beyond 32 bits") << QByteArray("PRESET") << QByteArray("4294967297");
+    QTest::newRow("stream with a sign") << QByteArray("SUB") << QByteArray("+1");
+    QTest::newRow("text position beyond 16 bits") << QByteArray("POSX") << QByteArray("70000");
+    QTest::newRow("text settings off") << QByteArray("ENABLE") << QByteArray("0");
+    QTest::newRow("project name longer than its field") << QByteArray("PROJ") << QByteArray("Night shift ").repeated(8);
+    QTest::newRow("plan start beyond 32 bits") << QByteArray("BEGIN") << QByteArray("99999999999");
+}
+
+void TestMonitorScheme::textsTheFieldsDoNotHoldGoBackAsRead()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, text);
+    QMap<QByteArray, QByteArray> values{{"NAME", "Depot"}, {"CID", "D1001C02"}, {"DEV", "D1001"}, {"TEXT", "Gate"},
+                                        {"PRESET", "3"}, {"SUB", "1"}, {"POSX", "10"}, {"PROJ", "Night"},
+                                        {"BEGIN", "60"}, {"ENABLE", "1"}};
+    values[key] = text;
+    QByteArray scheme = "<MonitorScheme>"
+                        "<OsdTxt enable=\"ENABLE\" posX=\"POSX\" posY=\"2\" color=\"0\" fontSize=\"12\" font=\"0\" bold=\"0\""
+                        " transparent=\"0\" bkcolor=\"0\"/>"
+                        "<Tasks idCreator=\"3\"><Task id=\"1\" windows=\"1\" name=\"NAME\"><Window wndNO=\"1\">"
+                        "<Channel id=\"CID\" subStream=\"SUB\" timeSpan=\"10\" presetPos=\"PRESET\" deviceId=\"DEV\" text=\"TEXT\"/>"
+                        "</Window></Task><Task id=\"2\" windows=\"1\" name=\"Other\"/></Tasks>"
+                        "<Projects><Project name=\"PROJ\"><ITask id=\"1\" beginTime=\"BEGIN\" endTime=\"600\"/></Project></Projects>"
+                        "</MonitorScheme>";
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        scheme.replace("\"" + it.key() + "\"", "\"" + it.value() + "\"");
+    XMLMonitorScheme doc;
+    QCOMPARE(doc.Parse(scheme.constData()), 0);
+    doc.FindTaskById(2)->SetName("Renamed");
+    const QByteArray print = printed(doc);
+    QVERIFY2(print.contains("name=\"Renamed\""), print.constData());
+    QVERIFY2(print.contains(key == "ENABLE" ? "<OsdTxt enable=\"0\" posX=\"10\"" : "=\"" + text + "\""), print.constData());
+    XMLMonitorScheme again;
+    QCOMPARE(again.Parse(print.constData()), 0);
+    QCOMPARE(printed(again), print);
+    if (key == "NAME") {
+        doc.FindTaskById(1)->SetName("Yard");
+        QVERIFY2(printed(doc).contains("name=\"Yard\""), printed(doc).constData());
+        QVERIFY(!printed(doc).contains(text));
+    }
 }
 
 QTEST_MAIN(TestMonitorScheme)
