@@ -15,6 +15,7 @@ CMyFilterTreeView::CMyFilterTreeView(QWidget *parent)
     : QTreeView(parent)
     , m_proxy(new CMyFilterProxyModel(this))
     , m_namesWidthDue(new QTimer(this))
+    , m_fitColumnDue(new QTimer(this))
 {
     QTreeView::setModel(m_proxy);
     // The highlighted row is the current row that the presses, Enter and the keys act on: also
@@ -43,6 +44,12 @@ CMyFilterTreeView::CMyFilterTreeView(QWidget *parent)
     QFont f = font();
     f.setPointSize(10);
     setFont(f);
+    // The column is fitted to the names once the rows are laid out: opening every row at once
+    // tells each row while the view still lays them out, and a fit there rebuilds the rows
+    // under the layout's feet (it goes on writing into the list the fit let go).
+    m_fitColumnDue->setSingleShot(true);
+    m_fitColumnDue->setInterval(0);
+    connect(m_fitColumnDue, &QTimer::timeout, this, [this] { resizeColumnToContents(0); });
     connect(this, &QTreeView::expanded, this, &CMyFilterTreeView::onexpand_collapse);
     connect(this, &QTreeView::collapsed, this, &CMyFilterTreeView::onexpand_collapse);
     // A current row folded away with its branch would stay current, and highlighted, out of
@@ -135,7 +142,7 @@ void CMyFilterTreeView::expand(const QModelIndex &index)
 
 void CMyFilterTreeView::onexpand_collapse()
 {
-    resizeColumnToContents(0);
+    m_fitColumnDue->start();
 }
 
 void CMyFilterTreeView::setHideAll(bool hide)

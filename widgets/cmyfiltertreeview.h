@@ -42,6 +42,7 @@ signals:
 public slots:
     void expand();
     void expand(const QModelIndex &index);
+    // Fits the column to the names soon after (not inside) an opening or a folding.
     void onexpand_collapse();
     void patternChanged(const QString &pattern);
     void searchActived(const QString &text);
@@ -56,4 +57,5 @@ private:
     CMyFilterProxyModel *m_proxy;
     CurrentRowFollower *m_rows = nullptr;
     QTimer *m_namesWidthDue;
+    QTimer *m_fitColumnDue;
 };

@@ -383,6 +383,60 @@ private slots:
         QCOMPARE(right.at(0).at(0).toModelIndex().data().toString(), current);
     }
 
+    // Rows opened all at once (the view tells each row opened while it lays the rows out): every
+    // row is listed once, each opened row folds with one press of the Left key, and the column
+    // still grows to the widest name (the view is narrower than the names).
+    void openedAtOnceFoldsByOneKey_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("opened");
+        const QStringList hq{"HQ", "Gate 10.1.2.3", "Hall", "Cam 1001"};
+        QTest::newRow("every row, shown") << "all" << hq + QStringList{"Branch", "ROOF cam", "TopDevice"};
+        QTest::newRow("every row, then shown") << "all before show" << hq + QStringList{"Branch", "ROOF cam", "TopDevice"};
+        QTest::newRow("one branch") << "branch" << hq;
+    }
+    void openedAtOnceFoldsByOneKey()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, opened);
+        QStandardItemModel *org = OrgFixture::build(this);
+        CMyFilterTreeView view;
+        view.setModel(org);
+        view.resize(110, 400);
+        auto open = [&] {
+            if (how == "branch")
+                view.expandRecursively(OrgFixture::find(view.model(), "HQ"));
+            else
+                view.expandAll();
+        };
+        if (how == "all before show")
+            open();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        if (how != "all before show")
+            open();
+        QStringList listed;
+        for (QModelIndex r = view.model()->index(0, 0); r.isValid(); r = view.indexBelow(r))
+            listed << r.data().toString();
+        QStringList all = OrgFixture::visibleNames(view.model());
+        if (how == "branch")
+            all = QStringList{"HQ", "Gate 10.1.2.3", "Ch1", "Ch2", "Alarm In 1", "Hall", "Cam 1001", "Lobby",
+                              "Branch", "TopDevice"};
+        QCOMPARE(listed, all);
+        const QAbstractItemView &names = view;
+        QTRY_VERIFY(view.columnWidth(0) >= names.sizeHintForColumn(0));
+        QVERIFY(view.columnWidth(0) > view.viewport()->width());
+        // Deepest first, so that each row is on screen when its key is pressed.
+        for (int i = opened.size() - 1; i >= 0; --i) {
+            const QModelIndex row = OrgFixture::find(view.model(), opened.at(i));
+            QVERIFY2(view.isExpanded(row), qPrintable(opened.at(i)));
+            view.setCurrentIndex(row);
+            QTest::keyClick(&view, Qt::Key_Left);
+            QVERIFY2(!view.isExpanded(row), qPrintable(opened.at(i)));
+            QCOMPARE(view.currentIndex(), row);
+        }
+    }
+
     void currentSourceIndexBecomesTopRow()
     {
         QStandardItemModel m;
