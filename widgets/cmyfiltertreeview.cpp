@@ -75,6 +75,7 @@ CMyFilterTreeView::~CMyFilterTreeView()
 
 void CMyFilterTreeView::setModel(QAbstractItemModel *model)
 {
+    m_topRowsOpened.clear();
     m_proxy->setSourceModel(model);
 }
 
@@ -118,16 +119,39 @@ void CMyFilterTreeView::patternChanged(const QString &pattern)
 void CMyFilterTreeView::searchActived(const QString &text)
 {
     patternChanged(text);
-    expand();
+    expandTopRows(true);
 }
 
 void CMyFilterTreeView::expand()
 {
+    expandTopRows(false);
+}
+
+namespace {
+QPair<int, QString> nodeOf(const QModelIndex &index)
+{
+    return {CMyFilterProxyModel::nodeType(index), index.data(CMyFilterProxyModel::NodeIdRole).toString()};
+}
+} // namespace
+
+void CMyFilterTreeView::expandTopRows(bool all)
+{
+    // A node no longer at the top is forgotten: when it comes back, it is new.
+    QSet<QPair<int, QString>> present;
+    if (const QAbstractItemModel *source = m_proxy->sourceModel())
+        for (int i = 0; i < source->rowCount(); ++i)
+            present.insert(nodeOf(source->index(i, 0)));
+    m_topRowsOpened.intersect(present);
     QAbstractItemModel *m = model();
     const int n = m->rowCount();
     for (int i = 0; i < n; ++i) {
         const QModelIndex idx = m->index(i, 0);
-        if (!isExpanded(idx))
+        const QPair<int, QString> node = nodeOf(idx);
+        // A row without an id cannot be known again: it is opened every time.
+        const bool first = node.second.isEmpty() || !m_topRowsOpened.contains(node);
+        if (!node.second.isEmpty())
+            m_topRowsOpened.insert(node);
+        if ((all || first) && !isExpanded(idx))
             QTreeView::expand(idx);
     }
 }
@@ -149,7 +173,7 @@ void CMyFilterTreeView::setHideAll(bool hide)
 {
     m_proxy->setHideAll(hide);
     patternChanged(QString());
-    expand();
+    expandTopRows(true);
 }
 
 void CMyFilterTreeView::setCurrentSourceIndex(const QModelIndex &sourceIndex)

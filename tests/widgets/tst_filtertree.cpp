@@ -437,6 +437,69 @@ private slots:
         }
     }
 
+    // The organisation sent again opens the top-level rows that are new, not one the operator
+    // folded; a search and the rows shown again (the link back) open every top-level row.
+    void foldedTopRowAfterRefresh_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("foldedOpens");
+        QTest::newRow("organisation sent again") << "refresh" << false;
+        QTest::newRow("search") << "search" << true;
+        QTest::newRow("rows shown again") << "shown again" << true;
+    }
+    void foldedTopRowAfterRefresh()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, foldedOpens);
+        QStandardItemModel *org = OrgFixture::build(this);
+        CMyFilterTreeView view;
+        view.setModel(org);
+        view.resize(300, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.expand();
+        const QPersistentModelIndex hq = OrgFixture::find(view.model(), "HQ");
+        QVERIFY(view.isExpanded(hq));
+        view.setCurrentIndex(hq);
+        QTest::keyClick(&view, Qt::Key_Left);
+        QVERIFY(!view.isExpanded(hq));
+        OrgFixture::add(OrgFixture::add(org->invisibleRootItem(), "East", 0, "d9"), "Depot", 1, "1009");
+        if (how == "refresh") {
+            view.expand();
+        } else if (how == "search") {
+            view.searchActived(QString());
+        } else {
+            view.setHideAll(true);
+            view.setHideAll(false);
+        }
+        // Rows hidden and shown again are rows of the view anew: each is looked for by its name.
+        QCOMPARE(view.isExpanded(OrgFixture::find(view.model(), "HQ")), foldedOpens);
+        QVERIFY(view.isExpanded(OrgFixture::find(view.model(), "East")));
+        QVERIFY(view.isExpanded(OrgFixture::find(view.model(), "Branch")));
+        if (how == "refresh")
+            QCOMPARE(view.currentIndex(), QModelIndex(hq));
+    }
+
+    // A top-level row gone from one organisation and back in a later one is new again: it opens,
+    // though it was folded before it went.
+    void topRowBackIsNew()
+    {
+        QStandardItemModel *org = OrgFixture::build(this);
+        CMyFilterTreeView view;
+        view.setModel(org);
+        view.expand();
+        QModelIndex branch = OrgFixture::find(view.model(), "Branch");
+        view.collapse(branch);
+        const QList<QStandardItem *> taken = org->takeRow(branch.row());
+        view.expand();
+        QVERIFY(!OrgFixture::find(view.model(), "Branch").isValid());
+        org->appendRow(taken);
+        view.expand();
+        branch = OrgFixture::find(view.model(), "Branch");
+        QVERIFY(branch.isValid());
+        QVERIFY(view.isExpanded(branch));
+    }
+
     void currentSourceIndexBecomesTopRow()
     {
         QStandardItemModel m;
