@@ -94,6 +94,18 @@ QVector<int> namedFunctions(int argc, char **argv)
     return places;
 }
 
+// A test function as Qt Test takes one: a private slot without arguments or result that is
+// neither a data function nor one of the four set-up and clean-up slots.
+bool isTestFunction(const QMetaMethod &method)
+{
+    if (method.access() != QMetaMethod::Private || method.parameterCount() != 0
+        || method.returnType() != QMetaType::Void || method.methodType() != QMetaMethod::Slot)
+        return false;
+    const QByteArray name = method.name();
+    return !(name.isEmpty() || name.endsWith("_data") || name == "initTestCase" || name == "cleanupTestCase"
+             || name == "init" || name == "cleanup");
+}
+
 bool hasTestFunction(const QObject *testObject, const QByteArray &argument)
 {
     const int colon = argument.indexOf(':');
@@ -111,6 +123,18 @@ int run(QObject *testObject, int argc, char **argv)
 {
     // Functions named that this class does not have are another class's: left out here, and the
     // class is not run at all when it has none of them.
+    // Qt Test lists the functions and ends the process: the classes after the first would not
+    // be listed.
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "-functions") != 0)
+            continue;
+        const QMetaObject *meta = testObject->metaObject();
+        for (int m = 0; m < meta->methodCount(); ++m)
+            if (isTestFunction(meta->method(m)))
+                printf("%s\n", meta->method(m).methodSignature().constData());
+        fflush(stdout);
+        return 0;
+    }
     const QVector<int> named = namedFunctions(argc, argv);
     QVector<char *> own;
     for (int i = 0; i < argc; ++i)
