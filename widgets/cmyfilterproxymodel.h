@@ -11,6 +11,8 @@ public:
     // Item data role of the organisation trees that holds the node type
     // (0 department, 1 and 3 devices, 4 and 5 channels, 6 alarm inputs).
     static constexpr int NodeTypeRole = Qt::UserRole + 4;
+    // Item data role that holds a node's id (text; a department's numeric id as text).
+    static constexpr int NodeIdRole = Qt::UserRole + 2;
 
     explicit CMyFilterProxyModel(QObject *parent = nullptr);
 

@@ -15,6 +15,7 @@ CMyFilterTreeView::CMyFilterTreeView(QWidget *parent)
     : QTreeView(parent)
     , m_proxy(new CMyFilterProxyModel(this))
     , m_namesWidthDue(new QTimer(this))
+    , m_fitColumnDue(new QTimer(this))
 {
     QTreeView::setModel(m_proxy);
     // The highlighted row is the current row that the presses, Enter and the keys act on: also
@@ -43,6 +44,12 @@ CMyFilterTreeView::CMyFilterTreeView(QWidget *parent)
     QFont f = font();
     f.setPointSize(10);
     setFont(f);
+    // The column is fitted to the names once the rows are laid out: opening every row at once
+    // tells each row while the view still lays them out, and a fit there rebuilds the rows
+    // under the layout's feet (it goes on writing into the list the fit let go).
+    m_fitColumnDue->setSingleShot(true);
+    m_fitColumnDue->setInterval(0);
+    connect(m_fitColumnDue, &QTimer::timeout, this, [this] { resizeColumnToContents(0); });
     connect(this, &QTreeView::expanded, this, &CMyFilterTreeView::onexpand_collapse);
     connect(this, &QTreeView::collapsed, this, &CMyFilterTreeView::onexpand_collapse);
     // A current row folded away with its branch would stay current, and highlighted, out of
@@ -68,6 +75,7 @@ CMyFilterTreeView::~CMyFilterTreeView()
 
 void CMyFilterTreeView::setModel(QAbstractItemModel *model)
 {
+    m_topRowsOpened.clear();
     m_proxy->setSourceModel(model);
 }
 
@@ -111,16 +119,39 @@ void CMyFilterTreeView::patternChanged(const QString &pattern)
 void CMyFilterTreeView::searchActived(const QString &text)
 {
     patternChanged(text);
-    expand();
+    expandTopRows(true);
 }
 
 void CMyFilterTreeView::expand()
 {
+    expandTopRows(false);
+}
+
+namespace {
+QPair<int, QString> nodeOf(const QModelIndex &index)
+{
+    return {CMyFilterProxyModel::nodeType(index), index.data(CMyFilterProxyModel::NodeIdRole).toString()};
+}
+} // namespace
+
+void CMyFilterTreeView::expandTopRows(bool all)
+{
+    // A node no longer at the top is forgotten: when it comes back, it is new.
+    QSet<QPair<int, QString>> present;
+    if (const QAbstractItemModel *source = m_proxy->sourceModel())
+        for (int i = 0; i < source->rowCount(); ++i)
+            present.insert(nodeOf(source->index(i, 0)));
+    m_topRowsOpened.intersect(present);
     QAbstractItemModel *m = model();
     const int n = m->rowCount();
     for (int i = 0; i < n; ++i) {
         const QModelIndex idx = m->index(i, 0);
-        if (!isExpanded(idx))
+        const QPair<int, QString> node = nodeOf(idx);
+        // A row without an id cannot be known again: it is opened every time.
+        const bool first = node.second.isEmpty() || !m_topRowsOpened.contains(node);
+        if (!node.second.isEmpty())
+            m_topRowsOpened.insert(node);
+        if ((all || first) && !isExpanded(idx))
             QTreeView::expand(idx);
     }
 }
@@ -135,14 +166,14 @@ void CMyFilterTreeView::expand(const QModelIndex &index)
 
 void CMyFilterTreeView::onexpand_collapse()
 {
-    resizeColumnToContents(0);
+    m_fitColumnDue->start();
 }
 
 void CMyFilterTreeView::setHideAll(bool hide)
 {
     m_proxy->setHideAll(hide);
     patternChanged(QString());
-    expand();
+    expandTopRows(true);
 }
 
 void CMyFilterTreeView::setCurrentSourceIndex(const QModelIndex &sourceIndex)

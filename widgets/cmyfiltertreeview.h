@@ -2,6 +2,9 @@
 // Tree of the organisation (or any model with node types under role 260) behind its own
 // pattern filter. Screens feed it through setModel and connect a FilterWidget's
 // filterChanged to searchActived. The highlighted row is always the current row.
+#include <QPair>
+#include <QSet>
+#include <QString>
 #include <QTreeView>
 
 class CMyFilterProxyModel;
@@ -40,8 +43,12 @@ signals:
     void channelChanged(const QModelIndex &index);
 
 public slots:
+    // Opens the top-level rows not opened here before (the organisation sent again): a row the
+    // operator folded stays folded. A search, and the rows shown again (setHideAll), open every
+    // top-level row.
     void expand();
     void expand(const QModelIndex &index);
+    // Fits the column to the names soon after (not inside) an opening or a folding.
     void onexpand_collapse();
     void patternChanged(const QString &pattern);
     void searchActived(const QString &text);
@@ -52,8 +59,13 @@ protected:
 
 private:
     void scrollRowToTop(const QModelIndex &index);
+    void expandTopRows(bool all);
 
     CMyFilterProxyModel *m_proxy;
     CurrentRowFollower *m_rows = nullptr;
     QTimer *m_namesWidthDue;
+    QTimer *m_fitColumnDue;
+    // The nodes (kind and id) of the top-level rows opened here, taken from the rows' data so
+    // that nothing here refers into a model.
+    QSet<QPair<int, QString>> m_topRowsOpened;
 };

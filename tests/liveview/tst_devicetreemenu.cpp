@@ -352,6 +352,24 @@ private slots:
         QCOMPARE(play.first().first().toString(), QStringLiteral("D1001C03"));
         client->onCloseVideo(hWnd);
     }
+
+    // The organisation sent again (the server's device list changed) leaves the top-level
+    // folder the operator folded folded, and the highlighted row where the fold put it; a search
+    // still opens what it finds.
+    void refreshLeavesFoldedFolders()
+    {
+        CMyFilterTreeView *view = m_tree->view();
+        const QPersistentModelIndex top = rowOf("1");
+        QVERIFY(view->isExpanded(top));
+        view->setCurrentIndex(rowOf("D1001C03"));
+        view->collapse(top);
+        QCOMPARE(view->currentIndex().data(NodeIdRole).toString(), top.data(NodeIdRole).toString());
+        CClient::instance()->updateDeviceInfo();
+        QVERIFY(!view->isExpanded(top));
+        QCOMPARE(QPersistentModelIndex(view->currentIndex()), top);
+        view->searchActived(QString());
+        QVERIFY(view->isExpanded(top));
+    }
 };
 
 QTEST_MAIN(TestDeviceTreeMenu)

@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMetaMethod>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <cstdio>
 
 #include "cinitlanguage.h"
 #include "invokebyname.h"
@@ -70,8 +73,84 @@ void giveDefaultAppFolder()
     CInitLanguage::instance()->init(folder.path());
 }
 
+bool g_functionsNamed = false;
+bool g_namedFunctionRan = false;
+
+// The test functions named on the command line ("name" or "name:row"), by their place in argv;
+// the options and the values they take are passed over.
+QVector<int> namedFunctions(int argc, char **argv)
+{
+    static const QSet<QByteArray> takesValue{"-o",          "-eventdelay", "-keydelay",     "-mousedelay",
+                                             "-maxwarnings", "-seed",       "-perfcounter",  "-minimumvalue",
+                                             "-minimumtotal", "-iterations", "-median",      "-platform"};
+    QVector<int> places;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg.startsWith('-'))
+            i += takesValue.contains(arg) ? 1 : 0;
+        else
+            places << i;
+    }
+    return places;
+}
+
+// A test function as Qt Test takes one: a private slot without arguments or result that is
+// neither a data function nor one of the four set-up and clean-up slots.
+bool isTestFunction(const QMetaMethod &method)
+{
+    if (method.access() != QMetaMethod::Private || method.parameterCount() != 0
+        || method.returnType() != QMetaType::Void || method.methodType() != QMetaMethod::Slot)
+        return false;
+    const QByteArray name = method.name();
+    return !(name.isEmpty() || name.endsWith("_data") || name == "initTestCase" || name == "cleanupTestCase"
+             || name == "init" || name == "cleanup");
+}
+
+bool hasTestFunction(const QObject *testObject, const QByteArray &argument)
+{
+    const int colon = argument.indexOf(':');
+    const QByteArray name = colon < 0 ? argument : argument.left(colon);
+    const QMetaObject *meta = testObject->metaObject();
+    for (int m = 0; m < meta->methodCount(); ++m) {
+        const QMetaMethod method = meta->method(m);
+        if (method.methodType() == QMetaMethod::Slot && method.name() == name)
+            return true;
+    }
+    return false;
+}
+
 int run(QObject *testObject, int argc, char **argv)
 {
+    // Functions named that this class does not have are another class's: left out here, and the
+    // class is not run at all when it has none of them.
+    // Qt Test lists the functions and ends the process: the classes after the first would not
+    // be listed.
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "-functions") != 0)
+            continue;
+        const QMetaObject *meta = testObject->metaObject();
+        for (int m = 0; m < meta->methodCount(); ++m)
+            if (isTestFunction(meta->method(m)))
+                printf("%s\n", meta->method(m).methodSignature().constData());
+        fflush(stdout);
+        return 0;
+    }
+    const QVector<int> named = namedFunctions(argc, argv);
+    QVector<char *> own;
+    for (int i = 0; i < argc; ++i)
+        if (!named.contains(i) || hasTestFunction(testObject, argv[i]))
+            own << argv[i];
+    if (!named.isEmpty()) {
+        g_functionsNamed = true;
+        if (own.size() == argc - named.size()) {
+            printf("%s has none of the functions named: not run\n", testObject->metaObject()->className());
+            return 0;
+        }
+        g_namedFunctionRan = true;
+    }
+    own << nullptr;
+    argc = own.size() - 1;
+    argv = own.data();
     g_failuresOutsideTests = 0;
     // Qt Test's main keeps the style's sizes at 96 DPI. A run at the letters of another screen
     // (QT_FONT_DPI) measures them for that screen too, as the program does: a header's default
@@ -94,6 +173,15 @@ int run(QObject *testObject, int argc, char **argv)
 }
 
 } // namespace
+
+namespace clienttest {
+
+bool namedFunctionsMissed()
+{
+    return g_functionsNamed && !g_namedFunctionRan;
+}
+
+} // namespace clienttest
 
 namespace QTest {
 

@@ -19,6 +19,10 @@ int clientExec(QObject *testObject, const QStringList &arguments);
 namespace clienttest {
 using TestMain = int (*)(int argc, char *argv[]);
 bool registerTest(const char *sourceFile, TestMain main);
+// A file with several test classes hands each class the whole command line: a function named
+// there is run by the class that has it, and the others leave it out. True when functions were
+// named and no class of the run had any of them.
+bool namedFunctionsMissed();
 } // namespace clienttest
 
 // Names unique in the unit: a unity build compiles several test sources as one.

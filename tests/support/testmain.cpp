@@ -72,5 +72,10 @@ int main(int argc, char *argv[])
         program.chop(int(qstrlen("tests")));
     QCoreApplication::setApplicationName(program + QString::fromStdString(name));
     args.push_back(nullptr);
-    return test->second(int(args.size()) - 1, args.data());
+    const int status = test->second(int(args.size()) - 1, args.data());
+    if (clienttest::namedFunctionsMissed()) {
+        std::fprintf(stderr, "no test class of %s has the functions named\n", name.c_str());
+        return status ? status : 1;
+    }
+    return status;
 }

@@ -383,6 +383,123 @@ private slots:
         QCOMPARE(right.at(0).at(0).toModelIndex().data().toString(), current);
     }
 
+    // Rows opened all at once (the view tells each row opened while it lays the rows out): every
+    // row is listed once, each opened row folds with one press of the Left key, and the column
+    // still grows to the widest name (the view is narrower than the names).
+    void openedAtOnceFoldsByOneKey_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("opened");
+        const QStringList hq{"HQ", "Gate 10.1.2.3", "Hall", "Cam 1001"};
+        QTest::newRow("every row, shown") << "all" << hq + QStringList{"Branch", "ROOF cam", "TopDevice"};
+        QTest::newRow("every row, then shown") << "all before show" << hq + QStringList{"Branch", "ROOF cam", "TopDevice"};
+        QTest::newRow("one branch") << "branch" << hq;
+    }
+    void openedAtOnceFoldsByOneKey()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, opened);
+        QStandardItemModel *org = OrgFixture::build(this);
+        CMyFilterTreeView view;
+        view.setModel(org);
+        view.resize(110, 400);
+        auto open = [&] {
+            if (how == "branch")
+                view.expandRecursively(OrgFixture::find(view.model(), "HQ"));
+            else
+                view.expandAll();
+        };
+        if (how == "all before show")
+            open();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        if (how != "all before show")
+            open();
+        QStringList listed;
+        for (QModelIndex r = view.model()->index(0, 0); r.isValid(); r = view.indexBelow(r))
+            listed << r.data().toString();
+        QStringList all = OrgFixture::visibleNames(view.model());
+        if (how == "branch")
+            all = QStringList{"HQ", "Gate 10.1.2.3", "Ch1", "Ch2", "Alarm In 1", "Hall", "Cam 1001", "Lobby",
+                              "Branch", "TopDevice"};
+        QCOMPARE(listed, all);
+        const QAbstractItemView &names = view;
+        QTRY_VERIFY(view.columnWidth(0) >= names.sizeHintForColumn(0));
+        QVERIFY(view.columnWidth(0) > view.viewport()->width());
+        // Deepest first, so that each row is on screen when its key is pressed.
+        for (int i = opened.size() - 1; i >= 0; --i) {
+            const QModelIndex row = OrgFixture::find(view.model(), opened.at(i));
+            QVERIFY2(view.isExpanded(row), qPrintable(opened.at(i)));
+            view.setCurrentIndex(row);
+            QTest::keyClick(&view, Qt::Key_Left);
+            QVERIFY2(!view.isExpanded(row), qPrintable(opened.at(i)));
+            QCOMPARE(view.currentIndex(), row);
+        }
+    }
+
+    // The organisation sent again opens the top-level rows that are new, not one the operator
+    // folded; a search and the rows shown again (the link back) open every top-level row.
+    void foldedTopRowAfterRefresh_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("foldedOpens");
+        QTest::newRow("organisation sent again") << "refresh" << false;
+        QTest::newRow("search") << "search" << true;
+        QTest::newRow("rows shown again") << "shown again" << true;
+    }
+    void foldedTopRowAfterRefresh()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, foldedOpens);
+        QStandardItemModel *org = OrgFixture::build(this);
+        CMyFilterTreeView view;
+        view.setModel(org);
+        view.resize(300, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.expand();
+        const QPersistentModelIndex hq = OrgFixture::find(view.model(), "HQ");
+        QVERIFY(view.isExpanded(hq));
+        view.setCurrentIndex(hq);
+        QTest::keyClick(&view, Qt::Key_Left);
+        QVERIFY(!view.isExpanded(hq));
+        OrgFixture::add(OrgFixture::add(org->invisibleRootItem(), "East", 0, "d9"), "Depot", 1, "1009");
+        if (how == "refresh") {
+            view.expand();
+        } else if (how == "search") {
+            view.searchActived(QString());
+        } else {
+            view.setHideAll(true);
+            view.setHideAll(false);
+        }
+        // Rows hidden and shown again are rows of the view anew: each is looked for by its name.
+        QCOMPARE(view.isExpanded(OrgFixture::find(view.model(), "HQ")), foldedOpens);
+        QVERIFY(view.isExpanded(OrgFixture::find(view.model(), "East")));
+        QVERIFY(view.isExpanded(OrgFixture::find(view.model(), "Branch")));
+        if (how == "refresh")
+            QCOMPARE(view.currentIndex(), QModelIndex(hq));
+    }
+
+    // A top-level row gone from one organisation and back in a later one is new again: it opens,
+    // though it was folded before it went.
+    void topRowBackIsNew()
+    {
+        QStandardItemModel *org = OrgFixture::build(this);
+        CMyFilterTreeView view;
+        view.setModel(org);
+        view.expand();
+        QModelIndex branch = OrgFixture::find(view.model(), "Branch");
+        view.collapse(branch);
+        const QList<QStandardItem *> taken = org->takeRow(branch.row());
+        view.expand();
+        QVERIFY(!OrgFixture::find(view.model(), "Branch").isValid());
+        org->appendRow(taken);
+        view.expand();
+        branch = OrgFixture::find(view.model(), "Branch");
+        QVERIFY(branch.isValid());
+        QVERIFY(view.isExpanded(branch));
+    }
+
     void currentSourceIndexBecomesTopRow()
     {
         QStandardItemModel m;
