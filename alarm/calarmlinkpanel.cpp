@@ -230,8 +230,6 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     // 150 pixels, or as wide as its names need up to half as wide again (fitTreeWidth); longer
     // names end in an ellipsis and show whole as tips.
     m_deviceTree->setFixedWidth(kTreeWidth);
-    m_deviceTree->setTextElideMode(Qt::ElideRight);
-    tipCutTexts(m_deviceTree);
     m_deviceTree->setHeaderHidden(true);
     m_deviceTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_deviceTree->setStyleSheet(QStringLiteral("border:0px;\nborder-left:1px solid %1;\nbackground:rgba(0,0,0,0);")

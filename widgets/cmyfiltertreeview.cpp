@@ -2,6 +2,7 @@
 
 #include "cmyfilterproxymodel.h"
 #include "currentrowfollower.h"
+#include "textroom.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -43,8 +44,11 @@ CMyFilterTreeView::CMyFilterTreeView(QWidget *parent)
     QFont f = font();
     f.setPointSize(10);
     setFont(f);
-    connect(this, &QTreeView::expanded, this, &CMyFilterTreeView::onexpand_collapse);
-    connect(this, &QTreeView::collapsed, this, &CMyFilterTreeView::onexpand_collapse);
+    // Its one column is as wide as the tree: a longer name ends in an ellipsis at the tree's
+    // edge and shows whole as its row's tip; nothing scrolls sideways.
+    header()->setStretchLastSection(true);
+    setTextElideMode(Qt::ElideRight);
+    tipCutTexts(this);
     // A current row folded away with its branch would stay current, and highlighted, out of
     // sight (the keys and a right press below the rows would start from it): the folded row
     // takes its place.
@@ -131,11 +135,6 @@ void CMyFilterTreeView::expand(const QModelIndex &index)
         return;
     QTreeView::expand(index);
     QTreeView::collapse(index);
-}
-
-void CMyFilterTreeView::onexpand_collapse()
-{
-    resizeColumnToContents(0);
 }
 
 void CMyFilterTreeView::setHideAll(bool hide)

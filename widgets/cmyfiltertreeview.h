@@ -1,7 +1,8 @@
 #pragma once
 // Tree of the organisation (or any model with node types under role 260) behind its own
 // pattern filter. Screens feed it through setModel and connect a FilterWidget's
-// filterChanged to searchActived. The highlighted row is always the current row.
+// filterChanged to searchActived. The highlighted row is always the current row. A name
+// longer than the tree is wide ends in an ellipsis and shows whole as its row's tip.
 #include <QTreeView>
 
 class CMyFilterProxyModel;
@@ -42,7 +43,6 @@ signals:
 public slots:
     void expand();
     void expand(const QModelIndex &index);
-    void onexpand_collapse();
     void patternChanged(const QString &pattern);
     void searchActived(const QString &text);
 

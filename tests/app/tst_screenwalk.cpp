@@ -1,5 +1,6 @@
 // Every screen of the program, opened as the operator opens it against the demo server under the
-// shipped skin and language files, in English and in Chinese, and read from its grabbed picture:
+// shipped skin and language files, in English and in Chinese, with vehicles and cameras of long
+// names, and read from its grabbed picture:
 // each text fits its box and stands out from what is drawn behind it (a selected row's too), no
 // language key and no text of the other language shows, check boxes, spin boxes, close marks and
 // hints show their state, no light strip or panel stands on the dark skin, no control is cut or
@@ -309,32 +310,45 @@ class TestScreenWalk : public QObject
     // Names the screens show for the rest of the row, given back at its end.
     std::function<void()> m_restoreNames;
 
-    // The demo's first vehicle and its first two cameras with long names.
+    // Vehicles and cameras with long names, as fleets name them: the demo's first vehicle and
+    // its first two cameras, and its Chinese-named vehicle and first camera.
     void longNames()
     {
         // Given once per row: the names kept for its end are the demo's own.
         if (m_restoreNames)
             return;
-        CDevice *device = CDeviceManager::getDevice(QStringLiteral("D1001"));
-        CChannel *front = CDeviceManager::getChannel(QStringLiteral("D1001C01"));
-        CChannel *door = CDeviceManager::getChannel(QStringLiteral("D1001C02"));
-        if (!device || !front || !door) {
-            g_walk->fault("the demo's first vehicle is missing");
-            return;
+        const QList<QPair<QString, QString>> given{
+            {QStringLiteral("D1001"), QStringLiteral("Bus 101 Northern Depot City Line 1 Night Service")},
+            {QStringLiteral("D1001C01"), QStringLiteral("Front camera above the windscreen")},
+            {QStringLiteral("D1001C02"), QStringLiteral("Rear door camera looking into the cabin")},
+            {QStringLiteral("D1002"), QString::fromUtf8("公交 102 北部车场 城市二号线 夜班服务")},
+            {QStringLiteral("D1002C01"), QString::fromUtf8("前挡风玻璃上方的前方摄像机")},
+        };
+        const auto node = [](const QString &id) -> CNode * {
+            if (CDevice *d = CDeviceManager::getDevice(id))
+                return d;
+            return CDeviceManager::getChannel(id);
+        };
+        const auto rename = [](const QString &id, const QString &name) {
+            if (CDevice *d = CDeviceManager::getDevice(id))
+                d->setName(name);
+            else if (CChannel *c = CDeviceManager::getChannel(id))
+                c->setName(name);
+        };
+        QList<QPair<QString, QString>> back;
+        for (const auto &g : given) {
+            const CNode *n = node(g.first);
+            if (!n) {
+                g_walk->fault(g.first + " is missing from the demo");
+                continue;
+            }
+            back << qMakePair(g.first, n->name());
+            rename(g.first, g.second);
+            g_walk->measure->allowData(g.second);
         }
-        const QString names[] = {device->name(), front->name(), door->name()};
-        device->setName(QStringLiteral("Bus 101 Northern Depot City Line 1 Night Service"));
-        front->setName(QStringLiteral("Front camera above the windscreen"));
-        door->setName(QStringLiteral("Rear door camera looking into the cabin"));
-        for (const CNode *node : {static_cast<CNode *>(device), static_cast<CNode *>(front), static_cast<CNode *>(door)})
-            g_walk->measure->allowData(node->name());
-        m_restoreNames = [names] {
-            if (CDevice *d = CDeviceManager::getDevice(QStringLiteral("D1001")))
-                d->setName(names[0]);
-            if (CChannel *c = CDeviceManager::getChannel(QStringLiteral("D1001C01")))
-                c->setName(names[1]);
-            if (CChannel *c = CDeviceManager::getChannel(QStringLiteral("D1001C02")))
-                c->setName(names[2]);
+        m_restoreNames = [back, rename] {
+            for (const auto &b : back)
+                rename(b.first, b.second);
         };
     }
 
@@ -559,8 +573,6 @@ class TestScreenWalk : public QObject
             CClient::instance()->loadAlarmConfigs();
             QWidget *w = controlPage(CContralPanel::AlarmItem);
             CAlarmConfigPanel *page = m_main->controlPanel()->alarmConfigPanel();
-            // The vehicle and its cameras with long names, as fleets name them.
-            longNames();
             page->tree()->expandAll();
             const QModelIndex device = findRow(page->tree()->model(), QStringLiteral("D1001"));
             page->tree()->setCurrentIndex(device);
@@ -570,10 +582,8 @@ class TestScreenWalk : public QObject
             return w;
         }
         if (screen == "alarm-editors") {
-            // The device's first channel pressed: its linkage editor opens under it, its cameras
-            // with long names, as fleets name them.
+            // The device's first channel pressed: its linkage editor opens under it.
             QWidget *w = open(QStringLiteral("alarm-settings"));
-            longNames();
             CAlarmDefinedPanel *defined = m_main->controlPanel()->alarmConfigPanel()->form().m_definedTable;
             const QList<CAlarmChnlDefinedUint *> rows = defined->rows();
             if (rows.isEmpty()) {
@@ -620,8 +630,6 @@ class TestScreenWalk : public QObject
         if (screen == "tour") {
             // With the tour tasks in its list, as the live page loads them when the program starts.
             CClient::instance()->loadMonitorProject();
-            // The first task's vehicle and camera with long names, as fleets name them.
-            longNames();
             QWidget *w = controlPage(CContralPanel::TourItem);
             // Rows and tabs of a height fixed for smaller letters run into each other or cut
             // their text at the bottom, which the pictures' text checks let pass.
@@ -986,6 +994,8 @@ private slots:
         QFETCH(QString, size);
         m_size = size;
         QVERIFY(g_walk->start());
+        // Long names of vehicles and cameras on every screen.
+        longNames();
         // The OSD page's preview shows what the device draws over its video: white title boxes.
         g_walk->measure->allowPicture(QStringLiteral("Video"));
         QWidget *window = open(screen);
