@@ -354,10 +354,8 @@ void CAlarmLinkPanel::fitNameColumns()
     // their titles while there is room for them; with less room a title too ends in an
     // ellipsis and shows whole as its tip.
     QHeaderView *header = m_linkList->horizontalHeader();
-    int remove = header->sectionSizeHint(5);
-    for (int row = 0; row < m_linkList->rowCount(); ++row)
-        if (QWidget *button = m_linkList->cellWidget(row, 5))
-            remove = std::max(remove, button->sizeHint().width());
+    // The Delete buttons' width with the table's grid line.
+    const int remove = std::max(header->sectionSizeHint(5), static_cast<const QAbstractItemView *>(m_linkList)->sizeHintForColumn(5));
     int others = remove;
     for (int c = 2; c <= 4; ++c)
         others += header->sectionSize(c);

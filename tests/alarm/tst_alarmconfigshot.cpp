@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QScreen>
@@ -169,11 +170,20 @@ private slots:
         }
         CAlarmLinkPanel *link = editor->linkPanel();
         QVERIFY(link->isVisible());
-        // The policy table's headers are whole; the device trees' names are whole or end in an
-        // ellipsis with their tip.
+        // The policy table's columns are whole, but where the letters leave the camera id and
+        // name less room than their titles: those end in an ellipsis and show whole as their
+        // tips. The device trees' names are whole or end in an ellipsis with their tip.
         auto *table = link->findChild<QTableWidget *>(QStringLiteral("m_linkList"));
         QVERIFY(table);
-        QVERIFY2(clienttest::viewFit(table).isEmpty(), qPrintable(clienttest::viewFit(table)));
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const int need = qMax(table->horizontalHeader()->sectionSizeHint(c),
+                                  static_cast<const QAbstractItemView *>(table)->sizeHintForColumn(c));
+            const QTableWidgetItem *title = table->horizontalHeaderItem(c);
+            const bool tipped = c <= 1 && title && title->toolTip() == title->text();
+            QVERIFY2(table->columnWidth(c) >= need || tipped,
+                     qPrintable(QStringLiteral("column %1 (\"%2\") is %3 wide, its texts need %4")
+                                    .arg(c).arg(title ? title->text() : QString()).arg(table->columnWidth(c)).arg(need)));
+        }
         auto *tree = link->findChild<CMyFilterTreeView *>(QStringLiteral("m_deviceTree"));
         QVERIFY(tree);
         bus->setName(QStringLiteral("Bus 101 Northern Depot City Line 1 Night Service"));
