@@ -446,6 +446,17 @@ class TestScreenWalk : public QObject
                                                .arg(ptz->extendPanel()->width()).arg(ptz->width());
             return ptz;
         }
+        if (screen == "cruise-dialog") {
+            // The PTZ extension's cruise editor, opened by its button over the playing camera.
+            open(QStringLiteral("ptz-panel"));
+            auto *extension = qobject_cast<CPTZExtendPanel *>(SideBar::ptzPanel()->extendPanel());
+            if (!extension) {
+                g_walk->fault("the PTZ panel has no extension");
+                return nullptr;
+            }
+            measureDialog([extension] { extension->m_btnConfig->click(); });
+            return nullptr;
+        }
         if (screen == "colour-panel") {
             livePlaying();
             SideBar::instance()->barActions().at(0)->setChecked(false);
@@ -466,11 +477,15 @@ class TestScreenWalk : public QObject
             return dlg;
         }
         if (screen == "log-window") {
-            // With lines in it: system notices, the last one longer than the notice bar.
+            // With lines in it: more system notices than the window shows, the last one longer
+            // than the notice bar.
             CDisplayBox *box = mainTab(0)->monitorPanel()->displayBox();
-            for (const QString &text : {QStringLiteral("Bus 101 online"), QStringLiteral("Bus 101 offline"),
-                                        QStringLiteral("Bus 101: the recording of Front stopped because the disk is full, "
-                                                       "the next one starts when room is made")}) {
+            QStringList texts;
+            for (int i = 0; i < 30; ++i)
+                texts << QStringLiteral("Bus 101 online") << QStringLiteral("Bus 101 offline");
+            texts << QStringLiteral("Bus 101: the recording of Front stopped because the disk is full, "
+                                    "the next one starts when room is made");
+            for (const QString &text : qAsConst(texts)) {
                 AlarmLogRecord *record = CGlobalRegistry::instance()->newLogRecord();
                 record->clear();
                 record->type = -1;
@@ -512,18 +527,22 @@ class TestScreenWalk : public QObject
             return panel;
         }
         if (screen == "playback-downloads") {
-            // One range of the search downloaded into the test's own folder.
+            // Ranges of the search downloaded into the test's own folder.
             CPlayBackPanel *panel = static_cast<CPlayBackPanel *>(open(QStringLiteral("playback")));
             CClient::instance()->localSettings().RecordPath = m_records.path();
+            // Twelve of them, their files named after the long vehicle and camera names: more
+            // rows than the list shows at once at 144 DPI.
             QTableView *table = panel->resultPanel()->m_searchResultTable;
-            const QModelIndex first = table->model()->index(0, 0);
-            table->model()->setData(first, Qt::Checked, Qt::CheckStateRole);
-            emit table->clicked(first);
+            for (int row = 0; row < qMin(12, table->model()->rowCount()); ++row) {
+                const QModelIndex range = table->model()->index(row, 0);
+                table->model()->setData(range, Qt::Checked, Qt::CheckStateRole);
+                emit table->clicked(range);
+            }
             CorsettControl::setDownloadPace(50, 25);
             panel->resultPanel()->m_btnDownLoad->click();
             panel->leftPanel()->setCurrentIndex(2);
-            if (!QTest::qWaitFor([&] { return panel->downloadList()->model()->rowCount() > 0; }, clienttest::kWalkEventLimitMs))
-                g_walk->faults << screen + ": nothing was downloaded";
+            if (!QTest::qWaitFor([&] { return panel->downloadList()->model()->rowCount() >= 12; }, clienttest::kWalkEventLimitMs))
+                g_walk->faults << screen + QStringLiteral(": %1 downloads listed of 12").arg(panel->downloadList()->model()->rowCount());
             return panel;
         }
         if (screen == "pictures") {
@@ -958,7 +977,7 @@ private slots:
     {
         const char *const screens[] = {
             "login", "saved-users", "language-dialog", "main-window", "live-playing", "device-tree-menu",
-            "video-window-menu", "ptz-panel", "colour-panel", "broadcast-dialog", "log-window", "playback", "playback-search", "playback-downloads",
+            "video-window-menu", "ptz-panel", "cruise-dialog", "colour-panel", "broadcast-dialog", "log-window", "playback", "playback-search", "playback-downloads",
             "pictures", "alarms", "control-panel", "alarm-settings", "alarm-editors", "tour", "tour-plan-dialog", "tvwall",
             "local-settings", "password-dialog", "help-box", "alarm-linkage-window", "alarm-video",
             "decoder-display-box", "emap-dialog", "monitor-toolbar", "tvwall-device-dialog", "osd-config",
