@@ -310,46 +310,11 @@ class TestScreenWalk : public QObject
     // Names the screens show for the rest of the row, given back at its end.
     std::function<void()> m_restoreNames;
 
-    // Vehicles and cameras with long names, as fleets name them: the demo's first vehicle and
-    // its first two cameras, and its Chinese-named vehicle and first camera.
+    // Vehicles and cameras with long names, once per row; their own names come back at its end.
     void longNames()
     {
-        // Given once per row: the names kept for its end are the demo's own.
-        if (m_restoreNames)
-            return;
-        const QList<QPair<QString, QString>> given{
-            {QStringLiteral("D1001"), QStringLiteral("Bus 101 Northern Depot City Line 1 Night Service")},
-            {QStringLiteral("D1001C01"), QStringLiteral("Front camera above the windscreen")},
-            {QStringLiteral("D1001C02"), QStringLiteral("Rear door camera looking into the cabin")},
-            {QStringLiteral("D1002"), QString::fromUtf8("公交 102 北部车场 城市二号线 夜班服务")},
-            {QStringLiteral("D1002C01"), QString::fromUtf8("前挡风玻璃上方的前方摄像机")},
-        };
-        const auto node = [](const QString &id) -> CNode * {
-            if (CDevice *d = CDeviceManager::getDevice(id))
-                return d;
-            return CDeviceManager::getChannel(id);
-        };
-        const auto rename = [](const QString &id, const QString &name) {
-            if (CDevice *d = CDeviceManager::getDevice(id))
-                d->setName(name);
-            else if (CChannel *c = CDeviceManager::getChannel(id))
-                c->setName(name);
-        };
-        QList<QPair<QString, QString>> back;
-        for (const auto &g : given) {
-            const CNode *n = node(g.first);
-            if (!n) {
-                g_walk->fault(g.first + " is missing from the demo");
-                continue;
-            }
-            back << qMakePair(g.first, n->name());
-            rename(g.first, g.second);
-            g_walk->measure->allowData(g.second);
-        }
-        m_restoreNames = [back, rename] {
-            for (const auto &b : back)
-                rename(b.first, b.second);
-        };
+        if (!m_restoreNames)
+            m_restoreNames = g_walk->giveLongNames();
     }
 
     // Every alarm type of every channel row of the alarm page, and the linkage editor when it
