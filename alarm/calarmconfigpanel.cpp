@@ -434,8 +434,6 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
     // 180 pixels, or as wide as its names need up to half as wide again (fitTreeWidth); longer
     // names end in an ellipsis and show whole as tips.
     m_pTree->setMinimumWidth(180);
-    m_pTree->setTextElideMode(Qt::ElideRight);
-    tipCutTexts(m_pTree);
     ui.m_layLeft->addWidget(m_pFilter);
     ui.m_layLeft->addWidget(m_pTree);
 

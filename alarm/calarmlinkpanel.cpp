@@ -230,8 +230,6 @@ CAlarmLinkPanel::CAlarmLinkPanel(QWidget *parent)
     // 150 pixels, or as wide as its names need up to half as wide again (fitTreeWidth); longer
     // names end in an ellipsis and show whole as tips.
     m_deviceTree->setFixedWidth(kTreeWidth);
-    m_deviceTree->setTextElideMode(Qt::ElideRight);
-    tipCutTexts(m_deviceTree);
     m_deviceTree->setHeaderHidden(true);
     m_deviceTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_deviceTree->setStyleSheet(QStringLiteral("border:0px;\nborder-left:1px solid %1;\nbackground:rgba(0,0,0,0);")
@@ -356,10 +354,8 @@ void CAlarmLinkPanel::fitNameColumns()
     // their titles while there is room for them; with less room a title too ends in an
     // ellipsis and shows whole as its tip.
     QHeaderView *header = m_linkList->horizontalHeader();
-    int remove = header->sectionSizeHint(5);
-    for (int row = 0; row < m_linkList->rowCount(); ++row)
-        if (QWidget *button = m_linkList->cellWidget(row, 5))
-            remove = std::max(remove, button->sizeHint().width());
+    // The Delete buttons' width with the table's grid line.
+    const int remove = std::max(header->sectionSizeHint(5), static_cast<const QAbstractItemView *>(m_linkList)->sizeHintForColumn(5));
     int others = remove;
     for (int c = 2; c <= 4; ++c)
         others += header->sectionSize(c);

@@ -154,8 +154,8 @@ int namesWidth(QTreeView *view)
 }
 
 // The device tree's dock is wide enough for the names it shows (with a larger font, a screen
-// of 120 or 144 DPI, its usual width cuts them), up to half as wide again: a longer name is
-// scrolled to sideways or cut and shown whole as its row's tip, and the grid keeps its room.
+// of 120 or 144 DPI, its usual width cuts them), up to half as wide again: a longer name ends
+// in an ellipsis and shows whole as its row's tip, and the grid keeps its room.
 void fitDeviceTreeDock(CMonitorPanel *panel)
 {
     const int usual = 250; // the dock's width in the page's form

@@ -17,7 +17,6 @@
 #include "cnode.h"
 #include "filterwidget.h"
 #include "liveviewhelpers.h"
-#include "textroom.h"
 
 namespace {
 QMenu *g_shownMenu = nullptr;
@@ -69,7 +68,6 @@ CDeviceTree::CDeviceTree(QWidget *parent)
     m_view->setModel(client->liveTreeModel());
     m_view->expand();
     m_view->setDragDropMode(QAbstractItemView::DragOnly);
-    tipCutTexts(m_view);
     auto *line = new QLabel(this);
     line->setFixedHeight(1);
     layout->addWidget(m_search);

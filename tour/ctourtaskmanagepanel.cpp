@@ -220,11 +220,8 @@ void CTourTaskManagePanel::initViews()
     m_deviceList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_deviceList->setDragDropMode(QAbstractItemView::DragOnly);
     // Long names end in an ellipsis where the list reaches its widest, and show whole as tips.
-    m_deviceList->setTextElideMode(Qt::ElideRight);
-    tipCutTexts(m_deviceList);
     m_deviceList->setHeaderHidden(true);
     m_deviceList->setItemDelegate(new DeviceNameDelegate(m_deviceList));
-    m_deviceList->header()->setStretchLastSection(true);
     rightLayout->addWidget(m_deviceList);
     auto *addContainer = new QWidget(right);
     addContainer->setObjectName(QStringLiteral("widget"));

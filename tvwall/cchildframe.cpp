@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QHelpEvent>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QToolTip>
 #include <mutex>
 
 #include "cdevicemanager.h"
@@ -443,31 +445,65 @@ QList<CChildFrame::Caption> CChildFrame::captions() const
         const int line = QFontMetrics(font).height();
         out.append({QString::number(m_windowId), QRect(2, 0, 4 * font.pointSize(), qMax(63, line)), font, Qt::AlignLeft});
     }
-    // The source's name in the cell's middle, smaller where the cell is too narrow for it.
-    const auto centred = [&](const QString &text) {
+    // The source's name in the cell's middle, smaller where the cell is too narrow for it and
+    // broken between words where one line would need too small letters; a name that does not
+    // fit even so ends in an ellipsis and shows whole as the cell's tip.
+    const QString name = sourceName();
+    if (!name.isEmpty()) {
+        const QRect room = all.adjusted(4, 0, -4, 0);
+        const auto fits = [&](const QFont &f, int flags) {
+            const QRect need = QFontMetrics(f).boundingRect(room, flags, name);
+            return need.width() <= room.width() && need.height() <= room.height();
+        };
+        const int wrapped = Qt::AlignCenter | Qt::TextWordWrap;
         QFont f = font;
-        const int room = width() - 8;
-        while (f.pointSize() > 6 && QFontMetrics(f).horizontalAdvance(text) > room)
+        while (f.pointSize() > 6 && !fits(f, Qt::AlignCenter) && !(f.pointSize() <= 9 && fits(f, wrapped)))
             f.setPointSize(f.pointSize() - 1);
-        out.append({text, all.adjusted(4, 0, -4, 0), f, Qt::AlignCenter});
-    };
-    CDevice *device = CDeviceManager::getDevice(m_sourceDeviceId);
-    if (isTouring()) {
-        centred(CInitLanguage::text(LANGKEY("touring")));
-    } else if (device) {
-        CChannel *channel = device->getChannel(m_channel, KindChannel);
-        if (!channel)
-            channel = device->getChannel(m_channel, KindDigitalChannel);
-        if (channel) {
-            centred(QStringLiteral("%1:%2").arg(device->name(), channel->name()));
+        if (fits(f, Qt::AlignCenter))
+            out.append({name, room, f, Qt::AlignCenter});
+        else if (fits(f, wrapped))
+            out.append({name, room, f, wrapped});
+        else
+            out.append({QFontMetrics(f).elidedText(name, Qt::ElideRight, room.width()), room, f, Qt::AlignCenter});
+    }
+    if (!isTouring()) {
+        if (const CDevice *device = CDeviceManager::getDevice(m_sourceDeviceId)) {
+            const CChannel *channel = device->getChannel(m_channel, KindChannel);
+            if (!channel)
+                channel = device->getChannel(m_channel, KindDigitalChannel);
             const int line = QFontMetrics(font).height();
-            if (!m_secondText.isEmpty())
+            if (channel && !m_secondText.isEmpty())
                 out.append({m_secondText, QRect(2, height() - line, width(), line), font, Qt::AlignLeft});
         }
-    } else if (!m_displayText.isEmpty()) {
-        centred(m_displayText);
     }
     return out;
+}
+
+QString CChildFrame::sourceName() const
+{
+    if (isTouring())
+        return CInitLanguage::text(LANGKEY("touring"));
+    if (const CDevice *device = CDeviceManager::getDevice(m_sourceDeviceId)) {
+        const CChannel *channel = device->getChannel(m_channel, KindChannel);
+        if (!channel)
+            channel = device->getChannel(m_channel, KindDigitalChannel);
+        return channel ? QStringLiteral("%1:%2").arg(device->name(), channel->name()) : QString();
+    }
+    return m_displayText;
+}
+
+bool CChildFrame::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // A source name the cell cuts shows whole.
+        const QString name = sourceName();
+        for (const Caption &c : captions())
+            if (!name.isEmpty() && c.text != name && c.text.endsWith(QChar(0x2026))) {
+                QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), name, this);
+                return true;
+            }
+    }
+    return QFrame::event(event);
 }
 
 void CChildFrame::paintEvent(QPaintEvent *)

@@ -62,6 +62,8 @@ public:
         int flags;
     };
     QList<Caption> captions() const;
+    // What the cell's middle names: its source (device and channel), "touring", or its text.
+    QString sourceName() const;
     static QColor captionColor();
     bool isZoomedByView() const { return m_zoomedByView; }
     bool isAnyZoomed() const { return m_zoomedByDoubleClick || m_zoomedByView; }
@@ -140,6 +142,7 @@ signals:
     void removeAllVideo();
 
 protected:
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;

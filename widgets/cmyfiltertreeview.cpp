@@ -2,6 +2,7 @@
 
 #include "cmyfilterproxymodel.h"
 #include "currentrowfollower.h"
+#include "textroom.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -15,7 +16,6 @@ CMyFilterTreeView::CMyFilterTreeView(QWidget *parent)
     : QTreeView(parent)
     , m_proxy(new CMyFilterProxyModel(this))
     , m_namesWidthDue(new QTimer(this))
-    , m_fitColumnDue(new QTimer(this))
 {
     QTreeView::setModel(m_proxy);
     // The highlighted row is the current row that the presses, Enter and the keys act on: also
@@ -44,14 +44,11 @@ CMyFilterTreeView::CMyFilterTreeView(QWidget *parent)
     QFont f = font();
     f.setPointSize(10);
     setFont(f);
-    // The column is fitted to the names once the rows are laid out: opening every row at once
-    // tells each row while the view still lays them out, and a fit there rebuilds the rows
-    // under the layout's feet (it goes on writing into the list the fit let go).
-    m_fitColumnDue->setSingleShot(true);
-    m_fitColumnDue->setInterval(0);
-    connect(m_fitColumnDue, &QTimer::timeout, this, [this] { resizeColumnToContents(0); });
-    connect(this, &QTreeView::expanded, this, &CMyFilterTreeView::onexpand_collapse);
-    connect(this, &QTreeView::collapsed, this, &CMyFilterTreeView::onexpand_collapse);
+    // Its one column is as wide as the tree: a longer name ends in an ellipsis at the tree's
+    // edge and shows whole as its row's tip; nothing scrolls sideways.
+    header()->setStretchLastSection(true);
+    setTextElideMode(Qt::ElideRight);
+    tipCutTexts(this);
     // A current row folded away with its branch would stay current, and highlighted, out of
     // sight (the keys and a right press below the rows would start from it): the folded row
     // takes its place.
@@ -162,11 +159,6 @@ void CMyFilterTreeView::expand(const QModelIndex &index)
         return;
     QTreeView::expand(index);
     QTreeView::collapse(index);
-}
-
-void CMyFilterTreeView::onexpand_collapse()
-{
-    m_fitColumnDue->start();
 }
 
 void CMyFilterTreeView::setHideAll(bool hide)

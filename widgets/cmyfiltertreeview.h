@@ -1,7 +1,8 @@
 #pragma once
 // Tree of the organisation (or any model with node types under role 260) behind its own
 // pattern filter. Screens feed it through setModel and connect a FilterWidget's
-// filterChanged to searchActived. The highlighted row is always the current row.
+// filterChanged to searchActived. The highlighted row is always the current row. A name
+// longer than the tree is wide ends in an ellipsis and shows whole as its row's tip.
 #include <QPair>
 #include <QSet>
 #include <QString>
@@ -48,8 +49,6 @@ public slots:
     // top-level row.
     void expand();
     void expand(const QModelIndex &index);
-    // Fits the column to the names soon after (not inside) an opening or a folding.
-    void onexpand_collapse();
     void patternChanged(const QString &pattern);
     void searchActived(const QString &text);
 
@@ -64,7 +63,6 @@ private:
     CMyFilterProxyModel *m_proxy;
     CurrentRowFollower *m_rows = nullptr;
     QTimer *m_namesWidthDue;
-    QTimer *m_fitColumnDue;
     // The nodes (kind and id) of the top-level rows opened here, taken from the rows' data so
     // that nothing here refers into a model.
     QSet<QPair<int, QString>> m_topRowsOpened;

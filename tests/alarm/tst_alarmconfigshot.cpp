@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QScreen>
@@ -110,7 +111,8 @@ private slots:
     }
 
     // In each shipped language: every kind of a channel row shows its whole name and choice,
-    // and the linkage editor's labels are whole and in the screen's language.
+    // the linkage editor's labels are whole and in the screen's language, and the trees' names
+    // are whole or end in an ellipsis at the tree's edge with their tip.
     void perChannelTexts_data()
     {
         QTest::addColumn<QString>("language");
@@ -127,7 +129,13 @@ private slots:
         QFETCH(QSize, size);
         QTemporaryDir dir;
         QVERIFY(clienttest::initLanguageFolder(dir.path(), language));
-        const auto back = qScopeGuard([] {
+        // The vehicle with a long name, as fleets name them, once the policies are listed:
+        // longer than either tree is wide.
+        CDevice *bus = CDeviceManager::getDevice(QStringLiteral("D1001"));
+        QVERIFY(bus);
+        const QString busName = bus->name();
+        const auto back = qScopeGuard([bus, busName] {
+            bus->setName(busName);
             CInitLanguage::release();
             CInitLanguage::instance()->init(clienttest::appDir());
         });
@@ -168,17 +176,33 @@ private slots:
         QTRY_VERIFY2(firstMisfit().isEmpty(), qPrintable(firstMisfit()));
         CAlarmLinkPanel *link = editor->linkPanel();
         QVERIFY(link->isVisible());
-        // The policy table's headers and the device tree's names are whole.
+        // The policy table's columns are whole, but where the letters leave the camera id and
+        // name less room than their titles: those end in an ellipsis and show whole as their
+        // tips. The device trees' names are whole or end in an ellipsis with their tip.
         auto *table = link->findChild<QTableWidget *>(QStringLiteral("m_linkList"));
         QVERIFY(table);
-        QVERIFY2(clienttest::viewFit(table).isEmpty(), qPrintable(clienttest::viewFit(table)));
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const int need = qMax(table->horizontalHeader()->sectionSizeHint(c),
+                                  static_cast<const QAbstractItemView *>(table)->sizeHintForColumn(c));
+            const QTableWidgetItem *title = table->horizontalHeaderItem(c);
+            const bool tipped = c <= 1 && title && title->toolTip() == title->text();
+            QVERIFY2(table->columnWidth(c) >= need || tipped,
+                     qPrintable(QStringLiteral("column %1 (\"%2\") is %3 wide, its texts need %4")
+                                    .arg(c).arg(title ? title->text() : QString()).arg(table->columnWidth(c)).arg(need)));
+        }
         auto *tree = link->findChild<CMyFilterTreeView *>(QStringLiteral("m_deviceTree"));
         QVERIFY(tree);
+        bus->setName(QStringLiteral("Bus 101 Northern Depot City Line 1 Night Service"));
         tree->expandAll();
-        QTRY_VERIFY2(tree->namesWidth() <= tree->width() && !tree->horizontalScrollBar()->isVisible(),
-                     qPrintable(QStringLiteral("names need %1, the tree is %2 wide").arg(tree->namesWidth()).arg(tree->width())));
+        QCoreApplication::processEvents();
+        QVERIFY2(clienttest::treeNamesFit(tree).isEmpty(), qPrintable(clienttest::treeNamesFit(tree)));
+        // The page's own tree likewise, with every vehicle open.
+        page.tree()->expandAll();
+        QCoreApplication::processEvents();
+        QVERIFY2(clienttest::treeNamesFit(page.tree()).isEmpty(), qPrintable(clienttest::treeNamesFit(page.tree())));
         for (QLabel *l : link->findChildren<QLabel *>()) {
-            if (!l->isVisibleTo(&page) || l->text().isEmpty())
+            // The trees' tips are windows of their own, not the editor's labels.
+            if (!l->isVisibleTo(&page) || l->text().isEmpty() || l->isWindow())
                 continue;
             const QString fit = clienttest::labelFit(l);
             QVERIFY2(fit.isEmpty(), qPrintable(fit));

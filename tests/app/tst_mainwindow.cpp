@@ -36,8 +36,8 @@
 #include "ctourtaskmanagepanel.h"
 #include "helper_mainclicks.h"
 #include "shippedskin.h"
+#include "textfit.h"
 #include "textroom.h"
-#include <QToolTip>
 #include <QTreeView>
 #include <QScrollBar>
 #include <QAbstractButton>
@@ -106,28 +106,14 @@ private slots:
         QVERIFY2(grid->width() >= w.monitorPanel()->width() - widest - 10,
                  qPrintable(QStringLiteral("a grid %1 px wide").arg(grid->width())));
 
-        // The whole name is in reach: its column scrolled to sideways, or the name cut and shown
-        // whole as the row's tip.
+        // The whole name is in reach: whole, or cut at the tree's edge with an ellipsis and shown
+        // whole as the row's tip; nothing scrolls sideways.
         QTreeView *view = w.monitorPanel()->deviceTree()->view();
         const QModelIndex index = view->model()->index(view->model()->rowCount() - 1, 0);
         QCOMPARE(index.data().toString(), name);
         view->scrollTo(index);
-        const QRect rect = view->visualRect(index);
-        QStyleOptionViewItem option;
-        option.initFrom(view);
-        option.font = view->font();
-        option.fontMetrics = view->fontMetrics();
-        option.rect = rect;
-        if (view->itemDelegate(index)->sizeHint(option, index).width() <= rect.width()) {
-            QVERIFY(rect.right() < view->viewport()->width() + view->horizontalScrollBar()->maximum());
-            return;
-        }
-        const QPoint at = rect.center();
-        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
-        QToolTip::hideText();
-        QCoreApplication::sendEvent(view->viewport(), &help);
-        QTRY_COMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), name);
-        QToolTip::hideText();
+        QCoreApplication::processEvents();
+        QVERIFY2(clienttest::treeNamesFit(view).isEmpty(), qPrintable(clienttest::treeNamesFit(view)));
     }
 
     void tabsAndPages()

@@ -1,5 +1,6 @@
 // Every screen of the program, opened as the operator opens it against the demo server under the
-// shipped skin and language files, in English and in Chinese, and read from its grabbed picture:
+// shipped skin and language files, in English and in Chinese, with vehicles and cameras of long
+// names, and read from its grabbed picture:
 // each text fits its box and stands out from what is drawn behind it (a selected row's too), no
 // language key and no text of the other language shows, check boxes, spin boxes, close marks and
 // hints show their state, no light strip or panel stands on the dark skin, no control is cut or
@@ -309,33 +310,11 @@ class TestScreenWalk : public QObject
     // Names the screens show for the rest of the row, given back at its end.
     std::function<void()> m_restoreNames;
 
-    // The demo's first vehicle and its first two cameras with long names.
+    // Vehicles and cameras with long names, once per row; their own names come back at its end.
     void longNames()
     {
-        // Given once per row: the names kept for its end are the demo's own.
-        if (m_restoreNames)
-            return;
-        CDevice *device = CDeviceManager::getDevice(QStringLiteral("D1001"));
-        CChannel *front = CDeviceManager::getChannel(QStringLiteral("D1001C01"));
-        CChannel *door = CDeviceManager::getChannel(QStringLiteral("D1001C02"));
-        if (!device || !front || !door) {
-            g_walk->fault("the demo's first vehicle is missing");
-            return;
-        }
-        const QString names[] = {device->name(), front->name(), door->name()};
-        device->setName(QStringLiteral("Bus 101 Northern Depot City Line 1 Night Service"));
-        front->setName(QStringLiteral("Front camera above the windscreen"));
-        door->setName(QStringLiteral("Rear door camera looking into the cabin"));
-        for (const CNode *node : {static_cast<CNode *>(device), static_cast<CNode *>(front), static_cast<CNode *>(door)})
-            g_walk->measure->allowData(node->name());
-        m_restoreNames = [names] {
-            if (CDevice *d = CDeviceManager::getDevice(QStringLiteral("D1001")))
-                d->setName(names[0]);
-            if (CChannel *c = CDeviceManager::getChannel(QStringLiteral("D1001C01")))
-                c->setName(names[1]);
-            if (CChannel *c = CDeviceManager::getChannel(QStringLiteral("D1001C02")))
-                c->setName(names[2]);
-        };
+        if (!m_restoreNames)
+            m_restoreNames = g_walk->giveLongNames();
     }
 
     // Every alarm type of every channel row of the alarm page, and the linkage editor when it
@@ -432,6 +411,17 @@ class TestScreenWalk : public QObject
                                                .arg(ptz->extendPanel()->width()).arg(ptz->width());
             return ptz;
         }
+        if (screen == "cruise-dialog") {
+            // The PTZ extension's cruise editor, opened by its button over the playing camera.
+            open(QStringLiteral("ptz-panel"));
+            auto *extension = qobject_cast<CPTZExtendPanel *>(SideBar::ptzPanel()->extendPanel());
+            if (!extension) {
+                g_walk->fault("the PTZ panel has no extension");
+                return nullptr;
+            }
+            measureDialog([extension] { extension->m_btnConfig->click(); });
+            return nullptr;
+        }
         if (screen == "colour-panel") {
             livePlaying();
             SideBar::instance()->barActions().at(0)->setChecked(false);
@@ -452,11 +442,15 @@ class TestScreenWalk : public QObject
             return dlg;
         }
         if (screen == "log-window") {
-            // With lines in it: system notices, the last one longer than the notice bar.
+            // With lines in it: more system notices than the window shows, the last one longer
+            // than the notice bar.
             CDisplayBox *box = mainTab(0)->monitorPanel()->displayBox();
-            for (const QString &text : {QStringLiteral("Bus 101 online"), QStringLiteral("Bus 101 offline"),
-                                        QStringLiteral("Bus 101: the recording of Front stopped because the disk is full, "
-                                                       "the next one starts when room is made")}) {
+            QStringList texts;
+            for (int i = 0; i < 30; ++i)
+                texts << QStringLiteral("Bus 101 online") << QStringLiteral("Bus 101 offline");
+            texts << QStringLiteral("Bus 101: the recording of Front stopped because the disk is full, "
+                                    "the next one starts when room is made");
+            for (const QString &text : qAsConst(texts)) {
                 AlarmLogRecord *record = CGlobalRegistry::instance()->newLogRecord();
                 record->clear();
                 record->type = -1;
@@ -498,18 +492,22 @@ class TestScreenWalk : public QObject
             return panel;
         }
         if (screen == "playback-downloads") {
-            // One range of the search downloaded into the test's own folder.
+            // Ranges of the search downloaded into the test's own folder.
             CPlayBackPanel *panel = static_cast<CPlayBackPanel *>(open(QStringLiteral("playback")));
             CClient::instance()->localSettings().RecordPath = m_records.path();
+            // Twelve of them, their files named after the long vehicle and camera names: more
+            // rows than the list shows at once at 144 DPI.
             QTableView *table = panel->resultPanel()->m_searchResultTable;
-            const QModelIndex first = table->model()->index(0, 0);
-            table->model()->setData(first, Qt::Checked, Qt::CheckStateRole);
-            emit table->clicked(first);
+            for (int row = 0; row < qMin(12, table->model()->rowCount()); ++row) {
+                const QModelIndex range = table->model()->index(row, 0);
+                table->model()->setData(range, Qt::Checked, Qt::CheckStateRole);
+                emit table->clicked(range);
+            }
             CorsettControl::setDownloadPace(50, 25);
             panel->resultPanel()->m_btnDownLoad->click();
             panel->leftPanel()->setCurrentIndex(2);
-            if (!QTest::qWaitFor([&] { return panel->downloadList()->model()->rowCount() > 0; }, clienttest::kWalkEventLimitMs))
-                g_walk->faults << screen + ": nothing was downloaded";
+            if (!QTest::qWaitFor([&] { return panel->downloadList()->model()->rowCount() >= 12; }, clienttest::kWalkEventLimitMs))
+                g_walk->faults << screen + QStringLiteral(": %1 downloads listed of 12").arg(panel->downloadList()->model()->rowCount());
             return panel;
         }
         if (screen == "pictures") {
@@ -559,8 +557,6 @@ class TestScreenWalk : public QObject
             CClient::instance()->loadAlarmConfigs();
             QWidget *w = controlPage(CContralPanel::AlarmItem);
             CAlarmConfigPanel *page = m_main->controlPanel()->alarmConfigPanel();
-            // The vehicle and its cameras with long names, as fleets name them.
-            longNames();
             page->tree()->expandAll();
             const QModelIndex device = findRow(page->tree()->model(), QStringLiteral("D1001"));
             page->tree()->setCurrentIndex(device);
@@ -570,10 +566,8 @@ class TestScreenWalk : public QObject
             return w;
         }
         if (screen == "alarm-editors") {
-            // The device's first channel pressed: its linkage editor opens under it, its cameras
-            // with long names, as fleets name them.
+            // The device's first channel pressed: its linkage editor opens under it.
             QWidget *w = open(QStringLiteral("alarm-settings"));
-            longNames();
             CAlarmDefinedPanel *defined = m_main->controlPanel()->alarmConfigPanel()->form().m_definedTable;
             const QList<CAlarmChnlDefinedUint *> rows = defined->rows();
             if (rows.isEmpty()) {
@@ -620,8 +614,6 @@ class TestScreenWalk : public QObject
         if (screen == "tour") {
             // With the tour tasks in its list, as the live page loads them when the program starts.
             CClient::instance()->loadMonitorProject();
-            // The first task's vehicle and camera with long names, as fleets name them.
-            longNames();
             QWidget *w = controlPage(CContralPanel::TourItem);
             // Rows and tabs of a height fixed for smaller letters run into each other or cut
             // their text at the bottom, which the pictures' text checks let pass.
@@ -950,7 +942,7 @@ private slots:
     {
         const char *const screens[] = {
             "login", "saved-users", "language-dialog", "main-window", "live-playing", "device-tree-menu",
-            "video-window-menu", "ptz-panel", "colour-panel", "broadcast-dialog", "log-window", "playback", "playback-search", "playback-downloads",
+            "video-window-menu", "ptz-panel", "cruise-dialog", "colour-panel", "broadcast-dialog", "log-window", "playback", "playback-search", "playback-downloads",
             "pictures", "alarms", "control-panel", "alarm-settings", "alarm-editors", "tour", "tour-plan-dialog", "tvwall",
             "local-settings", "password-dialog", "help-box", "alarm-linkage-window", "alarm-video",
             "decoder-display-box", "emap-dialog", "monitor-toolbar", "tvwall-device-dialog", "osd-config",
@@ -986,6 +978,8 @@ private slots:
         QFETCH(QString, size);
         m_size = size;
         QVERIFY(g_walk->start());
+        // Long names of vehicles and cameras on every screen.
+        longNames();
         // The OSD page's preview shows what the device draws over its video: white title boxes.
         g_walk->measure->allowPicture(QStringLiteral("Video"));
         QWidget *window = open(screen);

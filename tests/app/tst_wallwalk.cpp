@@ -1,5 +1,6 @@
 // The TV wall screens that need the demo decoder, opened as the operator opens them against the
-// demo server under the shipped skin and language files, in English and in Chinese, and read from
+// demo server under the shipped skin and language files, in English and in Chinese, with vehicles
+// and cameras of long names, and read from
 // their grabbed pictures with the same measure as every other screen: the page with the decoder
 // placed, the wall decoder's display box split in four and with a channel dropped on it, its
 // digital channels and one source's dialog, the decoder's window tour and its wall view. Texts
@@ -481,6 +482,8 @@ private slots:
     {
         QFETCH(QString, screen);
         QVERIFY(m_walk.start());
+        // Long names of vehicles and cameras on every screen.
+        const auto names = qScopeGuard([restore = m_walk.giveLongNames()] { restore(); });
         open(screen);
         m_walk.stop();
         QVERIFY2(m_walk.read > 0 || !m_walk.faults.isEmpty(), "no window of the screen was read");

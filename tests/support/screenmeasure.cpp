@@ -850,9 +850,13 @@ void ScreenMeasure::measureItemView(QAbstractItemView *view)
                 const int letters = fm.tightBoundingRect(text.split('\n').first()).height();
                 if (!(o.features & QStyleOptionViewItem::WrapText) && letters > cell.height())
                     fault(view, text, QStringLiteral("cut: %1 px high in a row of %2").arg(letters).arg(cell.height()));
-                else if (!elides && cell.left() + qMin(need.width(), cell.width()) > shown.right() + 2
-                         && (!view->horizontalScrollBar()->isVisible() || oneColumn))
-                    fault(view, text, QStringLiteral("cut by the view's edge"));
+                else if (cell.left() + qMin(need.width(), cell.width()) > shown.right() + 2
+                         && (oneColumn ? !view->inherits("QComboBoxListView")
+                                       : !elides && !view->horizontalScrollBar()->isVisible()))
+                    // An eliding view's ellipsis stands at its column's end: where the column
+                    // runs past the view's edge, the name is cut there with none.
+                    fault(view, text, elides ? QStringLiteral("cut by the view's edge, with no ellipsis")
+                                             : QStringLiteral("cut by the view's edge"));
                 // The text's part of the cell: right of its check mark and icon.
                 int textLeft = cell.left();
                 if (i.data(Qt::CheckStateRole).isValid())

@@ -98,6 +98,41 @@ bool ScreenWalk::start()
     return true;
 }
 
+std::function<void()> ScreenWalk::giveLongNames()
+{
+    const QList<QPair<QString, QString>> given{
+        {QStringLiteral("D1001"), QStringLiteral("Bus 101 Northern Depot City Line 1 Night Service")},
+        {QStringLiteral("D1001C01"), QStringLiteral("Front camera above the windscreen")},
+        {QStringLiteral("D1001C02"), QStringLiteral("Rear door camera looking into the cabin")},
+        {QStringLiteral("D1002"), QString::fromUtf8("公交 102 北部车场 城市二号线 夜班服务")},
+        {QStringLiteral("D1002C01"), QString::fromUtf8("前挡风玻璃上方的前方摄像机")},
+    };
+    const auto rename = [](const QString &id, const QString &name) {
+        if (CDevice *d = CDeviceManager::getDevice(id))
+            d->setName(name);
+        else if (CChannel *c = CDeviceManager::getChannel(id))
+            c->setName(name);
+    };
+    QList<QPair<QString, QString>> back;
+    for (const auto &g : given) {
+        const CNode *node = CDeviceManager::getDevice(g.first);
+        if (!node)
+            node = CDeviceManager::getChannel(g.first);
+        if (!node) {
+            fault(g.first + " is missing from the demo");
+            continue;
+        }
+        back << qMakePair(g.first, node->name());
+        rename(g.first, g.second);
+        if (measure)
+            measure->allowData(g.second);
+    }
+    return [back, rename] {
+        for (const auto &b : back)
+            rename(b.first, b.second);
+    };
+}
+
 void ScreenWalk::readWindow(QWidget *w, const QString &what)
 {
     faults += measure->measure(w, what);

@@ -4,6 +4,10 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -141,6 +145,39 @@ QString viewFit(const QAbstractItemView *view)
                 .arg(view->model()->headerData(c, Qt::Horizontal).toString())
                 .arg(width)
                 .arg(need);
+    }
+    return QString();
+}
+
+QString treeNamesFit(QTreeView *tree)
+{
+    const QRect shown = tree->viewport()->rect();
+    if (tree->horizontalScrollBar()->isVisible())
+        return QStringLiteral("%1 scrolls sideways").arg(where(tree));
+    for (QModelIndex row = tree->indexAt(QPoint(1, 1)); row.isValid(); row = tree->indexBelow(row)) {
+        const QRect cell = tree->visualRect(row);
+        if (cell.top() > shown.bottom())
+            break;
+        const QString name = row.data(Qt::DisplayRole).toString();
+        if (cell.right() > shown.right())
+            return QStringLiteral("%1: \"%2\" ends at %3 in a tree of %4 px").arg(where(tree), name).arg(cell.right()).arg(shown.width());
+        QStyleOptionViewItem option;
+        option.initFrom(tree->viewport());
+        option.font = tree->font();
+        option.fontMetrics = tree->fontMetrics();
+        option.rect = cell;
+        if (tree->itemDelegate(row)->sizeHint(option, row).width() <= cell.width())
+            continue;
+        if (tree->textElideMode() == Qt::ElideNone)
+            return QStringLiteral("%1: \"%2\" is cut with no ellipsis").arg(where(tree), name);
+        // Asked as the operator's pointer asks it, resting on the row.
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, cell.center(), tree->viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(tree->viewport(), &help);
+        const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        if (tip != name)
+            return QStringLiteral("%1: the cut \"%2\" shows the tip \"%3\"").arg(where(tree), name, tip);
     }
     return QString();
 }

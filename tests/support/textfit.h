@@ -6,6 +6,7 @@
 
 class QAbstractItemView;
 class QLabel;
+class QTreeView;
 class QWidget;
 
 namespace clienttest {
@@ -18,6 +19,9 @@ QString widgetFit(const QWidget *widget);
 // The same for the columns of a table or tree view: each shown column is as wide as its header's
 // text and as the rows' texts ask.
 QString viewFit(const QAbstractItemView *view);
+// The same for a tree of names: every row that shows ends inside the tree (nothing scrolls
+// sideways), and a name its row cuts ends in an ellipsis and shows whole as its tip.
+QString treeNamesFit(QTreeView *tree);
 // widgetFit, labelFit or viewFit for every visible widget under `screen` that shows a text;
 // the first that does not fit, or empty.
 QString screenFit(const QWidget *screen);

@@ -3,6 +3,7 @@
 #include "bramlin.h"
 #include "cchildframe.h"
 #include "cclient.h"
+#include "cdevicemanager.h"
 #include "cinitlanguage.h"
 #include "cmatrixsdkconnect.h"
 #include "cmatrixwnd.h"
@@ -20,6 +21,8 @@
 #include "queuedspy.h"
 
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QPushButton>
@@ -216,6 +219,56 @@ private slots:
         const QByteArray block("data");
         QCOMPARE(CChildFrame::RealDataCallBack_V2(7, 1, 0, block.constData(), 0, 0, 4, 5, cell), 0);
         QCOMPARE(CChildFrame::RealDataCallBack_V2(7, 1, 0, block.constData(), 0, 0, 4, 5, nullptr), 0);
+    }
+
+    // The source a wall window shows is named in its middle: whole on one line, or broken
+    // between words where one line would need too small letters, and where even that does not
+    // fit, ending in an ellipsis and shown whole as the window's tip.
+    void sourceNameInItsWindow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("cut");
+        const QString longName = QStringLiteral("Bus 101 Northern Depot City Line 1 Night Service");
+        QTest::newRow("short name") << QStringLiteral("Bus 101") << QSize(216, 174) << false;
+        QTest::newRow("long name, window of a 2x2 wall") << longName << QSize(216, 174) << false;
+        QTest::newRow("long name, low window") << longName << QSize(100, 24) << true;
+    }
+    void sourceNameInItsWindow()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        QFETCH(bool, cut);
+        const OrgFixture organisation;
+        CDevice *bus = CDeviceManager::getDevice(QStringLiteral("D1001"));
+        QVERIFY(bus);
+        const QString own = bus->name();
+        const auto back = qScopeGuard([bus, own] { bus->setName(own); });
+        bus->setName(name);
+        CChildFrame cell(nullptr, 2);
+        cell.resize(size);
+        cell.setChannel(QStringLiteral("D1001"), 1);
+        cell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cell));
+        const QString whole = cell.sourceName();
+        QVERIFY(whole.startsWith(name + QLatin1Char(':')));
+        QList<CChildFrame::Caption> shown;
+        for (const CChildFrame::Caption &c : cell.captions())
+            if (c.flags & Qt::AlignHCenter)
+                shown << c;
+        QCOMPARE(shown.size(), 1);
+        const CChildFrame::Caption source = shown.first();
+        const QRect need = QFontMetrics(source.font).boundingRect(source.rect, source.flags, source.text);
+        QVERIFY2(source.rect.contains(need),
+                 qPrintable(QStringLiteral("\"%1\" needs %2x%3 in %4x%5").arg(source.text).arg(need.width())
+                                .arg(need.height()).arg(source.rect.width()).arg(source.rect.height())));
+        QCOMPARE(source.text == whole, !cut);
+        const QPoint at = cell.rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, cell.mapToGlobal(at));
+        QToolTip::hideText();
+        QCoreApplication::sendEvent(&cell, &help);
+        QTRY_COMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), cut ? whole : QString());
+        QToolTip::hideText();
     }
 
     void recordPeriods()

@@ -385,7 +385,7 @@ private slots:
 
     // Rows opened all at once (the view tells each row opened while it lays the rows out): every
     // row is listed once, each opened row folds with one press of the Left key, and the column
-    // still grows to the widest name (the view is narrower than the names).
+    // stays as wide as the view (the view is narrower than the names, which end in an ellipsis).
     void openedAtOnceFoldsByOneKey_data()
     {
         QTest::addColumn<QString>("how");
@@ -424,8 +424,9 @@ private slots:
                               "Branch", "TopDevice"};
         QCOMPARE(listed, all);
         const QAbstractItemView &names = view;
-        QTRY_VERIFY(view.columnWidth(0) >= names.sizeHintForColumn(0));
-        QVERIFY(view.columnWidth(0) > view.viewport()->width());
+        QVERIFY(names.sizeHintForColumn(0) > view.viewport()->width());
+        QTRY_COMPARE(view.columnWidth(0), view.viewport()->width());
+        QVERIFY(!view.horizontalScrollBar()->isVisible());
         // Deepest first, so that each row is on screen when its key is pressed.
         for (int i = opened.size() - 1; i >= 0; --i) {
             const QModelIndex row = OrgFixture::find(view.model(), opened.at(i));

@@ -2,6 +2,10 @@
 // what its text needs in its font, at its showing and at each later change of its font.
 #include "textroom.h"
 
+#include "cmyfilterproxymodel.h"
+#include "cmyfiltertreeview.h"
+#include "helper_orgmodel.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -294,6 +299,68 @@ private slots:
         QToolTip::hideText();
         QCoreApplication::sendEvent(table.viewport(), &help);
         QTRY_COMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tip);
+        QToolTip::hideText();
+    }
+
+    // A name longer than the tree is wide ends in an ellipsis at the tree's edge and shows whole
+    // as its row's tip, at any depth and after the branches open and close, the rows fill up
+    // to a vertical scroll bar or a name changes; nothing scrolls sideways. A name that fits
+    // shows no tip.
+    void longNamesEndAtTheEdge_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("cut");
+        const QString bus = QStringLiteral("Bus 101 Northern Depot City Line 1 Night Service");
+        const QString camera = QStringLiteral("Rear door camera looking into the cabin");
+        QTest::newRow("device, opened") << bus << 1 << "open" << true;
+        QTest::newRow("channel, opened") << camera << 2 << "open" << true;
+        QTest::newRow("channel, closed and opened again") << camera << 2 << "fold" << true;
+        QTest::newRow("channel, rows up to a scroll bar") << camera << 2 << "rows" << true;
+        QTest::newRow("channel, renamed long") << camera << 2 << "rename" << true;
+        QTest::newRow("short channel") << QStringLiteral("Door") << 2 << "open" << false;
+    }
+    void longNamesEndAtTheEdge()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, depth);
+        QFETCH(QString, step);
+        QFETCH(bool, cut);
+        QStandardItemModel m;
+        QStandardItem *dept = OrgFixture::add(m.invisibleRootItem(), "Fleet", 0, "f");
+        QStandardItem *device = OrgFixture::add(dept, depth == 1 ? name : QStringLiteral("Bus 101"), 1, "D1");
+        QStandardItem *channel = OrgFixture::add(device, step == "rename" ? QStringLiteral("Rear") : name, 4, "D1C1");
+        OrgFixture::add(device, "Front", 4, "D1C2");
+        for (int i = 0; step == "rows" && i < 40; ++i)
+            OrgFixture::add(dept, QString("Bus %1").arg(200 + i), 1, QString("D%1").arg(200 + i));
+        CMyFilterTreeView view;
+        view.setModel(&m);
+        view.resize(180, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.expandAll();
+        const QModelIndex dev = view.filterProxy()->mapFromSource(device->index());
+        if (step == "fold") {
+            view.collapse(dev);
+            view.setExpanded(dev, true);
+        } else if (step == "rename") {
+            channel->setText(name);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(view.verticalScrollBar()->isVisible(), step == "rows");
+        const QModelIndex row = view.filterProxy()->mapFromSource(depth == 1 ? device->index() : channel->index());
+        const QRect cell = view.visualRect(row);
+        const QRect shown = view.viewport()->rect();
+        QVERIFY2(!view.horizontalScrollBar()->isVisible() && cell.right() <= shown.right(),
+                 qPrintable(QStringLiteral("the row ends at %1 in a tree of %2 (sideways bar %3)")
+                                .arg(cell.right()).arg(shown.width()).arg(view.horizontalScrollBar()->isVisible())));
+        QVERIFY(view.textElideMode() != Qt::ElideNone);
+        const QPoint at = cell.center();
+        QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+        QToolTip::hideText();
+        QCoreApplication::sendEvent(view.viewport(), &help);
+        QTRY_COMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), cut ? name : QString());
         QToolTip::hideText();
     }
 };
