@@ -135,31 +135,38 @@ private slots:
         QVERIFY(showWithFirstBus(page, size));
         CAlarmDefinedPanel *editor = page.form().m_definedTable;
         editor->drawer()->setCurrentItem(editor->rows().first());
-        QTest::qWait(100);
         const QList<CAlarmChnlDefinedUint *> rows = editor->rows();
         QVERIFY(!rows.isEmpty());
-        for (CAlarmChnlDefinedUint *row : rows) {
-            for (int type : row->unitTypes()) {
-                CAlarmDefinedUnit *unit = row->unit(type);
-                for (QWidget *w : unit->findChildren<QWidget *>()) {
-                    if (!w->isVisibleTo(&page) || editor->viewport()->rect().intersected(
-                                                      QRect(w->mapTo(editor->viewport(), QPoint()), w->size())).isEmpty())
-                        continue;
-                    const QString fit = clienttest::widgetFit(w);
-                    QVERIFY2(fit.isEmpty(), qPrintable(fit));
+        // The first widget cut, or a row name that runs into its first label; none when all is
+        // whole. Read until the opened row has laid out (a loaded machine takes its time over it).
+        auto firstFault = [&] {
+            for (CAlarmChnlDefinedUint *row : rows) {
+                for (int type : row->unitTypes()) {
+                    CAlarmDefinedUnit *unit = row->unit(type);
+                    for (QWidget *w : unit->findChildren<QWidget *>()) {
+                        if (!w->isVisibleTo(&page) || editor->viewport()->rect().intersected(
+                                                          QRect(w->mapTo(editor->viewport(), QPoint()), w->size())).isEmpty())
+                            continue;
+                        const QString fit = clienttest::widgetFit(w);
+                        if (!fit.isEmpty())
+                            return fit;
+                    }
                 }
             }
-        }
-        // A row's name ends well before the first kind's label: the two do not read as one.
-        for (CAlarmChnlDefinedUint *row : rows) {
-            const QFontMetrics fm(row->font());
-            const int nameEnd = CAlarmChnlDefinedUint::NameLeft
-                                + fm.horizontalAdvance(fm.elidedText(row->text(), Qt::ElideMiddle, row->nameWidth()));
-            QLabel *first = row->unit(row->unitTypes().first())->findChild<QLabel *>();
-            const int gap = first->mapTo(row, first->contentsRect().topLeft()).x() - nameEnd;
-            QVERIFY2(gap >= 2 * fm.horizontalAdvance(QLatin1Char(' ')),
-                     qPrintable(QStringLiteral("\"%1\" ends %2 px before \"%3\"").arg(row->text()).arg(gap).arg(first->text())));
-        }
+            // A row's name ends well before the first kind's label: the two do not read as one.
+            for (CAlarmChnlDefinedUint *row : rows) {
+                const QFontMetrics fm(row->font());
+                const int nameEnd = CAlarmChnlDefinedUint::NameLeft
+                                    + fm.horizontalAdvance(fm.elidedText(row->text(), Qt::ElideMiddle, row->nameWidth()));
+                QLabel *first = row->unit(row->unitTypes().first())->findChild<QLabel *>();
+                const int gap = first->mapTo(row, first->contentsRect().topLeft()).x() - nameEnd;
+                if (gap < 2 * fm.horizontalAdvance(QLatin1Char(' ')))
+                    return QStringLiteral("\"%1\" ends %2 px before \"%3\"").arg(row->text()).arg(gap).arg(first->text());
+            }
+            return QString();
+        };
+        QString fault;
+        QTRY_VERIFY2((fault = firstFault()).isEmpty(), qPrintable(fault));
         CAlarmLinkPanel *link = editor->linkPanel();
         QVERIFY(link->isVisible());
         // The policy table's headers and the device tree's names are whole.
