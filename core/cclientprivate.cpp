@@ -463,7 +463,13 @@ void CClientPrivate::onOpenVideoResult(int handle, int result)
     case -708: key = LANGKEY("No SS to use"); break;
     default: key = LANGKEY("Tip.UnKnow_Error_1"); reconnect = true; break;
     }
-    const QString text = *key ? translate(key) : QString();
+    QString text = *key ? translate(key) : QString();
+    // A step of a stream whose channel has since been opened in a window of another kind keeps
+    // the text that says so; a failure is told.
+    if (result == 0 || (result >= 2 && result <= 4)) {
+        if (registry->livePlaysElsewhere(handle))
+            text = translate("Play in other windows");
+    }
     emit _client->videoException(info->m_hWnd, text);
     if (reconnect)
         info->requestReconnect();

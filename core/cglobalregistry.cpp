@@ -208,6 +208,11 @@ void CGlobalRegistry::unbindLiveHandle(int handle)
     m_liveHandleChannels.remove(handle);
 }
 
+bool CGlobalRegistry::livePlaysElsewhere(int handle) const
+{
+    return registrylinks::playsElsewhere(findChannelNode(m_liveHandleChannels.value(handle)), handle);
+}
+
 // ---------------------------------------------------------------- playback and download handles
 
 void CGlobalRegistry::addPlaybackMap(int handle, const QString &channelId, CPlayWndInfo *info)

@@ -91,6 +91,8 @@ public:
     // Live handles (GUI thread).
     void bindLiveHandle(int handle, const QString &channelId, CPlayWndInfo *info);
     void unbindLiveHandle(int handle);
+    // The window of the live stream shows that its channel plays in a window of another kind.
+    bool livePlaysElsewhere(int handle) const;
 
     // Playback and download handles. A download's record is its PlaybackTask, owned by the
     // facade's task map; the registry refers to it until its handle is removed. A handle keeps

@@ -41,6 +41,7 @@ void removePlayWnd(CChannel *node, int handle)
     if (node)
         node->removePlayWnd(handle);
 }
+bool playsElsewhere(const CChannel *node, int handle) { return node && node->playsElsewhere(handle); }
 ChannelVideoAdjust *videoAdjust(CChannel *node) { return node ? node->videoAdjust() : nullptr; }
 void setAdjustStream(ChannelVideoAdjust *adjust, int stream)
 {

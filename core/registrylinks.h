@@ -15,6 +15,8 @@ namespace registrylinks {
 CChannel *findChannel(const QString &id);
 void addPlayWnd(CChannel *node, int handle, void *hWnd);
 void removePlayWnd(CChannel *node, int handle);
+// The window of the node's stream was told that the channel plays in another window.
+bool playsElsewhere(const CChannel *node, int handle);
 ChannelVideoAdjust *videoAdjust(CChannel *node);
 void setAdjustStream(ChannelVideoAdjust *adjust, int stream);
 // The node's playback handle, window and record (null record clears them).

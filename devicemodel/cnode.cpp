@@ -777,13 +777,15 @@ void CChannel::addPlayWnd(int playHandle, WndHandle wnd)
     const bool wasIdle = m_playHandles.isEmpty();
     // A window opened again keeps only its new stream; every other window keeps playing.
     for (auto it = m_playHandles.begin(); it != m_playHandles.end();) {
-        if (it.value() == wnd && it.key() != playHandle)
+        if (it.value() == wnd && it.key() != playHandle) {
+            m_elsewhereHandles.remove(it.key());
             it = m_playHandles.erase(it);
-        else
+        } else
             ++it;
     }
     m_playWindows.removeAll(wnd);
     m_playHandles.insert(playHandle, wnd);
+    m_elsewhereHandles.remove(playHandle);
     m_playWindows.append(wnd);
     CDeviceModelHost *h = host();
     if (h && m_playWindows.size() > 1) {
@@ -793,9 +795,14 @@ void CChannel::addPlayWnd(int playHandle, WndHandle wnd)
         const QString text = CInitLanguage::instance()->translate(QStringLiteral("Play in other windows"));
         for (int i = 0; i < m_playWindows.size() - 1; ++i) {
             LivePlayRecord rec;
-            if (!freshKnown || !h->liveRecordOfWindow(m_playWindows.at(i), &rec)
-                || rec.openSubType != fresh.openSubType)
-                h->videoException(m_playWindows.at(i), text);
+            const WndHandle told = m_playWindows.at(i);
+            if (!freshKnown || !h->liveRecordOfWindow(told, &rec) || rec.openSubType != fresh.openSubType) {
+                // Its stream's later reports keep this text (see playsElsewhere).
+                for (auto it = m_playHandles.cbegin(); it != m_playHandles.cend(); ++it)
+                    if (it.value() == told)
+                        m_elsewhereHandles.insert(it.key());
+                h->videoException(told, text);
+            }
         }
     }
     CDevice *dev = getDevice();
@@ -823,6 +830,7 @@ void CChannel::removePlayWnd(int playHandle)
         m_playWindows.removeOne(it.value());
         windowLeft = !m_playWindows.isEmpty();
         m_playHandles.erase(it);
+        m_elsewhereHandles.remove(playHandle);
     }
     CDevice *dev = getDevice();
     if (m_playHandles.isEmpty()) {

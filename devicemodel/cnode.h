@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QMultiMap>
+#include <QSet>
 #include <QString>
 #include <QStandardItem>
 
@@ -255,6 +256,9 @@ public:
     void setPlayState(int state);
     void addPlayWnd(int playHandle, WndHandle wnd);
     void removePlayWnd(int playHandle);
+    // The window of this stream was told that the channel plays in a window of another kind
+    // opened after it; true until the stream ends or its window opens the channel again.
+    bool playsElsewhere(int playHandle) const { return m_elsewhereHandles.contains(playHandle); }
     void setPlaying();
 
     void loadChannel(CFLChannel *doc, int iconEntry);
@@ -267,6 +271,7 @@ private:
     QString m_deviceId;
     QMap<int, WndHandle> m_playHandles;
     QList<WndHandle> m_playWindows;
+    QSet<int> m_elsewhereHandles;
     ChannelVideoAdjust m_videoAdjust;
 
     friend class CDevice;

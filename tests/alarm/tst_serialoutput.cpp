@@ -115,7 +115,7 @@ private slots:
             else if (endTicks.contains(tick))
                 expected = QByteArray::fromHex("0f");
             QByteArray got;
-            while (got.size() < expected.size() && far.waitForReadyRead(2000))
+            while (got.size() < expected.size() && far.waitForReadyRead(10000))
                 got += far.readAll();
             QVERIFY2(got == expected, qPrintable(QString("tick %1: %2").arg(tick).arg(QString(got.toHex()))));
         }
@@ -132,22 +132,27 @@ private slots:
         far.clear();
         CAlarmManager manager;
         alarmStart(manager);
-        for (int tick = 1; tick <= 10; ++tick)
+        // Two start codes, then nothing: spent start codes are not sent again, and the second
+        // alarm after tick 10 gives a stay of 20 again, so the end codes come at ticks 31 and 32.
+        // Each tick's bytes are waited for at that tick (they pass through socat, which a loaded
+        // machine may hold back for a while).
+        for (int tick = 1; tick <= 33; ++tick) {
+            QVERIFY2(manager.serialRunning(), qPrintable(QString("stopped before tick %1").arg(tick)));
             manager.serialTick();
-        alarmStart(manager); // stay 20 again from here: start phase until tick 30
-        QCOMPARE(manager.stayLeft(), 20);
-        QByteArray got;
-        int firstEndTick = 0;
-        for (int tick = 11; tick <= 40 && manager.serialRunning(); ++tick) {
-            manager.serialTick();
-            while (far.waitForReadyRead(50))
+            if (tick == 10) {
+                alarmStart(manager);
+                QCOMPARE(manager.stayLeft(), 20);
+            }
+            const QByteArray expected = tick <= 2 ? QByteArray::fromHex("aa")
+                                        : tick >= 31 && tick <= 32 ? QByteArray::fromHex("bb")
+                                                                   : QByteArray();
+            QByteArray got;
+            while (got.size() < expected.size() && far.waitForReadyRead(10000))
                 got += far.readAll();
-            if (!firstEndTick && got.contains('\xbb'))
-                firstEndTick = tick;
+            QVERIFY2(got == expected, qPrintable(QString("tick %1: %2").arg(tick).arg(QString(got.toHex()))));
         }
-        QCOMPARE(firstEndTick, 31);
-        // Two start codes from the first ten ticks; spent start codes are not sent again.
-        QCOMPARE(got, QByteArray::fromHex("aaaabbbb"));
+        QVERIFY(!manager.serialRunning());
+        QVERIFY(!far.waitForReadyRead(100));
     }
 
     void noCycle_data()

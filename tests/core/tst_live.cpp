@@ -100,6 +100,8 @@ private slots:
     void mapCameraNotOpenedGivesBackWhatTheWindowShowed();
     void lateReportOfTheReplacedStream_data();
     void lateReportOfTheReplacedStream();
+    void playingElsewhereOutlastsLateReports_data();
+    void playingElsewhereOutlastsLateReports();
     void closeAllWithOneChannelInTwoKindsOfWindows();
     void mapCameraTakesNoSoundOfTheVideoItReplaced();
     void newVideoStartsUnzoomed_data();
@@ -893,6 +895,61 @@ void TestLive::lateReportOfTheReplacedStream()
         QVERIFY(c.value(1).value<void *>() != h);
     QCOMPARE(registry()->m_liveHandleWnds.keys(), QList<int>{now});
     QVERIFY(CDeviceManager::getChannel("D1002C01")->playHandles().contains(now));
+}
+
+// A channel opened in a map window while the live window that shows it is still opening: the
+// live window says it plays elsewhere, and its own stream's later reports (the steps up to
+// "opened", and any sent again) leave that text; a failure of its stream is still told.
+void TestLive::playingElsewhereOutlastsLateReports_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("text");
+    const QString elsewhere = lang("Play in other windows");
+    QTest::newRow("opened again") << int(P_CLIENT_STREAM_OPENED) << elsewhere;
+    QTest::newRow("request channel") << int(P_CLIENT_STREAM_REQUEST_CHANNEL) << elsewhere;
+    QTest::newRow("waiting data") << int(P_CLIENT_STREAM_WAITING_DATA) << elsewhere;
+    QTest::newRow("device offline") << int(P_CLIENT_ERR_DEVICE_OFFLINE) << lang("Tip.DeviceOffLine.");
+}
+
+void TestLive::playingElsewhereOutlastsLateReports()
+{
+    QFETCH(int, state);
+    QFETCH(QString, text);
+    const QString elsewhere = lang("Play in other windows");
+    QSignalSpy opened(client(), &CClient::videoOpened);
+    QSignalSpy texts(client(), &CClient::videoException);
+    // Both opened before the live window's stream has reported anything.
+    void *live = openPlaying(0, "D1001C05", 1, 1);
+    CPlayWndInfo *info = registry()->getPlayWndInfo(live);
+    info->setReconnectInterval(60000);
+    openPlaying(1, "D1001C05", 1, 5);
+    auto textsOf = [&](void *h) {
+        QStringList list;
+        for (const QList<QVariant> &t : qAsConst(texts))
+            if (t.value(0).value<void *>() == h)
+                list << t.value(1).toString();
+        return list;
+    };
+    QCOMPARE(textsOf(live), QStringList{elsewhere});
+    // "Opened" of the live window's stream, the last of its own steps, has been handled.
+    auto openedCount = [&] {
+        return std::count_if(opened.cbegin(), opened.cend(),
+                             [&](const QList<QVariant> &o) { return o.value(1).value<void *>() == live; });
+    };
+    QTRY_COMPARE(openedCount(), 2);
+    QStringList others = textsOf(live);
+    others.removeAll(elsewhere);
+    QCOMPARE(others, QStringList());
+
+    // A report of the stream that comes later still.
+    texts.clear();
+    sdkpush::messageWithWindow(P_CLIENT_MSG_LIVE_STATE, state, info->m_nPlayHandle, live);
+    static int markers = 0;
+    const QString marker = QStringLiteral("20190520-e%1").arg(++markers);
+    CorsettControl::pushMessage(P_CLIENT_MSG_SERVER_VERSION, 0, QByteArray(), 0, marker.toLatin1());
+    QTRY_COMPARE(client()->m_serverVersion, marker);
+    client()->m_serverVersion = "20190520";
+    QCOMPARE(textsOf(live), QStringList{text});
 }
 
 // A map camera replaces the video of the window whose sound plays: the sound went with that

@@ -574,16 +574,20 @@ void TestNodeTree::playWindows()
     QCOMPARE(c->playWindows(), QList<WndHandle>({w1, w2, w3}));
     QCOMPARE(m_host->calls, QStringList({told.arg(16), told.arg(32)}));
     QCOMPARE(f->playingChannelCount(), 1);
+    // The told windows' streams are marked, so that their later reports keep the text.
+    QVERIFY(c->playsElsewhere(1) && c->playsElsewhere(2) && !c->playsElsewhere(3));
     m_host->calls.clear();
     // A window opened again keeps only its new stream.
     c->addPlayWnd(4, w1);
     QCOMPARE(c->playWindows(), QList<WndHandle>({w2, w3, w1}));
     QCOMPARE(c->playHandles().keys(), QList<int>({2, 3, 4}));
     QCOMPARE(m_host->calls, QStringList({told.arg(48)}));
+    QVERIFY(!c->playsElsewhere(1) && !c->playsElsewhere(4) && c->playsElsewhere(2) && c->playsElsewhere(3));
     m_host->calls.clear();
     // The newest remaining window is of the closed one's kind: it plays on untouched.
     c->removePlayWnd(2);
     QVERIFY(m_host->calls.isEmpty());
+    QVERIFY(!c->playsElsewhere(2));
     // Closing one of two of different kinds reopens the newest remaining window.
     c->videoAdjust()->brightness = 10;
     c->videoAdjust()->changed = true;

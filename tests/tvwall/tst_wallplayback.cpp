@@ -54,11 +54,6 @@ QList<QDateTime> starts()
     return out;
 }
 
-int runningHandle()
-{
-    return clienttest::playbackStreams().value(0, -1);
-}
-
 // Playback streams the SDK hands to a data callback (the wall's; the fixture's wall has one
 // window in use) rather than drawing them into a window.
 QList<int> wallStreams()
@@ -75,6 +70,10 @@ class TestWallPlayback : public QObject {
     WallFixture m_wall;
     QScopedPointer<CWallPlayback> m_playback;
     CChildFrame *m_cell = nullptr;
+
+    // The playback the window holds now. The SDK reports a range's end before it drops the
+    // stream, so for a moment it may still list the ended one beside the next.
+    int playingHandle() const { return m_playback->wallHandle(m_cell); }
 
 private slots:
     void initTestCase() { QVERIFY(m_client.setUp()); }
@@ -126,13 +125,13 @@ private slots:
         QVERIFY(m_cell->playHandle() <= ranges.at(0).second.toSecsSinceEpoch());
 
         for (int i = 1; i < 3; ++i) {
-            CorsettControl::finishPlayback(runningHandle());
+            CorsettControl::finishPlayback(playingHandle());
             QTRY_COMPARE(starts().size(), i + 1);
             QCOMPARE(starts().last(), ranges.at(i).first);
             QTRY_COMPARE(m_cell->playState(), 1);
             QCOMPARE(m_cell->recordIndex(), i);
         }
-        CorsettControl::finishPlayback(runningHandle());
+        CorsettControl::finishPlayback(playingHandle());
         QTRY_VERIFY(m_cell->recordTimes().isEmpty());
         QVERIFY(m_playback->handles().isEmpty());
         QCOMPARE(m_cell->playState(), 3);
@@ -396,7 +395,7 @@ private slots:
             m_playback->playCheckedFiles(kChannel, KindChannel, ranges.mid(0, 2), 0, 0);
             QCOMPARE(m_cell->recordTimes().size(), 2);
             CorsettControl::scriptResult(openCall, -1);
-            CorsettControl::finishPlayback(runningHandle());
+            CorsettControl::finishPlayback(playingHandle());
             QTRY_VERIFY(m_playback->handles().isEmpty());
         } else {
             // By time: the window also holds the search's ranges for its time line.
@@ -435,7 +434,7 @@ private slots:
         m_playback->playCheckedFiles(kChannel, KindChannel, ranges.mid(1, 2), 0, 0);
         QCOMPARE(m_cell->recordTimes(), ranges.mid(1, 2));
         QCOMPARE(starts(), QList<QDateTime>{ranges.at(1).first});
-        CorsettControl::finishPlayback(runningHandle());
+        CorsettControl::finishPlayback(playingHandle());
         QTRY_COMPARE(starts().size(), 2);
         QCOMPARE(starts().last(), ranges.at(2).first);
         m_playback->onMatrixCommanded(1);
@@ -610,7 +609,7 @@ private slots:
             // A window whose stream ended is asked for it again with the next range.
             CMatrixSdkConnect::instance()->StopStream(kPlaybackWallId, m_cell->windowId());
             refuseNextStream();
-            CorsettControl::finishPlayback(runningHandle());
+            CorsettControl::finishPlayback(playingHandle());
             QTRY_COMPARE(starts().size(), 2);
         } else if (when == "seek") {
             m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
@@ -678,10 +677,12 @@ private slots:
         QVERIFY(useShippedEnglish(m_client.dir()));
         const auto ranges = threeRanges().mid(0, 1);
         m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
-        QCOMPARE(m_cell->playState(), 1);
+        QVERIFY2(m_cell->playState() == 1, qPrintable(QStringLiteral("state %1, \"%2\", notice \"%3\"")
+                                                          .arg(m_cell->playState()).arg(m_cell->displayText())
+                                                          .arg(FancyMessageBox::instance()->text())));
         m_wall.decoder()->scriptFrame(DecoderStandin::reply(7, 2, 3));
         if (how == "end")
-            CorsettControl::finishPlayback(runningHandle());
+            CorsettControl::finishPlayback(playingHandle());
         else
             m_playback->onMatrixCommanded(1);
         const QString told = QStringLiteral("The decoder did not stop the recording on window %1 (error -2): it may "
