@@ -36,6 +36,7 @@ struct StreamContext {
     int32_t started = 0;
     HdSocket streamSocket = 0;
     int32_t controlSocket = 0;
+    uint64_t login = 0; // serial of the control connection's login (0 without one)
     int32_t codec = 0; // 0 H.264, 1 H.265
     int32_t writeRef = 0;
     int32_t transport = 1;
@@ -64,11 +65,19 @@ int32_t low32(HdSocket s)
     return static_cast<int32_t>(static_cast<uint32_t>(s & 0xFFFFFFFF));
 }
 
+// A stream of the connection: its socket number and the login it had then (a later login that
+// gets the same number is another connection).
+bool ofConnection(const StreamContext &c, int32_t controlSocket, uint64_t login)
+{
+    return c.controlSocket == controlSocket && c.login == login;
+}
+
 std::shared_ptr<StreamContext> findStream(int32_t window, HdSocket socket)
 {
+    const uint64_t login = loginSerial(socket);
     std::lock_guard<std::mutex> lock(g_streamMutex);
     for (auto &c : g_streams)
-        if (c->window == window && c->controlSocket == low32(socket))
+        if (c->window == window && ofConnection(*c, low32(socket), login))
             return c;
     return nullptr;
 }
@@ -363,9 +372,11 @@ void dropStreams(HdSocket socket)
 {
     std::vector<std::shared_ptr<StreamContext>> gone;
     {
+        // Marked under the table's lock: a request that adds its stream checks the login under it.
         std::lock_guard<std::mutex> lock(g_streamMutex);
+        const uint64_t login = endLogin(socket);
         for (auto it = g_streams.begin(); it != g_streams.end();) {
-            if ((*it)->controlSocket == low32(socket)) {
+            if (ofConnection(**it, low32(socket), login)) {
                 gone.push_back(*it);
                 it = g_streams.erase(it);
             } else {
@@ -440,10 +451,11 @@ BRAMLIN_API int32_t NetworkHdStopStream(int32_t window, HdSocket socket)
     if (socket == 0 || window == 0)
         return -1;
     std::shared_ptr<StreamContext> c;
+    const uint64_t login = loginSerial(socket);
     {
         std::lock_guard<std::mutex> lock(g_streamMutex);
         auto it = std::find_if(g_streams.begin(), g_streams.end(), [&](const std::shared_ptr<StreamContext> &s) {
-            return s->window == window && s->controlSocket == low32(socket);
+            return s->window == window && ofConnection(*s, low32(socket), login);
         });
         if (it == g_streams.end())
             return -32;
@@ -462,12 +474,12 @@ BRAMLIN_API int32_t NetworkHdStopStream(int32_t window, HdSocket socket)
     const int32_t r = sendStopFrame(window, socket);
     if (r != 0) {
         // The decoder did not take the stop and still holds the window's stream: it stays listed,
-        // without its connection, so that a later stop asks again.
+        // without its connection, so that a later stop asks again (not once the login is ending).
         std::lock_guard<std::mutex> lock(g_streamMutex);
         const bool replaced = std::any_of(g_streams.begin(), g_streams.end(), [&](const std::shared_ptr<StreamContext> &s) {
-            return s->window == window && s->controlSocket == c->controlSocket;
+            return s->window == window && ofConnection(*s, c->controlSocket, c->login);
         });
-        if (!replaced)
+        if (!replaced && loginSerial(socket) == c->login)
             g_streams.push_back(c);
     }
     return r;
@@ -475,6 +487,8 @@ BRAMLIN_API int32_t NetworkHdStopStream(int32_t window, HdSocket socket)
 
 BRAMLIN_API int32_t NetworkHdSendStreamRequest(int32_t window, HdSocket socket)
 {
+    // A logout that begins while the request is under way ends its stream.
+    const uint64_t login = loginSerial(socket);
     Request request = Request::control(7, 1);
     request.u16(static_cast<uint16_t>(window));
     Reply reply(18);
@@ -504,18 +518,26 @@ BRAMLIN_API int32_t NetworkHdSendStreamRequest(int32_t window, HdSocket socket)
     c->window = window;
     c->streamSocket = stream;
     c->controlSocket = low32(socket);
+    c->login = login;
     std::memcpy(c->address, address, sizeof address);
+    bool ended = false;
     {
         std::lock_guard<std::mutex> lock(g_streamMutex);
+        ended = login == kEndingLogin || loginSerial(socket) != login;
         const bool exists = std::any_of(g_streams.begin(), g_streams.end(), [&](const std::shared_ptr<StreamContext> &s) {
-            return s->window == window && s->controlSocket == c->controlSocket;
+            return s->window == window && ofConnection(*s, c->controlSocket, c->login);
         });
-        if (!exists) {
+        if (!ended && !exists) {
             g_streams.push_back(c);
             return 0;
         }
     }
     closeNative(static_cast<Native>(stream));
+    if (ended) {
+        // Logged out meanwhile: the connection's streams are gone, this one with them.
+        sendStopFrame(window, socket);
+        return -2;
+    }
     return giveUp(-60);
 }
 

@@ -27,10 +27,13 @@ namespace {
 struct LoginEntry {
     int32_t socket;
     uint8_t id[4];
+    uint64_t serial;      // never given to another login
+    bool ending = false;  // logging out
 };
 
 std::mutex g_loginMutex;                 // guards the login table and the current login id
 std::vector<LoginEntry> g_logins;        // in order of addition
+uint64_t g_lastSerial = 0;
 uint8_t g_currentId[4] = {0, 0, 0, 0};
 struct BusyEntry {
     std::thread::id owner;
@@ -68,10 +71,38 @@ void currentLoginId(uint8_t id[4])
 
 void addLogin(HdSocket socket, const uint8_t id[4])
 {
-    LoginEntry e{static_cast<int32_t>(static_cast<uint32_t>(socket & 0xFFFFFFFF)), {}};
+    LoginEntry e{static_cast<int32_t>(static_cast<uint32_t>(socket & 0xFFFFFFFF)), {}, 0};
     std::memcpy(e.id, id, 4);
     std::lock_guard<std::mutex> lock(g_loginMutex);
+    e.serial = ++g_lastSerial;
     g_logins.push_back(e);
+}
+
+uint64_t loginSerial(HdSocket socket)
+{
+    std::lock_guard<std::mutex> lock(g_loginMutex);
+    bool ending = false;
+    for (auto it = g_logins.rbegin(); it != g_logins.rend(); ++it) {
+        if (!matches(*it, socket))
+            continue;
+        if (!it->ending)
+            return it->serial;
+        ending = true;
+    }
+    return ending ? kEndingLogin : 0;
+}
+
+uint64_t endLogin(HdSocket socket)
+{
+    std::lock_guard<std::mutex> lock(g_loginMutex);
+    uint64_t serial = 0;
+    for (LoginEntry &e : g_logins) {
+        if (matches(e, socket) && !e.ending) {
+            e.ending = true;
+            serial = e.serial;
+        }
+    }
+    return serial;
 }
 
 bool removeLogin(HdSocket socket)

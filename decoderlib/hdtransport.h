@@ -80,7 +80,8 @@ constexpr int kWholeReplyMs = 10 * net::kIoTimeoutMs; // a multi-packet reply, f
 // ---- Process-wide state ----
 
 // Pushed streams of a login's connection, closed and forgotten when it logs out (a later
-// connection that gets the same socket number has none of them).
+// connection that gets the same socket number has none of them). The login is marked as ending
+// first: a stream request still under way on it cannot add a stream afterwards.
 HD_INTERNAL void dropStreams(HdSocket socket);
 
 // Login id of the most recent successful login (filled into every new request).
@@ -92,6 +93,14 @@ HD_INTERNAL void addLogin(HdSocket socket, const uint8_t id[4]);
 HD_INTERNAL bool removeLogin(HdSocket socket);                  // first matching entry
 HD_INTERNAL bool firstLoginId(HdSocket socket, uint8_t id[4]);  // keep-alive look-up
 HD_INTERNAL bool lastLoginId(HdSocket socket, uint8_t id[4]);   // transaction look-up
+// Each login has a serial number that no other login of the process gets, so that what belongs to
+// a connection is not taken for a later connection's with the same socket number.
+constexpr uint64_t kEndingLogin = UINT64_MAX;
+// Serial of the socket's login (the last one added that is not ending); kEndingLogin when its
+// login is logging out, 0 when it has none.
+HD_INTERNAL uint64_t loginSerial(HdSocket socket);
+// Marks the socket's login as logging out; returns its serial (0 when it has none).
+HD_INTERNAL uint64_t endLogin(HdSocket socket);
 
 using Clock = std::chrono::steady_clock;
 

@@ -3,6 +3,7 @@
 #include "helper_decodertest.h"
 
 #include <QtTest>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstdio>
@@ -301,6 +302,39 @@ private slots:
         QCOMPARE(NetworkHdLogin("admin", "pw", info, kPushIp, &m_socket), 0);
         const Bytes unit = nal("00 00 00 01 41", 10, 0);
         QCOMPARE(NetworkHdSendStream(unit.data(), uint32_t(unit.size()), 5, m_socket), -61);
+    }
+
+    // A logout while a stream request waits for its answer: the request may not leave a stream of
+    // the logged-out connection behind (its connection stays open at the decoder, and a later
+    // login that gets the same socket number is refused the window's stream as taken).
+    void logoutDuringAStreamRequest()
+    {
+        const HdSocket old = m_socket;
+        m_fake->setAnswerDelayMs(100);
+        std::atomic<int> requested{0};
+        std::thread requester([&] { requested = NetworkHdSendStreamRequest(5, old); });
+        const bool onItsWay = m_fake->waitForRequests(1);
+        const int loggedOut = NetworkHdLogout(old);
+        requester.join();
+        m_fake->setAnswerDelayMs(0);
+        QVERIFY(onItsWay);
+        QCOMPARE(loggedOut, 0);
+        const auto requests = m_fake->requests(); // the request, then what its connection sent after it
+        const bool stopSent = std::any_of(requests.begin(), requests.end(), [](const Bytes &r) {
+            return hexOf(r) == hexOf(controlRequest(kPushId, 7, 2, "00 05"));
+        });
+
+        m_fake->setNextLoginId(kPushId);
+        uint32_t info[6];
+        QCOMPARE(NetworkHdLogin("admin", "pw", info, kPushIp, &m_socket), 0);
+        if (m_socket != old)
+            qWarning("the new login got another socket number (%lld, was %lld)", qlonglong(m_socket), qlonglong(old));
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
+        QCOMPARE(NetworkHdStopStream(5, m_socket), 0);
+        // Nothing of the old connection stays open: the request ended its stream at the decoder too.
+        QVERIFY(m_fake->waitForStreamClosed());
+        QVERIFY(stopSent);
+        QVERIFY(requested != 0);
     }
 
     // Stop while another thread sends on the same stream: each send finishes or finds no stream.
