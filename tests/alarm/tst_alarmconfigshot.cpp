@@ -289,10 +289,7 @@ private slots:
         // The long name is elided in its room and shows whole as its tip there.
         const QRect room(CAlarmChnlDefinedUint::NameLeft, 0, first->nameWidth(), first->height());
         QVERIFY(first->fontMetrics().horizontalAdvance(first->text()) > room.width());
-        QHelpEvent help(QEvent::ToolTip, room.center(), first->mapToGlobal(room.center()));
-        QApplication::sendEvent(const_cast<CAlarmChnlDefinedUint *>(first), &help);
-        QTRY_COMPARE(QToolTip::text(), first->text());
-        QToolTip::hideText();
+        QTRY_COMPARE(clienttest::tipAt(const_cast<CAlarmChnlDefinedUint *>(first), room.center()), first->text());
     }
 
     void alarmLinkageWindow()

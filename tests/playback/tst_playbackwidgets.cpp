@@ -19,6 +19,7 @@
 #include "csearchresultpanel.h"
 #include "modalseam.h"
 #include "tablemodel.h"
+#include "textfit.h"
 
 class TestDownloadList : public QObject
 {
@@ -64,11 +65,7 @@ private slots:
         const QModelIndex cell = model->index(row, 1);
         QVERIFY(view.fontMetrics().horizontalAdvance(name) > view.visualRect(cell).width());
         const QPoint at = view.visualRect(cell).center();
-        QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
-        QToolTip::hideText();
-        QCoreApplication::sendEvent(view.viewport(), &help);
-        QTRY_COMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), name);
-        QToolTip::hideText();
+        QTRY_COMPARE(clienttest::tipAt(view.viewport(), at), name);
     }
 
     void sortKeepsColumnZeroByRow()

@@ -21,6 +21,16 @@
 
 namespace clienttest {
 
+QString tipAt(QWidget *target, const QPoint &at)
+{
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, at, target->mapToGlobal(at));
+    QCoreApplication::sendEvent(target, &help);
+    const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return tip;
+}
+
 namespace {
 
 QString where(const QWidget *w)
@@ -170,12 +180,7 @@ QString treeNamesFit(QTreeView *tree)
             continue;
         if (tree->textElideMode() == Qt::ElideNone)
             return QStringLiteral("%1: \"%2\" is cut with no ellipsis").arg(where(tree), name);
-        // Asked as the operator's pointer asks it, resting on the row.
-        QToolTip::hideText();
-        QHelpEvent help(QEvent::ToolTip, cell.center(), tree->viewport()->mapToGlobal(cell.center()));
-        QCoreApplication::sendEvent(tree->viewport(), &help);
-        const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
-        QToolTip::hideText();
+        const QString tip = tipAt(tree->viewport(), cell.center());
         if (tip != name)
             return QStringLiteral("%1: the cut \"%2\" shows the tip \"%3\"").arg(where(tree), name, tip);
     }

@@ -6,6 +6,7 @@
 
 class QAbstractItemView;
 class QLabel;
+class QPoint;
 class QTreeView;
 class QWidget;
 
@@ -22,6 +23,9 @@ QString viewFit(const QAbstractItemView *view);
 // The same for a tree of names: every row that shows ends inside the tree (nothing scrolls
 // sideways), and a name its row cuts ends in an ellipsis and shows whole as its tip.
 QString treeNamesFit(QTreeView *tree);
+// The tip `target` shows for the pointer resting at `at` (in its own coordinates), as the
+// operator's pointer asks it; empty when it shows none. The tip is hidden again.
+QString tipAt(QWidget *target, const QPoint &at);
 // widgetFit, labelFit or viewFit for every visible widget under `screen` that shows a text;
 // the first that does not fit, or empty.
 QString screenFit(const QWidget *screen);

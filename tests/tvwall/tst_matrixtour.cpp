@@ -39,6 +39,7 @@
 #include <QToolTip>
 
 #include "shippedskin.h"
+#include "textfit.h"
 
 #include <chrono>
 #include <QElapsedTimer>
@@ -1092,10 +1093,7 @@ private slots:
         QVERIFY(row.isValid());
         tree->scrollTo(row);
         const QPoint at = tree->visualRect(row).center();
-        QHelpEvent tip(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
-        QCoreApplication::sendEvent(tree->viewport(), &tip);
-        QTRY_COMPARE(QToolTip::text(), device->name());
-        QToolTip::hideText();
+        QTRY_COMPARE(clienttest::tipAt(tree->viewport(), at), device->name());
     }
 
     void windowTreeOfTwoScreens()

@@ -27,6 +27,7 @@
 #include "qtvwallscene.h"
 #include "xmldecoderdocuments.h"
 #include "scenedrag.h"
+#include "textfit.h"
 
 #include <QApplication>
 #include <QGraphicsSceneDragDropEvent>
@@ -1206,10 +1207,7 @@ private slots:
         QVERIFY(row.isValid());
         tree->scrollTo(row);
         const QPoint at = tree->visualRect(row).center();
-        QHelpEvent tip(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
-        QCoreApplication::sendEvent(tree->viewport(), &tip);
-        QTRY_COMPARE(QToolTip::text(), decoder->name());
-        QToolTip::hideText();
+        QTRY_COMPARE(clienttest::tipAt(tree->viewport(), at), decoder->name());
         panel.hide();
     }
 

@@ -19,6 +19,7 @@
 #include "helper_walltests.h"
 #include "modalseam.h"
 #include "queuedspy.h"
+#include "textfit.h"
 
 #include <QComboBox>
 #include <QHelpEvent>
@@ -264,11 +265,7 @@ private slots:
                                 .arg(need.height()).arg(source.rect.width()).arg(source.rect.height())));
         QCOMPARE(source.text == whole, !cut);
         const QPoint at = cell.rect().center();
-        QHelpEvent help(QEvent::ToolTip, at, cell.mapToGlobal(at));
-        QToolTip::hideText();
-        QCoreApplication::sendEvent(&cell, &help);
-        QTRY_COMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), cut ? whole : QString());
-        QToolTip::hideText();
+        QTRY_COMPARE(clienttest::tipAt(&cell, at), cut ? whole : QString());
     }
 
     void recordPeriods()

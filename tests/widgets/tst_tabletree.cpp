@@ -2,6 +2,7 @@
 // at the screen's DPI what they hold at 96 (this test runs again at 144 DPI).
 #include "ctabletree.h"
 #include "textroom.h"
+#include "textfit.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -145,11 +146,7 @@ private slots:
             return;
         }
         const QPoint at = table.visualRect(name).center();
-        QHelpEvent help(QEvent::ToolTip, at, table.viewport()->mapToGlobal(at));
-        QToolTip::hideText();
-        QCoreApplication::sendEvent(table.viewport(), &help);
-        QTRY_COMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), device);
-        QToolTip::hideText();
+        QTRY_COMPARE(clienttest::tipAt(table.viewport(), at), device);
     }
 
     // The owners' editors change the current row: it is the highlighted one, also where the view

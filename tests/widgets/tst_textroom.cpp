@@ -5,6 +5,7 @@
 #include "cmyfilterproxymodel.h"
 #include "cmyfiltertreeview.h"
 #include "helper_orgmodel.h"
+#include "textfit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -266,22 +267,26 @@ private slots:
                      qPrintable(QStringLiteral("%1 in a field of %2").arg(combo->itemText(i)).arg(field.width())));
     }
 
-    // A cell its column cuts shows its whole text as a tip; one that fits, or one with a tip of
-    // its own, does not.
+    // A cell its column, or the view's edge, cuts shows its whole text as a tip; one that fits,
+    // or one with a tip of its own, does not. A column wider than the view (reached by its scroll
+    // bar) gave no tip: its cells fitted the column.
     void cutTextsShowWhole_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("ownTip");
+        QTest::addColumn<int>("column");
         QTest::addColumn<QString>("tip");
         const QString address = QStringLiteral("Bus 101:192.168.100.201 channel 12");
-        QTest::newRow("cut") << address << QString() << address;
-        QTest::newRow("fits") << QStringLiteral("7") << QString() << QString();
-        QTest::newRow("own tip") << address << QStringLiteral("Front door") << QStringLiteral("Front door");
+        QTest::newRow("cut") << address << QString() << 60 << address;
+        QTest::newRow("cut by the view's edge") << address << QString() << 1000 << address;
+        QTest::newRow("fits") << QStringLiteral("7") << QString() << 60 << QString();
+        QTest::newRow("own tip") << address << QStringLiteral("Front door") << 60 << QStringLiteral("Front door");
     }
     void cutTextsShowWhole()
     {
         QFETCH(QString, text);
         QFETCH(QString, ownTip);
+        QFETCH(int, column);
         QFETCH(QString, tip);
         QStandardItemModel model(1, 2);
         auto *item = new QStandardItem(text);
@@ -289,17 +294,14 @@ private slots:
         model.setItem(0, 0, item);
         QTableView table;
         table.setModel(&model);
-        table.setColumnWidth(0, 60);
+        table.setColumnWidth(0, column);
         tipCutTexts(&table);
         table.resize(300, 120);
         table.show();
         QVERIFY(QTest::qWaitForWindowExposed(&table));
-        const QPoint at = table.visualRect(model.index(0, 0)).center();
-        QHelpEvent help(QEvent::ToolTip, at, table.viewport()->mapToGlobal(at));
-        QToolTip::hideText();
-        QCoreApplication::sendEvent(table.viewport(), &help);
-        QTRY_COMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tip);
-        QToolTip::hideText();
+        const QRect cell = table.visualRect(model.index(0, 0)).intersected(table.viewport()->rect());
+        const QPoint at = cell.center();
+        QTRY_COMPARE(clienttest::tipAt(table.viewport(), at), tip);
     }
 
     // A name longer than the tree is wide ends in an ellipsis at the tree's edge and shows whole
@@ -357,11 +359,7 @@ private slots:
                                 .arg(cell.right()).arg(shown.width()).arg(view.horizontalScrollBar()->isVisible())));
         QVERIFY(view.textElideMode() != Qt::ElideNone);
         const QPoint at = cell.center();
-        QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
-        QToolTip::hideText();
-        QCoreApplication::sendEvent(view.viewport(), &help);
-        QTRY_COMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), cut ? name : QString());
-        QToolTip::hideText();
+        QTRY_COMPARE(clienttest::tipAt(view.viewport(), at), cut ? name : QString());
     }
 };
 
