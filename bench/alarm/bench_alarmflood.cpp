@@ -23,6 +23,7 @@
 #include "clock.h"
 #include "corsett_control.h"
 #include "modalseam.h"
+#include "benchsupport.h"
 #include "testpaths.h"
 
 namespace {
@@ -55,11 +56,8 @@ int main(int argc, char **argv)
     CorsettControl::setScheduleEnabled(false);
     CClient *client = CClient::instance();
     client->init();
-    if (client->login("127.0.0.1", "9000", "admin", "admin123") < 0) {
-        std::fprintf(stderr, "login failed\n");
+    if (!bench::loginToDemo(client))
         return 1;
-    }
-    client->updateDeviceInfo();
     client->appliedAlarmGlobal()->Parse(fixture("global.xml").constData());
     client->appliedAlarmEnable()->Parse(fixture("enable.xml").constData());
     client->appliedAlarmLink()->Parse(fixture("link.xml").constData());

@@ -32,6 +32,7 @@
 #include "crollingframe.h"
 #include "cvideownd.h"
 #include "modalseam.h"
+#include "benchsupport.h"
 #include "testpaths.h"
 
 namespace {
@@ -109,11 +110,8 @@ int main(int argc, char **argv)
     CClientPrivate::setAlarmManagerMaker(CAlarmManager::make);
     CClient *client = CClient::instance();
     client->init();
-    if (client->login("127.0.0.1", "9000", "admin", "admin123") < 0) {
-        std::fprintf(stderr, "login failed\n");
+    if (!bench::loginToDemo(client))
         return 1;
-    }
-    client->updateDeviceInfo();
     client->localSettings().AlarmVideo = true;
     client->localSettings().RecordPath = dir.filePath("Records");
     client->localSettings().PicPath = dir.filePath("Pictures");

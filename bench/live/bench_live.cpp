@@ -22,37 +22,10 @@
 #include "cnode.h"
 #include "corsett_control.h"
 #include "modalseam.h"
+#include "benchsupport.h"
 #include "testpaths.h"
 
 namespace {
-
-double processCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-// CPU time of the process's threads with the given name, from /proc.
-double threadsCpuMs(const QByteArray &name)
-{
-    const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
-    double total = 0;
-    const QStringList tasks = QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &t : tasks) {
-        QFile comm("/proc/self/task/" + t + "/comm");
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
-            continue;
-        QFile stat("/proc/self/task/" + t + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (f.size() > 12)
-            total += (f.at(11).toDouble() + f.at(12).toDouble()) * tick;
-    }
-    return total;
-}
 
 // Times the paint events of the windows: the stand-in draws its pictures there.
 class TimedApp : public QApplication
@@ -102,11 +75,8 @@ int main(int argc, char **argv)
     CorsettControl::reset();
     CClient *client = CClient::instance();
     client->init();
-    if (client->login("127.0.0.1", "9000", "admin", "admin123") < 0) {
-        std::fprintf(stderr, "login failed\n");
+    if (!bench::loginToDemo(client))
         return 1;
-    }
-    client->updateDeviceInfo();
 
     // Online channels with a live right; windows reuse them when there are fewer than 64.
     QStringList channels;
@@ -184,7 +154,7 @@ int main(int argc, char **argv)
     while (firstFrame.size() < kStreaming && wait.elapsed() < 30000)
         app.processEvents(QEventLoop::AllEvents, 10);
     const int frames0 = framesDelivered();
-    const double cpu0 = processCpuMs(), sdk0 = threadsCpuMs("Corsett"), paint0 = app.paintMs;
+    const double cpu0 = bench::processCpuMs(), sdk0 = bench::threadsCpuMs("Corsett"), paint0 = app.paintMs;
     {
         // Sleep in the event loop: the bench itself must not spin while it measures.
         QEventLoop loop;
@@ -192,8 +162,8 @@ int main(int argc, char **argv)
         loop.exec();
     }
     const int frames = framesDelivered() - frames0;
-    const double cpu = processCpuMs() - cpu0;
-    const double sdk = threadsCpuMs("Corsett") - sdk0;
+    const double cpu = bench::processCpuMs() - cpu0;
+    const double sdk = bench::threadsCpuMs("Corsett") - sdk0;
     const double paint = app.paintMs - paint0;
     const double program = cpu - sdk - paint;
     std::printf("16 windows streaming for 5 s: %d frames delivered\n", frames);

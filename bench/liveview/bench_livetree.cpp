@@ -19,6 +19,7 @@
 #include "corsett_control.h"
 #include "filterwidget.h"
 #include "modalseam.h"
+#include "benchsupport.h"
 #include "testpaths.h"
 
 namespace {
@@ -97,10 +98,8 @@ int main(int argc, char **argv)
     CorsettControl::setScheduleEnabled(false);
     CClient *client = CClient::instance();
     client->init();
-    if (client->login("127.0.0.1", "9000", "admin", "admin123") < 0) {
-        std::fprintf(stderr, "login failed\n");
+    if (!bench::loginToDemo(client, false))
         return 1;
-    }
 
     QElapsedTimer clock;
     clock.start();
@@ -109,7 +108,10 @@ int main(int argc, char **argv)
     tree.resize(300, 800);
     clock.restart();
     tree.show();
-    QTest::qWaitForWindowExposed(&tree);
+    if (!QTest::qWaitForWindowExposed(&tree)) {
+        std::fprintf(stderr, "the tree was not shown\n");
+        return 1;
+    }
     QApplication::processEvents();
     const double shown = clock.nsecsElapsed() / 1e6;
     int loadedRows = 0;

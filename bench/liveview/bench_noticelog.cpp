@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include "benchsupport.h"
 #include "testpaths.h"
 #include <algorithm>
 #include <atomic>
@@ -97,11 +98,8 @@ int main(int argc, char **argv)
     CorsettControl::setScheduleEnabled(false);
     CClient *client = CClient::instance();
     client->init();
-    if (client->login("127.0.0.1", "9000", "admin", "admin123") < 0) {
-        std::fprintf(stderr, "login to the demo server failed\n");
+    if (!bench::loginToDemo(client))
         return 1;
-    }
-    client->updateDeviceInfo();
 
     AlarmRelay relay;
     CGlobalRegistry::registerObject(QStringLiteral("AlarmManager"), &relay);
@@ -111,7 +109,10 @@ int main(int argc, char **argv)
     box.resize(1280, 800);
     box.show();
     box.logInfoDlg()->show(); // shown: its rows are painted too
-    QTest::qWaitForWindowExposed(&box);
+    if (!QTest::qWaitForWindowExposed(&box)) {
+        std::fprintf(stderr, "the notice box was not shown\n");
+        return 1;
+    }
 
     // Probe: stamped events posted to the GUI thread; the GUI records how late each came.
     std::vector<double> latencies;
@@ -141,11 +142,15 @@ int main(int argc, char **argv)
     wall.start();
     const double cpuStart = threadCpuMs();
     CLogInfoDlg *log = box.logInfoDlg();
+    // The window keeps only its newest rows, so every row it ever listed is counted.
+    int listed = 0;
+    QObject::connect(log->table()->model(), &QAbstractItemModel::rowsInserted,
+                     [&listed](const QModelIndex &, int first, int last) { listed += last - first + 1; });
     // The real event loop, left when every alarm is listed (or after a generous limit).
     QEventLoop loop;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, [&] {
-        if (log->table()->rowCount() >= total || wall.elapsed() > (kSeconds + 20) * 1000)
+        if (listed >= total || wall.elapsed() > (kSeconds + 20) * 1000)
             loop.quit();
     });
     check.start(100);
@@ -166,16 +171,16 @@ int main(int argc, char **argv)
     const int rows = log->table()->rowCount();
     std::printf("alarms pushed           %d (%d/s for %d s)\n", total, kRate, kSeconds);
     std::printf("alarms announced        %d\n", relay.announced);
-    std::printf("log window rows         %d\n", rows);
+    std::printf("log window rows listed  %d, %d kept\n", listed, rows);
     std::printf("log list after trimming %d\n", log->alarmCount());
     std::printf("notice lines            %d\n", int(box.noticeBar()->rollingFrame()->lines().size()));
     std::printf("event-loop latency      p50 %.2f ms, p99 %.2f ms, max %.2f ms (%zu probes)\n", pct(0.50),
                 pct(0.99), sorted.empty() ? 0.0 : sorted.back(), sorted.size());
     std::printf("GUI thread busy         %.0f ms of CPU in %.0f ms (%.1f%%)\n", guiCpu, guiWall,
                 100.0 * guiCpu / guiWall);
-    const bool ok = rows == total && pct(0.99) < kLimitMs;
+    const bool ok = listed == total && rows <= CLogInfoDlg::TrimAt && pct(0.99) < kLimitMs;
     std::printf("%s: p99 %s %.0f ms, %s\n", ok ? "PASS" : "FAIL", pct(0.99) < kLimitMs ? "under" : "not under",
-                kLimitMs, rows == total ? "no record lost" : "records lost");
+                kLimitMs, listed == total ? "no record lost" : "records lost");
     CClient::release();
     return ok ? 0 : 1;
 }

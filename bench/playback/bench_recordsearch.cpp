@@ -9,6 +9,7 @@
 #include "cinitlanguage.h"
 #include "corsett_control.h"
 #include "modalseam.h"
+#include "benchsupport.h"
 #include "testpaths.h"
 
 int main(int argc, char **argv)
@@ -20,11 +21,8 @@ int main(int argc, char **argv)
     CorsettControl::setScheduleEnabled(false);
     CClient *client = CClient::instance();
     client->init();
-    if (client->login("127.0.0.1", "9000", "admin", "admin123") < 0) {
-        std::fprintf(stderr, "login failed\n");
+    if (!bench::loginToDemo(client))
         return 1;
-    }
-    client->updateDeviceInfo();
 
     const QString channel = QStringLiteral("D1001C01");
     const QDate day(2026, 5, 4);

@@ -9,6 +9,7 @@
 #include "corsett_control.h"
 #include "modalseam.h"
 #include "tablemodel.h"
+#include "benchsupport.h"
 #include "testpaths.h"
 
 #include <QApplication>
@@ -56,11 +57,8 @@ int main(int argc, char **argv)
     CorsettControl::setScheduleEnabled(false);
     CClient *client = CClient::instance();
     client->init();
-    if (client->login("127.0.0.1", "9000", "admin", "admin123") < 0) {
-        std::fprintf(stderr, "login to the demo server failed\n");
+    if (!bench::loginToDemo(client))
         return 1;
-    }
-    client->updateDeviceInfo();
 
     // 100,000 alarms spread over 30 days (one every 25.92 s).
     const QDateTime begin(QDate(2026, 3, 1), QTime(0, 0));

@@ -20,35 +20,10 @@
 #include "corsett_control.h"
 #include "cvideownd.h"
 #include "modalseam.h"
+#include "benchsupport.h"
 #include "testpaths.h"
 
 namespace {
-
-double processCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-double threadsCpuMs(const QByteArray &name)
-{
-    const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
-    double total = 0;
-    for (const QString &t : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm("/proc/self/task/" + t + "/comm");
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
-            continue;
-        QFile stat("/proc/self/task/" + t + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (f.size() > 12)
-            total += (f.at(11).toDouble() + f.at(12).toDouble()) * tick;
-    }
-    return total;
-}
 
 // Times the paint events of the inner frames: the stand-in draws its pictures there.
 class TimedApp : public QApplication
@@ -105,15 +80,15 @@ void stream(CVideoWnd &grid, const QStringList &channels, int count, int seconds
     }
     auto *app = static_cast<TimedApp *>(QCoreApplication::instance());
     totals(&delivered, &drawn);
-    const double cpu0 = processCpuMs(), sdk0 = threadsCpuMs("Corsett"), paint0 = app->paintMs;
+    const double cpu0 = bench::processCpuMs(), sdk0 = bench::threadsCpuMs("Corsett"), paint0 = app->paintMs;
     QElapsedTimer run;
     run.start();
     spin(seconds * 1000);
     int delivered1 = 0, drawn1 = 0;
     totals(&delivered1, &drawn1);
     const double secs = run.nsecsElapsed() / 1e9;
-    const double cpu = processCpuMs() - cpu0;
-    const double sdk = threadsCpuMs("Corsett") - sdk0;
+    const double cpu = bench::processCpuMs() - cpu0;
+    const double sdk = bench::threadsCpuMs("Corsett") - sdk0;
     const double paint = app->paintMs - paint0;
     const int frames = drawn1 - drawn;
     const int sent = delivered1 - delivered;
@@ -163,11 +138,8 @@ int main(int argc, char **argv)
         std::printf("  -> %3d windows: %7.2f ms%s\n", n, ms, ms < 100 ? "" : "  (over 100 ms)");
     }
 
-    if (client->login("127.0.0.1", "9000", "admin", "admin123") < 0) {
-        std::fprintf(stderr, "login failed\n");
+    if (!bench::loginToDemo(client))
         return 1;
-    }
-    client->updateDeviceInfo();
     QStringList channels;
     for (const QString &id : QStringList{"D1001", "D1002", "D1003", "D1004", "D2001", "D2002", "D2004",
                                           "D3001", "D3003", "D0001"}) {
