@@ -270,8 +270,9 @@ void CClient::onSetProces(int, int pos)
                 m_currentDownloadKey);
         return;
     }
-    if (pos == -1) {
-        // A failed download: the table shows it, the queue moves on.
+    if (pos < 0) {
+        // A failed download, whatever the code (its device gone offline, say): the table shows
+        // it failed, the queue moves on.
         m_downloading = false;
         m_downloadModel.setData(m_curModelIndex, -1, Qt::EditRole);
         return;

@@ -899,6 +899,8 @@ void Engine::setDeviceOnline(const QString &deviceId, bool online)
                                    s->progressUser});
                 }
             }
+            // So do the downloads from its own store, at their next step.
+            breakDeviceDownloads(deviceId, P_CLIENT_ERR_DEVICE_OFFLINE);
             // The device's talk ends with it.
             for (auto it = talks.begin(); it != talks.end();) {
                 if (it.value() == deviceId) {

@@ -214,6 +214,9 @@ public:
     QList<CorsettControl::RecordEntry> recordsOf(const QString &channelId, int source, int type,
                                                const QDateTime &begin, const QDateTime &end) const;
     void resetRecordings();
+    // Downloads from the device's own store (source 1) break with the device: their next report
+    // is the code. Mutex held.
+    void breakDeviceDownloads(const QString &deviceId, int code);
 
     static QString configKey(int command, const QString &deviceId, int channel);
     // Device configuration blocks of the data folder ("device-config.json"); configblocks.cpp.

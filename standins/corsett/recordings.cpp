@@ -38,7 +38,9 @@ struct Download
     int recordType = 0;
     int percent = -1;
     bool picture = false;
-    bool fail = false;
+    int source = 0;
+    QString deviceId;
+    int failCode = 0; // the next report: a failure with this code
     P_Client_ProgressCallBack progressCb = nullptr;
     void *user = nullptr;
     // Video: the range's pictures, encoded up to the reported percentage.
@@ -100,6 +102,13 @@ void reportDownload(Engine &e, int handle, int percent);
 } // namespace
 
 namespace corsett {
+
+void Engine::breakDeviceDownloads(const QString &deviceId, int code)
+{
+    for (Download *d : qAsConst(downloads))
+        if (d->source == 1 && d->deviceId == deviceId)
+            d->failCode = code;
+}
 
 void Engine::resetRecordings()
 {
@@ -203,7 +212,7 @@ void stepDownload(Engine &e, int handle)
     if (!d)
         return;
     d->percent = d->percent < 0 ? 0 : qMin(100, d->percent + e.downloadPercentStep);
-    int percent = d->fail ? -1 : d->percent;
+    int percent = d->failCode < 0 ? d->failCode : d->percent;
     if (d->picture || percent < 0) {
         if (d->picture && percent >= 100) {
             const QImage image = corsett::testPicture(d->title, d->channelId,
@@ -442,6 +451,8 @@ int32_t P_Client_DownloadByTime(const P_Client_DownloadInfo *pInfo, const char *
     d->end = end;
     d->recordType = pInfo->nRecordType;
     d->picture = picture;
+    d->source = pInfo->nSource;
+    d->deviceId = c->deviceId;
     d->writer = writer;
     // The range's pictures at the streams' pace; an empty range still holds one.
     d->framesTotal = int(qMax<qint64>(1, begin.msecsTo(end) * corsett::kVideoFps / 1000));
@@ -496,7 +507,7 @@ void failDownload(int handle)
     Engine &e = Engine::instance();
     QMutexLocker lock(&e.mutex);
     if (Download *d = e.downloads.value(handle, nullptr))
-        d->fail = true;
+        d->failCode = -1;
 }
 
 QList<int> downloads()

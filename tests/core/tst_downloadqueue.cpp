@@ -167,6 +167,51 @@ private slots:
         QVERIFY(CGlobalRegistry::instance()->handlesOfChannel("D1002C04").size() <= 0);
     }
 
+    // The device of a running download goes offline: one from the device's own store breaks,
+    // whatever code the SDK reports it with, and shows failed while the queue moves on; the
+    // device back, the range downloads again. One from the platform's store runs on.
+    void deviceGoingOfflineHalfWay_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("hour"); // each row a range of its own
+        QTest::newRow("from the device") << 1 << 18;
+        QTest::newRow("from the platform") << 0 << 19;
+    }
+    void deviceGoingOfflineHalfWay()
+    {
+        QFETCH(int, source);
+        QFETCH(int, hour);
+        const auto online = qScopeGuard([] { CorsettControl::setDeviceOnline("D2002", true); });
+        CorsettControl::setDownloadPace(100, 10);
+        QPair<QDateTime, QDateTime> range(at(hour, 0), at(hour, 1));
+        client()->addDownloadTask("D2002C01", range, source, 16, nullptr, QString());
+        queue("D1003C02", hour);
+        QTRY_VERIFY_WITH_TIMEOUT(progress(0).toInt() > 0, kDownloadWorkMs);
+        QCOMPARE(starts().size(), 1);
+        const QString file = starts().value(0).args.value(5);
+
+        CorsettControl::setDeviceOnline("D2002", false);
+        if (source == 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(progress(0).toInt(), 100, kDownloadWorkMs);
+            QVERIFY(QFileInfo(file).size() > 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(progress(0).toInt(), -1, kDownloadWorkMs);
+        QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 2, kDownloadWorkMs);
+        QCOMPARE(starts().value(1).args.value(0), QString("D1003C02"));
+        QVERIFY(!QFileInfo::exists(file));
+        QVERIFY(CGlobalRegistry::instance()->handlesOfChannel("D2002C01").size() <= 0);
+        // Still failed when later reports come and go.
+        QTRY_COMPARE_WITH_TIMEOUT(progress(1).toInt(), 100, kDownloadWorkMs);
+        QCOMPARE(progress(0).toInt(), -1);
+
+        CorsettControl::setDeviceOnline("D2002", true);
+        client()->addDownloadTask("D2002C01", range, source, 16, nullptr, QString());
+        QTRY_COMPARE_WITH_TIMEOUT(progress(2).toInt(), 100, kDownloadWorkMs);
+        QCOMPARE(starts().value(2).args.value(0), QString("D2002C01"));
+        QVERIFY(QFileInfo(starts().value(2).args.value(5)).size() > 0);
+    }
+
     void deletingTheRunningDownloadStartsTheNext()
     {
         CorsettControl::setDownloadPace(5000, 1);
