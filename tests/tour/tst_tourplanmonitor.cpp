@@ -807,12 +807,14 @@ private slots:
         monitor.setRunState(0);
     }
 
-    // The night the clock goes back (Berlin, 25 October 2026: 03:00 summer time is 02:00 again).
-    // What holds at the clock's minute decides: a window runs its hour again, one that no longer
-    // holds ends, one switched off by another's beginning is marked off and begins again, and
-    // the table shows what runs. Each step: the UTC time, the local minute, what the runner was
-    // asked, the task that runs and the plans the table shows playing.
-    void clockGoingBack_data()
+    // The nights the clock changes (Berlin: 25 October 2026, 03:00 summer time is 02:00 again;
+    // 29 March 2026, 02:00 is 03:00 summer time). What holds at the clock's minute decides: a
+    // window runs its hour again, one that no longer holds ends, one switched off by another's
+    // beginning is marked off and begins again, a window whose begin the clock skips begins at
+    // the first minute it holds, and the table shows what runs. Each step: the UTC time, the
+    // local minute, what the runner was asked, the task that runs and the plans the table shows
+    // playing.
+    void summerTimeNights_data()
     {
         QTest::addColumn<QStringList>("windows");
         QTest::addColumn<QStringList>("steps");
@@ -829,8 +831,18 @@ private slots:
                            "2026-10-25T01:00|02:00|off||",
                            "2026-10-25T01:30|02:30|on Noon|Noon|Noon",
                            "2026-10-25T04:00|05:00|off||"};
+        QTest::newRow("forward over one end and another begin")
+            << QStringList{"Morning 01:00 02:15", "Noon 02:30 05:00"}
+            << QStringList{"2026-03-28T23:59|00:59|||", "2026-03-29T00:00|01:00|on Morning|Morning|Morning",
+                           "2026-03-29T01:00|03:00|off,on Noon|Noon|Noon", "2026-03-29T03:00|05:00|off||"};
+        QTest::newRow("forward inside a night window")
+            << QStringList{"Night 22:00 23:59", "Night 00:00 06:00"}
+            << QStringList{"2026-03-28T21:00|22:00|on Night|Night|Night",
+                           "2026-03-29T00:59|01:59||Night|Night",
+                           "2026-03-29T01:00|03:00||Night|Night",
+                           "2026-03-29T04:00|06:00|off||"};
     }
-    void clockGoingBack()
+    void summerTimeNights()
     {
         QFETCH(QStringList, windows);
         QFETCH(QStringList, steps);
