@@ -1745,7 +1745,7 @@ void TestLive::piecesKeepTheirLengthWhenTheClockIsSet()
     check();
     QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 1);
     if (playback) {
-        // A playback window's recording ends with its piece.
+        // This record stands for a window that plays nothing: no next piece is begun in it.
         QVERIFY(!info->m_bRecording);
         info->clear();
         return;
