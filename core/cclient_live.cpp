@@ -1130,7 +1130,7 @@ void CClient::onStartLocalRecord(void *hWnd)
         return;
     }
     info->m_bRecording = true;
-    info->m_timeRecordStart = platform::clock()->now();
+    info->m_recordStartTick = platform::clock()->tickMs();
     if (!m_recordCheckTimer.isActive())
         m_recordCheckTimer.start();
 }
@@ -1288,10 +1288,10 @@ void CClient::splitRecordings(const QList<CPlayWndInfo *> &records)
 {
     // A refused start is told once every window is done (a timer's walk).
     const ModalSeam::Hold boxes;
-    const QDateTime now = platform::clock()->now();
-    const qint64 size = m_localSettings.RecordSize;
+    const qint64 now = platform::clock()->tickMs();
+    const qint64 sizeMs = qint64(m_localSettings.RecordSize) * 1000;
     for (CPlayWndInfo *info : records) {
-        if (!info->m_bRecording || info->m_timeRecordStart.secsTo(now) < size)
+        if (!info->m_bRecording || now - info->m_recordStartTick < sizeMs)
             continue;
         // The piece is closed as it is: only the stop of a recording converts. A piece whose
         // last pictures the disk did not take is announced; nobody asked for this write.

@@ -119,7 +119,7 @@ void CClient::startPlaybackRecord(void *hWnd)
     if (!m_playbackRecordCheckTimer.isActive())
         m_playbackRecordCheckTimer.start();
     info->m_strRecordFile = path;
-    info->m_timeRecordStart = platform::clock()->now();
+    info->m_recordStartTick = platform::clock()->tickMs();
     info->m_bRecording = true;
 }
 

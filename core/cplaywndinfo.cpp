@@ -143,7 +143,7 @@ void CPlayWndInfo::clear()
     m_nShowMode = 0;
     setLocalRange(false);
     m_bRecording = false;
-    m_timeRecordStart = QDateTime();
+    m_recordStartTick = 0;
     m_bSound = false;
     m_nVolume = 100;
     m_bOsd = false;
@@ -176,7 +176,7 @@ void CPlayWndInfo::resetPlayback()
     m_nFluency = 1;
     m_bReconnect = false;
     m_bRecording = false;
-    m_timeRecordStart = QDateTime();
+    m_recordStartTick = 0;
     m_bSound = false;
     m_nVolume = 100;
     m_bOsd = false;

@@ -162,7 +162,9 @@ public:
     bool m_bLocalRange = false; // changed through setLocalRange, which the surface follows
     QRect m_rcLocalRange; // zoom rectangle in the ZoomSpace square; kept by clear()
     bool m_bRecording = false;
-    QDateTime m_timeRecordStart;
+    // The steady clock's tick at which the recording's current piece began: a piece lasts
+    // RecordSize seconds whatever is done to the wall clock meanwhile.
+    qint64 m_recordStartTick = 0;
     bool m_bSound = false;
     int m_nVolume = 100;
     bool m_bOsd = false;

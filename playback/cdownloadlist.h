@@ -71,7 +71,7 @@ struct FilePlaybackState
     QList<QPair<QDateTime, QDateTime>> ranges;
     int source = 0;
     int recordType = 0;
-    int lastPosition = 0;
+    qint64 lastPosition = 0; // seconds since 1970
     int unchangedCount = 0;
 };
 

@@ -976,7 +976,7 @@ void CPlayBackPanel::onPlayBackProcess(int row, QDateTime position)
 
 void CPlayBackPanel::checkFileProgress(int row, const QDateTime &position)
 {
-    const int p = int(position.toSecsSinceEpoch());
+    const qint64 p = position.toSecsSinceEpoch();
     for (auto it = m_filePlaybacks.begin(); it != m_filePlaybacks.end(); ++it) {
         FilePlaybackState &entry = it.value();
         if (m_grid->GetWndIndex(entry.window) != row)

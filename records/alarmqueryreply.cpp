@@ -4,7 +4,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QVector>
 
 namespace {
 
@@ -21,6 +20,17 @@ bool wholeNumber(const QJsonValue &v, int *out)
     return true;
 }
 
+// A JSON number that is a whole count of seconds since 1970, before or after 2038: exactly a
+// double's whole numbers, so that it converts to a date and back unchanged.
+bool epochSeconds(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    const double exact = 9007199254740992.0; // 2^53
+    return d >= -exact && d <= exact && d == double(qint64(d));
+}
+
 } // namespace
 
 bool parseAlarmQueryReply(const QByteArray &text, AlarmQueryReply *reply)
@@ -33,20 +43,16 @@ bool parseAlarmQueryReply(const QByteArray &text, AlarmQueryReply *reply)
     const QJsonValue times = info.value(QStringLiteral("Times"));
     if (times.isArray()) {
         const QJsonArray all = times.toArray();
-        QVector<int> kept;
-        kept.reserve(all.size());
-        for (const QJsonValue &t : all) {
-            int value = 0;
-            if (wholeNumber(t, &value))
-                kept.append(value);
-        }
+        QJsonArray kept;
+        for (const QJsonValue &t : all)
+            if (epochSeconds(t))
+                kept.append(t);
         if (kept.size() == all.size()) {
             reply->times = all; // the usual case: taken whole, without copying element by element
         } else {
             qCDebug(lcRecords) << "alarm reply:" << all.size() - kept.size()
                                << "times that are not whole numbers dropped";
-            for (int v : qAsConst(kept))
-                reply->times.append(v);
+            reply->times = kept;
         }
     }
     const QJsonValue id = info.value(QStringLiteral("DeviceId"));

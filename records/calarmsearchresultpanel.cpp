@@ -18,6 +18,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -137,8 +138,12 @@ void CAlarmSearchResultPanel::setAlarmResult(const QDateTime &begin, const QStri
     m_recordSource = source;
     m_times.clear();
     m_times.reserve(times.size());
-    for (const QJsonValue &v : times)
-        m_times.append(qint32(v.toDouble()));
+    for (const QJsonValue &v : times) {
+        // Whole seconds as the reply reader keeps them; anything beyond is no time.
+        const double d = v.toDouble();
+        if (std::abs(d) <= 9007199254740992.0)
+            m_times.append(qint64(d));
+    }
 
     CClient *client = CClient::instance();
     m_channelId = client->getChannelId(deviceId, channel, 4);
@@ -157,7 +162,7 @@ void CAlarmSearchResultPanel::setAlarmResult(const QDateTime &begin, const QStri
         // One record query per 4-hour slice from the earliest alarm on. Slices without an
         // alarm are skipped (they could cover nothing), and at most MaxSlices are asked, so a
         // reply spanning years cannot turn into an endless series of calls.
-        QVector<qint32> sorted = m_times;
+        QVector<qint64> sorted = m_times;
         std::sort(sorted.begin(), sorted.end());
         const qint64 earliest = sorted.first(), latest = sorted.last();
         qint64 t = earliest;
@@ -174,7 +179,7 @@ void CAlarmSearchResultPanel::setAlarmResult(const QDateTime &begin, const QStri
             next = std::lower_bound(next, sorted.cend(), t + SliceSeconds);
             if (next == sorted.cend())
                 break;
-            t += (qint64(*next) - t) / SliceSeconds * SliceSeconds;
+            t += (*next - t) / SliceSeconds * SliceSeconds;
         }
         std::sort(m_records.begin(), m_records.end(),
                   [](const AlarmRecordSpan &a, const AlarmRecordSpan &b) { return a.begin < b.begin; });

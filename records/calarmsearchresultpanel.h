@@ -77,7 +77,8 @@ private:
     int m_channel = 0;
     int m_alarmType = 0;
     int m_recordSource = 0;
-    QVector<qint32> m_times;
+    // The alarm times of the reply, seconds since 1970 (after 2038 as well).
+    QVector<qint64> m_times;
     QVector<AlarmRecordSpan> m_records;
     int m_nextStart = 0;
     int m_pageStart = 0;

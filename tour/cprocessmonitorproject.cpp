@@ -13,7 +13,7 @@
 
 namespace {
 // Seconds a window that shows nothing waits before its next channel.
-const quint32 kRetrySeconds = 10;
+const qint64 kRetrySeconds = 10;
 // The worker's wait between steps, in slices so that a stop is seen soon.
 const int kStepSliceMs = 50;
 
@@ -33,6 +33,7 @@ private:
 CProcessMonitorProject::CProcessMonitorProject(IMonitorProjectHandler *handler)
     : m_handler(handler)
 {
+    resetWindows();
 }
 
 CProcessMonitorProject::~CProcessMonitorProject()
@@ -114,7 +115,7 @@ void CProcessMonitorProject::resetWindow(int wnd)
 {
     if (wnd < 0 || wnd >= MaxIndexes)
         return;
-    m_switchTimes[wnd] = 0;
+    m_switchTicks[wnd] = kNeverSwitched;
     m_currentChannels[wnd] = nullptr;
 }
 
@@ -156,19 +157,20 @@ void CProcessMonitorProject::rotateChannels()
         m_restart = false;
         resetWindows();
     }
-    const quint32 now = quint32(platform::clock()->now().toSecsSinceEpoch());
+    const qint64 now = platform::clock()->tickMs();
     for (int i = 0; i < count; ++i) {
-        const quint32 elapsed = now - m_switchTimes[i];
+        const qint64 elapsedMs = m_switchTicks[i] == kNeverSwitched ? std::numeric_limits<qint64>::max()
+                                                                     : now - m_switchTicks[i];
         const QByteArray shown = m_handler->GetWindowChannel(i);
         MonitorChannel *current = m_currentChannels[i];
-        quint32 dwell = 0;
+        qint64 dwell = 0;
         QByteArray currentId;
         if (current) {
             currentId = current->id;
             // A negative dwell time from a document counts as none, not as a wrapped huge one.
-            dwell = shown.isEmpty() ? kRetrySeconds : quint32(qMax(0, current->timeSpan));
+            dwell = shown.isEmpty() ? kRetrySeconds : qMax(0, current->timeSpan);
         }
-        if (elapsed < dwell)
+        if (elapsedMs < dwell * 1000)
             continue;
         MonitorWindow *window = m_task->Window(i);
         if (!window)
@@ -179,13 +181,13 @@ void CProcessMonitorProject::rotateChannels()
         if (next == current) {
             if (shown.isEmpty()) {
                 m_handler->OpenChannel(next, i);
-                m_switchTimes[i] = now;
+                m_switchTicks[i] = now;
             }
             continue;
         }
         m_handler->OpenChannel(next, i);
         m_currentChannels[i] = next;
-        m_switchTimes[i] = now;
+        m_switchTicks[i] = now;
     }
 }
 

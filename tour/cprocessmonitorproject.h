@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QThread>
 
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -67,7 +68,10 @@ private:
     std::unique_ptr<MonitorProject> m_project;
     std::unique_ptr<MonitorTask> m_task;
     const MonitorProjectItem *m_currentItem = nullptr;
-    quint32 m_switchTimes[MaxIndexes] = {};
+    // The steady clock's tick at each window's last switch (kNeverSwitched before its first):
+    // a dwell lasts its seconds whatever is done to the wall clock meanwhile.
+    static constexpr qint64 kNeverSwitched = std::numeric_limits<qint64>::min();
+    qint64 m_switchTicks[MaxIndexes];
     MonitorChannel *m_currentChannels[MaxIndexes] = {};
     bool m_restart = true;
     QAtomicInt m_paused{0};

@@ -207,6 +207,14 @@ int CTourPlanMonitor::minutesOfDay(const QTime &time)
     return time.hour() * 60 + time.minute();
 }
 
+int CTourPlanMonitor::endMinute(const QTime &end)
+{
+    // 23:59, the latest end a window can have, runs to the day's end: a night plan of 22:00 -
+    // 23:59 and 00:00 - 06:00 runs through midnight, and the minute 23:59 is the plan's.
+    const int minute = minutesOfDay(end);
+    return minute == 23 * 60 + 59 ? 24 * 60 : minute;
+}
+
 void CTourPlanMonitor::run()
 {
     while (!m_stopRequested.loadAcquire()) {
@@ -232,13 +240,13 @@ void CTourPlanMonitor::tick()
             for (const TourTime &window : qAsConst(plan.windows))
                 asked = asked
                     || (window.state == TourTime::Saved && minutesOfDay(window.begin) <= now
-                        && now < minutesOfDay(window.end));
+                        && now < endMinute(window.end));
             // What holds now decides, not the minutes passed: after the clock went back (the
             // night summer time ends, a clock set by hand) a window runs again or ends by it.
             for (TourTime &window : plan.windows) {
                 if (window.state != TourTime::Saved)
                     continue;
-                const bool holds = minutesOfDay(window.begin) <= now && now < minutesOfDay(window.end);
+                const bool holds = minutesOfDay(window.begin) <= now && now < endMinute(window.end);
                 if (holds && !window.running) {
                     m_timedPlans.enqueue(plan.name);
                     emit sendTimingTask(i, true);

@@ -96,6 +96,8 @@ public:
     // older versions used.
     static QString planFilePath(const QString &user, QString server, const QString &port = QString());
     static int minutesOfDay(const QTime &time);
+    // The minute a window of that end stops at: its own, or 1440 (midnight) for 23:59.
+    static int endMinute(const QTime &end);
 
     int runState() const { return m_runState.loadAcquire(); }
     void setRunState(int state) { m_runState.storeRelease(state); }

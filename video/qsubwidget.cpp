@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <cmath>
+#include <climits>
 #include <cstdlib>
 
 #include "cinitlanguage.h"
@@ -545,7 +546,7 @@ void QSubWidget::mousePressEvent(QMouseEvent *e)
             m_startPoint = e->pos();
             const QPoint p = e->pos() - m_inner->geometry().topLeft();
             if (insideInner(p)) {
-                m_pressTime = platform::clock()->now();
+                m_pressTick = platform::clock()->tickMs();
                 m_startPoint = p;
                 emit sig_vrMouseEventType(0, p.x(), p.y(), 0);
             }
@@ -581,13 +582,18 @@ void QSubWidget::mouseReleaseEvent(QMouseEvent *e)
         if (m_fishType > 0) {
             const QPoint p = e->pos() - m_inner->geometry().topLeft();
             if (insideInner(p)) {
-                const qint64 ms = m_pressTime.isValid() ? m_pressTime.msecsTo(platform::clock()->now()) : 0;
+                const qint64 ms = msSincePress();
                 emit sig_vrMouseEventType(3, p.x() - m_startPoint.x(), p.y() - m_startPoint.y(), int(ms));
                 emit sig_vrMouseEventType(1, p.x(), p.y(), 0);
             }
         }
     }
     QFrame::mouseReleaseEvent(e);
+}
+
+qint64 QSubWidget::msSincePress() const
+{
+    return m_pressTick < 0 ? 0 : qBound<qint64>(0, platform::clock()->tickMs() - m_pressTick, INT_MAX);
 }
 
 void QSubWidget::mouseDoubleClickEvent(QMouseEvent *e)
@@ -651,7 +657,7 @@ void QSubWidget::mouseMoveEvent(QMouseEvent *e)
             emit sig_vrMouseEventType(2, p.x(), p.y(), 0);
         } else {
             // The fling of a drag that leaves the window carries the time since the press.
-            const qint64 ms = m_pressTime.isValid() ? m_pressTime.msecsTo(platform::clock()->now()) : 0;
+            const qint64 ms = msSincePress();
             emit sig_vrMouseEventType(3, p.x() - m_startPoint.x(), p.y() - m_startPoint.y(), int(ms));
         }
     }

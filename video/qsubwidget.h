@@ -120,5 +120,8 @@ private:
     QToolButton *m_vrButton = nullptr;
     CVRToolWidget *m_vrTools = nullptr;
     int m_fishType = 0;
-    QDateTime m_pressTime;
+    // The steady clock's tick at the press inside the fisheye view; -1 before any. A fling
+    // carries how long the press lasted, whatever is done to the wall clock meanwhile.
+    qint64 m_pressTick = -1;
+    qint64 msSincePress() const;
 };

@@ -127,6 +127,8 @@ private slots:
     void recordingPieces();
     void refusedPieceCloseKeepsThePiece();
     void playbackPieceClosesWithoutConversion();
+    void piecesKeepTheirLengthWhenTheClockIsSet_data();
+    void piecesKeepTheirLengthWhenTheClockIsSet();
     void unconvertedRecordingIsNamed();
     void recordingOfChineseNamesConverted();
     void recordingEndedByTheSdk_data();
@@ -1601,7 +1603,7 @@ void TestLive::recordingPieces()
     QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 1);
     QCOMPARE(info->m_strRecordFile, second);
     QVERIFY(info->m_bRecording);
-    QCOMPARE(info->m_timeRecordStart, m_clock.now());
+    QCOMPARE(info->m_recordStartTick, m_clock.tickMs());
 
     QTRY_VERIFY(QFileInfo(second).size() > 0);
     m_clock.advance(10 * 1000);
@@ -1647,14 +1649,14 @@ void TestLive::refusedPieceCloseKeepsThePiece()
     client()->onStartLocalRecord(h);
     QVERIFY(info->m_bRecording);
     const QString first = info->m_strRecordFile;
-    const QDateTime started = info->m_timeRecordStart;
+    const qint64 started = info->m_recordStartTick;
     m_clock.advance(300 * 1000);
     CorsettControl::clearCalls();
     CorsettControl::scriptResult("P_Client_StopRecord", -103);
     client()->onCheckRecode();
     QVERIFY(info->m_bRecording);
     QCOMPARE(info->m_strRecordFile, first);
-    QCOMPARE(info->m_timeRecordStart, started);
+    QCOMPARE(info->m_recordStartTick, started);
     QVERIFY(CorsettControl::calls("P_Client_StartRecord").isEmpty());
     QVERIFY(ModalSeam::requests().isEmpty());
     m_clock.advance(15 * 1000);
@@ -1673,7 +1675,7 @@ void TestLive::playbackPieceClosesWithoutConversion()
     CPlayWndInfo *rec = registry()->getPlaybackWndInfo(h);
     rec->m_bRecording = true;
     rec->m_strRecordFile = m_dir.path() + "/piece.h264";
-    rec->m_timeRecordStart = m_clock.now();
+    rec->m_recordStartTick = m_clock.tickMs();
     CorsettControl::clearCalls();
     m_clock.advance(299 * 1000);
     client()->onCheckPlaybackRecord();
@@ -1683,6 +1685,81 @@ void TestLive::playbackPieceClosesWithoutConversion()
     QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 1);
     QVERIFY(CorsettControl::calls("P_Client_H264ToMp4").isEmpty());
     QVERIFY(!rec->m_bRecording);
+}
+
+// The wall clock set back or forward while a piece records (by hand, by a time server): the
+// piece still ends after RecordSize seconds of recording, neither an hour long nor at once.
+void TestLive::piecesKeepTheirLengthWhenTheClockIsSet_data()
+{
+    QTest::addColumn<bool>("playback");
+    QTest::addColumn<int>("clockStep"); // seconds, 100 s into the piece
+    for (const bool playback : {false, true}) {
+        const char *kind = playback ? "playback" : "live";
+        QTest::addRow("%s, clock set back an hour", kind) << playback << -3600;
+        QTest::addRow("%s, clock set forward an hour", kind) << playback << 3600;
+        QTest::addRow("%s, clock set back a day", kind) << playback << -86400;
+    }
+}
+
+void TestLive::piecesKeepTheirLengthWhenTheClockIsSet()
+{
+    QFETCH(bool, playback);
+    QFETCH(int, clockStep);
+    const QString folder = m_dir.path() + "/clock-step";
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
+    client()->localSettings().RecordSize = 300;
+    void *h = nullptr;
+    CPlayWndInfo *info = nullptr;
+    if (playback) {
+        h = reinterpret_cast<void *>(quintptr(0x6601));
+        // As startPlaybackRecord leaves a playing window (tst_playbackengine drives it).
+        info = registry()->getPlaybackWndInfo(h);
+        info->m_bRecording = true;
+        info->m_strRecordFile = folder + "/playback-piece.h264";
+        info->m_recordStartTick = m_clock.tickMs();
+    } else {
+        h = openPlaying(0, "D1004C01");
+        QTRY_VERIFY(streamOpened(h));
+        info = registry()->getPlayWndInfo(h);
+        client()->onStartLocalRecord(h);
+    }
+    QVERIFY(info->m_bRecording);
+    const auto check = [this, playback] {
+        if (playback)
+            client()->onCheckPlaybackRecord();
+        else
+            client()->onCheckRecode();
+    };
+    const QString first = info->m_strRecordFile;
+    CorsettControl::clearCalls();
+    m_clock.advance(100 * 1000);
+    m_clock.stepWallClock(qint64(clockStep) * 1000);
+    const auto back = qScopeGuard([this, clockStep] { m_clock.stepWallClock(-qint64(clockStep) * 1000); });
+    check();
+    m_clock.advance(199 * 1000);
+    check();
+    QVERIFY2(CorsettControl::calls("P_Client_StopRecord").isEmpty(), "the piece ended early");
+    QCOMPARE(info->m_strRecordFile, first);
+    m_clock.advance(1000);
+    check();
+    QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 1);
+    if (playback) {
+        // This record stands for a window that plays nothing: no next piece is begun in it.
+        QVERIFY(!info->m_bRecording);
+        info->clear();
+        return;
+    }
+    QVERIFY(info->m_strRecordFile != first);
+    QVERIFY(info->m_bRecording);
+    // The next piece counts from its own start.
+    m_clock.advance(299 * 1000);
+    check();
+    QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 1);
+    m_clock.advance(1000);
+    check();
+    QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 2);
+    client()->onStopLocalRecord(h);
 }
 
 // The MP4 the settings ask for cannot be made (a full disk): the stop names it; the H.264 stays.

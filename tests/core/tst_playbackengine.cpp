@@ -742,7 +742,7 @@ private slots:
         QCOMPARE(CorsettControl::calls("P_Client_StartRecord").last().args.value(1),
                  client()->localSettings().RecordPath + "/" + stem + recordEnd);
         QVERIFY(info(w)->m_bRecording);
-        QCOMPARE(info(w)->m_timeRecordStart, m_clock.now());
+        QCOMPARE(info(w)->m_recordStartTick, m_clock.tickMs());
         QVERIFY(client()->playbackRecordCheckTimer()->isActive());
         // A stop the SDK refuses is told, and the window still records; one that the disk cut
         // short ended the recording (told as well).

@@ -357,7 +357,10 @@ private slots:
                                                << true << 1 << "" << 0 << 0;
         QTest::newRow("times not an array") << QByteArray(R"({"QueryAlarmInfo":{"Times":5}})") << true << 0 << "" << 0 << 0;
         QTest::newRow("times of other kinds dropped")
-            << QByteArray(R"({"QueryAlarmInfo":{"Times":["1",1.5,null,9999999999,-1,3]}})") << true << 2 << "" << 0 << 0;
+            << QByteArray(R"({"QueryAlarmInfo":{"Times":["1",1.5,null,9999999999,-1,3]}})") << true << 3 << "" << 0 << 0;
+        QTest::newRow("times after 2038 kept")
+            << QByteArray(R"({"QueryAlarmInfo":{"Times":[2147483647,2147483648,2208988800,4102444800]}})") << true << 4
+            << "" << 0 << 0;
         QTest::newRow("numbers beyond 64 bits dropped")
             << QByteArray(R"({"QueryAlarmInfo":{"Times":[-4e20,1e300,2],"Channel":1e19,"AlarmType":-9.3e18}})")
             << true << 1 << "" << 0 << 0;
@@ -497,6 +500,11 @@ private slots:
         // years apart: only the slices holding an alarm are asked
         QTest::newRow("three years apart") << QVector<qint64>{t, t + 3 * 365 * 86400LL}
                                            << QVector<qint64>{t, t + (3 * 365 * 86400LL) / 14400 * 14400};
+        // after 2038-01-19 03:14:07 UTC, the last second a 32-bit count holds
+        const qint64 late = secs("2040-02-29 10:00:00");
+        QTest::newRow("one after 2038") << QVector<qint64>{late, t} << QVector<qint64>{t, t + (late - t) / 14400 * 14400};
+        QTest::newRow("both sides of 2038")
+            << QVector<qint64>{2147483647LL, 2147483648LL} << QVector<qint64>{2147483647LL};
     }
     void slices()
     {
@@ -510,6 +518,13 @@ private slots:
         for (const auto &s : qAsConst(recorder.slices))
             asked << s.first.toSecsSinceEpoch();
         QCOMPARE(asked, starts);
+        // Each row shows its own alarm's time and plays it.
+        QCOMPARE(panel.alarmCount(), times.size());
+        for (int i = 0; i < times.size(); ++i) {
+            QStandardItem *cell = panel.resultModel()->item(i, 1);
+            QCOMPARE(cell->text(), QDateTime::fromSecsSinceEpoch(times.at(i)).toString("yyyy-MM-dd hh:mm:ss"));
+            QCOMPARE(cell->data(CAlarmSearchResultPanel::AlarmTimeRole).toLongLong(), times.at(i));
+        }
     }
 
     void sliceQueriesAreBounded()

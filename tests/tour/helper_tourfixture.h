@@ -36,12 +36,20 @@ class SetClock : public platform::Clock
 {
 public:
     explicit SetClock(const QDateTime &start) : m_ms(start.toMSecsSinceEpoch()) { m_timer.start(); }
-    qint64 tickMs() const override { return m_timer.elapsed(); }
+    qint64 tickMs() const override { return m_timer.elapsed() + m_passed.load(); }
     QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(m_ms.load()); }
+    // The wall clock set (by hand, by a time server): the steady counter goes on as it was.
     void set(const QDateTime &time) { m_ms.store(time.toMSecsSinceEpoch()); }
-    void advance(qint64 ms) { m_ms.fetch_add(ms); }
+    void stepWallClock(qint64 ms) { m_ms.fetch_add(ms); }
+    // Time passes: on the wall clock and on the steady counter alike.
+    void advance(qint64 ms)
+    {
+        m_ms.fetch_add(ms);
+        m_passed.fetch_add(ms);
+    }
 
 private:
     std::atomic<qint64> m_ms;
+    std::atomic<qint64> m_passed{0};
     QElapsedTimer m_timer;
 };

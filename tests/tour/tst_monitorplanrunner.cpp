@@ -138,6 +138,47 @@ private slots:
         platform::setClock(nullptr);
     }
 
+    // The wall clock set while a channel shows (by hand, by a time server, at any hour): the
+    // channel still stays its dwell time, neither for the hour the clock went back nor not at all.
+    void dwellIgnoresAClockStep_data()
+    {
+        QTest::addColumn<qint64>("clockStep"); // ms, 4 s into the dwell
+        QTest::newRow("set back an hour") << qint64(-3600000);
+        QTest::newRow("set forward an hour") << qint64(3600000);
+        QTest::newRow("set back a day") << qint64(-86400000);
+        QTest::newRow("set forward 30 days") << qint64(30) * 86400000;
+    }
+    void dwellIgnoresAClockStep()
+    {
+        QFETCH(qint64, clockStep);
+        SetClock clock(QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
+        platform::setClock(&clock);
+        const auto restore = qScopeGuard([this] {
+            runner()->stop();
+            platform::setClock(nullptr);
+        });
+        MonitorTask task(9, "Dwell", 0);
+        QCOMPARE(task.SetWindowCount(1), 0);
+        task.Window(0)->AddChannel("D1001C01", 1, 10, 0);
+        task.Window(0)->AddChannel("D1001C02", 1, 10, 0);
+        runner()->setTask(task, true);
+        runner()->step();
+        QCOMPARE(shown(0), QStringLiteral("D1001C01"));
+        clock.advance(4000);
+        clock.stepWallClock(clockStep);
+        runner()->step();
+        QCOMPARE(shown(0), QStringLiteral("D1001C01"));
+        clock.advance(5000);
+        runner()->step();
+        QCOMPARE(shown(0), QStringLiteral("D1001C01"));
+        clock.advance(1000);
+        runner()->step();
+        QCOMPARE(shown(0), QStringLiteral("D1001C02"));
+        clock.advance(10000);
+        runner()->step();
+        QCOMPARE(shown(0), QStringLiteral("D1001C01"));
+    }
+
     // A dwell time below 0 (from a document) moves the window on at the next step like 0,
     // instead of keeping its channel for good.
     void negativeDwellCountsAsNone()

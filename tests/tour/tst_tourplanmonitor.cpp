@@ -658,6 +658,58 @@ private slots:
         monitor.setRunState(0);
     }
 
+    // 23:59, the latest end the dialog offers, runs to the day's end: a night plan of 22:00 - 23:59
+    // and 00:00 - 06:00 runs through midnight unbroken, and the minute 23:59 is the plan's. Any
+    // other end still ends at its minute. Each step: the local date and time, what the runner
+    // was asked so far, the task that runs.
+    void nightRunsThroughMidnight_data()
+    {
+        QTest::addColumn<QStringList>("windows");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("one plan through midnight at a month's end")
+            << QStringList{"Night 22:00 23:59", "Night 00:00 06:00"}
+            << QStringList{"2026-03-31T21:59:59||", "2026-03-31T22:00:00|on Night|Night",
+                           "2026-03-31T23:59:00|on Night|Night", "2026-03-31T23:59:59|on Night|Night",
+                           "2026-04-01T00:00:00|on Night|Night", "2026-04-01T05:59:59|on Night|Night",
+                           "2026-04-01T06:00:00|on Night,off|"};
+        QTest::newRow("one plan through midnight at the year's end")
+            << QStringList{"Night 00:00 06:00", "Night 22:00 23:59"}
+            << QStringList{"2026-12-31T22:30:00|on Night|Night", "2026-12-31T23:59:58|on Night|Night",
+                           "2027-01-01T00:00:01|on Night|Night", "2027-01-01T06:00:01|on Night,off|"};
+        QTest::newRow("an end at 23:59 alone ends at midnight")
+            << QStringList{"Night 22:00 23:59"}
+            << QStringList{"2026-03-02T23:58:59|on Night|Night", "2026-03-02T23:59:30|on Night|Night",
+                           "2026-03-03T00:00:00|on Night,off|", "2026-03-03T00:01:00|on Night,off|"};
+        QTest::newRow("another plan begins at midnight")
+            << QStringList{"Night 20:00 23:59", "Morning 00:00 06:00"}
+            << QStringList{"2026-03-02T23:59:00|on Night|Night", "2026-03-02T23:59:59|on Night|Night",
+                           "2026-03-03T00:00:00|on Night,off,on Morning|Morning"};
+        QTest::newRow("an ordinary end stops at its minute")
+            << QStringList{"Noon 08:00 18:00"}
+            << QStringList{"2026-03-02T17:59:59|on Noon|Noon", "2026-03-02T18:00:00|on Noon,off|"};
+    }
+    void nightRunsThroughMidnight()
+    {
+        QFETCH(QStringList, windows);
+        QFETCH(QStringList, steps);
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        for (const QString &window : windows) {
+            const QStringList w = window.split(' ');
+            monitor.addPlanTime(w.at(0), w.at(1), w.at(2), TourTime::Saved);
+        }
+        QVERIFY(ModalSeam::requests().isEmpty()); // every window taken
+        monitor.setRunState(3);
+        const auto stop = qScopeGuard([&monitor] { monitor.setRunState(0); });
+        for (const QString &step : steps) {
+            const QStringList f = step.split('|');
+            m_clock.set(QDateTime::fromString(f.at(0), Qt::ISODate));
+            tick(monitor);
+            QCOMPARE(m_runner.log, f.at(1).split(',', QString::SkipEmptyParts));
+            QCOMPARE(CGlobalRegistry::instance()->m_planTaskName, f.at(2));
+        }
+    }
+
     // The scheme's tasks change on the server while the plans are shown: the tick's walk brings
     // the plans in line and the table with them, and a row deleted from a table built before
     // deletes the window it shows, or none, never another plan's window.
@@ -755,12 +807,14 @@ private slots:
         monitor.setRunState(0);
     }
 
-    // The night the clock goes back (Berlin, 25 October 2026: 03:00 summer time is 02:00 again).
-    // What holds at the clock's minute decides: a window runs its hour again, one that no longer
-    // holds ends, one switched off by another's beginning is marked off and begins again, and
-    // the table shows what runs. Each step: the UTC time, the local minute, what the runner was
-    // asked, the task that runs and the plans the table shows playing.
-    void clockGoingBack_data()
+    // The nights the clock changes (Berlin: 25 October 2026, 03:00 summer time is 02:00 again;
+    // 29 March 2026, 02:00 is 03:00 summer time). What holds at the clock's minute decides: a
+    // window runs its hour again, one that no longer holds ends, one switched off by another's
+    // beginning is marked off and begins again, a window whose begin the clock skips begins at
+    // the first minute it holds, and the table shows what runs. Each step: the UTC time, the
+    // local minute, what the runner was asked, the task that runs and the plans the table shows
+    // playing.
+    void summerTimeNights_data()
     {
         QTest::addColumn<QStringList>("windows");
         QTest::addColumn<QStringList>("steps");
@@ -777,8 +831,18 @@ private slots:
                            "2026-10-25T01:00|02:00|off||",
                            "2026-10-25T01:30|02:30|on Noon|Noon|Noon",
                            "2026-10-25T04:00|05:00|off||"};
+        QTest::newRow("forward over one end and another begin")
+            << QStringList{"Morning 01:00 02:15", "Noon 02:30 05:00"}
+            << QStringList{"2026-03-28T23:59|00:59|||", "2026-03-29T00:00|01:00|on Morning|Morning|Morning",
+                           "2026-03-29T01:00|03:00|off,on Noon|Noon|Noon", "2026-03-29T03:00|05:00|off||"};
+        QTest::newRow("forward inside a night window")
+            << QStringList{"Night 22:00 23:59", "Night 00:00 06:00"}
+            << QStringList{"2026-03-28T21:00|22:00|on Night|Night|Night",
+                           "2026-03-29T00:59|01:59||Night|Night",
+                           "2026-03-29T01:00|03:00||Night|Night",
+                           "2026-03-29T04:00|06:00|off||"};
     }
-    void clockGoingBack()
+    void summerTimeNights()
     {
         QFETCH(QStringList, windows);
         QFETCH(QStringList, steps);

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QScopeGuard>
 
 #include "clock.h"
 #include "copenglthread.h"
@@ -286,6 +287,44 @@ private slots:
         QCoreApplication::sendEvent(f.s, &wheel);
         QCOMPARE(events(), (QList<QList<int>>{{4, 200, 100, -120}}));
         platform::setClock(nullptr);
+    }
+
+    // The wall clock set while the mouse is held (by hand, by a time server): the fling carries
+    // how long the press lasted, not the clock's jump.
+    void flingTimeIgnoresAClockStep_data()
+    {
+        QTest::addColumn<qint64>("clockStep"); // ms
+        QTest::addColumn<bool>("leaves");   // the drag leaves the window, else a release inside
+        for (const bool leaves : {false, true}) {
+            const char *how = leaves ? "drag out" : "release";
+            QTest::addRow("%s, clock set back an hour", how) << qint64(-3600000) << leaves;
+            QTest::addRow("%s, clock set forward an hour", how) << qint64(3600000) << leaves;
+            QTest::addRow("%s, clock set forward 30 days", how) << qint64(30) * 86400000 << leaves;
+        }
+    }
+    void flingTimeIgnoresAClockStep()
+    {
+        QFETCH(qint64, clockStep);
+        QFETCH(bool, leaves);
+        platform::ManualClock clock;
+        platform::setClock(&clock);
+        const auto restore = qScopeGuard([] { platform::setClock(nullptr); });
+        Surface f;
+        f.s->onSetVRFishType(2, 0, 0);
+        QSignalSpy touch(f.s, SIGNAL(sig_vrMouseEventType(int,int,int,int)));
+        press(f.s, QPoint(100, 80));
+        clock.advance(120);
+        clock.stepWallClock(clockStep);
+        clock.advance(130);
+        const QPoint end = leaves ? QPoint(-5, 70) : QPoint(130, 95);
+        if (leaves)
+            drag(f.s, end);
+        release(f.s, end);
+        QList<int> fling;
+        for (const QList<QVariant> &a : touch)
+            if (a[0].toInt() == 3)
+                fling << a[3].toInt();
+        QCOMPARE(fling, QList<int>{250});
     }
 
     void floatingCloseDocksAgain()
