@@ -279,9 +279,29 @@ void CAlarmManager::startSerialCycle(int stay)
 
 void CAlarmManager::writeCode(const QString &code)
 {
+    const QByteArray bytes = hexToBytes(code);
+    if (bytes.isEmpty())
+        return;
+    bool written = false;
+    QString why = QStringLiteral("not open");
     if (m_pSerialPort && m_pSerialPort->isOpen()) {
-        m_pSerialPort->write(hexToBytes(code));
-        m_pSerialPort->flush();
+        m_pSerialPort->clearError();
+        const qint64 queued = m_pSerialPort->write(bytes);
+        const bool flushed = m_pSerialPort->flush();
+        written = queued == bytes.size() && flushed && m_pSerialPort->error() == QSerialPort::NoError;
+        why = m_pSerialPort->errorString();
+        m_pSerialPort->clearError();
+    }
+    if (written) {
+        m_bWriteFaultTold = false;
+        return;
+    }
+    // A code the port did not take is told, once until a write succeeds again.
+    qCDebug(lcAlarm) << "serial code not written" << code << why;
+    if (!m_bWriteFaultTold) {
+        m_bWriteFaultTold = true;
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tip.Alarm output: the serial port %1 did not take the code"))
+                                         .arg(SerialAlarmSettings::read().com));
     }
 }
 

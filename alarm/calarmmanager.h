@@ -58,6 +58,7 @@ private:
     int m_nTick = 0;
     int m_bComEnable = 0;
     bool m_bSerialFaultTold = false;
+    bool m_bWriteFaultTold = false;
     QString m_strStartCode;
     QString m_strEndCode;
     QSerialPort *m_pSerialPort = nullptr;

@@ -562,6 +562,8 @@ private:
     // After an open of the channel by the opener: what the window did before it was closed to
     // be opened again comes back; anything else forgets it.
     void restorePurpose(CPlayWndInfo *info, const QString &channelId, int nSubType);
+    // A refused switch of a window's channel text at an open, on the notice line.
+    void tellTextNotSwitched(const QString &channelId, int code);
     // Closes every window of the channel for an open on its other stream, each keeping what it
     // did; the windows besides hWnd, to be opened again.
     QList<void *> closeForOtherStream(CChannel *node, void *hWnd);

@@ -321,9 +321,14 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
         emit videoException(hWnd, QString());
     emit videoOpened(sChannelId, hWnd);
     if (CPlayWndInfo *again = registry->getPlayWndInfo(hWnd)) {
-        P_Clinet_SetOSDEnalble(again->m_hWnd, m_localSettings.DisplayChannelInfo ? 1 : 0);
-        // The toggle starts from what the window shows.
-        again->m_bOsd = m_localSettings.DisplayChannelInfo;
+        const bool wanted = m_localSettings.DisplayChannelInfo;
+        const int result = P_Clinet_SetOSDEnalble(again->m_hWnd, wanted ? 1 : 0);
+        // The toggle starts from what the window shows. Refused: that is not known, the toggle
+        // asks again for what the setting wants, and a reopen does not give it back.
+        again->m_bOsd = result >= 0 ? wanted : !wanted;
+        again->m_bOsdKnown = result >= 0;
+        if (result < 0)
+            tellTextNotSwitched(sChannelId, result);
     }
     restorePurpose(info, sChannelId, nSubType);
 }
@@ -708,8 +713,16 @@ void CClient::restorePurpose(CPlayWndInfo *info, const QString &channelId, int n
     info->m_nStayTime = kept.stayTime;
     info->setLocalRange(kept.localRange);
     reapplyLocalRange(info);
-    if (kept.osd != info->m_bOsd && P_Clinet_SetOSDEnalble(hWnd, kept.osd ? 1 : 0) >= 0)
-        info->m_bOsd = kept.osd;
+    if (kept.osdKnown && (kept.osd != info->m_bOsd || !info->m_bOsdKnown)) {
+        const int result = P_Clinet_SetOSDEnalble(hWnd, kept.osd ? 1 : 0);
+        if (result >= 0) {
+            info->m_bOsd = kept.osd;
+            info->m_bOsdKnown = true;
+        } else if (info->m_bOsdKnown) {
+            // Not told twice for one open.
+            tellTextNotSwitched(channelId, result);
+        }
+    }
     if (kept.fluency != -1)
         onPlayMode(hWnd, kept.fluency);
     info->m_bSound = kept.sound;
@@ -723,6 +736,13 @@ void CClient::restorePurpose(CPlayWndInfo *info, const QString &channelId, int n
         if (info->m_bRecording)
             logRecordingChange(channelId, true);
     }
+}
+
+void CClient::tellTextNotSwitched(const QString &channelId, int code)
+{
+    // An open runs from timers and reports too: the notice line, not a box.
+    FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(
+        CDeviceManager::getChannelFullName(channelId), refusalText(LANGKEY("Tip.Channel text not switched: %1"), code)));
 }
 
 bool CClient::tellWaitingWindow(void *hWnd)
@@ -978,6 +998,7 @@ void CClient::onOSD(void *hWnd)
         return;
     }
     info->m_bOsd = wanted;
+    info->m_bOsdKnown = true;
 }
 
 void CClient::onTalk(void *hWnd)

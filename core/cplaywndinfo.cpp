@@ -147,6 +147,7 @@ void CPlayWndInfo::clear()
     m_bSound = false;
     m_nVolume = 100;
     m_bOsd = false;
+    m_bOsdKnown = true;
     pbs.reset();
     m_nOpenTime = 0;
     m_nStayTime = 0;
@@ -168,6 +169,7 @@ WndPurpose CPlayWndInfo::purpose() const
     p.fluency = m_nFluency;
     p.localRange = m_bLocalRange;
     p.osd = m_bOsd;
+    p.osdKnown = m_bOsdKnown;
     return p;
 }
 
@@ -180,6 +182,7 @@ void CPlayWndInfo::resetPlayback()
     m_bSound = false;
     m_nVolume = 100;
     m_bOsd = false;
+    m_bOsdKnown = true;
     forgetZoom();
     pbs.resetSpeed();
 }

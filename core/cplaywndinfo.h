@@ -37,6 +37,7 @@ struct WndPurpose
     int fluency = -1;
     bool localRange = false;
     bool osd = false;
+    bool osdKnown = true; // false: a switch of the text was refused, what it showed is not known
 };
 
 using PlaySegment = QPair<QDateTime, QDateTime>;
@@ -168,6 +169,8 @@ public:
     bool m_bSound = false;
     int m_nVolume = 100;
     bool m_bOsd = false;
+    // False after a refused switch of the text at an open: what the window shows is not known.
+    bool m_bOsdKnown = true;
     bool m_bColorSet = false;
     int m_nBrightness = 64;
     int m_nContrast = 64;

@@ -329,7 +329,8 @@ void CBroadcastDlg::onStartBroadcast(bool)
     if (!CClient::instance()->endTalkForBroadcast())
         return;
     QStringList notAdded;
-    m_added.clear();
+    // What m_added holds now the SDK would not let go after a start that failed: it is in the
+    // SDK still, and leaves it at its untick or with the next stop.
     for (const auto &t : qAsConst(m_targets)) {
         // One whose device is away is named, and joins when it returns.
         if (addressOf(t.first, t.second).status <= 0 || !addToBroadcast(t))
@@ -340,12 +341,22 @@ void CBroadcastDlg::onStartBroadcast(bool)
     qCDebug(lcBroadcast, "start: %d\n", result);
     if (result < 0) {
         // The targets leave the SDK again: one unticked before the next start must not stay in it.
+        // One the SDK will not let go stays a target and in m_added, so that its untick takes it
+        // out; told once on the notice line when the start's failure has been told.
+        QList<QPair<int, QString>> kept;
+        QStringList notRemoved;
         for (const auto &t : qAsConst(m_added)) {
             const Address a = addressOf(t.first, t.second);
-            P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel);
+            if (P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel) < 0) {
+                kept.append(t);
+                notRemoved << targetName(t.first, t.second);
+            }
         }
-        m_added.clear();
+        m_added = kept;
         warn("Tip.Audio File open failed");
+        if (!notRemoved.isEmpty())
+            FancyMessageBox::showMessage(QStringLiteral("%1 %2").arg(
+                CInitLanguage::text(LANGKEY("Tip.Broadcast targets kept after a failed start")), notRemoved.join(QStringLiteral(", "))));
         return;
     }
     g_running = true;
@@ -370,8 +381,11 @@ void CBroadcastDlg::onStopBroadcast(bool)
             return;
         }
     }
+    // A stop ends every target in the SDK; without a broadcast running, what a failed start
+    // left there stays known.
+    if (g_running)
+        m_added.clear();
     g_running = false;
-    m_added.clear();
     CGlobalRegistry::instance()->setBroadcastHandle(-1);
     m_btnStart->setEnabled(true);
     m_btnStop->setEnabled(false);
@@ -390,9 +404,10 @@ void CBroadcastDlg::onFilterChanged(QString strFilter)
         }
     };
     untick(CClient::instance()->broadcastTreeModel()->invisibleRootItem());
-    // While a broadcast runs, what is left are the cameras it would not let go: still targets.
-    if (!g_running)
-        m_targets.clear();
+    // What is left are the cameras the SDK would not let go (of a running broadcast, or after a
+    // start that failed): still targets.
+    for (auto it = m_targets.begin(); it != m_targets.end();)
+        it = m_added.contains(*it) ? it + 1 : m_targets.erase(it);
     emit filterChanged(strFilter);
 }
 
@@ -427,7 +442,7 @@ void CBroadcastDlg::onClickTree(QModelIndex curIndex)
         // ticked would otherwise be added again at the next start).
         if (!ticked) {
             const Address a = addressOf(kind, id);
-            if (g_running && m_added.contains(node)
+            if (m_added.contains(node)
                 && P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel) < 0) {
                 // Refused: the camera still gets the sound, so it stays a target (a later untick
                 // tries again) and the operator learns it.

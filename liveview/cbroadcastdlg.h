@@ -109,7 +109,8 @@ private:
     // The volume the SDK took last; -1 before it took one.
     int m_volume = -1;
     // Targets by node kind and id: an organisation refresh may replace the items.
-    // A ticked camera is a target whatever its state; those of them the running broadcast took.
+    // A ticked camera is a target whatever its state; those of them the SDK holds (taken by the
+    // running broadcast, or not let go after a start that failed).
     QList<QPair<int, QString>> m_targets;
     QList<QPair<int, QString>> m_added;
     // The tick each tree node had at its last change.

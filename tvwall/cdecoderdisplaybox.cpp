@@ -397,6 +397,10 @@ void CDecoderDisplayBox::setChannelToWindow(void *hWnd, const QString &channelId
         return;
     CClient *client = CClient::instance();
     client->onCloseVideo(hWnd);
+    // Its video would not stop (told): the decoder's channel keeps the source the window shows.
+    if (const CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(hWnd))
+        if (info->m_nPlayHandle != 0)
+            return;
     DigitalChannelConfig &r = *m_record;
     if (client->getDecoderChannelConfig(m_decoderId, index, &r) < 0) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),

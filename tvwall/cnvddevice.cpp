@@ -668,10 +668,15 @@ void CNvdDevice::FreeWindowList(HdWindow *window)
 
 bool CNvdDevice::VideoChange(int input, int channel, int window)
 {
+    return changeVideo(input, channel, window) == 0;
+}
+
+int CNvdDevice::changeVideo(int input, int channel, int window)
+{
     const int r = NetworkHdVideoChange(static_cast<uint16_t>(window), static_cast<uint16_t>(input),
                                        static_cast<uint8_t>(channel), m_handle);
     emit Sig_MatrixDeviceConfigChanged(m_id, 1, window, r);
-    return r == 0;
+    return r;
 }
 
 int CNvdDevice::OpenVideo(int window)
@@ -1075,16 +1080,22 @@ int CNvdDevice::DeleteTourConfig()
             m_tours->outputId = 0;
     }
     SaveTourConfig();
-    UpdateWindowsState();
+    // The tours are gone; a window that keeps the video its tour gave it (a clear refused, or
+    // windows not read) is no deleted tour: the first failure is the result, and the other
+    // windows are cleared all the same.
+    int result = UpdateWindowsState();
     QList<int> windows;
     {
         std::lock_guard<std::recursive_mutex> lock(m_cache);
         for (const HdWindowStateNode *n = m_states; n; n = n->next)
             windows << static_cast<int>(n->window);
     }
-    for (int w : windows)
-        VideoChange(-1, 0, w);
-    return 0;
+    for (int w : windows) {
+        const int cleared = changeVideo(-1, 0, w);
+        if (result == 0)
+            result = cleared;
+    }
+    return result;
 }
 
 int CNvdDevice::SetTourConfigByXml(TiXmlElement *tour)

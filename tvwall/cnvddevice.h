@@ -96,6 +96,8 @@ private:
     // handle to 0; with only, just when the handle is still that one. false when there was none.
     bool closeConnection(HdSocket only = 0);
     void releaseCaches();
+    // VideoChange with the decoder's result: 0, its status or the library's code.
+    int changeVideo(int input, int channel, int window);
     void copyTours(const HdWinListNode *from);
     HdTourListCopy toursCopy();
     HdWinListNode *tourWindow(int window) const;

@@ -244,7 +244,8 @@ int CNvdDeviceHandle::runTask(MatrixTask &t)
             result = registry->DeleteTourConfig(t.deviceId);
             const int videos = registry->SetWindowVideoByXml(t.deviceId, t.element1.get());
             // The scheme's tours replace the deleted ones; not when the delete failed, which
-            // left the decoder's tours in place.
+            // left the decoder's tours in place, nor when a window kept its tour's video: the
+            // failure stops the scheme there and is told, and the scheme is applied again whole.
             const int tours = result == 0 && t.element2 ? registry->SetTourConfigByXml(t.deviceId, t.element2.get()) : 0;
             if (result == 0)
                 result = videos;

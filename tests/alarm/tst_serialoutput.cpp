@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QStandardPaths>
 
@@ -184,6 +185,63 @@ private slots:
         alarmStart(manager);
         QVERIFY(!manager.serialRunning());
         QCOMPARE(FancyMessageBox::instance()->text(), QString());
+    }
+
+    // A code the port does not take (its other end gone) is told on the notice line, once until
+    // a write succeeds again; the cycle runs on to its end.
+    void writeFailureIsToldOnce()
+    {
+        QTemporaryDir dir;
+        const QString near = dir.path() + "/ttyGone";
+        const QString far = dir.path() + "/ttyGoneFar";
+        QProcess pair;
+        const auto startPair = [&] {
+            pair.start("socat", {"pty,raw,echo=0,link=" + near, "pty,raw,echo=0,link=" + far});
+            return pair.waitForStarted() && QTest::qWaitFor([&] { return QFile::exists(near) && QFile::exists(far); });
+        };
+        const auto endPair = [&] {
+            pair.terminate();
+            return pair.waitForFinished(10000) && QTest::qWaitFor([&] { return !QFile::exists(near); });
+        };
+        const auto cleanUp = qScopeGuard([&] {
+            if (pair.state() != QProcess::NotRunning)
+                endPair();
+        });
+        QVERIFY(startPair());
+        const QStringList listed = m_fixture.ports.ports;
+        const auto relist = qScopeGuard([&] { m_fixture.ports.ports = listed; });
+        m_fixture.ports.ports << near;
+        m_fixture.writeConfig({{"ComEnable", "true"}, {"Com", near}, {"StartCode", "AA"}, {"EndCode", "BB"},
+                               {"SendTimes", 2}, {"SendInterval", 1}});
+        const QString notice =
+            CInitLanguage::text(LANGKEY("Tip.Alarm output: the serial port %1 did not take the code")).arg(near);
+        FancyMessageBox::instance()->setText(QString());
+
+        CAlarmManager manager;
+        alarmStart(manager);
+        QVERIFY(manager.serialRunning());
+        manager.serialTick(); // the first start code goes through
+        QCOMPARE(FancyMessageBox::instance()->text(), QString());
+        QVERIFY(endPair());
+        manager.serialTick(); // the second does not
+        QCOMPARE(FancyMessageBox::instance()->text(), notice);
+        FancyMessageBox::instance()->setText(QString());
+        int ticks = 0;
+        while (manager.serialRunning() && ++ticks < 100)
+            manager.serialTick(); // the end codes do not either
+        QVERIFY(!manager.serialRunning());
+        QCOMPARE(FancyMessageBox::instance()->text(), QString());
+
+        // The port back: the next alarm's cycle opens it again, and once a code goes through the
+        // next failure is told again.
+        QVERIFY(startPair());
+        alarmStart(manager);
+        QVERIFY(manager.serialRunning());
+        manager.serialTick();
+        QCOMPARE(FancyMessageBox::instance()->text(), QString());
+        QVERIFY(endPair());
+        manager.serialTick();
+        QCOMPARE(FancyMessageBox::instance()->text(), notice);
     }
 
     // Counts another writer put in are clamped as numbers, never cut to their low 32 bits.

@@ -120,6 +120,8 @@ private slots:
     void soundOfAStreamTheSdkForgotIsOff();
     void fluencyAndText();
     void refusedTextAndZoomAreNotKept();
+    void refusedTextAtOpen_data();
+    void refusedTextAtOpen();
     void snapshotName();
     void namesTakenWithinOneSecond_data();
     void namesTakenWithinOneSecond();
@@ -1460,6 +1462,48 @@ void TestLive::refusedTextAndZoomAreNotKept()
     QVERIFY(!rangeChanges.isEmpty());
     QCOMPARE(rangeChanges.last().at(0).value<void *>(), h);
     QCOMPARE(rangeChanges.last().at(1).toBool(), false);
+}
+
+// The channel text an open switches to the local setting: refused, the window is not taken
+// for showing it (told once on the notice line); the toggle asks again for the setting, and a
+// reopen gives back no refused state.
+void TestLive::refusedTextAtOpen_data()
+{
+    QTest::addColumn<bool>("setting");
+    QTest::addColumn<bool>("reopen"); // else toggled
+    QTest::newRow("text on, toggled") << true << false;
+    QTest::newRow("text off, toggled") << false << false;
+    QTest::newRow("text on, reopened") << true << true;
+    QTest::newRow("text off, reopened") << false << true;
+}
+
+void TestLive::refusedTextAtOpen()
+{
+    QFETCH(bool, setting);
+    QFETCH(bool, reopen);
+    const bool before = client()->localSettings().DisplayChannelInfo;
+    const auto restore = qScopeGuard([before] { client()->localSettings().DisplayChannelInfo = before; });
+    client()->localSettings().DisplayChannelInfo = setting;
+    CorsettControl::scriptResult("P_Clinet_SetOSDEnalble", -1);
+    void *h = openPlaying(0, "D1001C07");
+    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    QTRY_VERIFY(streamOpened(h));
+    QCOMPARE(info->m_bOsd, !setting);
+    QCOMPARE(FancyMessageBox::instance()->text(), CDeviceManager::getChannelFullName("D1001C07") + ": "
+                                                      + CClient::refusalText("Tip.Channel text not switched: %1", -1));
+    QVERIFY(ModalSeam::requests().isEmpty());
+    FancyMessageBox::instance()->setText(QString());
+    CorsettControl::clearCalls();
+    if (reopen)
+        QVERIFY(client()->reopenLiveWindow(h));
+    else
+        client()->onOSD(h);
+    const QList<CorsettControl::Call> osd = CorsettControl::calls("P_Clinet_SetOSDEnalble");
+    QCOMPARE(osd.size(), 1);
+    QCOMPARE(osd.first().args.at(1), QString::number(int(setting)));
+    QCOMPARE(info->m_bOsd, setting);
+    QCOMPARE(FancyMessageBox::instance()->text(), QString());
+    QVERIFY(ModalSeam::requests().isEmpty());
 }
 
 void TestLive::snapshotName()

@@ -865,6 +865,54 @@ private slots:
             QCOMPARE(c.result, 0); // each was in the SDK
         untickAll();
     }
+
+    // A camera the SDK will not let go after a failed start stays a target (ticked, so the
+    // next start takes it again) and is told once on the notice line, after the start's own
+    // box and never in a box of its own; unticked, it is taken out of the SDK then.
+    void failedStartKeepsTheTargetNotRemoved_data()
+    {
+        QTest::addColumn<bool>("byFilter"); // unticked by the filter rather than by a click
+        QTest::newRow("unticked") << false;
+        QTest::newRow("filter typed") << true;
+    }
+
+    void failedStartKeepsTheTargetNotRemoved()
+    {
+        QFETCH(bool, byFilter);
+        CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(1);
+        item("D1001C01")->setCheckState(Qt::Checked);
+        item("D1004")->setCheckState(Qt::Checked);
+        FancyMessageBox::instance()->setText(QString());
+        CorsettControl::scriptResult("P_Client_StartTalkBroadcast", -1);
+        CorsettControl::scriptResult("P_Client_RemoveDevFromTalkBroadcast", -1); // the first one
+        dlg.startButton()->click();
+        QVERIFY(!CBroadcastDlg::isRunning());
+        QCOMPARE(messages(), QStringList{langText("Tip.Audio File open failed")});
+        const QStringList added = argsOf("P_Client_AddDevToTalkBroadcast");
+        QCOMPARE(argsOf("P_Client_RemoveDevFromTalkBroadcast"), added);
+        QCOMPARE(FancyMessageBox::instance()->text(),
+                 langText("Tip.Broadcast targets kept after a failed start") + " "
+                     + CDeviceManager::getChannelFullName("D1001C01"));
+        QCOMPARE(dlg.targetIds(), (QStringList{"D1001C01", "D1004"}));
+        QCOMPARE(item("D1001C01")->checkState(), Qt::Checked);
+
+        // Unticked while nothing runs, it leaves the SDK, which still held it.
+        FancyMessageBox::instance()->setText(QString());
+        CorsettControl::clearCalls();
+        if (byFilter)
+            dlg.onFilterChanged(QString());
+        else
+            item("D1001C01")->setCheckState(Qt::Unchecked);
+        const QList<CorsettControl::Call> removes = CorsettControl::calls("P_Client_RemoveDevFromTalkBroadcast");
+        QCOMPARE(removes.size(), 1);
+        QCOMPARE(removes.first().args.join(','), added.first());
+        QCOMPARE(removes.first().result, 0);
+        QVERIFY(!dlg.targetIds().contains("D1001C01"));
+        QVERIFY(ModalSeam::requests().size() == 1);
+        QCOMPARE(FancyMessageBox::instance()->text(), QString());
+        untickAll();
+    }
 };
 
 QTEST_MAIN(TestBroadcastDlg)

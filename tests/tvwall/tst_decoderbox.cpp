@@ -446,6 +446,29 @@ private slots:
         QCOMPARE(opens.first().args.value(0), QStringLiteral("D2004C06"));
     }
 
+    // A camera dropped on a preview whose video would not stop (told once) changes nothing:
+    // the decoder's channel keeps its source, and the window its picture and name.
+    void dropOnAPreviewThatWouldNotStop()
+    {
+        auto message = [this] { return m_box->videoGrid()->GetSubWidget(window(0))->messageText(); };
+        CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(window(0));
+        drop(0, {{QStringLiteral("D1001C03"), KindChannel}});
+        m_box->runWindowAction(window(0), 12);
+        const int handle = record->m_nPlayHandle;
+        QVERIFY(handle > 0);
+        const QByteArray before = CorsettControl::configBlock(12, kSixChannelDecoder, 0);
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        CorsettControl::scriptResult(QStringLiteral("P_Client_StopRealPlay"), -1);
+        drop(0, {{QStringLiteral("D1001C02"), KindChannel}});
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_StopRealPlay")).size(), 1);
+        QCOMPARE(record->m_nPlayHandle, handle);
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).isEmpty());
+        QCOMPARE(CorsettControl::configBlock(12, kSixChannelDecoder, 0), before);
+        QCOMPARE(message(), QStringLiteral("Bus 101:3"));
+        QCOMPARE(ModalSeam::requests().size(), 1);
+    }
+
     // A preview that cannot open again when its device returns says why on its window, as a
     // live window does; once it opens, the window names the source its channel pulls again.
     // Windows of other grids are not touched.

@@ -293,36 +293,51 @@ private slots:
     }
 
     // The scheme's tours go back onto the decoder after the delete, timed steps with their
-    // times; a failure of the delete or of the write is the task's result.
+    // times; a failure of the delete, of a window's clear after it or of the write is the
+    // task's result.
     void schemeToursWrittenBack_data()
     {
         QTest::addColumn<QByteArray>("tour");
-        QTest::addColumn<bool>("refuseDelete");
+        QTest::addColumn<int>("refused"); // 1: the delete, 2: the first window's clear after it
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("held"); // the decoder's tours afterwards; "marker" when untouched
         const QByteArray two = "<Tour><Window ID=\"2\"><TourNode InputID=\"1\" StayTime=\"20\" Channel=\"3\" />"
                                "<TourNode InputID=\"2\" StayTime=\"30\" BeginTime=\"08:00:00\" EndTime=\"18:30:00\" Channel=\"0\" />"
                                "</Window><Window ID=\"4\"><TourNode InputID=\"1\" StayTime=\"5\" Channel=\"1\" /></Window></Tour>";
-        QTest::newRow("two windows, one step timed") << two << false << 0 << "2: 1/20/3 2/30/0/08:00:00-18:30:00; 4: 1/5/1";
-        QTest::newRow("no steps") << QByteArray("<Tour />") << false << 0 << "";
+        QTest::newRow("two windows, one step timed") << two << 0 << 0 << "2: 1/20/3 2/30/0/08:00:00-18:30:00; 4: 1/5/1";
+        QTest::newRow("no steps") << QByteArray("<Tour />") << 0 << 0 << "";
         // An input id of six digits does not fit the relation file: nothing is written.
         QTest::newRow("step the file cannot hold")
             << QByteArray("<Tour><Window ID=\"2\"><TourNode InputID=\"123456\" StayTime=\"20\" Channel=\"0\" /></Window></Tour>")
-            << false << -102 << "";
-        QTest::newRow("delete refused") << two << true << 3 << "marker";
+            << 0 << -102 << "";
+        QTest::newRow("delete refused") << two << 1 << 3 << "marker";
+        // Not a deleted tour: the scheme's tours are not written, and the failure is told.
+        QTest::newRow("window clear refused") << two << 2 << 1 << "marker";
     }
 
     void schemeToursWrittenBack()
     {
         QFETCH(QByteArray, tour);
-        QFETCH(bool, refuseDelete);
+        QFETCH(int, refused);
         QFETCH(int, result);
         QFETCH(QString, held);
         clienttest::QueuedSignalSpy saved(worker(), &CNvdDeviceHandle::sig_SaveWindowVideoByXmlResult);
         const std::string marker = "tours before the scheme";
         m_decoder->setFile(kRelationFile, marker);
-        if (refuseDelete)
+        if (refused == 1) {
             m_decoder->scriptFrame(DecoderStandin::frame(0, 1, kRelationFile, 1, 1, DecoderStandin::Bytes{3}));
+        } else if (refused == 2) {
+            // The delete, the read of no file and the empty file after it taken (as answers only:
+            // the decoder's file stays), two windows read, and the clear of the first refused.
+            m_decoder->scriptFrame(DecoderStandin::frame(0, 1, kRelationFile, 1, 1, DecoderStandin::Bytes{0}));
+            m_decoder->scriptFrame(DecoderStandin::frame(0, 2, kRelationFile, 1, 1, DecoderStandin::Bytes{0}));
+            m_decoder->scriptFrame(DecoderStandin::frame(0, 1, kRelationFile, 1, 1, DecoderStandin::Bytes{0}));
+            const std::string states = "1:5:0:1920*1080:1,2:5:0:1920*1080:1";
+            DecoderStandin::Bytes body(1, 0);
+            body.insert(body.end(), states.begin(), states.end());
+            m_decoder->scriptFrame(DecoderStandin::frame(0, 3, 4, 1, 1, body));
+            m_decoder->scriptFrame(DecoderStandin::reply(2, 0, 1));
+        }
         MatrixTask apply = matrixTask("5", 6);
         TiXmlDocument states;
         states.Parse("<WinState><Window ID=\"2\" InputID=\"1\" Channel=\"0\" /></WinState>");
@@ -335,6 +350,14 @@ private slots:
         QTRY_COMPARE(saved.size(), 1);
         QCOMPARE(saved[0], QVariantList({"5", result}));
         QCOMPARE(m_decoder->scriptLeft(), size_t(0));
+        if (refused == 2) {
+            // The window after the refused one is cleared all the same.
+            QStringList cleared;
+            for (const DecoderStandin::Bytes &r : m_decoder->requests())
+                if (r.size() >= 16 && r[9] == 2 && r[10] == 0 && r[13] == 0xff && r[14] == 0xff)
+                    cleared << QString::number(r[11] << 8 | r[12]);
+            QCOMPARE(cleared, (QStringList{"1", "2"}));
+        }
         if (held == "marker") {
             QCOMPARE(m_decoder->fileText(kRelationFile), marker);
             return;
