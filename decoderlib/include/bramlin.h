@@ -495,6 +495,15 @@ HD_LAYOUT_ASSERT(sizeof(HdModeNode) == 40 && offsetof(HdModeNode, name) == 8 && 
  * handed to such operations must come from the library's allocation functions. */
 
 /* ---- Window file ---- */
+/* Each login keeps the window file it last read (by any call that reads it) until it logs out. A
+ * write on that login merges the canvas into that file: a screen or PIP item whose records the
+ * canvas leaves as read goes back byte for byte, and so do the keys, elements and number forms the
+ * records do not hold (keys a decoder's firmware adds, values beyond a field); what changed is
+ * written anew, in place. A login that never read the file writes the canvas alone. After a read
+ * that failed (a file cut short, not JSON, a reply it could not take), every write of the window
+ * file on that login is refused with HD_WINDOW_FILE_NOT_READ, nothing sent, until a read succeeds
+ * or the file is deleted; the screen initialisation, which makes a new layout, still writes. */
+#define HD_WINDOW_FILE_NOT_READ (-31)
 /* *err 0 and null when the decoder holds no window file. Free with NetworkHdFreeCanvas. */
 BRAMLIN_API HdCanvas *NetworkHdGetWindowConfigFile(int32_t *err, HdSocket socket);
 /* A null canvas deletes the file. */
