@@ -65,7 +65,7 @@ HD_INTERNAL HdCanvas *parseWindowFile(const std::string &text, int *err);
 HD_INTERNAL HdCanvas *readWindowFile(int *err, HdSocket socket);
 // Writes canvas as the window file (null deletes it). Into a file the login read, the write
 // merges the canvas (mergeWindowFile); after a read that failed, it is refused with
-// HD_WINDOW_FILE_NOT_READ unless replacing (a new layout made for the wall).
+// HD_FILE_NOT_READ unless replacing (a new layout made for the wall).
 HD_INTERNAL int writeWindowFile(HdCanvas *canvas, HdSocket socket, bool replacing);
 // The file read (old) with the canvas merged in: an item whose records the canvas leaves as they
 // were read goes back as it was written, and so does every key, element and number form the

@@ -630,7 +630,7 @@ int writeWindowFile(HdCanvas *canvas, HdSocket socket, bool replacing)
     uint64_t serial = 0;
     const KeptFile kept = keptFile(socket, kWindowFile, &serial);
     if (kept.state == KeptFile::Unreadable && !replacing)
-        return HD_WINDOW_FILE_NOT_READ;
+        return HD_FILE_NOT_READ;
     std::string merged;
     const std::string &text =
         kept.state == KeptFile::Read && mergeWindowFile(canvas, kept.text, merged) ? merged : fresh;

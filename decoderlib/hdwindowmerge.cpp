@@ -2,6 +2,7 @@
 // as it was written.
 #include "hdcanvas.h"
 #include "hdconfigfile.h"
+#include "hdjsontext.h"
 
 #include <cjson/cJSON.h>
 
@@ -29,67 +30,21 @@ struct CanvasDeleter {
 };
 using Canvas = std::unique_ptr<HdCanvas, CanvasDeleter>;
 
-constexpr size_t kNone = std::string::npos;
+constexpr size_t kNone = kJsonNone;
+using Piece = JsonPiece;
 
-// Where the parser's whitespace ends.
 size_t skipSpace(const std::string &s, size_t p)
 {
-    while (p < s.size() && static_cast<unsigned char>(s[p]) <= 32)
-        ++p;
-    return p;
+    return jsonSkipSpace(s, p);
 }
 
-// End of the JSON value that starts at p, as the parser reads it, and the value itself (when
-// wanted); kNone when there is none.
 size_t valueEnd(const std::string &s, size_t p, Json *value = nullptr)
 {
-    if (p >= s.size())
-        return kNone;
-    const char *end = nullptr;
-    Json v(cJSON_ParseWithLengthOpts(s.c_str() + p, s.size() - p, &end, false));
-    if (!v || !end)
-        return kNone;
-    const size_t at = static_cast<size_t>(end - s.c_str());
+    cJSON *v = nullptr;
+    const size_t end = jsonValueEnd(s, p, value ? &v : nullptr);
     if (value)
-        *value = std::move(v);
-    return at;
-}
-
-// One value in a list of them, with the white space around it up to its separators.
-struct Piece {
-    std::string before;
-    std::string body;
-    std::string after;
-};
-
-// The elements of the array that starts at p; close receives the position after its ']'.
-bool arrayElements(const std::string &s, size_t p, std::vector<Piece> &out, size_t &close)
-{
-    if (p >= s.size() || s[p] != '[')
-        return false;
-    size_t from = p + 1;
-    size_t at = skipSpace(s, from);
-    if (at < s.size() && s[at] == ']') {
-        close = at + 1;
-        return true;
-    }
-    for (;;) {
-        const size_t end = valueEnd(s, at);
-        if (end == kNone)
-            return false;
-        const size_t next = skipSpace(s, end);
-        if (next >= s.size())
-            return false;
-        out.push_back(Piece{s.substr(from, at - from), s.substr(at, end - at), s.substr(end, next - end)});
-        if (s[next] == ']') {
-            close = next + 1;
-            return true;
-        }
-        if (s[next] != ',')
-            return false;
-        from = next + 1;
-        at = skipSpace(s, from);
-    }
+        value->reset(v);
+    return end;
 }
 
 // A member of an object: its key as the parser reads it (lower case) and where its value is.
@@ -280,7 +235,7 @@ bool merge(HdCanvas *canvas, const std::string &old, std::string &text)
         return false;
     std::vector<Piece> pieces;
     size_t close = 0;
-    if (!arrayElements(old, header.json, pieces, close))
+    if (!jsonArrayPieces(old, header.json, pieces, close))
         return false;
 
     // The canvas's screens with the writer's items of each.
@@ -428,13 +383,7 @@ bool merge(HdCanvas *canvas, const std::string &old, std::string &text)
         }
         out.insert(out.end(), behind[c].begin(), behind[c].end());
     }
-    std::string merged = mergedHeader(old, header, canvas) + "[";
-    for (size_t i = 0; i < out.size(); ++i) {
-        if (i)
-            merged += ',';
-        merged += out[i].before + out[i].body + out[i].after;
-    }
-    merged += "]";
+    std::string merged = mergedHeader(old, header, canvas) + jsonJoinPieces(out);
     merged.append(old, close, std::string::npos);
     const Canvas back(parseWindowFile(merged, &e));
     if (!back || !readsAs(back.get(), canvas))

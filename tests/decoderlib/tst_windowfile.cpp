@@ -661,7 +661,7 @@ private slots:
         QVERIFY(!failed.c);
         m_fake->clearRequests();
         CanvasPtr c{wall(1, 2)};
-        QCOMPARE(NetworkHdWindowConfigFile(c.c, m_socket), HD_WINDOW_FILE_NOT_READ);
+        QCOMPARE(NetworkHdWindowConfigFile(c.c, m_socket), HD_FILE_NOT_READ);
         HdCanvas *slot = wall(1, 2);
         QCOMPARE(NetworkHdWindowSplit(1, 2, 1, &slot, m_socket), -20);
         NetworkHdFreeCanvas(slot); // read again: still not readable
