@@ -165,16 +165,23 @@ SerialAlarmSettings SerialAlarmSettings::read()
     return s;
 }
 
-SerialAlarmSettings::WriteResult SerialAlarmSettings::write() const
+SerialAlarmSettings::WriteResult SerialAlarmSettings::write(const SerialAlarmSettings *shown) const
 {
-    if (!countsValid(sendTimes, sendInterval))
+    const bool timesChanged = !shown || sendTimes != shown->sendTimes;
+    const bool intervalChanged = !shown || sendInterval != shown->sendInterval;
+    // A count left as read was clamped into its bounds when read.
+    if ((timesChanged || intervalChanged) && !countsValid(sendTimes, sendInterval))
         return OutOfRange;
     CIniSettings ini(configFile());
-    ini.setValue(QStringLiteral("LocalSet_Info/Com"), com);
-    ini.setValue(QStringLiteral("LocalSet_Info/StartCode"), startCode);
-    ini.setValue(QStringLiteral("LocalSet_Info/EndCode"), endCode);
-    ini.setValue(QStringLiteral("LocalSet_Info/BaudRate"), baudRate);
-    ini.setValue(QStringLiteral("LocalSet_Info/SendTimes"), sendTimes);
-    ini.setValue(QStringLiteral("LocalSet_Info/SendInterval"), sendInterval);
+    auto set = [&](const char *key, const QVariant &value, bool changed) {
+        if (changed)
+            ini.setValue(QStringLiteral("LocalSet_Info/") + QLatin1String(key), value);
+    };
+    set("Com", com, !shown || com != shown->com);
+    set("StartCode", startCode, !shown || startCode != shown->startCode);
+    set("EndCode", endCode, !shown || endCode != shown->endCode);
+    set("BaudRate", baudRate, !shown || baudRate != shown->baudRate);
+    set("SendTimes", sendTimes, timesChanged);
+    set("SendInterval", sendInterval, intervalChanged);
     return ini.commit() ? Written : NotWritten;
 }

@@ -46,9 +46,11 @@ struct SerialAlarmSettings
 
     static QString configFile();
     static SerialAlarmSettings read();
-    // Writes every key but ComEnable: Written; OutOfRange (nothing written) when a count is out
-    // of bounds; NotWritten when the file was not written.
+    // Writes every key but ComEnable, or with shown (the settings as read and shown) only those
+    // that differ from it, so that what the operator left alone stays as the file has it:
+    // Written; OutOfRange (nothing written) when a count is out of bounds; NotWritten when the
+    // file was not written.
     enum WriteResult { Written = 0, OutOfRange = -1, NotWritten = -2 };
-    WriteResult write() const;
+    WriteResult write(const SerialAlarmSettings *shown = nullptr) const;
     static bool countsValid(int sendTimes, int sendInterval);
 };

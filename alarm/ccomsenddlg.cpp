@@ -88,6 +88,7 @@ void CComSendDlg::showEvent(QShowEvent *event)
 void CComSendDlg::initDlg()
 {
     const SerialAlarmSettings s = SerialAlarmSettings::read();
+    m_shown = s;
     lineEditStart->setText(s.startCode);
     lineEditEnd->setText(s.endCode);
     lineEditTimes->setText(QString::number(s.sendTimes));
@@ -125,7 +126,9 @@ void CComSendDlg::on_btnSet_clicked()
     s.baudRate = comboBoxBaud->currentText();
     s.sendTimes = lineEditTimes->text().toInt();
     s.sendInterval = lineEditInterval->text().toInt();
-    const SerialAlarmSettings::WriteResult written = s.write();
+    // What the operator left as shown stays as the file has it (a count beyond its bounds or in
+    // another form, a setting the file leaves out).
+    const SerialAlarmSettings::WriteResult written = s.write(&m_shown);
     if (written == SerialAlarmSettings::OutOfRange) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::instance()->translate(LANGKEY("System.Prompt")),
                               CInitLanguage::instance()->translate(LANGKEY("Tip.Send times or interval out of range!")),

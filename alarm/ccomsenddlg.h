@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include "alarmoutputs.h"
 
 class QComboBox;
 class QLabel;
@@ -40,4 +41,5 @@ private:
     QLineEdit *lineEditInterval;
     QPushButton *btnSet;
     QPushButton *btnCancel;
+    SerialAlarmSettings m_shown; // as read and shown: a Set writes what differs from it
 };

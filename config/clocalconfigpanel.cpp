@@ -255,11 +255,14 @@ QString CLocalConfigPanel::autostartPath()
            + QStringLiteral("/autostart/Client.desktop");
 }
 
-bool CLocalConfigPanel::writeAutostart(bool on)
+bool CLocalConfigPanel::writeAutostart(bool on, bool changed)
 {
     const QString path = autostartPath();
     if (!on)
-        return !QFile::exists(path) || QFile::remove(path);
+        return !changed || !QFile::exists(path) || QFile::remove(path);
+    // An entry that stands keeps what the desktop or the operator put in it.
+    if (!changed && QFile::exists(path))
+        return true;
     QDir().mkpath(QFileInfo(path).absolutePath());
     // The program path is quoted as the desktop entry format asks.
     QString program = QCoreApplication::applicationFilePath();
@@ -328,7 +331,7 @@ bool CLocalConfigPanel::apply()
     m_shownLength = m_leRecordLength->text();
     // The settings are saved; only the start-up entry is not: that file is named, and a saved
     // change that needs a restart still offers it.
-    const bool entryWritten = writeAutostart(settings.AutoStart);
+    const bool entryWritten = writeAutostart(settings.AutoStart, settings.AutoStart != stored.AutoStart);
     if (!entryWritten)
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                               SavedFile::failureText(autostartPath()), QMessageBox::Ok, this);

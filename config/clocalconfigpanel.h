@@ -51,7 +51,9 @@ private:
     void askAboutEdits();
     QStringList controlState() const;
     void chooseFolder(QLineEdit *field, const char *tooLongKey);
-    static bool writeAutostart(bool on);
+    // The start-up entry for "start with the system" set to on: written when the setting
+    // changed or the entry is missing, else left as it stands; removed when it changed to off.
+    static bool writeAutostart(bool on, bool changed);
 
     // What the last load showed, so that an apply keeps the stored values the controls cannot
     // show: a length that is not whole minutes, a language that is not listed.

@@ -45,8 +45,33 @@ HD_INTERNAL int buildCanvasItems(HdCanvas *canvas, cJSON **out);
 
 // Window file text of canvas; 0 or a write code.
 HD_INTERNAL int windowFileText(HdCanvas *canvas, std::string &text);
-// Reads the window file: canvas (null with 0 when the decoder has none) or a negative code.
+
+// The header of a window file's text: its six fields as written and as read, where its first
+// '/' is and where its JSON array begins.
+struct WindowFileHeader {
+    std::string fields[6]; // width, height, rows, cols, flag, mode
+    uint32_t width = 0, height = 0;
+    uint8_t rows = 0, cols = 0, flag = 0, mode = 0;
+    size_t slash = 0;
+    size_t json = 0;
+};
+// false when the text has no header the reader takes.
+HD_INTERNAL bool windowFileHeader(const std::string &text, WindowFileHeader &header);
+// The canvas of a window file's text, or null with a read code.
+HD_INTERNAL HdCanvas *parseWindowFile(const std::string &text, int *err);
+
+// Reads the window file: canvas (null with 0 when the decoder has none) or a negative code. The
+// connection's login keeps what it read for the next write.
 HD_INTERNAL HdCanvas *readWindowFile(int *err, HdSocket socket);
+// Writes canvas as the window file (null deletes it). Into a file the login read, the write
+// merges the canvas (mergeWindowFile); after a read that failed, it is refused with
+// HD_FILE_NOT_READ unless replacing (a new layout made for the wall).
+HD_INTERNAL int writeWindowFile(HdCanvas *canvas, HdSocket socket, bool replacing);
+// The file read (old) with the canvas merged in: an item whose records the canvas leaves as they
+// were read goes back as it was written, and so does every key, element and number form the
+// records do not hold; what changed is written as the writer writes it. false when old cannot
+// be taken apart or the result would not read back as the canvas.
+HD_INTERNAL bool mergeWindowFile(HdCanvas *canvas, const std::string &old, std::string &text);
 
 // Ids and numbers of every window and PIP record; taking the lowest free one marks it.
 class HD_INTERNAL IdSets {

@@ -462,7 +462,7 @@ BRAMLIN_API HdCanvas *NetworkHdScreenInit(uint32_t rows, uint32_t cols, uint8_t 
     if (e >= 0)
         c = makeCanvas(rows, cols, flag, mode, &e);
     if (c) {
-        e = NetworkHdWindowConfigFile(c, socket);
+        e = writeWindowFile(c, socket, true);
         if (e < 0) {
             freeCanvas(c);
             c = nullptr;

@@ -2,6 +2,7 @@
 #include "hdrelation.h"
 
 #include "hdconfigfile.h"
+#include "hdjsontext.h"
 
 #include <cjson/cJSON.h>
 
@@ -341,6 +342,42 @@ cJSON *mergeRelation(cJSON *current, cJSON *fresh)
     return out;
 }
 
+// The text of the merged elements: those kept from the decoder's file as it had them (white
+// space, escapes and number forms), the others as printed, inside the file's own text around its
+// array. Printed whole when the file's array cannot be taken apart as the parser read it.
+bool heldText(const std::string &held, size_t slash, const std::vector<cJSON *> &fileItems, const cJSON *merged,
+              std::string &text)
+{
+    std::vector<JsonPiece> pieces;
+    size_t close = 0;
+    const size_t start = jsonSkipSpace(held, slash + 1);
+    const bool apart = jsonArrayPieces(held, start, pieces, close) && pieces.size() == fileItems.size();
+    std::vector<JsonPiece> out;
+    const cJSON *item;
+    cJSON_ArrayForEach(item, merged) {
+        const auto kept = std::find(fileItems.begin(), fileItems.end(), item);
+        if (apart && kept != fileItems.end()) {
+            out.push_back(pieces[size_t(kept - fileItems.begin())]);
+            continue;
+        }
+        char *printed = cJSON_PrintUnformatted(item);
+        if (!printed)
+            return false;
+        out.push_back(JsonPiece{{}, printed, {}});
+        cJSON_free(printed);
+    }
+    if (!apart) {
+        char *json = cJSON_PrintUnformatted(merged);
+        if (!json)
+            return false;
+        text = std::string(kFilePrefix) + json;
+        cJSON_free(json);
+        return true;
+    }
+    text = held.substr(0, start) + jsonJoinPieces(out) + held.substr(close);
+    return true;
+}
+
 } // namespace
 
 } // namespace hd
@@ -389,8 +426,7 @@ BRAMLIN_API int32_t NetworkHdRelationConfigFile(const HdWinListNode *list, HdSoc
     if (e != 0)
         return e;
     // Merged into what the decoder holds now, so that what the list leaves as it was goes back as
-    // it was read; a file that cannot be read keeps the decoder's copy, one that is no JSON array
-    // holds nothing to keep.
+    // it was written; a file the library cannot read (as its read cannot) is not written over.
     std::string held;
     bool empty = false;
     e = readConfigFile(kRelationFile, socket, held, empty);
@@ -398,22 +434,34 @@ BRAMLIN_API int32_t NetworkHdRelationConfigFile(const HdWinListNode *list, HdSoc
         cJSON_Delete(array);
         return e;
     }
-    const size_t slash = held.find('/');
-    cJSON *current = empty || slash == std::string::npos ? nullptr : cJSON_Parse(held.c_str() + slash + 1);
-    if (cJSON_IsArray(current)) {
+    std::string text;
+    if (empty) {
+        char *json = cJSON_PrintUnformatted(array);
+        cJSON_Delete(array);
+        if (!json)
+            return -1;
+        text = std::string(kFilePrefix) + json;
+        cJSON_free(json);
+    } else {
+        const size_t slash = held.find('/');
+        cJSON *current = slash == std::string::npos ? nullptr : cJSON_Parse(held.c_str() + slash + 1);
+        if (!cJSON_IsArray(current)) {
+            cJSON_Delete(current);
+            cJSON_Delete(array);
+            return HD_FILE_NOT_READ;
+        }
+        std::vector<cJSON *> fileItems;
+        cJSON *item;
+        cJSON_ArrayForEach(item, current)
+            fileItems.push_back(item);
         cJSON *merged = mergeRelation(current, array);
         cJSON_Delete(array);
-        array = merged;
+        const bool ok = merged && heldText(held, slash, fileItems, merged, text);
+        cJSON_Delete(merged);
+        cJSON_Delete(current);
+        if (!ok)
+            return -1;
     }
-    cJSON_Delete(current);
-    if (!array)
-        return -1;
-    char *json = cJSON_PrintUnformatted(array);
-    cJSON_Delete(array);
-    if (!json)
-        return -1;
-    const std::string text = std::string(kFilePrefix) + json;
-    cJSON_free(json);
     return sendConfigFile(kRelationFile, text, socket);
 }
 

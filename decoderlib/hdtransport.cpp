@@ -29,6 +29,7 @@ struct LoginEntry {
     uint8_t id[4];
     uint64_t serial;      // never given to another login
     bool ending = false;  // logging out
+    std::map<uint8_t, KeptFile> files; // by file type: what this login last read
 };
 
 std::mutex g_loginMutex;                 // guards the login table and the current login id
@@ -103,6 +104,33 @@ uint64_t endLogin(HdSocket socket)
         }
     }
     return serial;
+}
+
+KeptFile keptFile(HdSocket socket, uint8_t type, uint64_t *serial)
+{
+    std::lock_guard<std::mutex> lock(g_loginMutex);
+    *serial = 0;
+    for (auto it = g_logins.rbegin(); it != g_logins.rend(); ++it) {
+        if (!matches(*it, socket) || it->ending)
+            continue;
+        *serial = it->serial;
+        const auto file = it->files.find(type);
+        return file != it->files.end() ? file->second : KeptFile();
+    }
+    return KeptFile();
+}
+
+void keepFile(HdSocket socket, uint64_t serial, uint8_t type, KeptFile file)
+{
+    if (serial == 0 || serial == kEndingLogin)
+        return;
+    std::lock_guard<std::mutex> lock(g_loginMutex);
+    for (LoginEntry &e : g_logins) {
+        if (matches(e, socket) && e.serial == serial && !e.ending) {
+            e.files[type] = std::move(file);
+            return;
+        }
+    }
 }
 
 bool removeLogin(HdSocket socket)

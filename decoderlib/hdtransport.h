@@ -102,6 +102,24 @@ HD_INTERNAL uint64_t loginSerial(HdSocket socket);
 // Marks the socket's login as logging out; returns its serial (0 when it has none).
 HD_INTERNAL uint64_t endLogin(HdSocket socket);
 
+// What a login last read of one of its decoder's files, so that a write can give back what it
+// does not change. Kept with the login's entry and forgotten with it at logout.
+struct KeptFile {
+    enum State : uint8_t {
+        NotRead,    // not read on this login: a write is the writer's text alone
+        Absent,     // the decoder held no such file
+        Read,       // text is the file as read (or as last written over it)
+        Unreadable, // the last read failed: a write would replace a file not read
+    };
+    State state = NotRead;
+    std::string text;
+};
+// The file of the socket's current login (NotRead without one); *serial receives that login's
+// serial (0 when it has none).
+HD_INTERNAL KeptFile keptFile(HdSocket socket, uint8_t type, uint64_t *serial);
+// Stored with the login of that serial, while it is still the socket's and not logging out.
+HD_INTERNAL void keepFile(HdSocket socket, uint64_t serial, uint8_t type, KeptFile file);
+
 using Clock = std::chrono::steady_clock;
 
 // Holds the busy flag of one connection: a call on a connection waits (at most timeoutMs, its own

@@ -518,39 +518,47 @@ int windowFileText(HdCanvas *canvas, std::string &text)
     return 0;
 }
 
-HdCanvas *readWindowFile(int *err, HdSocket socket)
+bool windowFileHeader(const std::string &text, WindowFileHeader &header)
 {
-    std::string text;
-    bool empty = false;
-    int e = readConfigFile(kWindowFile, socket, text, empty);
-    if (e != 0 || empty) {
-        *err = e;
-        return nullptr;
-    }
     const size_t slash = text.find('/');
-    if (slash == std::string::npos) {
-        *err = -9;
-        return nullptr;
-    }
+    if (slash == std::string::npos)
+        return false;
     // Header: the six fields after the first '/', read from a copy of at most 29 characters.
     const std::string head = text.substr(slash, 29);
-    std::vector<std::string> fields;
     size_t from = 1;
     size_t used = 0;
-    while (fields.size() < 6) {
+    size_t count = 0;
+    while (count < 6) {
         const size_t next = head.find('/', from);
         if (next == std::string::npos)
             break;
-        fields.push_back(head.substr(from, next - from));
+        header.fields[count++] = head.substr(from, next - from);
         used += next - from;
         from = next + 1;
     }
     const size_t start = slash + used + 7 + 1;
-    if (fields.size() < 6 || start > text.size() || text[start - 1] != '[') {
+    if (count < 6 || start > text.size() || text[start - 1] != '[')
+        return false;
+    header.slash = slash;
+    header.json = start;
+    auto field = [&header](int i) { return std::strtol(header.fields[i].c_str(), nullptr, 10); };
+    header.width = static_cast<uint32_t>(field(0));
+    header.height = static_cast<uint32_t>(field(1));
+    header.rows = static_cast<uint8_t>(field(2));
+    header.cols = static_cast<uint8_t>(field(3));
+    header.flag = static_cast<uint8_t>(field(4));
+    header.mode = static_cast<uint8_t>(field(5));
+    return true;
+}
+
+HdCanvas *parseWindowFile(const std::string &text, int *err)
+{
+    WindowFileHeader header;
+    if (!windowFileHeader(text, header)) {
         *err = -9;
         return nullptr;
     }
-    Json array(cJSON_Parse(text.c_str() + start));
+    Json array(cJSON_Parse(text.c_str() + header.json));
     if (!array) {
         *err = -9;
         return nullptr;
@@ -560,13 +568,13 @@ HdCanvas *readWindowFile(int *err, HdSocket socket)
         *err = -3;
         return nullptr;
     }
-    canvas->width = static_cast<uint32_t>(std::strtol(fields[0].c_str(), nullptr, 10));
-    canvas->height = static_cast<uint32_t>(std::strtol(fields[1].c_str(), nullptr, 10));
-    canvas->rows = static_cast<uint8_t>(std::strtol(fields[2].c_str(), nullptr, 10));
-    canvas->cols = static_cast<uint8_t>(std::strtol(fields[3].c_str(), nullptr, 10));
-    canvas->flag = static_cast<uint8_t>(std::strtol(fields[4].c_str(), nullptr, 10));
-    canvas->mode = static_cast<uint8_t>(std::strtol(fields[5].c_str(), nullptr, 10));
-    e = parseCanvasItems(array.get(), canvas, -3, -14, StateRule::WindowFile);
+    canvas->width = header.width;
+    canvas->height = header.height;
+    canvas->rows = header.rows;
+    canvas->cols = header.cols;
+    canvas->flag = header.flag;
+    canvas->mode = header.mode;
+    const int e = parseCanvasItems(array.get(), canvas, -3, -14, StateRule::WindowFile);
     if (e != 0) {
         freeCanvas(canvas);
         *err = e;
@@ -574,6 +582,62 @@ HdCanvas *readWindowFile(int *err, HdSocket socket)
     }
     *err = 0;
     return canvas;
+}
+
+HdCanvas *readWindowFile(int *err, HdSocket socket)
+{
+    uint64_t serial = 0;
+    keptFile(socket, kWindowFile, &serial);
+    // The read and what it leaves for the next write go together: no other call on the
+    // connection comes between them.
+    BusyGuard busy(socket);
+    if (!busy.acquired()) {
+        *err = fileCodes(kWindowFile).firstShort;
+        return nullptr;
+    }
+    std::string text;
+    bool empty = false;
+    int e = readConfigFile(kWindowFile, socket, text, empty);
+    HdCanvas *canvas = nullptr;
+    if (e == 0 && !empty)
+        canvas = parseWindowFile(text, &e);
+    KeptFile kept;
+    kept.state = e != 0 ? KeptFile::Unreadable : empty ? KeptFile::Absent : KeptFile::Read;
+    if (kept.state == KeptFile::Read)
+        kept.text = std::move(text);
+    keepFile(socket, serial, kWindowFile, std::move(kept));
+    *err = e;
+    return canvas;
+}
+
+int writeWindowFile(HdCanvas *canvas, HdSocket socket, bool replacing)
+{
+    if (!canvas) {
+        uint64_t serial = 0;
+        keptFile(socket, kWindowFile, &serial);
+        const int r = deleteConfigFile(kWindowFile, socket);
+        if (r == 0)
+            keepFile(socket, serial, kWindowFile, KeptFile{KeptFile::Absent, {}});
+        return r;
+    }
+    std::string fresh;
+    const int e = windowFileText(canvas, fresh);
+    if (e != 0)
+        return e;
+    BusyGuard busy(socket);
+    if (!busy.acquired()) // as the transfer gives it for a connection it could not have
+        return fresh.size() > kFilePayload ? -105 : -65;
+    uint64_t serial = 0;
+    const KeptFile kept = keptFile(socket, kWindowFile, &serial);
+    if (kept.state == KeptFile::Unreadable && !replacing)
+        return HD_FILE_NOT_READ;
+    std::string merged;
+    const std::string &text =
+        kept.state == KeptFile::Read && mergeWindowFile(canvas, kept.text, merged) ? merged : fresh;
+    const int r = sendConfigFile(kWindowFile, text, socket);
+    if (r == 0)
+        keepFile(socket, serial, kWindowFile, KeptFile{KeptFile::Read, text});
+    return r;
 }
 
 IdSets::IdSets(const HdCanvas *canvas)
@@ -632,18 +696,12 @@ BRAMLIN_API HdCanvas *NetworkHdGetWindowConfigFile(int32_t *err, HdSocket socket
 
 BRAMLIN_API int32_t NetworkHdDelWindowConfigFile(HdSocket socket)
 {
-    return deleteConfigFile(kWindowFile, socket);
+    return writeWindowFile(nullptr, socket, true);
 }
 
 BRAMLIN_API int32_t NetworkHdWindowConfigFile(HdCanvas *canvas, HdSocket socket)
 {
-    if (!canvas)
-        return deleteConfigFile(kWindowFile, socket);
-    std::string text;
-    const int e = windowFileText(canvas, text);
-    if (e != 0)
-        return e;
-    return sendConfigFile(kWindowFile, text, socket);
+    return writeWindowFile(canvas, socket, false);
 }
 
 BRAMLIN_API HdScreen *NetworkHdMallocScreen(void)

@@ -101,6 +101,8 @@ CEMapDlg::CEMapDlg(QWidget *parent)
         m_ckShowWnd->setChecked(ini.value(QStringLiteral("MapSet/ShowWnd")).toBool());
         m_spWndCount->setValue(int(qMin(ini.value(QStringLiteral("MapSet/WndCount")).toUInt(), 5u)));
     }
+    m_savedShowWnd = m_ckShowWnd->isChecked();
+    m_savedWndCount = m_spWndCount->value();
 
     connect(m_ckShowWnd, &QCheckBox::clicked, this, &CEMapDlg::onShowWndChanged);
     connect(m_title, &CDialogTitle::closed, this, &CEMapDlg::onSave);
@@ -480,10 +482,22 @@ void CEMapDlg::onWndCountChanged(int) {}
 
 void CEMapDlg::onSave()
 {
+    // A setting the operator left as shown keeps what the file holds, a value the box cannot
+    // show (or a spelling of its own) included.
+    const bool showWnd = m_ckShowWnd->isChecked();
+    const int count = m_spWndCount->value();
+    if (showWnd == m_savedShowWnd && count == m_savedWndCount)
+        return;
     CIniSettings ini(configFile());
-    ini.setValue(QStringLiteral("MapSet/ShowWnd"), m_ckShowWnd->isChecked());
-    ini.setValue(QStringLiteral("MapSet/WndCount"), m_spWndCount->value());
-    if (!ini.commit())
+    if (showWnd != m_savedShowWnd)
+        ini.setValue(QStringLiteral("MapSet/ShowWnd"), showWnd);
+    if (count != m_savedWndCount)
+        ini.setValue(QStringLiteral("MapSet/WndCount"), count);
+    if (!ini.commit()) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                               SavedFile::failureText(ini.fileName()), QMessageBox::Ok, this);
+        return;
+    }
+    m_savedShowWnd = showWnd;
+    m_savedWndCount = count;
 }

@@ -83,6 +83,9 @@ private:
     QCheckBox *m_ckShowWnd = nullptr;
     QLabel *m_lbMaxWnd = nullptr;
     QSpinBox *m_spWndCount = nullptr;
+    // What the two settings showed as read or last written: only a change is written.
+    bool m_savedShowWnd = false;
+    int m_savedWndCount = 0;
     QWidget *m_mapWidget = nullptr;
     QHBoxLayout *m_mapLayout = nullptr;
 

@@ -495,6 +495,16 @@ HD_LAYOUT_ASSERT(sizeof(HdModeNode) == 40 && offsetof(HdModeNode, name) == 8 && 
  * handed to such operations must come from the library's allocation functions. */
 
 /* ---- Window file ---- */
+/* Each login keeps the window file it last read (by any call that reads it) until it logs out. A
+ * write on that login merges the canvas into that file: a screen or PIP item whose records the
+ * canvas leaves as read goes back byte for byte, and so do the keys, elements and number forms the
+ * records do not hold (keys a decoder's firmware adds, values beyond a field); what changed is
+ * written anew, in place. A login that never read the file writes the canvas alone. After a read
+ * that failed (a file cut short, not JSON, a reply it could not take), every write of the window
+ * file on that login is refused with HD_FILE_NOT_READ, nothing sent, until a read succeeds
+ * or the file is deleted; the screen initialisation, which makes a new layout, still writes. */
+/* A write refused because the decoder's file could not be read: it would replace what was not read. */
+#define HD_FILE_NOT_READ (-31)
 /* *err 0 and null when the decoder holds no window file. Free with NetworkHdFreeCanvas. */
 BRAMLIN_API HdCanvas *NetworkHdGetWindowConfigFile(int32_t *err, HdSocket socket);
 /* A null canvas deletes the file. */
@@ -584,9 +594,11 @@ BRAMLIN_API HdLocalInputNode *NetworkHdMallocLocalInputList(void);
 BRAMLIN_API HdWinListNode *NetworkHdGetRelationConfigFile(int32_t *err, HdSocket socket);
 /* A window number, input id or stay time that needs more than five characters (below -9999 or
  * above 99999) gives -102 and nothing is sent. The decoder's file is read first: its elements
- * whose step the list still holds go back as they are (their ids and keys this library does not
- * know), the list's other steps are added with ids above the file's highest, and elements of steps
- * the list no longer holds are left out. A failed read gives its code and nothing is sent. */
+ * whose step the list still holds go back as the file has them (their ids, keys this library does
+ * not know, white space and number forms), the list's other steps are added with ids above the
+ * file's highest, and elements of steps the list no longer holds are left out. A failed read gives
+ * its code and nothing is sent; a file whose text is no JSON array (which the read refuses with -9)
+ * is not written over: HD_FILE_NOT_READ, nothing sent. */
 BRAMLIN_API int32_t NetworkHdRelationConfigFile(const HdWinListNode *list, HdSocket socket);
 BRAMLIN_API int32_t NetworkHdDelRelationConfigFile(HdSocket socket);
 BRAMLIN_API void NetworkHdFreeWinList(HdWinListNode *list);

@@ -316,6 +316,30 @@ private slots:
         QCOMPARE(s.startCode, QString("33"));
     }
 
+    // A Set writes the settings the operator changed: counts beyond their bounds or written in
+    // another form, and settings the file leaves out, stay as the file has them.
+    void dialogWritesOnlyWhatChanged()
+    {
+        {
+            QFile file(SerialAlarmSettings::configFile());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("[LocalSet_Info]\r\nStartCode=11\r\nEndCode=22\r\nSendTimes=5000\r\nSendInterval=0010\r\n");
+        }
+        CComSendDlg dlg;
+        dlg.initDlg();
+        QCOMPARE(dlg.findChild<QLineEdit *>("lineEditTimes")->text(), QString::number(SerialAlarmSettings::MaxSendTimes));
+        dlg.findChild<QLineEdit *>("lineEditStart")->setText("33");
+        dlg.findChild<QPushButton *>("btnSet")->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QFile file(SerialAlarmSettings::configFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        for (const char *kept : {"SendTimes=5000", "SendInterval=0010", "StartCode=33", "EndCode=22"})
+            QVERIFY2(text.contains(kept), text.constData());
+        for (const char *absent : {"Com=", "BaudRate="})
+            QVERIFY2(!text.contains(absent), text.constData());
+    }
+
     void dialogRefuses_data()
     {
         QTest::addColumn<QString>("start");

@@ -235,6 +235,33 @@ private slots:
         QCOMPARE(boxTexts(), (QStringList{"Tip.Save success!", "Tip.Save success!", "Tip.Save success!"}));
     }
 
+    // An Apply that leaves "start with the system" as it was leaves the start-up entry as it
+    // stands: lines the desktop or the operator added stay. One that finds the entry gone while
+    // the setting is on writes it again.
+    void autostartEntryLeftAsWritten()
+    {
+        CLocalConfigPanel page;
+        page.m_ckbAutoStart->setChecked(true);
+        page.applySettings();
+        QFile entry(CLocalConfigPanel::autostartPath());
+        QVERIFY(entry.open(QIODevice::Append));
+        entry.write("X-GNOME-Autostart-Delay=10\n");
+        entry.close();
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        const QByteArray edited = entry.readAll();
+        entry.close();
+        page.m_ckAutoLogin->setChecked(!page.m_ckAutoLogin->isChecked());
+        page.applySettings();
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QCOMPARE(entry.readAll(), edited);
+        entry.close();
+        QVERIFY(QFile::remove(CLocalConfigPanel::autostartPath()));
+        page.m_ckAutoLogin->setChecked(!page.m_ckAutoLogin->isChecked());
+        page.applySettings();
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QVERIFY(entry.readAll().startsWith("[Desktop Entry]\nType=Application\n"));
+    }
+
     // The start-up entry's folder cannot be made (a file stands in its place): the settings are
     // saved, and the box names the entry that was not written instead of saying nothing was saved.
     // A saved change of language still offers the restart it needs.

@@ -8,6 +8,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QtTest>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <initializer_list>
@@ -70,12 +71,19 @@ struct DecoderSession {
 
     void logout() { QCOMPARE(NetworkHdLogout(m_socket), 0); }
 
-    // Forgets the requests so far and the decoder's files of the given types.
+    // Forgets the requests so far and the decoder's files of the given types. The login keeps the
+    // window file it last read for its next write: with the window file gone, it reads that the
+    // decoder holds none, so that what an earlier test read (or failed to) stays that test's.
     void resetDecoder(std::initializer_list<uint8_t> fileTypes = {})
     {
-        m_fake->clearRequests();
         for (uint8_t type : fileTypes)
             m_fake->removeFile(type);
+        if (std::find(fileTypes.begin(), fileTypes.end(), uint8_t(1)) != fileTypes.end() && m_socket) {
+            int32_t err = 1;
+            NetworkHdFreeCanvas(NetworkHdGetWindowConfigFile(&err, m_socket));
+            QCOMPARE(err, 0);
+        }
+        m_fake->clearRequests();
     }
 
     // The library dropped the connection after a reply it could not read whole: the decoder sees

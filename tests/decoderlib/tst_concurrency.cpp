@@ -145,6 +145,62 @@ private slots:
         QCOMPARE(m_fake->wrongLoginIds(), 0);
         QCOMPARE(NetworkHdLogout(steady), 0);
     }
+
+    // Each login keeps the window file it read for its next write, while other threads read and
+    // write on the same connection and other logins come and go: every write goes into a file
+    // read, so what the decoder wrote beside the records stays.
+    void keptWindowFilesBesideOtherCalls()
+    {
+        m_fake->setAnswerDelayMs(1);
+        m_fake->setFile(1, std::string("@454/840/420/1/2/1/0/[[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,420,420\",\"fw\":\"a\"},"
+                                       "{\"id\":0,\"st\":-1,\"cl\":0,\"fw\":\"V2.1\"},"
+                                       "{\"id\":2,\"st\":0,\"cl\":0,\"pp\":\"2,2\",\"up\":\"420,0,840,420\",\"fw\":\"b\"}]"));
+        uint32_t info[6];
+        HdSocket shared = 0;
+        QCOMPARE(NetworkHdLogin("admin", "pw", info, kConcurrencyIp, &shared), 0);
+        std::atomic<int> failures{0};
+        auto edit = [&](HdSocket s, uint32_t screen, uint32_t mark) {
+            int32_t err = 1;
+            HdCanvas *c = NetworkHdGetWindowConfigFile(&err, s);
+            if (err != 0 || !c) {
+                ++failures;
+                return;
+            }
+            for (HdScreen *sc = c->screens; sc; sc = sc->next)
+                if (sc->id == screen)
+                    sc->cl = mark;
+            if (NetworkHdWindowConfigFile(c, s) != 0)
+                ++failures;
+            NetworkHdFreeCanvas(c);
+        };
+        auto onShared = [&](uint32_t screen) {
+            for (uint32_t i = 1; i <= 10; ++i)
+                edit(shared, screen, i);
+        };
+        std::thread churn([&] {
+            for (uint32_t i = 0; i < 5; ++i) {
+                uint32_t inf[6];
+                HdSocket s = 0;
+                if (NetworkHdLogin("admin", "pw", inf, kConcurrencyIp, &s) != 0) {
+                    ++failures;
+                    continue;
+                }
+                edit(s, 1 + i % 2, 100 + i);
+                if (NetworkHdLogout(s) != 0)
+                    ++failures;
+            }
+        });
+        std::thread t1(onShared, 1), t2(onShared, 2);
+        t1.join();
+        t2.join();
+        churn.join();
+        QCOMPARE(failures.load(), 0);
+        const std::string text = m_fake->fileText(1);
+        for (const char *kept : {"\"fw\":\"a\"}", "{\"id\":0,\"st\":-1,\"cl\":0,\"fw\":\"V2.1\"}", "\"fw\":\"b\"}"})
+            QVERIFY2(text.find(kept) != std::string::npos, text.c_str());
+        QCOMPARE(NetworkHdLogout(shared), 0);
+        m_fake->removeFile(1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConcurrency)

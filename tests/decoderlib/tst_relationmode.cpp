@@ -283,6 +283,54 @@ private slots:
         NetworkHdFreeWinList(list);
     }
 
+    // The elements a write keeps go back as the decoder wrote them: white space, escapes, key
+    // case, number forms and GB18030 texts, with the file's own text around its array.
+    void relationKeptElementsGoBackAsWritten()
+    {
+        const std::string first = "{ \"id\": 7, \"outputId\": \"2\", \"inputId\": \"11\", \"longTime\": \"30\", "
+                                  "\"beginTime\": \"\", \"endTime\": \"\", \"gn\": 1.0, \"nm\": \"\\u5357\\u95e8\" }";
+        const std::string second = "{\"ID\":9,\"outputId\":\"5\",\"inputId\":\"12\",\"longTime\":\"20\",\"beginTime\":\"\","
+                                   "\"endTime\":\"\",\"gn\":null,\"gb\":\"\xC4\xCF\",\"w\":2e1}";
+        const std::string held = "@454/ [\n  " + first + ",\n  " + second + "\n]\n";
+        m_fake->setFile(7, held);
+        int32_t err = 1;
+        HdWinListNode *list = NetworkHdGetRelationConfigFile(&err, m_socket);
+        QCOMPARE(err, 0);
+        HdWinListNode **end = &list;
+        while (*end)
+            end = &(*end)->next;
+        *end = windowOf(8, {step(15, 20, nullptr, nullptr, 3)});
+        QCOMPARE(NetworkHdRelationConfigFile(list, m_socket), 0);
+        const std::string added = "{\"id\":10,\"outputId\":\"8\",\"inputId\":\"15\",\"longTime\":\"20\",\"beginTime\":\"\","
+                                  "\"endTime\":\"\",\"gn\":3}";
+        QCOMPARE(m_fake->fileText(7), "@454/ [\n  " + first + ",\n  " + second + "\n," + added + "]\n");
+        NetworkHdFreeWinList(list);
+    }
+
+    // A relation file the library cannot read is not written over: the write is refused with
+    // HD_FILE_NOT_READ and nothing is sent, as its read fails.
+    void relationUnreadFileIsNotReplaced_data()
+    {
+        QTest::addColumn<std::string>("held");
+        const std::string whole = "@454/[" + element(5, "\"2\"", "\"1\"", "\"20\"") + "," + element(6, "\"3\"", "\"1\"", "\"20\"") + "]";
+        QTest::newRow("cut short") << whole.substr(0, whole.size() - 30);
+        QTest::newRow("no '/'") << std::string("@454[") + element(5, "\"2\"", "\"1\"", "\"20\"") + "]";
+        QTest::newRow("an object, not an array") << "@454/" + element(5, "\"2\"", "\"1\"", "\"20\"");
+    }
+
+    void relationUnreadFileIsNotReplaced()
+    {
+        QFETCH(std::string, held);
+        m_fake->setFile(7, held);
+        QCOMPARE(readRelation(-9), QString()); // the read fails with -9
+        HdWinListNode *list = windowOf(3, {step(4, 20)});
+        QCOMPARE(NetworkHdRelationConfigFile(list, m_socket), HD_FILE_NOT_READ);
+        QCOMPARE(m_fake->fileText(7), held);
+        for (const Bytes &r : m_fake->requests())
+            QVERIFY(r.size() < 8 || r[0] != 0x82 || r[7] != 1); // no write packet
+        NetworkHdFreeWinList(list);
+    }
+
     void modeBytesAndRoundTrip()
     {
         HdModeNode *m = mode(1, "day", 1, 1);

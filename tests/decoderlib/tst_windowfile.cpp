@@ -83,6 +83,22 @@ HdWinListNode *relationOfLength(size_t textLength)
     return w;
 }
 
+// A decoder's window file with what the records do not hold: keys the firmware adds (a GB18030
+// name among them, and an object), an element that is neither screen nor PIP, number forms the
+// writer does not use (0840, 420.0, 1.50), a click mark beyond its field and a split screen whose
+// "pp" names a window more than its "up" has.
+const std::string kHeldHeader = "@454/0840/420/1/2/1/0/[";
+const std::string kHeldScreen1 = "{\"id\":1,\"nm\":\"\xC4\xCF\xC3\xC5\",\"st\":0,\"cl\":0,\"pp\":\"1,1\","
+                                 "\"up\":\"0,0,420.0,420\",\"ex\":{\"v\":1.50,\"l\":[1,2]}}";
+const std::string kHeldOther = "{\"id\":0,\"st\":-1,\"cl\":0,\"fw\":\"V2.1\"}";
+const std::string kHeldScreen2 = "{\"id\":2,\"st\":2,\"cl\":4294967296,\"pp\":\"2,2,0,0,210,420;3,3,210,0,420,420;9,9,0,0,1,1\","
+                                 "\"up\":\"420,0,630,420;630,0,840,420\",\"gb\":\"\xC4\xCF\"}";
+
+std::string heldFile(const std::string &screen1 = kHeldScreen1, const std::string &screen2 = kHeldScreen2)
+{
+    return kHeldHeader + "[" + screen1 + "," + kHeldOther + "," + screen2 + "]";
+}
+
 } // namespace
 
 class TestWindowFile : public QObject, private DecoderSession {
@@ -542,6 +558,165 @@ private slots:
         QCOMPARE(canvasLines(c.c), before);
         if (QByteArray(QTest::currentDataTag()) == "wrong echo") // another command's reply
             checkDroppedAndLoginAgain(kWindowFileId);
+    }
+
+    // A write into the file the login read gives back what the decoder wrote: every key, element
+    // and number form, and every item the edit left alone, byte for byte; the edited item keeps
+    // its other keys in their places.
+    void whatTheDecoderWroteComesBack_data()
+    {
+        QTest::addColumn<QByteArray>("held");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QByteArray>("expected");
+        const std::string split1 = "{\"id\":1,\"nm\":\"\xC4\xCF\xC3\xC5\",\"st\":2,\"cl\":0,"
+                                   "\"pp\":\"1,1,0,0,210,420;4,4,210,0,420,420\",\"up\":\"0,0,210,420;210,0,420,420\","
+                                   "\"ex\":{\"v\":1.50,\"l\":[1,2]}}";
+        const std::string reset2 = "{\"id\":2,\"st\":0,\"cl\":4294967296,\"pp\":\"2,2\",\"up\":\"420,0,840,420\","
+                                   "\"gb\":\"\xC4\xCF\"}";
+        const std::string pip2 = "{\"id\":2,\"st\":3,\"cl\":2147483647,\"pp\":\"4,4,21,21,42,42,21,21,0,0,1,1\",\"up\":\"441,21,462,42\"}";
+        auto bytes = [](const std::string &s) { return QByteArray(s.data(), int(s.size())); };
+        const QByteArray held = bytes(heldFile());
+        QTest::newRow("read, nothing edited, saved") << held << "save" << held;
+        QTest::newRow("read, window 1 split, saved") << held << "split and save" << bytes(heldFile(split1));
+        QTest::newRow("split through the decoder") << held << "split" << bytes(heldFile(split1));
+        QTest::newRow("screen 2 reset through the decoder") << held << "reset" << bytes(heldFile(kHeldScreen1, reset2));
+        QTest::newRow("a PIP placed over screen 2") << held << "pip" << bytes(heldFile(kHeldScreen1, kHeldScreen2 + "," + pip2));
+        QTest::newRow("the PIP removed again") << bytes(heldFile(kHeldScreen1, kHeldScreen2 + "," + pip2)) << "unpip" << held;
+        QTest::newRow("flag changed: the other fields as written") << held << "flag" << bytes("@454/0840/420/1/2/3/0/" + heldFile().substr(kHeldHeader.size() - 1));
+        QTest::newRow("initialised as one screen") << held << "init"
+                                                   << bytes("@454/420/420/1/1/1/0/[[" + kHeldScreen1 + "," + kHeldOther + "]");
+        const std::string prettyScreen = "{ \"ID\": 1, \"st\": 0, \"cl\": 0, \"pp\": \"1,1\", \"up\": \"0,0,420,420\", \"st\": 7 }";
+        const std::string prettySplit = "{ \"ID\": 1, \"st\": 2, \"cl\": 0, \"pp\": \"1,1,0,0,210,420;4,4,210,0,420,420\", "
+                                        "\"up\": \"0,0,210,420;210,0,420,420\", \"st\": 7 }";
+        auto pretty = [&](const std::string &screen1) {
+            return bytes(kHeldHeader + "[\n  " + screen1 + ",\n  " + kHeldOther + " ,\n  " + kHeldScreen2 + "\n]\n");
+        };
+        QTest::newRow("white space, key case and a repeated key") << pretty(prettyScreen) << "split" << pretty(prettySplit);
+    }
+
+    void whatTheDecoderWroteComesBack()
+    {
+        QFETCH(QByteArray, held);
+        QFETCH(QString, edit);
+        QFETCH(QByteArray, expected);
+        m_fake->setFile(1, Bytes(held.begin(), held.end()));
+        int32_t err = 1;
+        if (edit == "split") {
+            QCOMPARE(NetworkHdWindowSplit(1, 2, 1, nullptr, m_socket), 0);
+        } else if (edit == "reset") {
+            HdCanvas *slot = nullptr;
+            QCOMPARE(NetworkHdScreenReset(2, &slot, m_socket), 0);
+            NetworkHdFreeCanvas(slot);
+        } else if (edit == "init") {
+            CanvasPtr read{NetworkHdGetWindowConfigFile(&err, m_socket)};
+            CanvasPtr c{NetworkHdScreenInit(1, 1, 1, 0, &err, m_socket)};
+            QCOMPARE(err, 0);
+        } else {
+            CanvasPtr c{NetworkHdGetWindowConfigFile(&err, m_socket)};
+            QCOMPARE(err, 0);
+            QVERIFY(c.c);
+            HdScreen *second = c.c->screens->next;
+            if (edit == "split and save") {
+                QCOMPARE(NetworkHdWindowSplitSub(1, 2, 1, &c.c), 0);
+            } else if (edit == "pip") {
+                second->pips = NetworkHdMallocPipWindow();
+                *second->pips = HdPipWindow{4, 4, 441, 21, 462, 42, {}, nullptr};
+            } else if (edit == "unpip") {
+                NetworkHdFree(second->pips);
+                second->pips = nullptr;
+            } else if (edit == "flag") {
+                c.c->flag = 3;
+            }
+            QCOMPARE(NetworkHdWindowConfigFile(c.c, m_socket), 0);
+        }
+        const Bytes written = m_fake->file(1);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(written.data()), int(written.size())), expected);
+    }
+
+    // A window file the login could not read is not written over: the write is refused, nothing
+    // is sent, and the decoder keeps its file, until a read succeeds. The screen initialisation
+    // makes a new layout for the wall and still writes.
+    void unreadFileIsNotReplaced_data()
+    {
+        QTest::addColumn<std::string>("file");
+        QTest::addColumn<int>("readError");
+        const std::string item = "{\"id\":1,\"st\":0,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,420,420\"}";
+        QTest::newRow("cut short in its JSON") << heldFile().substr(0, 120) << -9;
+        QTest::newRow("cut short in its header") << std::string("@454/840/420/[[") << -9;
+        QTest::newRow("a split screen with fewer pp windows than up") << kHeldHeader + "[{\"id\":2,\"st\":2,\"cl\":0,"
+                                                                          "\"pp\":\"2,2,0,0,210,420\",\"up\":\"420,0,630,420;630,0,840,420\"}]" << -9;
+        QTest::newRow("a PIP item for no screen") << kHeldHeader + "[" + item + ",{\"id\":5,\"st\":3,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,4,4\"}]" << -9;
+        QTest::newRow("a number beyond an int") << kHeldHeader + "[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":\"1e20,1\",\"up\":\"0,0,420,420\"}]" << -9;
+        QTest::newRow("pp not a text") << kHeldHeader + "[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":11,\"up\":\"0,0,420,420\"}]" << -7;
+    }
+
+    void unreadFileIsNotReplaced()
+    {
+        QFETCH(std::string, file);
+        QFETCH(int, readError);
+        m_fake->setFile(1, file);
+        int32_t err = 1;
+        CanvasPtr failed{NetworkHdGetWindowConfigFile(&err, m_socket)};
+        QCOMPARE(err, readError);
+        QVERIFY(!failed.c);
+        m_fake->clearRequests();
+        CanvasPtr c{wall(1, 2)};
+        QCOMPARE(NetworkHdWindowConfigFile(c.c, m_socket), HD_FILE_NOT_READ);
+        HdCanvas *slot = wall(1, 2);
+        QCOMPARE(NetworkHdWindowSplit(1, 2, 1, &slot, m_socket), -20);
+        NetworkHdFreeCanvas(slot); // read again: still not readable
+        uint32_t pip = 0;
+        slot = wall(1, 2);
+        QCOMPARE(NetworkHdWindowSetPipByRatio(0.1f, 0.1f, 0.2f, 0.2f, &pip, &slot, m_socket), -20);
+        NetworkHdFreeCanvas(slot);
+        QCOMPARE(NetworkHdDoubleClick(c.c, 1, 2, 1, 1, m_socket), -3);
+        QCOMPARE(writePackets(m_fake->requests()).size(), size_t(0));
+        QCOMPARE(m_fake->fileText(1), file);
+
+        // a read that succeeds lets writes go again
+        m_fake->setFile(1, heldFile());
+        CanvasPtr read{NetworkHdGetWindowConfigFile(&err, m_socket)};
+        QCOMPARE(err, 0);
+        QCOMPARE(NetworkHdWindowConfigFile(read.c, m_socket), 0);
+        QCOMPARE(m_fake->fileText(1), heldFile());
+
+        // the initialisation writes a new layout over a file it could not read
+        m_fake->setFile(1, file);
+        CanvasPtr again{NetworkHdGetWindowConfigFile(&err, m_socket)};
+        QCOMPARE(err, readError);
+        CanvasPtr fresh{NetworkHdScreenInit(1, 1, 1, 0, &err, m_socket)};
+        QCOMPARE(err, 0);
+        QVERIFY(fresh.c);
+        QCOMPARE(m_fake->fileText(1), std::string("@454/420/420/1/1/1/0/[[") + "{\"id\":1,\"st\":0,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,420,420\"}]");
+    }
+
+    // What a login read goes with it: a later login on the same decoder (with the socket number
+    // the first one had, as the system gives it again) that has not read writes its canvas
+    // alone, with nothing of a file the first one read.
+    void keptFileEndsWithItsLogin()
+    {
+        m_fake->setFile(1, heldFile());
+        int32_t err = 1;
+        CanvasPtr c{NetworkHdGetWindowConfigFile(&err, m_socket)};
+        QCOMPARE(err, 0);
+        const HdSocket before = m_socket;
+        QCOMPARE(NetworkHdLogout(m_socket), 0);
+        uint32_t info[6];
+        QCOMPARE(NetworkHdLogin("admin", "pw", info, kWindowFileIp, &m_socket), 0);
+        QCOMPARE(m_socket, before);
+        m_fake->removeFile(1);
+        QCOMPARE(NetworkHdWindowConfigFile(c.c, m_socket), 0);
+        const std::string text = m_fake->fileText(1);
+        QVERIFY2(text.rfind("@454/840/420/1/2/1/0/[[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,420,420\"}", 0) == 0,
+                 text.c_str());
+        QVERIFY(text.find("V2.1") == std::string::npos);
+        // a failed read is forgotten the same way
+        m_fake->setFile(1, std::string("@454/840/420/[["));
+        CanvasPtr failed{NetworkHdGetWindowConfigFile(&err, m_socket)};
+        QCOMPARE(err, -9);
+        QCOMPARE(NetworkHdLogout(m_socket), 0);
+        QCOMPARE(NetworkHdLogin("admin", "pw", info, kWindowFileIp, &m_socket), 0);
+        QCOMPARE(NetworkHdWindowConfigFile(c.c, m_socket), 0);
     }
 
     void deleteAndNullCanvas()

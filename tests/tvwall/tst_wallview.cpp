@@ -591,6 +591,53 @@ private slots:
         QVERIFY(QByteArray::fromStdString(m_wall.decoder()->fileText(1)).contains("140"));
     }
 
+    // The decoder's window file holds what the records do not (keys its firmware adds, a GB18030
+    // screen name, an element that is no screen): a save from the wall view, and a split through
+    // the window's menu, give it back as written, and change only the screen edited.
+    void windowFileKeepsWhatTheDecoderWrote_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("save of unchanged windows") << "save";
+        QTest::newRow("split through the menu") << "split";
+    }
+
+    void windowFileKeepsWhatTheDecoderWrote()
+    {
+        QFETCH(QString, edit);
+        QVERIFY(start(1, 2, WallFixture::evenScreens(1, 2, {1, 1}), 1));
+        const std::string screen1 = "{\"id\":1,\"nm\":\"\xC4\xCF\xC3\xC5\",\"st\":0,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,420,420\"}";
+        const std::string other = "{\"id\":0,\"st\":-1,\"cl\":0,\"fw\":\"V2.1\"}";
+        const std::string screen2 = "{\"id\":2,\"st\":0,\"cl\":0,\"pp\":\"2,2\",\"up\":\"420.0,0,840,420\",\"ex\":[1.50]}";
+        const std::string held = "@454/840/420/1/2/1/0/[[" + screen1 + "," + other + "," + screen2 + "]";
+        m_wall.decoder()->setFile(1, held);
+        QVERIFY(m_view->loadScreens());
+        CScreenFrame *screen = editScreen();
+        if (edit == "save") {
+            QCOMPARE(screen->saveWindows(), 0);
+            QCOMPARE(m_wall.decoder()->fileText(1), held);
+            return;
+        }
+        setWallTaskSink({}); // the real worker
+        ModalSeam::setAnswerer([](const ModalRequest &r) {
+            if (r.kind != ModalRequest::Dialog)
+                return 0;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<CSplitDialog *>(w)) {
+                    d->findChild<QComboBox *>(QStringLiteral("m_cmbRow"))->setCurrentText(QStringLiteral("1"));
+                    d->findChild<QComboBox *>(QStringLiteral("m_cmbColumn"))->setCurrentText(QStringLiteral("2"));
+                }
+            return 1;
+        });
+        clienttest::QueuedSignalSpy done(CNvdDeviceHandle::instance(), &CNvdDeviceHandle::sig_WindowConfigChanged);
+        screen->cells().first()->runAction(0);
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        QVERIFY(done.wait(60000));
+        QCOMPARE(done.first().first().toInt(), 0);
+        const std::string split1 = "{\"id\":1,\"nm\":\"\xC4\xCF\xC3\xC5\",\"st\":2,\"cl\":0,\"pp\":\"1,1,0,0,210,420;3,3,210,0,420,420\","
+                                   "\"up\":\"0,0,210,420;210,0,420,420\"}";
+        QCOMPARE(m_wall.decoder()->fileText(1), "@454/840/420/1/2/1/0/[[" + split1 + "," + other + "," + screen2 + "]");
+    }
+
     void rubberBandAndMerge()
     {
         QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {3})));

@@ -199,6 +199,8 @@ private slots:
     void markerDoubleClick();
     void settings_data();
     void settings();
+    void settingsLeftAloneStayAsWritten_data();
+    void settingsLeftAloneStayAsWritten();
 };
 
 void TestEMapDialog::treeRows_data()
@@ -709,6 +711,51 @@ void TestEMapDialog::settings()
     CEMapDlg again;
     QCOMPARE(again.showWndCheck()->isChecked(), !check);
     QCOMPARE(again.wndCountSpin()->value(), count % 5 + 1);
+}
+
+void TestEMapDialog::settingsLeftAloneStayAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("edit"); // "", "check" or "count"
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray others("[Other]\r\nKey=1\r\n");
+    QTest::newRow("no settings, closed") << others << "" << others;
+    QTest::newRow("a count beyond the box, closed") << QByteArray("[MapSet]\r\nShowWnd=false\r\nWndCount=9\r\n") << ""
+                                                  << QByteArray("[MapSet]\r\nShowWnd=false\r\nWndCount=9\r\n");
+    QTest::newRow("a count below it, closed") << QByteArray("[MapSet]\r\nWndCount=-2\r\n") << "" << QByteArray("[MapSet]\r\nWndCount=-2\r\n");
+    QTest::newRow("a flag written 1, closed") << QByteArray("[MapSet]\r\nShowWnd=1\r\nWndCount=3\r\n") << ""
+                                             << QByteArray("[MapSet]\r\nShowWnd=1\r\nWndCount=3\r\n");
+    QTest::newRow("the count changed, the flag as written") << QByteArray("[MapSet]\r\nShowWnd=1\r\nWndCount=9\r\n") << "count"
+                                                            << QByteArray("[MapSet]\r\nShowWnd=1\r\nWndCount=1\r\n");
+    QTest::newRow("the flag changed, the count as written") << QByteArray("[MapSet]\r\nShowWnd=1\r\nWndCount=9\r\n") << "check"
+                                                            << QByteArray("[MapSet]\r\nShowWnd=false\r\nWndCount=9\r\n");
+}
+
+// Closing the map window writes only the settings the operator changed: a value another writer
+// put in, one the box cannot show among them, stays as written.
+void TestEMapDialog::settingsLeftAloneStayAsWritten()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, edit);
+    QFETCH(QByteArray, expected);
+    {
+        QFile f(configFile());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ini);
+    }
+    auto dlg = makeDialog();
+    QVERIFY(dlg);
+    CEMapDlg fresh;
+    fresh.show();
+    if (edit == QLatin1String("check"))
+        fresh.showWndCheck()->setChecked(!fresh.showWndCheck()->isChecked());
+    else if (edit == QLatin1String("count"))
+        fresh.wndCountSpin()->setValue(1);
+    fresh.titleBar()->closeButton()->click();
+    QVERIFY(!fresh.isVisible());
+    QFile f(configFile());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), expected);
 }
 
 QTEST_MAIN(TestEMapDialog)
