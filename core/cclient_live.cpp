@@ -180,6 +180,15 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
             return;
         }
     }
+    if (right == LiveRight::NoAnswer) {
+        // A window the program closed to open again (a stream exception, a restart, the link's
+        // return, another stream): the right is not known to be missing, so the window waits
+        // with what it did, and its watch tries again.
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        CPlayWndInfo *r = registry->m_liveWnds.value(hWnd, registry->m_popupWnds.value(hWnd));
+        if (r && waitForGoneDevice(r, sChannelId, nStream, nSubType, false, rightCode))
+            return;
+    }
     if (right != LiveRight::Held)
         forgetKept();
     if (nSubType == 4 && (right == LiveRight::NotHeld || right == LiveRight::UnknownChannel)) {

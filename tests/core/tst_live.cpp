@@ -153,6 +153,8 @@ private slots:
     void waitingWindowKeepsWhatItDid();
     void countdownReopenRefusedAtOnce_data();
     void countdownReopenRefusedAtOnce();
+    void reopenWithItsRightUnanswered_data();
+    void reopenWithItsRightUnanswered();
     // Last: its windows' offline watches outlive it.
     void windowsReopen_data();
     void windowsReopen();
@@ -2508,6 +2510,82 @@ void TestLive::countdownReopenRefusedAtOnce()
     QVERIFY(registry()->pendingReconnects().isEmpty());
     QVERIFY(ModalSeam::requests().isEmpty());
     client()->onStopLocalRecord(h);
+}
+
+void TestLive::reopenWithItsRightUnanswered_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<int>("subType");
+    QTest::newRow("video exception") << "exception" << "D1003C04" << 1;
+    QTest::newRow("video exception, alarm window") << "exception" << "D1001C06" << 3;
+    QTest::newRow("restart of the channel") << "restart" << "D1003C02" << 1;
+    QTest::newRow("server link back") << "link" << "D1001C08" << 1;
+    QTest::newRow("server link back, alarm window") << "link" << "D1001C05" << 3;
+}
+
+// A window the program closes and opens again by itself, whose live right the server does not
+// answer at the reopen (the link going, say): the right is not known to be missing, so the
+// window stays its owner's with what it did and is tried again until it plays, as a reopen at
+// the end of a countdown is.
+void TestLive::reopenWithItsRightUnanswered()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, channel);
+    QFETCH(int, subType);
+    registrylinks::setReopener({});
+    const auto restore = qScopeGuard([] {
+        CorsettControl::setServerLink(true);
+        client()->clientPrivate()->setRestoreDelay(2000);
+        registrylinks::setReopener([](void *, const QString &, int, int, const QString &) {});
+    });
+    const QString folder = m_dir.path() + "/unanswered-" + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
+    void *a = openPlaying(subType == 3 ? 25 : 24, channel, 1, subType);
+    QTRY_VERIFY(streamOpened(a));
+    CPlayWndInfo *ra = subType == 3 ? registry()->getPopupWndInfo(a) : registry()->getPlayWndInfo(a);
+    const int ha = ra->m_nPlayHandle;
+    client()->onStartLocalRecord(a);
+    QVERIFY(ra->m_bRecording);
+    QTRY_VERIFY(QFileInfo(ra->m_strRecordFile).size() > 0);
+    m_clock.advance(2000);
+    if (path == "link") {
+        client()->clientPrivate()->setRestoreDelay(0);
+        QSignalSpy status(client(), &CClient::cmsServerStatus);
+        CorsettControl::setServerLink(false);
+        QTRY_COMPARE(status.size(), 1);
+        QCOMPARE(ra->m_nPlayHandle, 0);
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult("P_Client_CheckDeviceRight", P_CLIENT_ERR_FAILED);
+        CorsettControl::setServerLink(true);
+        QTRY_COMPARE(status.size(), 2);
+    } else {
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult("P_Client_CheckDeviceRight", P_CLIENT_ERR_FAILED);
+        if (path == "exception")
+            CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, channel.toLatin1());
+        else
+            client()->onRestartVideo(channel);
+    }
+    QTRY_VERIFY(!CorsettControl::calls("P_Client_CheckDeviceRight").isEmpty());
+    QCoreApplication::processEvents();
+    // Not played now, and still its owner's with what it did.
+    QCOMPARE(ra->m_nPlayHandle, 0);
+    QVERIFY(ra->inUse());
+    QCOMPARE(ra->purpose().channelId, channel);
+    QCOMPARE(ra->purpose().openType, subType);
+    QVERIFY(ra->purpose().recording);
+    for (int i = 0; i < 20 && !(ra->m_nState == 1 && ra->m_nPlayHandle > 0); ++i) {
+        m_clock.advance(1000);
+        QTest::qWait(20);
+    }
+    QTRY_VERIFY(ra->m_nState == 1 && ra->m_nPlayHandle > 0 && ra->m_nPlayHandle != ha);
+    QCOMPARE(ra->m_strChannelId, channel);
+    QCOMPARE(ra->m_nOpenType, subType);
+    QVERIFY(ra->m_bRecording);
+    QVERIFY(registry()->pendingReconnects().isEmpty());
+    client()->onStopLocalRecord(a);
 }
 
 void TestLive::windowsReopen_data()
