@@ -153,8 +153,8 @@ private slots:
     void waitingWindowKeepsWhatItDid();
     void countdownReopenRefusedAtOnce_data();
     void countdownReopenRefusedAtOnce();
-    void reopenWithItsRightUnanswered_data();
-    void reopenWithItsRightUnanswered();
+    void reopenRefusedAtOnce_data();
+    void reopenRefusedAtOnce();
     // Last: its windows' offline watches outlive it.
     void windowsReopen_data();
     void windowsReopen();
@@ -2512,34 +2512,45 @@ void TestLive::countdownReopenRefusedAtOnce()
     client()->onStopLocalRecord(h);
 }
 
-void TestLive::reopenWithItsRightUnanswered_data()
+void TestLive::reopenRefusedAtOnce_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("channel");
     QTest::addColumn<int>("subType");
-    QTest::newRow("video exception") << "exception" << "D1003C04" << 1;
-    QTest::newRow("video exception, alarm window") << "exception" << "D1001C06" << 3;
-    QTest::newRow("restart of the channel") << "restart" << "D1003C02" << 1;
-    QTest::newRow("server link back") << "link" << "D1001C08" << 1;
-    QTest::newRow("server link back, alarm window") << "link" << "D1001C05" << 3;
+    QTest::addColumn<QString>("refuser");
+    QTest::addColumn<int>("code");
+    const QString right = "P_Client_CheckDeviceRight";
+    const QString open = "P_Client_ConnectRealPlay_V2";
+    QTest::newRow("video exception, right not answered") << "exception" << "D1003C04" << 1 << right << P_CLIENT_ERR_FAILED;
+    QTest::newRow("video exception, alarm window, right not answered") << "exception" << "D1001C06" << 3 << right << P_CLIENT_ERR_FAILED;
+    QTest::newRow("restart of the channel, right not answered") << "restart" << "D1003C02" << 1 << right << P_CLIENT_ERR_FAILED;
+    QTest::newRow("server link back, right not answered") << "link" << "D1001C08" << 1 << right << P_CLIENT_ERR_FAILED;
+    QTest::newRow("server link back, alarm window, right not answered") << "link" << "D1001C05" << 3 << right << P_CLIENT_ERR_FAILED;
+    QTest::newRow("video exception, device login failed") << "exception" << "D1003C04" << 1 << open << P_CLIENT_ERR_LOGIN_DEVICE;
+    QTest::newRow("video exception, alarm window, stream request failed") << "exception" << "D1001C06" << 3 << open << P_CLIENT_ERR_RTSP_ACK;
+    QTest::newRow("restart of the channel, any other failure") << "restart" << "D1003C02" << 1 << open << P_CLIENT_ERR_FAILED;
+    QTest::newRow("server link back, device login failed") << "link" << "D1001C08" << 1 << open << P_CLIENT_ERR_LOGIN_DEVICE;
+    QTest::newRow("server link back, alarm window, any other failure") << "link" << "D1001C05" << 3 << open << P_CLIENT_ERR_FAILED;
 }
 
-// A window the program closes and opens again by itself, whose live right the server does not
-// answer at the reopen (the link going, say): the right is not known to be missing, so the
-// window stays its owner's with what it did and is tried again until it plays, as a reopen at
-// the end of a countdown is.
-void TestLive::reopenWithItsRightUnanswered()
+// A window the program closes and opens again by itself, whose reopen is refused there and then
+// for a passing reason (the server does not answer on the right, the device's login or stream
+// request fails): the window stays its owner's with what it did and is tried again until it
+// plays, as a reopen at the end of a countdown is.
+void TestLive::reopenRefusedAtOnce()
 {
     QFETCH(QString, path);
     QFETCH(QString, channel);
     QFETCH(int, subType);
+    QFETCH(QString, refuser);
+    QFETCH(int, code);
     registrylinks::setReopener({});
     const auto restore = qScopeGuard([] {
         CorsettControl::setServerLink(true);
         client()->clientPrivate()->setRestoreDelay(2000);
         registrylinks::setReopener([](void *, const QString &, int, int, const QString &) {});
     });
-    const QString folder = m_dir.path() + "/unanswered-" + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    const QString folder = m_dir.path() + "/reopen-refused-" + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
     QVERIFY(QDir().mkpath(folder));
     client()->localSettings().RecordPath = folder;
     void *a = openPlaying(subType == 3 ? 25 : 24, channel, 1, subType);
@@ -2557,18 +2568,18 @@ void TestLive::reopenWithItsRightUnanswered()
         QTRY_COMPARE(status.size(), 1);
         QCOMPARE(ra->m_nPlayHandle, 0);
         CorsettControl::clearCalls();
-        CorsettControl::scriptResult("P_Client_CheckDeviceRight", P_CLIENT_ERR_FAILED);
+        CorsettControl::scriptResult(refuser, code);
         CorsettControl::setServerLink(true);
         QTRY_COMPARE(status.size(), 2);
     } else {
         CorsettControl::clearCalls();
-        CorsettControl::scriptResult("P_Client_CheckDeviceRight", P_CLIENT_ERR_FAILED);
+        CorsettControl::scriptResult(refuser, code);
         if (path == "exception")
             CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, channel.toLatin1());
         else
             client()->onRestartVideo(channel);
     }
-    QTRY_VERIFY(!CorsettControl::calls("P_Client_CheckDeviceRight").isEmpty());
+    QTRY_VERIFY(!CorsettControl::calls(refuser).isEmpty());
     QCoreApplication::processEvents();
     // Not played now, and still its owner's with what it did.
     QCOMPARE(ra->m_nPlayHandle, 0);
