@@ -259,9 +259,12 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
             switched = closeForOtherStream(node, hWnd);
             // A box told a refusal meanwhile: the organisation may have come again without it.
             node = registry->findChannelNode(sChannelId);
-            // A stop refused (told) in any of its windows: the channel keeps the stream it has.
-            if (!node || playsInAnyWindow(node))
+            // A stop refused (told) in any of its windows: the channel keeps the stream it has,
+            // and this window, closed on the way, gets it back as it was.
+            if (!node || playsInAnyWindow(node)) {
+                switched << hWnd;
                 return;
+            }
         } else if (showsWindow(node, hWnd) && strReConnected.isEmpty()) {
             info->m_kept = WndPurpose();
             return;

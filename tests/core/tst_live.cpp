@@ -82,6 +82,8 @@ private slots:
     void otherStreamReopensTheChannelsWindows_data();
     void otherStreamReopensTheChannelsWindows();
     void otherStreamWaitsForARefusedStop();
+    void otherStreamRefusedElsewhereGivesTheWindowBack_data();
+    void otherStreamRefusedElsewhereGivesTheWindowBack();
     void channelLeavingWhileARefusedStopIsTold();
     void oneChannelInTwoWindows_data();
     void oneChannelInTwoWindows();
@@ -446,6 +448,50 @@ void TestLive::otherStreamWaitsForARefusedStop()
     QCOMPARE(registry()->getPlayWndInfo(b)->m_nState, 0);
     QCOMPARE(CDeviceManager::getChannel("D1001C01")->playHandles().keys(), QList<int>{held});
     QCOMPARE(ModalSeam::requests().size(), 1);
+}
+
+void TestLive::otherStreamRefusedElsewhereGivesTheWindowBack_data()
+{
+    QTest::addColumn<int>("openerType");
+    QTest::newRow("live box") << 1;
+    QTest::newRow("tour") << 4;
+}
+
+// The channel asked on its other stream in a window that shows it, while the SDK refuses the stop
+// in the channel's other window: the channel keeps the stream it has, and the window asked gets
+// it back as it was (its recording on in a new file), where it was left dark.
+void TestLive::otherStreamRefusedElsewhereGivesTheWindowBack()
+{
+    QFETCH(int, openerType);
+    const QString folder = m_dir.path() + "/refused-elsewhere-" + QString::number(openerType);
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
+    const QString channel = "D1001C02";
+    void *other = openPlaying(30, channel, 1, 1);
+    void *asked = openPlaying(31, channel, 1, openerType);
+    QTRY_VERIFY(streamOpened(other) && streamOpened(asked));
+    CPlayWndInfo *otherRecord = registry()->getPlayWndInfo(other);
+    CPlayWndInfo *record = registry()->getPlayWndInfo(asked);
+    const int held = otherRecord->m_nPlayHandle;
+    QVERIFY(held < record->m_nPlayHandle); // closed first
+    client()->onStartLocalRecord(asked);
+    QVERIFY(record->m_bRecording);
+    const QString firstFile = record->m_strRecordFile;
+    QTRY_VERIFY(QFileInfo(firstFile).size() > 0);
+    m_clock.advance(2000);
+    ModalSeam::clearRequests();
+    CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+    client()->onOpenVideo(asked, channel, 2, openerType);
+    QCOMPARE(otherRecord->m_nPlayHandle, held);
+    QCOMPARE(record->m_nState, 1);
+    QCOMPARE(record->m_strChannelId, channel);
+    QCOMPARE(record->m_nStream, 1);
+    QCOMPARE(record->m_nOpenType, openerType);
+    QVERIFY(record->m_bRecording);
+    QVERIFY(record->m_strRecordFile != firstFile);
+    QVERIFY(!record->m_kept.valid);
+    QCOMPARE(ModalSeam::requests().size(), 1);
+    client()->onStopLocalRecord(asked);
 }
 
 // The box that tells a refused stop runs the event loop: it is told once the open has ended, and
