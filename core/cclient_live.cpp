@@ -306,10 +306,14 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     const int handle = P_Client_ConnectRealPlay_V2(&request);
     // A reopen that finds the device gone before its offline message came in (a stream breaks
     // as its device leaves) waits for the device, as that message would have it wait. A reopen
-    // refused at once for another reason (at the end of a countdown, after a stream exception, at
-    // the link's return, on the way to the other stream) waits the same way: the window keeps
-    // what it did and is tried again at every step while the device is there.
-    if (handle < 1 && waitForGoneDevice(info, sChannelId, nStream, nSubType, strReConnected.isEmpty(), handle))
+    // on the stream the window had, refused at once for another reason (at the end of a
+    // countdown, after a stream exception, at the link's return), waits the same way: the window
+    // keeps what it did and is tried again at every step while the device is there. A stream
+    // asked anew is not tried again: each try would close the channel's other windows again.
+    if (handle < 1
+        && (handle == P_CLIENT_ERR_DEVICE_OFFLINE || strReConnected == QLatin1String("ReConnect")
+            || info->m_kept.stream == nStream)
+        && waitForGoneDevice(info, sChannelId, nStream, nSubType, strReConnected.isEmpty(), handle))
         return;
     if (handle < 1 && info->waitedChannel() == sChannelId) {
         // Still waiting, with what it did: its watch tries again.

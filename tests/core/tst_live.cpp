@@ -84,6 +84,7 @@ private slots:
     void otherStreamWaitsForARefusedStop();
     void otherStreamRefusedElsewhereGivesTheWindowBack_data();
     void otherStreamRefusedElsewhereGivesTheWindowBack();
+    void otherStreamNotOpenedLeavesTheOthersBe();
     void channelLeavingWhileARefusedStopIsTold();
     void oneChannelInTwoWindows_data();
     void oneChannelInTwoWindows();
@@ -492,6 +493,37 @@ void TestLive::otherStreamRefusedElsewhereGivesTheWindowBack()
     QVERIFY(!record->m_kept.valid);
     QCOMPARE(ModalSeam::requests().size(), 1);
     client()->onStopLocalRecord(asked);
+}
+
+// The channel asked on its other stream in a window that shows it, and the SDK refuses that
+// stream: the operator is told, the channel's other window plays on the stream it had, and
+// nothing opens the refused stream again behind the operator's back (each try would close the
+// other window once more).
+void TestLive::otherStreamNotOpenedLeavesTheOthersBe()
+{
+    registrylinks::setReopener({});
+    const auto restore = qScopeGuard([] {
+        registrylinks::setReopener([](void *, const QString &, int, int, const QString &) {});
+    });
+    const QString channel = "D1001C07";
+    void *other = openPlaying(32, channel, 1, 1);
+    void *asked = openPlaying(33, channel, 1, 1);
+    QTRY_VERIFY(streamOpened(other) && streamOpened(asked));
+    CPlayWndInfo *otherRecord = registry()->getPlayWndInfo(other);
+    CPlayWndInfo *record = registry()->getPlayWndInfo(asked);
+    CorsettControl::scriptResult("P_Client_ConnectRealPlay_V2", -1);
+    client()->onOpenVideo(asked, channel, 2, 1);
+    QCOMPARE(otherRecord->m_nState, 1);
+    QCOMPARE(otherRecord->m_nStream, 1);
+    const int held = otherRecord->m_nPlayHandle;
+    QVERIFY(!record->inUse());
+    CorsettControl::clearCalls();
+    for (int i = 0; i < 6; ++i) {
+        m_clock.advance(1000);
+        QTest::qWait(20);
+    }
+    QCOMPARE(otherRecord->m_nPlayHandle, held);
+    QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
 }
 
 // The box that tells a refused stop runs the event loop: it is told once the open has ended, and
