@@ -85,6 +85,7 @@ private slots:
     void otherStreamRefusedElsewhereGivesTheWindowBack_data();
     void otherStreamRefusedElsewhereGivesTheWindowBack();
     void otherStreamNotOpenedLeavesTheOthersBe();
+    void exceptionReopensEachWindowOnce();
     void channelLeavingWhileARefusedStopIsTold();
     void oneChannelInTwoWindows_data();
     void oneChannelInTwoWindows();
@@ -524,6 +525,41 @@ void TestLive::otherStreamNotOpenedLeavesTheOthersBe()
     }
     QCOMPARE(otherRecord->m_nPlayHandle, held);
     QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+}
+
+// A stream exception reopens each window of the channel once: a live window and an alarm window
+// of one camera, where the close of one had the channel reopen the other beside the walk's own
+// reopen of it (a recording piece more and a second open each).
+void TestLive::exceptionReopensEachWindowOnce()
+{
+    registrylinks::setReopener({});
+    const auto restore = qScopeGuard([] {
+        registrylinks::setReopener([](void *, const QString &, int, int, const QString &) {});
+    });
+    const QString folder = m_dir.path() + "/exception-once";
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
+    const QString channel = "D1003C01";
+    void *live = openPlaying(34, channel, 1, 1);
+    QTRY_VERIFY(streamOpened(live));
+    void *alarm = openPlaying(26, channel, 1, 3);
+    QTRY_VERIFY(streamOpened(alarm));
+    CPlayWndInfo *liveRecord = registry()->getPlayWndInfo(live);
+    CPlayWndInfo *alarmRecord = registry()->getPopupWndInfo(alarm);
+    client()->onStartLocalRecord(live);
+    QVERIFY(liveRecord->m_bRecording);
+    m_clock.advance(2000);
+    CorsettControl::clearCalls();
+    CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, channel.toLatin1());
+    QTRY_VERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size() >= 2);
+    QTest::qWait(100);
+    QCOMPARE(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size(), 2);
+    QCOMPARE(CorsettControl::calls("P_Client_StartRecord").size(), 1);
+    QCOMPARE(liveRecord->m_nState, 1);
+    QCOMPARE(alarmRecord->m_nState, 1);
+    QCOMPARE(alarmRecord->m_nOpenType, 3);
+    QVERIFY(liveRecord->m_bRecording);
+    client()->onStopLocalRecord(live);
 }
 
 // The box that tells a refused stop runs the event loop: it is told once the open has ended, and
