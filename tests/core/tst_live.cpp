@@ -2701,6 +2701,17 @@ void TestLive::reopenRefusedAtOnce()
     QCOMPARE(ra->purpose().channelId, channel);
     QCOMPARE(ra->purpose().openType, subType);
     QVERIFY(ra->purpose().recording);
+    // Refused again at the watch's first try: the window does not say its device is offline,
+    // which is online.
+    QSignalSpy texts(CPlayWndReports::instance(), &CPlayWndReports::windowText);
+    CorsettControl::clearCalls();
+    CorsettControl::scriptResult(refuser, code);
+    m_clock.advance(1500);
+    QTRY_VERIFY(!CorsettControl::calls(refuser).isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(ra->m_nPlayHandle, 0);
+    for (const QList<QVariant> &text : qAsConst(texts))
+        QVERIFY(text.at(1).toString() != lang("Device offline, waiting start up"));
     for (int i = 0; i < 20 && !(ra->m_nState == 1 && ra->m_nPlayHandle > 0); ++i) {
         m_clock.advance(1000);
         QTest::qWait(20);
