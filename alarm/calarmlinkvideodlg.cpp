@@ -438,7 +438,9 @@ void CAlarmLinkVideoDlg::hideEvent(QHideEvent *event)
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     for (int i = 0; i < m_grid->GetWndCount(); ++i) {
         CPlayWndInfo *record = registry->getAlarmWndInfo(i);
-        if (record && record->m_nState != 0)
+        // Also one the server link's loss closed and keeps for its return: closed by the
+        // operator, it is not opened again.
+        if (record && (record->m_nState != 0 || record->m_kept.valid))
             CClient::instance()->onCloseVideo(record->m_hWnd);
         // A camera that did not open was that alarm's too: its text does not wait for the next.
         m_grid->SetWndMessage(m_grid->GetWndHandle(i), QString());

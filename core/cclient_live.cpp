@@ -180,6 +180,15 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
             return;
         }
     }
+    if (right == LiveRight::NoAnswer) {
+        // A window the program closed to open again (a stream exception, a restart, the link's
+        // return, another stream): the right is not known to be missing, so the window waits
+        // with what it did, and its watch tries again.
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        CPlayWndInfo *r = registry->m_liveWnds.value(hWnd, registry->m_popupWnds.value(hWnd));
+        if (r && waitForGoneDevice(r, sChannelId, nStream, nSubType, false, rightCode))
+            return;
+    }
     if (right != LiveRight::Held)
         forgetKept();
     if (nSubType == 4 && (right == LiveRight::NotHeld || right == LiveRight::UnknownChannel)) {
@@ -250,9 +259,12 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
             switched = closeForOtherStream(node, hWnd);
             // A box told a refusal meanwhile: the organisation may have come again without it.
             node = registry->findChannelNode(sChannelId);
-            // A stop refused (told) in any of its windows: the channel keeps the stream it has.
-            if (!node || playsInAnyWindow(node))
+            // A stop refused (told) in any of its windows: the channel keeps the stream it has,
+            // and this window, closed on the way, gets it back as it was.
+            if (!node || playsInAnyWindow(node)) {
+                switched << hWnd;
                 return;
+            }
         } else if (showsWindow(node, hWnd) && strReConnected.isEmpty()) {
             info->m_kept = WndPurpose();
             return;
@@ -293,10 +305,14 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     request.nFlag = 1;
     const int handle = P_Client_ConnectRealPlay_V2(&request);
     // A reopen that finds the device gone before its offline message came in (a stream breaks
-    // as its device leaves) waits for the device, as that message would have it wait. One at the
-    // end of a countdown refused at once for another reason waits the same way: it is tried
-    // again at every step while the device is there.
-    if ((handle == P_CLIENT_ERR_DEVICE_OFFLINE || (handle < 1 && strReConnected == QLatin1String("ReConnect")))
+    // as its device leaves) waits for the device, as that message would have it wait. A reopen
+    // on the stream the window had, refused at once for another reason (at the end of a
+    // countdown, after a stream exception, at the link's return), waits the same way: the window
+    // keeps what it did and is tried again at every step while the device is there. A stream
+    // asked anew is not tried again: each try would close the channel's other windows again.
+    if (handle < 1
+        && (handle == P_CLIENT_ERR_DEVICE_OFFLINE || strReConnected == QLatin1String("ReConnect")
+            || info->m_kept.stream == nStream)
         && waitForGoneDevice(info, sChannelId, nStream, nSubType, strReConnected.isEmpty(), handle))
         return;
     if (handle < 1 && info->waitedChannel() == sChannelId) {

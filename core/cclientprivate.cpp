@@ -486,6 +486,8 @@ void CClientPrivate::onVideoException(int, QString channelId)
 {
     // The channel's windows reopen one after the other: refusals are told once all are done.
     const ModalSeam::Hold boxes;
+    // Each once, by this walk: the close of one does not have the channel reopen another.
+    const registrylinks::ReopenHold hold;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     QList<void *> windows;
     for (CPlayWndInfo *info : qAsConst(registry->m_liveHandleWnds))

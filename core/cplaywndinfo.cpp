@@ -348,18 +348,19 @@ void CPlayWndInfo::offlineStep()
         releaseOfflineEntry();
         return;
     }
+    // Its device is there and the window still waits (an open refused at the device's return or
+    // at a reopen): tried again at every step until it opens or its owner closes it. It does not
+    // say its device is offline: the reason of the refusal stays on it.
+    if (m_pOfflineEntry && registrylinks::channelOnline(m_pOfflineEntry->channelId)) {
+        // A copy: the open lets go of the entry.
+        const OfflineReconnectEntry entry = *m_pOfflineEntry;
+        registrylinks::reopen(m_hWnd, entry.channelId, entry.stream, entry.subType, QStringLiteral("Offline"));
+        return;
+    }
     if (--m_nOfflineCount == 0) {
         m_nOfflineCount = 10000;
         showText(QStringLiteral(LANGKEY("Device offline, waiting start up")));
-        return;
     }
-    // Its device is back and the window still waits (an open refused at the return): tried
-    // again at every step until it opens or its owner closes it.
-    if (!m_pOfflineEntry || !registrylinks::channelOnline(m_pOfflineEntry->channelId))
-        return;
-    // A copy: the open lets go of the entry.
-    const OfflineReconnectEntry entry = *m_pOfflineEntry;
-    registrylinks::reopen(m_hWnd, entry.channelId, entry.stream, entry.subType, QStringLiteral("Offline"));
 }
 
 void CPlayWndInfo::stopReconnectTimer()

@@ -640,6 +640,32 @@ private slots:
         QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1001C01"));
     }
 
+    // The operator closes the alarm window while the server link is down: the alarm videos the
+    // loss closed are not opened again, into the hidden window, when the link comes back.
+    void hiddenWhileTheLinkIsDownStaysClosed()
+    {
+        CClient::instance()->clientPrivate()->setRestoreDelay(0);
+        const auto restore = qScopeGuard([] {
+            CorsettControl::setServerLink(true);
+            CClient::instance()->clientPrivate()->setRestoreDelay(2000);
+        });
+        m_dlg->show();
+        m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
+        QTRY_COMPARE(cameraIn(m_dlg->grid(), 0), QString("D1001C01"));
+        QSignalSpy link(CClient::instance(), &CClient::cmsServerStatus);
+        CorsettControl::setServerLink(false);
+        QTRY_COMPARE(link.size(), 1);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString());
+        m_dlg->hide();
+        CorsettControl::clearCalls();
+        CorsettControl::setServerLink(true);
+        QTRY_COMPARE(link.size(), 2);
+        QTest::qWait(100);
+        QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString());
+        QCOMPARE(cameraIn(m_dlg->grid(), 1), QString());
+    }
+
     void alarmFromTheManagerReachesTheWindow()
     {
         delete m_dlg;

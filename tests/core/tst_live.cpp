@@ -82,6 +82,10 @@ private slots:
     void otherStreamReopensTheChannelsWindows_data();
     void otherStreamReopensTheChannelsWindows();
     void otherStreamWaitsForARefusedStop();
+    void otherStreamRefusedElsewhereGivesTheWindowBack_data();
+    void otherStreamRefusedElsewhereGivesTheWindowBack();
+    void otherStreamNotOpenedLeavesTheOthersBe();
+    void exceptionReopensEachWindowOnce();
     void channelLeavingWhileARefusedStopIsTold();
     void oneChannelInTwoWindows_data();
     void oneChannelInTwoWindows();
@@ -157,6 +161,8 @@ private slots:
     void waitingWindowKeepsWhatItDid();
     void countdownReopenRefusedAtOnce_data();
     void countdownReopenRefusedAtOnce();
+    void reopenRefusedAtOnce_data();
+    void reopenRefusedAtOnce();
     // Last: its windows' offline watches outlive it.
     void windowsReopen_data();
     void windowsReopen();
@@ -448,6 +454,116 @@ void TestLive::otherStreamWaitsForARefusedStop()
     QCOMPARE(registry()->getPlayWndInfo(b)->m_nState, 0);
     QCOMPARE(CDeviceManager::getChannel("D1001C01")->playHandles().keys(), QList<int>{held});
     QCOMPARE(ModalSeam::requests().size(), 1);
+}
+
+void TestLive::otherStreamRefusedElsewhereGivesTheWindowBack_data()
+{
+    QTest::addColumn<int>("openerType");
+    QTest::newRow("live box") << 1;
+    QTest::newRow("tour") << 4;
+}
+
+// The channel asked on its other stream in a window that shows it, while the SDK refuses the stop
+// in the channel's other window: the channel keeps the stream it has, and the window asked gets
+// it back as it was (its recording on in a new file), where it was left dark.
+void TestLive::otherStreamRefusedElsewhereGivesTheWindowBack()
+{
+    QFETCH(int, openerType);
+    const QString folder = m_dir.path() + "/refused-elsewhere-" + QString::number(openerType);
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
+    const QString channel = "D1001C02";
+    void *other = openPlaying(30, channel, 1, 1);
+    void *asked = openPlaying(31, channel, 1, openerType);
+    QTRY_VERIFY(streamOpened(other) && streamOpened(asked));
+    CPlayWndInfo *otherRecord = registry()->getPlayWndInfo(other);
+    CPlayWndInfo *record = registry()->getPlayWndInfo(asked);
+    const int held = otherRecord->m_nPlayHandle;
+    QVERIFY(held < record->m_nPlayHandle); // closed first
+    client()->onStartLocalRecord(asked);
+    QVERIFY(record->m_bRecording);
+    const QString firstFile = record->m_strRecordFile;
+    QTRY_VERIFY(QFileInfo(firstFile).size() > 0);
+    m_clock.advance(2000);
+    ModalSeam::clearRequests();
+    CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+    client()->onOpenVideo(asked, channel, 2, openerType);
+    QCOMPARE(otherRecord->m_nPlayHandle, held);
+    QCOMPARE(record->m_nState, 1);
+    QCOMPARE(record->m_strChannelId, channel);
+    QCOMPARE(record->m_nStream, 1);
+    QCOMPARE(record->m_nOpenType, openerType);
+    QVERIFY(record->m_bRecording);
+    QVERIFY(record->m_strRecordFile != firstFile);
+    QVERIFY(!record->m_kept.valid);
+    QCOMPARE(ModalSeam::requests().size(), 1);
+    client()->onStopLocalRecord(asked);
+}
+
+// The channel asked on its other stream in a window that shows it, and the SDK refuses that
+// stream: the operator is told, the channel's other window plays on the stream it had, and
+// nothing opens the refused stream again behind the operator's back (each try would close the
+// other window once more).
+void TestLive::otherStreamNotOpenedLeavesTheOthersBe()
+{
+    registrylinks::setReopener({});
+    const auto restore = qScopeGuard([] {
+        registrylinks::setReopener([](void *, const QString &, int, int, const QString &) {});
+    });
+    const QString channel = "D1001C07";
+    void *other = openPlaying(32, channel, 1, 1);
+    void *asked = openPlaying(33, channel, 1, 1);
+    QTRY_VERIFY(streamOpened(other) && streamOpened(asked));
+    CPlayWndInfo *otherRecord = registry()->getPlayWndInfo(other);
+    CPlayWndInfo *record = registry()->getPlayWndInfo(asked);
+    CorsettControl::scriptResult("P_Client_ConnectRealPlay_V2", -1);
+    client()->onOpenVideo(asked, channel, 2, 1);
+    QCOMPARE(otherRecord->m_nState, 1);
+    QCOMPARE(otherRecord->m_nStream, 1);
+    const int held = otherRecord->m_nPlayHandle;
+    QVERIFY(!record->inUse());
+    CorsettControl::clearCalls();
+    for (int i = 0; i < 6; ++i) {
+        m_clock.advance(1000);
+        QTest::qWait(20);
+    }
+    QCOMPARE(otherRecord->m_nPlayHandle, held);
+    QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+}
+
+// A stream exception reopens each window of the channel once: a live window and an alarm window
+// of one camera, where the close of one had the channel reopen the other beside the walk's own
+// reopen of it (a recording piece more and a second open each).
+void TestLive::exceptionReopensEachWindowOnce()
+{
+    registrylinks::setReopener({});
+    const auto restore = qScopeGuard([] {
+        registrylinks::setReopener([](void *, const QString &, int, int, const QString &) {});
+    });
+    const QString folder = m_dir.path() + "/exception-once";
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
+    const QString channel = "D1003C01";
+    void *live = openPlaying(34, channel, 1, 1);
+    QTRY_VERIFY(streamOpened(live));
+    void *alarm = openPlaying(26, channel, 1, 3);
+    QTRY_VERIFY(streamOpened(alarm));
+    CPlayWndInfo *liveRecord = registry()->getPlayWndInfo(live);
+    CPlayWndInfo *alarmRecord = registry()->getPopupWndInfo(alarm);
+    client()->onStartLocalRecord(live);
+    QVERIFY(liveRecord->m_bRecording);
+    m_clock.advance(2000);
+    CorsettControl::clearCalls();
+    CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, channel.toLatin1());
+    QTRY_VERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size() >= 2);
+    QTest::qWait(100);
+    QCOMPARE(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size(), 2);
+    QCOMPARE(CorsettControl::calls("P_Client_StartRecord").size(), 1);
+    QCOMPARE(liveRecord->m_nState, 1);
+    QCOMPARE(alarmRecord->m_nState, 1);
+    QCOMPARE(alarmRecord->m_nOpenType, 3);
+    QVERIFY(liveRecord->m_bRecording);
+    client()->onStopLocalRecord(live);
 }
 
 // The box that tells a refused stop runs the event loop: it is told once the open has ended, and
@@ -2629,6 +2745,104 @@ void TestLive::countdownReopenRefusedAtOnce()
     QVERIFY(registry()->pendingReconnects().isEmpty());
     QVERIFY(ModalSeam::requests().isEmpty());
     client()->onStopLocalRecord(h);
+}
+
+void TestLive::reopenRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<int>("subType");
+    QTest::addColumn<QString>("refuser");
+    QTest::addColumn<int>("code");
+    const QString right = "P_Client_CheckDeviceRight";
+    const QString open = "P_Client_ConnectRealPlay_V2";
+    QTest::newRow("video exception, right not answered") << "exception" << "D1003C04" << 1 << right << P_CLIENT_ERR_FAILED;
+    QTest::newRow("video exception, alarm window, right not answered") << "exception" << "D1001C06" << 3 << right << P_CLIENT_ERR_FAILED;
+    QTest::newRow("restart of the channel, right not answered") << "restart" << "D1003C02" << 1 << right << P_CLIENT_ERR_FAILED;
+    QTest::newRow("server link back, right not answered") << "link" << "D1001C08" << 1 << right << P_CLIENT_ERR_FAILED;
+    QTest::newRow("server link back, alarm window, right not answered") << "link" << "D1001C05" << 3 << right << P_CLIENT_ERR_FAILED;
+    QTest::newRow("video exception, device login failed") << "exception" << "D1003C04" << 1 << open << P_CLIENT_ERR_LOGIN_DEVICE;
+    QTest::newRow("video exception, alarm window, stream request failed") << "exception" << "D1001C06" << 3 << open << P_CLIENT_ERR_RTSP_ACK;
+    QTest::newRow("restart of the channel, any other failure") << "restart" << "D1003C02" << 1 << open << P_CLIENT_ERR_FAILED;
+    QTest::newRow("server link back, device login failed") << "link" << "D1001C08" << 1 << open << P_CLIENT_ERR_LOGIN_DEVICE;
+    QTest::newRow("server link back, alarm window, any other failure") << "link" << "D1001C05" << 3 << open << P_CLIENT_ERR_FAILED;
+}
+
+// A window the program closes and opens again by itself, whose reopen is refused there and then
+// for a passing reason (the server does not answer on the right, the device's login or stream
+// request fails): the window stays its owner's with what it did and is tried again until it
+// plays, as a reopen at the end of a countdown is.
+void TestLive::reopenRefusedAtOnce()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, channel);
+    QFETCH(int, subType);
+    QFETCH(QString, refuser);
+    QFETCH(int, code);
+    registrylinks::setReopener({});
+    const auto restore = qScopeGuard([] {
+        CorsettControl::setServerLink(true);
+        client()->clientPrivate()->setRestoreDelay(2000);
+        registrylinks::setReopener([](void *, const QString &, int, int, const QString &) {});
+    });
+    const QString folder = m_dir.path() + "/reopen-refused-" + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
+    void *a = openPlaying(subType == 3 ? 25 : 24, channel, 1, subType);
+    QTRY_VERIFY(streamOpened(a));
+    CPlayWndInfo *ra = subType == 3 ? registry()->getPopupWndInfo(a) : registry()->getPlayWndInfo(a);
+    const int ha = ra->m_nPlayHandle;
+    client()->onStartLocalRecord(a);
+    QVERIFY(ra->m_bRecording);
+    QTRY_VERIFY(QFileInfo(ra->m_strRecordFile).size() > 0);
+    m_clock.advance(2000);
+    if (path == "link") {
+        client()->clientPrivate()->setRestoreDelay(0);
+        QSignalSpy status(client(), &CClient::cmsServerStatus);
+        CorsettControl::setServerLink(false);
+        QTRY_COMPARE(status.size(), 1);
+        QCOMPARE(ra->m_nPlayHandle, 0);
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult(refuser, code);
+        CorsettControl::setServerLink(true);
+        QTRY_COMPARE(status.size(), 2);
+    } else {
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult(refuser, code);
+        if (path == "exception")
+            CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, channel.toLatin1());
+        else
+            client()->onRestartVideo(channel);
+    }
+    QTRY_VERIFY(!CorsettControl::calls(refuser).isEmpty());
+    QCoreApplication::processEvents();
+    // Not played now, and still its owner's with what it did.
+    QCOMPARE(ra->m_nPlayHandle, 0);
+    QVERIFY(ra->inUse());
+    QCOMPARE(ra->purpose().channelId, channel);
+    QCOMPARE(ra->purpose().openType, subType);
+    QVERIFY(ra->purpose().recording);
+    // Refused again at the watch's first try: the window does not say its device is offline,
+    // which is online.
+    QSignalSpy texts(CPlayWndReports::instance(), &CPlayWndReports::windowText);
+    CorsettControl::clearCalls();
+    CorsettControl::scriptResult(refuser, code);
+    m_clock.advance(1500);
+    QTRY_VERIFY(!CorsettControl::calls(refuser).isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(ra->m_nPlayHandle, 0);
+    for (const QList<QVariant> &text : qAsConst(texts))
+        QVERIFY(text.at(1).toString() != lang("Device offline, waiting start up"));
+    for (int i = 0; i < 20 && !(ra->m_nState == 1 && ra->m_nPlayHandle > 0); ++i) {
+        m_clock.advance(1000);
+        QTest::qWait(20);
+    }
+    QTRY_VERIFY(ra->m_nState == 1 && ra->m_nPlayHandle > 0 && ra->m_nPlayHandle != ha);
+    QCOMPARE(ra->m_strChannelId, channel);
+    QCOMPARE(ra->m_nOpenType, subType);
+    QVERIFY(ra->m_bRecording);
+    QVERIFY(registry()->pendingReconnects().isEmpty());
+    client()->onStopLocalRecord(a);
 }
 
 void TestLive::windowsReopen_data()
