@@ -3,6 +3,7 @@
 #include "cinitlanguage.h"
 #include "cmainwindow.h"
 #include "ctitlebar.h"
+#include "doubleclickguard.h"
 #include "skinlook.h"
 #include "textroom.h"
 
@@ -105,6 +106,10 @@ CMainTab::CMainTab(QWidget *parent)
     connect(m_tabButton, &QToolButton::clicked, this, &CMainTab::clicked);
     connect(m_closeButton, &QToolButton::clicked, this, &CMainTab::onClosed);
     m_closeButton->raise();
+    // A closed tab's place is taken by the tab beside it before a double-click's second press:
+    // that press closes or opens nothing there. A double-click on a tab shows its page once.
+    DoubleClickGuard::install(m_closeButton);
+    DoubleClickGuard::install(m_tabButton);
 }
 
 void CMainTab::setTabName(const QString &name)

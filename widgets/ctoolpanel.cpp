@@ -1,6 +1,7 @@
 #include "ctoolpanel.h"
 
 #include "cinitlanguage.h"
+#include "doubleclickguard.h"
 #include "textroom.h"
 
 #include <QEvent>
@@ -210,6 +211,9 @@ CToolPanelItem *CToolPanel::addItem(const QIcon &icon, const QString &title, int
     item->setData(CToolPanelItem::IdRole, id);
     m_layout->addWidget(item);
     connect(item, &QAbstractButton::clicked, this, &CToolPanel::onItemClicked);
+    // The item's click shows its page where the item was: a double-click's second press acts on
+    // nothing of that page.
+    DoubleClickGuard::install(item);
     return item;
 }
 

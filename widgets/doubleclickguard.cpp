@@ -1,8 +1,73 @@
 #include "doubleclickguard.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
+
+namespace {
+// The second press of a double-click whose first press went to a guarded control, wherever it
+// lands: the first click may have closed, moved or replaced what lay under the cursor (a tab
+// closed lets the next one take its place, a page opened lies where the control was), and the
+// second press must not act on what is there now.
+class SecondPressTaker : public QObject
+{
+public:
+    static SecondPressTaker *instance()
+    {
+        static QPointer<SecondPressTaker> taker;
+        if (!taker && QCoreApplication::instance()) {
+            taker = new SecondPressTaker(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(taker);
+        }
+        return taker;
+    }
+    void arm()
+    {
+        m_armed = true;
+        m_since.start();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            // A press of its own: no double-click follows the guarded one.
+            m_armed = false;
+            m_takeRelease = false;
+            break;
+        case QEvent::MouseButtonDblClick:
+            if (m_armed && m_since.elapsed() <= QApplication::doubleClickInterval()) {
+                m_armed = false;
+                m_takeRelease = true;
+                event->accept();
+                return true;
+            }
+            m_armed = false;
+            break;
+        case QEvent::MouseButtonRelease:
+            if (m_takeRelease) {
+                m_takeRelease = false;
+                event->accept();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    explicit SecondPressTaker(QObject *parent) : QObject(parent) {}
+    bool m_armed = false;
+    bool m_takeRelease = false;
+    QElapsedTimer m_since;
+};
+} // namespace
 
 DoubleClickGuard::DoubleClickGuard(QWidget *watched, QAbstractItemView *view,
                                    std::function<bool(const QModelIndex &)> acts)
@@ -36,6 +101,9 @@ bool DoubleClickGuard::eventFilter(QObject *watched, QEvent *event)
         const auto *press = static_cast<QMouseEvent *>(event);
         m_takeRelease = false;
         m_armed = press->button() == Qt::LeftButton && m_view && m_acts(m_view->indexAt(press->pos()));
+        if (!m_view && press->button() == Qt::LeftButton)
+            if (SecondPressTaker *taker = SecondPressTaker::instance())
+                taker->arm();
         break;
     }
     case QEvent::MouseButtonDblClick:

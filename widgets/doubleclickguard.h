@@ -14,7 +14,8 @@ class DoubleClickGuard : public QObject
 {
     Q_OBJECT
 public:
-    // A button (or any control): its second press and release of a double-click do nothing.
+    // A button (or any control): the second press and release of a double-click on it do
+    // nothing, on it or on whatever its first click put under the cursor.
     static void install(QWidget *control);
     // An item view whose cells `acts` names act at a click (close marks): a double-click whose
     // first press was on such a cell acts at its first click only.

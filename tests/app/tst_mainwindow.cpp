@@ -35,6 +35,7 @@
 #include "ctoolpanel.h"
 #include "ctourtaskmanagepanel.h"
 #include "helper_mainclicks.h"
+#include "doubleclick.h"
 #include "shippedskin.h"
 #include "textfit.h"
 #include "textroom.h"
@@ -470,6 +471,90 @@ private slots:
         QVERIFY(tour->isVisible());
         QVERIFY(tour->hasUnsavedWork());
         QCOMPARE(ModalSeam::requests().size(), 1);
+    }
+
+    // A double-click on an item of the control panel opens its page once: the page lies where
+    // the item was before the second press, and nothing of it takes that press or its release.
+    void doubleClickOnAControlItemOpensItsPage_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::newRow("alarm settings") << int(CContralPanel::AlarmItem);
+        QTest::newRow("tours") << int(CContralPanel::TourItem);
+        QTest::newRow("local settings") << int(CContralPanel::LocalConfigItem);
+    }
+    void doubleClickOnAControlItemOpensItsPage()
+    {
+        QFETCH(int, item);
+        CMainWindow w;
+        w.resize(1100, 750);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.switchPanel(4);
+        QWidget *target = mainclicks::controlItem(w, item);
+        QVERIFY(target && target->isVisible());
+        // The double-click as the window delivers it, the widgets of the page that has come
+        // watched between its two clicks.
+        const QPoint global = target->mapToGlobal(target->rect().center());
+        QTest::mousePress(target, Qt::LeftButton, {}, target->rect().center());
+        QTest::mouseRelease(target, Qt::LeftButton, {}, target->rect().center());
+        QCoreApplication::processEvents();
+        QVERIFY(w.currentTab() != 4);
+        struct Taken : QObject
+        {
+            QStringList widgets;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (e->type() == QEvent::MouseButtonDblClick || e->type() == QEvent::MouseButtonRelease)
+                    widgets << QStringLiteral("%1 %2").arg(QString::fromLatin1(o->metaObject()->className()), o->objectName());
+                return false;
+            }
+        } taken;
+        for (QWidget *widget : w.findChildren<QWidget *>())
+            widget->installEventFilter(&taken);
+        QWidget *under = w.childAt(w.mapFromGlobal(global));
+        QVERIFY(under);
+        QTest::mouseDClick(under, Qt::LeftButton, {}, under->mapFromGlobal(global));
+        QTest::mouseRelease(under, Qt::LeftButton, {}, under->mapFromGlobal(global));
+        QCoreApplication::processEvents();
+        QVERIFY2(taken.widgets.isEmpty(), qPrintable(taken.widgets.join(QStringLiteral(", "))));
+    }
+
+    // A double-click on a page tab's close mark closes that page only. The tab beside it takes
+    // the closed tab's place before the second press: its close mark where the tabs are as wide,
+    // else its button; neither acts, and the control panel stays in view.
+    void doubleClickOnATabsCloseMarkClosesOnePage_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("tabs as wide: close mark on close mark") << "Tours" << "Alarms";
+        QTest::newRow("a wider tab beside: close mark on its button") << "Tours" << "Local settings of this computer";
+    }
+    void doubleClickOnATabsCloseMarkClosesOnePage()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        CMainWindow w;
+        w.resize(1100, 750);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *firstPage = new QWidget;
+        auto *secondPage = new QWidget;
+        const int firstTab = w.addPanel(first, firstPage);
+        const int secondTab = w.addPanel(second, secondPage);
+        w.setCurrentPanel(secondPage);
+        QCoreApplication::processEvents();
+        CMainTab *closing = w.tabBar()->tab(firstTab);
+        CMainTab *beside = w.tabBar()->tab(secondTab);
+        QVERIFY(closing->isVisible() && beside->isVisible());
+        QCOMPARE(beside->x(), closing->x() + closing->width());
+
+        QToolButton *mark = closing->closeButton();
+        clienttest::doubleClickAt(mark, mark->rect().center());
+        QVERIFY(closing->isHidden());
+        QVERIFY2(beside->isVisible(), "the second press closed the tab that took the closed one's place");
+        QCOMPARE(beside->x(), closing->x());
+        QCOMPARE(w.currentTab(), 4);
+        QVERIFY(w.controlPanel()->isVisible());
     }
 
     // Quitting by the title bar's close mark, clicked where the operator sees it, while the

@@ -7,6 +7,7 @@
 
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -143,6 +144,47 @@ private slots:
         QCOMPARE(doubled.count(), 1);
         QCOMPARE(doubled.at(0).at(0).toModelIndex().row(), 0);
         QCOMPARE(host.asked.size(), 1);
+    }
+    // A control whose click puts something else under the cursor (the page it opens, the tab
+    // that takes a closed one's place): the second press of the double-click acts on nothing
+    // there, whether or not that control is guarded itself; a double-click of its own, begun
+    // with a press, is taken as usual.
+    void secondPressOnWhatTheClickPutThere_data()
+    {
+        QTest::addColumn<bool>("guardedBeneath");
+        QTest::newRow("an unguarded control beneath") << false;
+        QTest::newRow("a guarded control beneath") << true;
+    }
+    void secondPressOnWhatTheClickPutThere()
+    {
+        QFETCH(bool, guardedBeneath);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *pages = new QStackedWidget(&window);
+        layout->addWidget(pages);
+        auto *open = new QPushButton(QStringLiteral("Open the page"));
+        auto *beneath = new QPushButton(QStringLiteral("Apply"));
+        pages->addWidget(open);
+        pages->addWidget(beneath);
+        DoubleClickGuard::install(open);
+        if (guardedBeneath)
+            DoubleClickGuard::install(beneath);
+        QObject::connect(open, &QPushButton::clicked, pages, [pages] { pages->setCurrentIndex(1); });
+        QSignalSpy applied(beneath, &QPushButton::clicked);
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        clienttest::doubleClickAt(open, open->rect().center());
+        QCOMPARE(pages->currentIndex(), 1);
+        QCOMPARE(applied.count(), 0);
+        // A click afterwards, and a double-click of its own, act on what lies there now.
+        QTest::mouseClick(beneath, Qt::LeftButton, {}, beneath->rect().center());
+        QCOMPARE(applied.count(), 1);
+        if (!guardedBeneath) {
+            clienttest::doubleClickAt(beneath, beneath->rect().center());
+            QCOMPARE(applied.count(), 3);
+        }
     }
 };
 
