@@ -2,6 +2,7 @@
 #include "cinputdialog.h"
 #include "csplitdialog.h"
 #include "modalseam.h"
+#include "textfit.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -96,6 +97,18 @@ private slots:
         QTest::mouseClick(dlg.findChild<QPushButton *>("btnOK"), Qt::LeftButton);
         QCOMPARE(accepted.count(), 1);
         QCOMPARE(ModalSeam::requests().size(), 1);
+    }
+
+    // A name typed longer than the field shows whole as the field's tip.
+    void longNameShowsWholeAsTip()
+    {
+        CInputDialog dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto *edit = dlg.findChild<QLineEdit *>("leText");
+        const QString name = "Northern depot night shift wall, every bus of line 1 and the yard";
+        QTest::keyClicks(edit, name);
+        QTRY_COMPARE(clienttest::tipAt(edit, edit->rect().center()), name);
     }
 
     void getText_data()
