@@ -216,6 +216,30 @@ private slots:
         }
     }
 
+    // In larger letters (a screen of 144 DPI, a longer translation) the dialog grows to hold
+    // its labels, lists and buttons whole.
+    void largerLettersFit_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("96 DPI") << 1.0 << "Cancel";
+        QTest::newRow("144 DPI") << 1.5 << "Cancel";
+        QTest::newRow("144 DPI, a long word") << 1.5 << "Abbrechen und zurück";
+    }
+    void largerLettersFit()
+    {
+        QFETCH(double, scale);
+        QFETCH(QString, cancel);
+        CSplitDialog dlg;
+        QFont font = dlg.font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        dlg.setFont(font);
+        dlg.findChild<QPushButton *>("m_btnCancel")->setText(cancel);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QTRY_COMPARE(clienttest::screenFit(&dlg), QString());
+    }
+
     void texts()
     {
         CSplitDialog dlg;
