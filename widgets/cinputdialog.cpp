@@ -4,6 +4,7 @@
 
 #include "cinitlanguage.h"
 #include "modalseam.h"
+#include "textroom.h"
 
 #include <QKeyEvent>
 #include <QValidator>
@@ -45,6 +46,8 @@ CInputDialog::CInputDialog(QWidget *parent)
     ui->btnCancel->setText(lang->translate(QStringLiteral("Cancel")));
     ui->leText->installEventFilter(this);
     ui->leText->setValidator(new RefusedCharacterStripper(ui->leText));
+    // A name longer than the field shows whole as its tip.
+    tipCutText(ui->leText);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint
                    | Qt::WindowCloseButtonHint);
     connect(ui->btnOK, &QPushButton::clicked, this, &CInputDialog::accept);

@@ -4,11 +4,18 @@
 
 #include "cinitlanguage.h"
 
+#include <QVBoxLayout>
+
 CSplitDialog::CSplitDialog(QWidget *parent, int)
     : QDialog(parent)
     , ui(new Ui::CSplitDialog)
 {
     ui->setupUi(this);
+    // The form places its controls at fixed pixels; in a layout of the dialog, the dialog grows
+    // to hold them in larger letters (120 or 144 DPI) or longer words.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(10, 10, 8, 9);
+    outer->addWidget(ui->widget);
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint);
     CInitLanguage *lang = CInitLanguage::instance();
     setWindowTitle(lang->translate(QStringLiteral("Client")));

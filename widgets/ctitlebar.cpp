@@ -3,6 +3,7 @@
 #include "skincolors.h"
 
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -210,16 +212,37 @@ CDialogTitle::CDialogTitle(QWidget *window)
     m_btnMin->hide();
 }
 
+QRect CDialogTitle::titleRoom() const
+{
+    int right = width();
+    for (const QToolButton *b : {m_btnMin, m_btnMax, m_btnClose})
+        if (b->isVisible())
+            right = qMin(right, b->x());
+    return QRect(8, 0, qMax(0, right - 12), height());
+}
+
+bool CDialogTitle::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QRect area = titleRoom();
+        if (!m_title.isEmpty() && area.contains(help->pos()) && fontMetrics().horizontalAdvance(m_title) > area.width()) {
+            QToolTip::showText(help->globalPos(), m_title, this, area);
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return CTitleBar::event(event);
+}
+
 void CDialogTitle::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
     if (m_title.isEmpty())
         return;
-    int right = width();
-    for (const QToolButton *b : {m_btnMin, m_btnMax, m_btnClose})
-        if (b->isVisible())
-            right = qMin(right, b->x());
-    const QRect area(8, 0, qMax(0, right - 12), height());
+    const QRect area = titleRoom();
     QPainter p(this);
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(m_title, Qt::ElideRight, area.width()));

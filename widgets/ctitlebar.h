@@ -102,6 +102,12 @@ signals:
 protected:
     // The title at the left, cut with "..." before the buttons.
     void paintEvent(QPaintEvent *event) override;
+    // A title cut so shows whole as the bar's tip (a tip of the bar's own stays as it is).
+    bool event(QEvent *event) override;
+
+private:
+    // Where the title is drawn: from the left, clear of the buttons shown.
+    QRect titleRoom() const;
 };
 
 class CLogoTitle : public CDialogTitle

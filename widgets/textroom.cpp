@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyleOptionFrame>
 #include <QHelpEvent>
 #include <QStyleOptionViewItem>
 #include <QToolTip>
@@ -219,6 +221,41 @@ private:
     QAbstractItemView *m_view;
 };
 
+// Shows a line edit's text whole as its tool tip where its field cuts it.
+class CutTextTip : public QObject
+{
+public:
+    explicit CutTextTip(QLineEdit *edit)
+        : QObject(edit)
+        , m_edit(edit)
+    {
+        setObjectName(QStringLiteral("CutTextTip"));
+        edit->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip || watched != m_edit || !m_edit->toolTip().isEmpty())
+            return QObject::eventFilter(watched, event);
+        const QString text = m_edit->displayText();
+        QStyleOptionFrame o;
+        o.initFrom(m_edit);
+        o.lineWidth = m_edit->hasFrame() ? m_edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, m_edit) : 0;
+        const QRect room = m_edit->style()->subElementRect(QStyle::SE_LineEditContents, &o, m_edit)
+                               .marginsRemoved(m_edit->textMargins());
+        // The field keeps 2 px clear of the text at each side.
+        if (text.isEmpty() || m_edit->echoMode() != QLineEdit::Normal
+            || m_edit->fontMetrics().horizontalAdvance(text) <= room.width() - 4)
+            return QObject::eventFilter(watched, event);
+        auto *help = static_cast<QHelpEvent *>(event);
+        QToolTip::showText(help->globalPos(), text, m_edit, m_edit->rect());
+        return true;
+    }
+
+private:
+    QLineEdit *m_edit;
+};
+
 } // namespace
 
 int fontScaled(const QWidget *control, int px)
@@ -290,6 +327,12 @@ void tipCutTexts(QAbstractItemView *view)
 {
     if (view)
         new CutTextTips(view);
+}
+
+void tipCutText(QLineEdit *edit)
+{
+    if (edit)
+        new CutTextTip(edit);
 }
 
 void keepOnScreen(QWidget *window)

@@ -7,6 +7,7 @@
 #include <Qt>
 
 class QAbstractItemView;
+class QLineEdit;
 class QWidget;
 
 void keepTextRoom(QWidget *control, Qt::Orientations directions = Qt::Horizontal | Qt::Vertical);
@@ -30,6 +31,9 @@ void keepScaledColumn(QAbstractItemView *view, int column, int px);
 // A cell whose text its column cuts shows the whole text as its tool tip (a cell's own tip
 // stays as it is). The view keeps its elision mode: the cut text ends in an ellipsis.
 void tipCutTexts(QAbstractItemView *view);
+// The same for a line edit: a text longer than its field (a file's path) shows whole as its tip
+// (a tip of the field's own stays as it is), disabled or not.
+void tipCutText(QLineEdit *edit);
 // A top-level window moved as little as it takes to lie whole on its screen's free area (at its
 // top-left corner where it is larger).
 void keepOnScreen(QWidget *window);

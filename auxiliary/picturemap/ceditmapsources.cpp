@@ -3,6 +3,7 @@
 #include "cinitlanguage.h"
 #include "modalseam.h"
 #include "savedfile.h"
+#include "textroom.h"
 #include "ui_ceditmapsources.h"
 
 #include <QDir>
@@ -34,6 +35,9 @@ CEditMapSources::CEditMapSources(QWidget *parent) : QDialog(parent), m_form(new 
     // Texts are converted with explicit codecs; the process-wide locale codec stays as it is.
     m_form->setupUi(this);
     m_form->filepath->setEnabled(false);
+    // A picture's path, and a name, longer than their field show whole as its tip.
+    tipCutText(m_form->filepath);
+    tipCutText(m_form->mapName);
     m_form->label->setText(tr_(LANGKEY("Emap.Picture Path:")));
     m_form->label_2->setText(tr_(LANGKEY("Emap.Picture Name:")));
     m_form->label_3->setText(tr_(LANGKEY("Emap.Picture Discribe:")));

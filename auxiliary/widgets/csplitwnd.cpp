@@ -25,6 +25,7 @@
 #include "fancymessagebox.h"
 #include "modalseam.h"
 #include "skincolors.h"
+#include "textroom.h"
 
 namespace {
 
@@ -77,6 +78,9 @@ void CMatrixDialogTitle::setSkinPath(const QString &)
 void CMatrixDialogTitle::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // Buttons no higher than the bar: a bar lower than their 30 px does not cut them.
+    for (QToolButton *b : {m_help, m_btnMin, m_btnMax, m_btnClose})
+        b->setFixedSize(30, qMin(30, qMax(1, height())));
     const int w = m_btnClose->width();
     const int h = m_btnClose->height();
     const int y = (height() - h) / 2;
@@ -98,6 +102,11 @@ void CMatrixDialogTitle::onHelp()
 
 // ---- Dialog ----
 
+namespace {
+// The device tree's width in the form.
+constexpr int kTreeWidth = 175;
+} // namespace
+
 CSplitWnd::CSplitWnd(QWidget *parent)
     : QDialog(parent)
 {
@@ -109,7 +118,7 @@ CSplitWnd::CSplitWnd(QWidget *parent)
 
     m_tree = new CMyFilterTreeView(this);
     m_tree->setModel(CClient::instance()->liveTreeModel());
-    m_tree->setFixedWidth(175);
+    m_tree->setFixedWidth(kTreeWidth);
     m_tree->setDragEnabled(true);
     m_tree->setDragDropMode(QAbstractItemView::DragOnly);
     m_tree->setUniformRowHeights(true);
@@ -133,6 +142,7 @@ CSplitWnd::CSplitWnd(QWidget *parent)
     outer->addLayout(body);
 
     connect(m_tree, &CMyFilterTreeView::rightClicked, this, &CSplitWnd::onDeviceTreeRightClicked);
+    connect(m_tree, &CMyFilterTreeView::namesWidthChanged, this, &CSplitWnd::fitTreeWidth);
     connect(m_title, &CMatrixDialogTitle::closed, this, &CSplitWnd::onClosed);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -380,4 +390,15 @@ void CSplitWnd::paintEvent(QPaintEvent *event)
     painter.setPen(QColor(0, 0, 0, 255));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void CSplitWnd::showEvent(QShowEvent *event)
+{
+    fitTreeWidth(m_tree->namesWidth());
+    QDialog::showEvent(event);
+}
+
+void CSplitWnd::fitTreeWidth(int names)
+{
+    m_tree->setFixedWidth(boundedNamesWidth(m_tree, kTreeWidth, names));
 }

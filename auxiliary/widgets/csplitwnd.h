@@ -89,8 +89,11 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // The tree as wide as its names need, within its bound: the screens keep their room.
+    void fitTreeWidth(int names);
     void loadScreensOnce();
 
     CScreenFrame *m_current = nullptr;

@@ -3,7 +3,9 @@
 // and cameras of long names, and read from
 // their grabbed pictures with the same measure as every other screen: the page with the decoder
 // placed, the wall decoder's display box split in four and with a channel dropped on it, its
-// digital channels and one source's dialog, the decoder's window tour and its wall view. Texts
+// digital channels and one source's dialog, the decoder's window tour and its wall view, the new
+// scheme's name dialog, and the decoder's window split dialog with the rows and columns one
+// window is split into (the dialogs at the size they open with and at their form's). Texts
 // the screens draw themselves (the scene's boxes, the wall cells) are read as well.
 #include <QtTest>
 #include <QAbstractButton>
@@ -11,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -36,7 +39,10 @@
 #include "cnode.h"
 #include "cnvddevicehandle.h"
 #include "corsett_control.h"
+#include "cinputdialog.h"
 #include "cscreenframe.h"
+#include "csplitdialog.h"
+#include "csplitwnd.h"
 #include "ctabletree.h"
 #include "ctvwalltreeview.h"
 #include "cvideownd.h"
@@ -264,9 +270,99 @@ class TestWallWalk : public QObject
         }
     }
 
+    // A dialog read at the size it opens with and at its form's size (which it keeps, or the
+    // least its larger letters need), keeping the size it was read at.
+    void readAtFormSize(QDialog *d, const QSize &form)
+    {
+        const QSize opened = d->size();
+        QTest::qWait(50);
+        read(d, m_walk.screen + QStringLiteral(" (opening)"));
+        if (d->size() != opened)
+            m_walk.fault(QStringLiteral("%1x%2 grew by itself to %3x%4").arg(opened.width()).arg(opened.height())
+                             .arg(d->width()).arg(d->height()));
+        d->resize(form);
+        QCoreApplication::processEvents();
+        const QSize given = d->size();
+        QTest::qWait(50);
+        read(d, m_walk.screen + QStringLiteral(" (form)"));
+        if (d->size() != given)
+            m_walk.fault(QStringLiteral("%1x%2 grew by itself to %3x%4").arg(given.width()).arg(given.height())
+                             .arg(d->width()).arg(d->height()));
+    }
+
     // Opens the screen and reads it.
     void open(const QString &screen)
     {
+        if (screen == "wall-new-scheme") {
+            // The scheme bar's New asks the new scheme's name; the operator types a long one.
+            CDecCofingPanel *page = wallPage();
+            const QString name = QStringLiteral("Northern depot night shift wall, every bus of line 1 and the yard");
+            m_walk.measure->allowData(name);
+            bool seen = false;
+            m_inDialog = [&](QDialog *d) {
+                if (!qobject_cast<CInputDialog *>(d))
+                    return;
+                seen = true;
+                if (auto *edit = d->findChild<QLineEdit *>())
+                    edit->setText(name);
+                readAtFormSize(d, QSize(180, 85));
+            };
+            page->m_btnNew->click();
+            m_inDialog = nullptr;
+            if (!seen)
+                m_walk.fault("the new scheme's name was not asked");
+            return;
+        }
+        if (screen == "wall-split-dialog") {
+            // The decoder's window split dialog, and the dialog its window's "Split window" asks
+            // rows and columns with (no screen of the program opens the first).
+            wallPlaced();
+            if (!QTest::qWaitFor([] { return CMatrixSdkConnect::instance()->GetWindowConfig(QStringLiteral("9")) != nullptr; },
+                                 clienttest::kWalkEventLimitMs)) {
+                m_walk.fault("the decoder's wall was not read");
+                return;
+            }
+            CSplitWnd wnd;
+            wnd.setDeviceId(QStringLiteral("9"));
+            wnd.resize(900, 650);
+            wnd.show();
+            if (!QTest::qWaitForWindowExposed(&wnd))
+                m_walk.fault("the split dialog was not shown");
+            wnd.loadScreens();
+            if (!QTest::qWaitFor([&] { return !wnd.screens().isEmpty() && !wnd.screens().first()->cells().isEmpty(); }, 20000)) {
+                m_walk.fault("the decoder's windows were not loaded");
+                return;
+            }
+            wnd.deviceTree()->expandAll();
+            QTest::qWait(100);
+            read(&wnd, screen);
+            bool seen = false;
+            m_inDialog = [&](QDialog *d) {
+                if (!qobject_cast<CSplitDialog *>(d))
+                    return;
+                seen = true;
+                readAtFormSize(d, QSize(176, 96));
+            };
+            // "Split window" chosen from the window's menu, as by the keyboard.
+            QTimer choose;
+            choose.setInterval(10);
+            connect(&choose, &QTimer::timeout, [&] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                choose.stop();
+                for (QAction *a : menu->actions())
+                    if (!a->isSeparator() && a->data().toInt() == 0)
+                        menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+            });
+            choose.start();
+            wnd.screens().first()->cells().first()->showContextMenu(2);
+            m_inDialog = nullptr;
+            if (!seen)
+                m_walk.fault("the window's split was not asked");
+            return;
+        }
         if (screen == "wall-page") {
             CDecCofingPanel *page = wallPlaced();
             QTest::qWait(100);
@@ -475,7 +571,8 @@ private slots:
     void everyWallScreenIsReadable_data()
     {
         const char *const screens[] = {"wall-page", "wall-split",  "wall-drop",  "wall-digital",
-                                       "wall-remote", "wall-tour", "wall-menus", "matrix-wall"};
+                                       "wall-remote", "wall-tour", "wall-menus", "matrix-wall",
+                                       "wall-new-scheme", "wall-split-dialog"};
         clienttest::addWalkRows(screens);
     }
     void everyWallScreenIsReadable()

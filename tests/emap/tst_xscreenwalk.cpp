@@ -3,7 +3,10 @@
 // in English and in Chinese, each text fits, stands out from what is drawn behind it and is a
 // text of the screen's language, and controls show their state. Besides the widgets: the texts of
 // the web page as drawn (found through its document), the title bars drawn by hand, the markers
-// of the picture map and the icon buttons over video.
+// of the picture map and the icon buttons over video. Vehicles and cameras have long names; each
+// window stays whole on its screen (1600x900 under the walk's X server) and keeps its size; the
+// map's camera and alarm pop-ups and its source editor are read at the size they open with and
+// at their form's size.
 #include <QtTest>
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -14,12 +17,14 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTextEdit>
 #include <QStyle>
 #include <QToolButton>
 #include <QWebEngineView>
 
 #include "cclient.h"
 #include "cdisplay.h"
+#include "ceditmapsources.h"
 #include "cemap.h"
 #include "cemapdisplay.h"
 #include "cemapdlg.h"
@@ -42,6 +47,7 @@
 #include "sampledcolours.h"
 #include "screenwalk.h"
 #include "testpaths.h"
+#include "textfit.h"
 
 namespace {
 
@@ -104,6 +110,8 @@ class TestXScreenWalk : public QObject
     QList<QPointer<QWidget>> m_owned;
     // The dialog run through the modal seam, read while it is open.
     bool m_readDialog = false;
+    // Pop-ups are read at their form's size as well (not inside another screen).
+    bool m_forms = true;
     bool m_dialogRead = false;
 
     void fault(const QString &what) { m_walk.fault(what); }
@@ -140,14 +148,59 @@ class TestXScreenWalk : public QObject
             }
             const QRect room(8, 0, qMax(0, right - 12), bar->height());
             const QFontMetrics fm = bar->fontMetrics();
-            if (!text.isEmpty() && fm.horizontalAdvance(text) > room.width())
-                fault(QStringLiteral("title \"%1\": cut, %2 px wide in %3").arg(text).arg(fm.horizontalAdvance(text)).arg(room.width()));
+            // A title longer than its room ends in an ellipsis and shows whole as the bar's tip.
+            if (!text.isEmpty() && fm.horizontalAdvance(text) > room.width()
+                && clienttest::tipAt(bar, QPoint(room.left() + 4, bar->height() / 2)) != text)
+                fault(QStringLiteral("title \"%1\": cut, %2 px wide in %3, with no tip").arg(text).arg(fm.horizontalAdvance(text)).arg(room.width()));
             const QRect ink = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignLeft | Qt::AlignVCenter,
                                                   QSize(qMin(fm.horizontalAdvance(text), room.width()), fm.height()), room);
             const double ratio = clienttest::drawnTextContrast(shot, QRect(bar->mapTo(window, ink.topLeft()), ink.size()));
             if (!text.isEmpty() && ratio < 4.5)
                 fault(QStringLiteral("title \"%1\": contrast %2:1 (needs 4.5:1)").arg(text).arg(ratio, 0, 'f', 1));
         }
+    }
+
+    // A window read as the operator sees it: its widgets, its title bars drawn by hand, its icon
+    // buttons, and its place: whole on its screen's free area (the walk's X screen is 1600x900),
+    // at the size it had when it settled.
+    void readWhole(QWidget *window, const QString &what)
+    {
+        const QSize settled = window->size();
+        QTest::qWait(300);
+        const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        m_walk.readWindow(window, what);
+        measureTitleBars(window, shot);
+        m_walk.faults += clienttest::iconButtonFaults(window, shot, what);
+        placeFaults(window, settled, what);
+    }
+
+    void placeFaults(QWidget *window, const QSize &settled, const QString &what)
+    {
+        if (window->size() != settled)
+            fault(QStringLiteral("%1: %2x%3 grew by itself to %4x%5").arg(what).arg(settled.width()).arg(settled.height())
+                      .arg(window->width()).arg(window->height()));
+        const QScreen *screen = window->screen();
+        const QRect room = screen ? screen->availableGeometry() : QRect();
+        const QRect frame = window->frameGeometry();
+        if (window->isWindow() && !room.contains(frame))
+            fault(QStringLiteral("%1: the window stands at %2,%3 %4x%5 on a screen of %6x%7")
+                      .arg(what).arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                      .arg(room.width()).arg(room.height()));
+    }
+
+    // A pop-up read at the size it opens with, then given its form's size (which it keeps, or
+    // the least its larger letters need) and returned to be read again.
+    QWidget *atFormSize(QWidget *window, const QSize &form, const QString &what, QImage *shot)
+    {
+        readWhole(window, what + QStringLiteral(" opening"));
+        window->resize(form);
+        QCoreApplication::processEvents();
+        if (window->width() < form.width() || window->height() < form.height())
+            fault(QStringLiteral("%1: %2x%3 given its form's %4x%5").arg(what).arg(window->width()).arg(window->height())
+                      .arg(form.width()).arg(form.height()));
+        QTest::qWait(300);
+        *shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return window;
     }
 
     // The texts of the page as it is drawn: found through its document, read from the picture.
@@ -189,6 +242,12 @@ class TestXScreenWalk : public QObject
             const QRect seen = inView & view->viewport()->rect();
             if (seen.width() < inView.width() || seen.height() < inView.height())
                 continue; // scrolled out of sight
+            // Under the overview the operator shows over the map's corner, read once scrolled to.
+            CThumbnail *overview = view->thumbnail();
+            if (overview && overview->isVisible()
+                && QRect(overview->mapTo(window, QPoint()), overview->size())
+                       .intersects(QRect(view->viewport()->mapTo(window, inView.topLeft()), inView.size())))
+                continue;
             ++read;
             const QString lang = m_walk.measure->languageFault(label->text());
             if (!lang.isEmpty())
@@ -290,13 +349,17 @@ class TestXScreenWalk : public QObject
             }
             if (!QTest::qWaitFor([&] { return LiveFixture::framesFlowIn(ptz->videoHandle()); }, clienttest::kWalkEventLimitMs))
                 fault(QStringLiteral("the camera's pictures did not come"));
+            if (m_forms)
+                return atFormSize(ptz, QSize(575, 315), screen, shot);
             QTest::qWait(300);
             *shot = ptz->grab().toImage().convertToFormat(QImage::Format_RGB32);
             return ptz;
         }
         if (screen == "emap-cruise-dialog") {
             // The cruise editor behind the camera pop-up's settings button.
+            m_forms = false;
             auto *ptz = static_cast<CEMapDisplay *>(open(QStringLiteral("emap-ptz-popup"), shot));
+            m_forms = true;
             if (!ptz)
                 return nullptr;
             m_readDialog = true;
@@ -308,7 +371,8 @@ class TestXScreenWalk : public QObject
         }
         if (screen == "emap-alarm-popup") {
             CEMapDlg *dlg = mapDialog(QStringLiteral("M2"));
-            dlg->raiseAlarm(QStringLiteral("D1003C01"), 3, 1);
+            // A camera of a long name on a vehicle of a long name.
+            dlg->raiseAlarm(QStringLiteral("D1001C01"), 3, 1);
             CDisplay *alarm = dlg->alarmPopups().value(dlg->alarmPopups().firstKey());
             if (!alarm || !QTest::qWaitFor([&] { return alarm->isVisible(); }, clienttest::kWalkEventLimitMs)) {
                 fault(QStringLiteral("the alarm pop-up did not open"));
@@ -316,9 +380,29 @@ class TestXScreenWalk : public QObject
             }
             if (!QTest::qWaitFor([&] { return LiveFixture::framesFlowIn(alarm->videoHandle()); }, clienttest::kWalkEventLimitMs))
                 fault(QStringLiteral("the camera's pictures did not come"));
-            QTest::qWait(300);
-            *shot = alarm->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            return alarm;
+            return atFormSize(alarm, QSize(CDisplay::CellWidth, CDisplay::CellHeight), screen, shot);
+        }
+        if (screen == "emap-source-editor") {
+            // A picture of a long file name in a folder of long names, with a long name and
+            // description, as the operator fills it in.
+            auto *editor = new CEditMapSources;
+            m_owned << editor;
+            auto *path = editor->findChild<QLineEdit *>(QStringLiteral("filepath"));
+            auto *name = editor->findChild<QLineEdit *>(QStringLiteral("mapName"));
+            auto *description = editor->findChild<QTextEdit *>(QStringLiteral("description"));
+            if (!path || !name || !description) {
+                fault(QStringLiteral("the editor has no path, name or description"));
+                return nullptr;
+            }
+            path->setText(QStringLiteral("/home/operator/Pictures/Northern depot maps/"
+                                         "Northern depot yard, washing bay and fuel pumps, ground floor plan 2026.png"));
+            name->setText(QString::fromUtf8("北部车场 洗车区和加油站 一楼平面图"));
+            description->setPlainText(QStringLiteral("Ground floor of the northern depot: the yard, the washing bay, "
+                                                     "the fuel pumps and the gate, with the dome cameras over them."));
+            for (const QString &text : {path->text(), name->text(), description->toPlainText()})
+                m_walk.measure->allowData(text);
+            shown(editor);
+            return atFormSize(editor, QSize(472, 223), screen, shot);
         }
         if (screen == "fisheye") {
             CVideoWnd *grid = playingGrid(4, {QStringLiteral("D1003C03")}, 2);
@@ -371,9 +455,11 @@ private slots:
                 // Read here, while the dialog lives.
                 d->show();
                 QTest::qWaitForWindowExposed(d);
+                const QSize settled = d->size();
                 QTest::qWait(100);
                 const QImage shot = d->grab().toImage().convertToFormat(QImage::Format_RGB32);
                 m_walk.readWindow(d, m_walk.screen);
+                placeFaults(d, settled, m_walk.screen);
                 measureTitleBars(d, shot);
                 m_walk.faults += clienttest::iconButtonFaults(d, shot, m_walk.screen);
                 m_dialogRead = true;
@@ -413,7 +499,7 @@ private slots:
     void everyScreenIsReadable_data()
     {
         const char *const screens[] = {
-            "emap-web", "emap-not-installed", "picture-map", "emap-ptz-popup", "emap-cruise-dialog", "emap-alarm-popup", "fisheye", "grid-16",
+            "emap-web", "emap-not-installed", "picture-map", "emap-ptz-popup", "emap-cruise-dialog", "emap-alarm-popup", "emap-source-editor", "fisheye", "grid-16",
         };
         clienttest::addWalkRows(screens);
     }
@@ -421,6 +507,8 @@ private slots:
     {
         QFETCH(QString, screen);
         QVERIFY(m_walk.start());
+        // Long names of vehicles and cameras on every screen.
+        const auto names = qScopeGuard([restore = m_walk.giveLongNames()] { restore(); });
         QImage shot;
         m_dialogRead = false;
         // Maps are pictures, light by nature: the web map page (not our notice shown in its
@@ -431,9 +519,11 @@ private slots:
         m_walk.measure->allowPicture(QStringLiteral("ContralPanel"));
         QWidget *window = open(screen, &shot);
         if (window) {
+            const QSize settled = window->size();
             m_walk.readWindow(window, screen);
             measureTitleBars(window, shot);
             m_walk.faults += clienttest::iconButtonFaults(window, shot, screen);
+            placeFaults(window, settled, screen);
             const QString dump = qEnvironmentVariable("CLIENT_MEASURE_DUMP");
             if (!dump.isEmpty())
                 shot.save(QStringLiteral("%1/x-%2.png").arg(dump, screen));

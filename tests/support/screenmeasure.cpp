@@ -1,4 +1,5 @@
 #include "screenmeasure.h"
+#include "textfit.h"
 #include "sampledcolours.h"
 #include "skincolors.h"
 #include "testpaths.h"
@@ -645,7 +646,10 @@ void ScreenMeasure::measureWidget(QWidget *w)
         QRect room = style->subElementRect(QStyle::SE_LineEditContents, &o, edit);
         const QMargins m = edit->textMargins();
         room = room.adjusted(m.left() + 2, m.top() + 1, -m.right() - 2, -m.bottom() - 1);
-        addText(w, text, room, int(edit->alignment()), placeholder);
+        // A value longer than its field that shows whole as the field's tip is read, not cut.
+        const bool tipped = !placeholder && edit->fontMetrics().horizontalAdvance(text) > room.width() + 1
+                            && tipAt(edit, edit->rect().center()) == text;
+        addText(w, text, room, int(edit->alignment()), placeholder, !tipped);
         // An empty field shows its hint dimmed, not like a value typed in (read without focus:
         // the text cursor is drawn in the text colour).
         if (placeholder && !edit->hasFocus()) {

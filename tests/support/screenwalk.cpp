@@ -106,6 +106,9 @@ std::function<void()> ScreenWalk::giveLongNames()
         {QStringLiteral("D1001C02"), QStringLiteral("Rear door camera looking into the cabin")},
         {QStringLiteral("D1002"), QString::fromUtf8("公交 102 北部车场 城市二号线 夜班服务")},
         {QStringLiteral("D1002C01"), QString::fromUtf8("前挡风玻璃上方的前方摄像机")},
+        // The map's dome camera, whose pop-up carries the PTZ controls.
+        {QStringLiteral("DV000000000005"), QStringLiteral("Depot yard domes over the northern gate")},
+        {QStringLiteral("CH00000000000051"), QStringLiteral("Yard dome above the washing bay and fuel pumps")},
     };
     const auto rename = [](const QString &id, const QString &name) {
         if (CDevice *d = CDeviceManager::getDevice(id))

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include "ctitlebar.h"
+#include "textfit.h"
 
 namespace {
 void sendMouse(QWidget *w, QEvent::Type type, const QPoint &local, Qt::MouseButton button,
@@ -324,6 +325,31 @@ private slots:
         // The buttons' side is left alone.
         const QRect buttons(w.bar->closeButton()->x(), 0, w.bar->width() - w.bar->closeButton()->x(), w.bar->height());
         QCOMPARE(titled.copy(buttons), blank.copy(buttons));
+    }
+
+    // A title longer than the bar's room ends in an ellipsis and shows whole as the bar's tip;
+    // one that fits shows none, nor does the bar over its buttons.
+    void cutTitleShowsWholeAsTip_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("fits") << QStringLiteral("Yard dome") << false;
+        QTest::newRow("camera of a long name")
+            << QStringLiteral("Depot yard domes over the northern gate:Yard dome above the washing bay and fuel pumps") << true;
+        QTest::newRow("Chinese") << QString::fromUtf8("公交 102 北部车场 城市二号线 夜班服务:前挡风玻璃上方的前方摄像机，朝向车门和站台") << true;
+    }
+    void cutTitleShowsWholeAsTip()
+    {
+        QFETCH(QString, title);
+        QFETCH(bool, cut);
+        Window w(QRect(100, 100, 300, 200));
+        w.bar->setTitle(title);
+        QCOMPARE(clienttest::tipAt(w.bar, w.bar->closeButton()->geometry().center()), QString());
+        const QPoint inTitle(20, w.bar->height() / 2);
+        QCOMPARE(clienttest::tipAt(w.bar, inTitle), cut ? title : QString());
+        // A tip of the bar's own stays.
+        w.bar->setToolTip(QStringLiteral("own"));
+        QCOMPARE(clienttest::tipAt(w.bar, inTitle), QStringLiteral("own"));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "cinputdialog.h"
 #include "csplitdialog.h"
 #include "modalseam.h"
+#include "textfit.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -96,6 +97,18 @@ private slots:
         QTest::mouseClick(dlg.findChild<QPushButton *>("btnOK"), Qt::LeftButton);
         QCOMPARE(accepted.count(), 1);
         QCOMPARE(ModalSeam::requests().size(), 1);
+    }
+
+    // A name typed longer than the field shows whole as the field's tip.
+    void longNameShowsWholeAsTip()
+    {
+        CInputDialog dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto *edit = dlg.findChild<QLineEdit *>("leText");
+        const QString name = "Northern depot night shift wall, every bus of line 1 and the yard";
+        QTest::keyClicks(edit, name);
+        QTRY_COMPARE(clienttest::tipAt(edit, edit->rect().center()), name);
     }
 
     void getText_data()
@@ -201,6 +214,30 @@ private slots:
             QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
             QVERIFY(!dlg.isVisible());
         }
+    }
+
+    // In larger letters (a screen of 144 DPI, a longer translation) the dialog grows to hold
+    // its labels, lists and buttons whole.
+    void largerLettersFit_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("96 DPI") << 1.0 << "Cancel";
+        QTest::newRow("144 DPI") << 1.5 << "Cancel";
+        QTest::newRow("144 DPI, a long word") << 1.5 << "Abbrechen und zurück";
+    }
+    void largerLettersFit()
+    {
+        QFETCH(double, scale);
+        QFETCH(QString, cancel);
+        CSplitDialog dlg;
+        QFont font = dlg.font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        dlg.setFont(font);
+        dlg.findChild<QPushButton *>("m_btnCancel")->setText(cancel);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QTRY_COMPARE(clienttest::screenFit(&dlg), QString());
     }
 
     void texts()

@@ -304,6 +304,44 @@ private slots:
         QTRY_COMPARE(clienttest::tipAt(table.viewport(), at), tip);
     }
 
+    // A line edit's text longer than its field shows whole as the field's tip, in a field the
+    // operator cannot scroll (disabled) as well; one that fits, a password, or a field with a
+    // tip of its own does not.
+    void cutFieldShowsWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("ownTip");
+        QTest::addColumn<bool>("password");
+        QTest::addColumn<QString>("tip");
+        const QString path = QStringLiteral("/home/operator/Pictures/Northern depot maps/Northern depot yard, ground floor.png");
+        QTest::newRow("cut") << path << true << QString() << false << path;
+        QTest::newRow("cut, disabled") << path << false << QString() << false << path;
+        QTest::newRow("fits") << QStringLiteral("plan.png") << false << QString() << false << QString();
+        QTest::newRow("own tip") << path << false << QStringLiteral("Picture") << false << QStringLiteral("Picture");
+        QTest::newRow("password") << path << true << QString() << true << QString();
+    }
+    void cutFieldShowsWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, enabled);
+        QFETCH(QString, ownTip);
+        QFETCH(bool, password);
+        QFETCH(QString, tip);
+        QWidget window;
+        auto *edit = new QLineEdit(text, &window);
+        edit->setGeometry(10, 10, 200, 24);
+        edit->setEnabled(enabled);
+        edit->setToolTip(ownTip);
+        if (password)
+            edit->setEchoMode(QLineEdit::Password);
+        tipCutText(edit);
+        window.resize(240, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(clienttest::tipAt(edit, edit->rect().center()), tip);
+    }
+
     // A name longer than the tree is wide ends in an ellipsis at the tree's edge and shows whole
     // as its row's tip, at any depth and after the branches open and close, the rows fill up
     // to a vertical scroll bar or a name changes; nothing scrolls sideways. A name that fits

@@ -17,12 +17,14 @@
 #include "fancymessagebox.h"
 #include "helper_wallfixture.h"
 #include "modalseam.h"
+#include "textroom.h"
 #include "wallviewtasks.h"
 
 #include <QApplication>
 #include <QGridLayout>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -491,6 +493,35 @@ private slots:
         QCOMPARE(calls.at(0).args.value(0), argument);
     }
 
+    // The device tree follows long vehicle and camera names up to half as wide again as its
+    // form's 175 px (grown with the letters at larger fonts), where the windows keep their room:
+    // a camera under its vehicle keeps room for its name.
+    void longNamesWidenTheTree()
+    {
+        QStandardItemModel *model = CClient::instance()->liveTreeModel();
+        QVERIFY(model);
+        auto *device = new QStandardItem(QStringLiteral("Bus 101 Northern Depot City Line 1 Night Service"));
+        device->setData(int(KindDevice), NodeKindRole);
+        device->setData(QStringLiteral("DEV-41"), NodeIdRole);
+        auto *camera = new QStandardItem(QStringLiteral("Rear door camera looking into the cabin"));
+        camera->setData(int(KindChannel), NodeKindRole);
+        camera->setData(QStringLiteral("DEV-41C1"), NodeIdRole);
+        device->appendRow(camera);
+        model->appendRow(device);
+        const auto removed = qScopeGuard([model] { model->removeRow(model->rowCount() - 1); });
+        CSplitWnd w;
+        w.resize(1300, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        CMyFilterTreeView *tree = w.deviceTree();
+        tree->expandAll();
+        const int most = boundedNamesWidth(tree, 175, 100000);
+        QTRY_VERIFY2(tree->width() > 175, qPrintable(QString::number(tree->width())));
+        QVERIFY2(tree->width() <= most, qPrintable(QStringLiteral("%1 of at most %2").arg(tree->width()).arg(most)));
+        // The screens keep their room beside it.
+        QVERIFY(w.screenArea()->width() >= 800);
+    }
+
     void titleBar()
     {
         Panel panel;
@@ -507,9 +538,11 @@ private slots:
         w->resize(1000, 600);
         w->show();
         QTRY_COMPARE(title->width(), 1000);
-        QCOMPARE(title->closeButton()->pos(), QPoint(970, -2));
-        QCOMPARE(title->maxButton()->pos(), QPoint(940, -2));
-        QCOMPARE(title->helpButton()->pos(), QPoint(910, -2));
+        // The buttons take the bar's 25 px, not cut by it.
+        QCOMPARE(title->closeButton()->geometry(), QRect(970, 0, 30, 25));
+        QCOMPARE(title->maxButton()->geometry(), QRect(940, 0, 30, 25));
+        QCOMPARE(title->helpButton()->geometry(), QRect(910, 0, 30, 25));
+        QCOMPARE(title->minButton()->size(), QSize(30, 25));
 
         // Help: without a maker nothing; with one the box runs through the modal seam.
         QTest::mouseClick(title->helpButton(), Qt::LeftButton);

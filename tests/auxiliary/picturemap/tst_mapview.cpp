@@ -8,6 +8,7 @@
 #include "helper_mapfixture.h"
 #include "mapdocument.h"
 #include "modalseam.h"
+#include "textfit.h"
 
 #include <tinyxml.h>
 
@@ -464,6 +465,17 @@ void TestMapView::sourceEditor()
     child<QPushButton>(&editor, "browse")->click();
     QCOMPARE(child<QLineEdit>(&editor, "filepath")->text(), QString());
     QCOMPARE(ModalSeam::requests().last().objectName, QString("mapPictureFileDialog"));
+
+    // A picture's path, and a name, longer than their fields show whole as the field's tip: the
+    // path's field cannot be scrolled.
+    const QString path = "/home/operator/Pictures/Northern depot maps/Northern depot yard, washing bay and fuel pumps.png";
+    const QString name = QString::fromUtf8("北部车场 洗车区和加油站 一楼平面图 二零二六年版 供夜班调度员和车场管理员使用的详细图纸");
+    child<QLineEdit>(&editor, "filepath")->setText(path);
+    child<QLineEdit>(&editor, "mapName")->setText(name);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    for (QLineEdit *field : {child<QLineEdit>(&editor, "filepath"), child<QLineEdit>(&editor, "mapName")})
+        QTRY_COMPARE(clienttest::tipAt(field, field->rect().center()), field->text());
 }
 
 void TestMapView::sourceEditorCopy()
