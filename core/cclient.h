@@ -476,7 +476,13 @@ public slots:
     void onCloseVideo(void *hWnd);
     // Windows of the monitor-plan runner, by number in the grid registered as "MonitorWnd".
     void openMonitorWndVideo(int wndNo, QString channelId, int nStream, int nSubType);
-    void closeMonitorWndVideo(int wndNo);
+    // False when the SDK would not stop the window's video, which plays on. With refusal
+    // given, the refusal is handed back untold.
+    bool closeMonitorWndVideo(int wndNo, int *refusal = nullptr);
+    // The channel id of a window of the grid; empty when it shows none.
+    QString monitorWndChannel(int wndNo) const;
+    // A video the SDK would not stop, on the notice line: for work that runs again.
+    static void tellNotStoppedOnNoticeLine(const QString &channelId, int code);
     void onCloseVideo(QString szId);
     void onCloseVideo(QModelIndex index);
     void onCloseVideoAll();
