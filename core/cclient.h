@@ -237,6 +237,9 @@ public:
     // Both also run from the SDK's e-map messages, by name.
     Q_INVOKABLE int loadEmapDocument();
     Q_INVOKABLE int updateEmapInfo();
+    // The server's word that the e-map changed: the information is asked again, and a refused
+    // request is told (the old map stays).
+    Q_INVOKABLE void refetchEmap();
     // Stores an empty electronic-map document (type 2) on the server.
     int uploadEmapDocument();
     void rebuildTourPlanActions();
@@ -476,7 +479,13 @@ public slots:
     void onCloseVideo(void *hWnd);
     // Windows of the monitor-plan runner, by number in the grid registered as "MonitorWnd".
     void openMonitorWndVideo(int wndNo, QString channelId, int nStream, int nSubType);
-    void closeMonitorWndVideo(int wndNo);
+    // False when the SDK would not stop the window's video, which plays on. With refusal
+    // given, the refusal is handed back untold.
+    bool closeMonitorWndVideo(int wndNo, int *refusal = nullptr);
+    // The channel id of a window of the grid; empty when it shows none.
+    QString monitorWndChannel(int wndNo) const;
+    // A video the SDK would not stop, on the notice line: for work that runs again.
+    static void tellNotStoppedOnNoticeLine(const QString &channelId, int code);
     void onCloseVideo(QString szId);
     void onCloseVideo(QModelIndex index);
     void onCloseVideoAll();
@@ -676,6 +685,9 @@ private:
     int m_monitorReadCode = 1; // as m_alarmReadCode
     CXmlDecoderPreProgramManager m_preProgramManager;
     bool m_preProgramRead = false;
+    // A refused e-map fetch was told on the notice line; told again only after one went through.
+    bool m_emapRefusalTold = false;
+    void tellEmapNotFetched(int code);
     CXmlCameraLayoutManager m_cameraLayoutManager;
     LocalSettings m_localSettings;
     QString m_timeFormat;

@@ -14,6 +14,7 @@
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "clock.h"
+#include "fancymessagebox.h"
 #include "cnode.h"
 #include "modalseam.h"
 #include "savedfile.h"
@@ -475,9 +476,16 @@ int CClient::saveDecoderPreProgram(int)
 
 int CClient::loadEmapDocument()
 {
-    QByteArray text = fetchDocument(P_CLIENT_DOC_EMAP);
+    QByteArray text;
+    const int fetched = fetchServerDocument(P_CLIENT_DOC_EMAP, &text);
+    if (fetched < 0) {
+        // The map shows what it held.
+        tellEmapNotFetched(fetched);
+        return 0;
+    }
     if (text.isEmpty())
         return 0;
+    m_emapRefusalTold = false;
     emit updateEMap(text.data());
     return 1;
 }
@@ -485,6 +493,23 @@ int CClient::loadEmapDocument()
 int CClient::updateEmapInfo()
 {
     return P_Client_UpdateEmapInfo();
+}
+
+void CClient::refetchEmap()
+{
+    const int requested = updateEmapInfo();
+    if (requested < 0)
+        tellEmapNotFetched(requested);
+}
+
+void CClient::tellEmapNotFetched(int code)
+{
+    // The server may say again and again that the map changed: told once until a fetch goes through.
+    if (m_emapRefusalTold)
+        return;
+    m_emapRefusalTold = true;
+    FancyMessageBox::showMessage(QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("Tip.Map document not fetched")),
+                                                              QString::number(code)));
 }
 
 int CClient::uploadEmapDocument()

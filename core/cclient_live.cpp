@@ -1398,10 +1398,36 @@ void CClient::openMonitorWndVideo(int wndNo, QString channelId, int nStream, int
     onOpenVideo(hWnd, channelId, nStream, nSubType, QString());
 }
 
-void CClient::closeMonitorWndVideo(int wndNo)
+bool CClient::closeMonitorWndVideo(int wndNo, int *refusal)
 {
-    if (void *hWnd = monitorWindow(wndNo))
-        onCloseVideo(hWnd);
+    void *hWnd = monitorWindow(wndNo);
+    CPlayWndInfo *info = hWnd ? CGlobalRegistry::instance()->getPlayWndInfo(hWnd) : nullptr;
+    if (!info)
+        return true;
+    // Closed by its owner: nothing of what it did comes back at a later open.
+    info->m_kept = WndPurpose();
+    int code = 0;
+    if (closeLiveWindow(info, &code))
+        return true;
+    if (refusal)
+        *refusal = code;
+    else
+        tellNotStopped({info->m_strChannelId}, code);
+    return false;
+}
+
+QString CClient::monitorWndChannel(int wndNo) const
+{
+    void *hWnd = monitorWindow(wndNo);
+    const CPlayWndInfo *info = hWnd ? CGlobalRegistry::instance()->getPlayWndInfo(hWnd) : nullptr;
+    return info ? info->m_strChannelId : QString();
+}
+
+void CClient::tellNotStoppedOnNoticeLine(const QString &channelId, int code)
+{
+    FancyMessageBox::showMessage(QStringLiteral("%1 %2: %3").arg(CInitLanguage::text(LANGKEY("Tip.Video not stopped")),
+                                                                 CDeviceManager::getChannelFullName(channelId),
+                                                                 codeText(code)));
 }
 
 bool recordStopRefused(int result)

@@ -107,7 +107,9 @@ void CClient::onManagerTourPlan(int pos)
         MonitorPlanRunner *runner = MonitorPlanRunner::instance();
         if (runner && runner->isPaused()) {
             runner->setPaused(false, true);
-            changeTourState(TourResume);
+            // A window that would not stop keeps the tour paused (told on the notice line).
+            if (!runner->isPaused())
+                changeTourState(TourResume);
         } else {
             changeTourState(TourPause);
             if (runner)

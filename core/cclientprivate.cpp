@@ -217,7 +217,7 @@ void CClientPrivate::handleMessage(int nType, int nParam, const QString &text, i
         }, Qt::QueuedConnection);
         break;
     case 7:
-        QMetaObject::invokeMethod(this, [] { callClient("updateEmapInfo"); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [] { callClient("refetchEmap"); }, Qt::QueuedConnection);
         break;
     case 8: {
         const int state = nParam;

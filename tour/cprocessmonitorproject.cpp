@@ -96,11 +96,15 @@ void CProcessMonitorProject::setPaused(bool paused, bool stopWindows)
 {
     {
         StepLock lock(&m_mutex);
-        m_paused.storeRelease(paused ? 1 : 0);
-        if (paused)
+        if (paused) {
+            m_paused.storeRelease(1);
             return;
-        if (stopWindows && m_task)
-            m_handler->StopWindows(m_task->WindowSlots());
+        }
+        // A window that would not stop keeps the tour paused: the rotation would open its next
+        // channel beside a video that plays on.
+        if (stopWindows && m_task && m_handler->StopWindows(m_task->WindowSlots()) < 0)
+            return;
+        m_paused.storeRelease(0);
     }
     QThread::start();
 }
@@ -152,8 +156,9 @@ void CProcessMonitorProject::rotateChannels()
 {
     const int count = m_task->WindowSlots();
     if (m_restart) {
-        if (m_clearFirst)
-            m_handler->StopWindows(count);
+        // A window that would not stop is asked again at the next step before anything opens.
+        if (m_clearFirst && m_handler->StopWindows(count) < 0)
+            return;
         m_restart = false;
         resetWindows();
     }
@@ -289,11 +294,34 @@ bool CProjectCommandHandler::IsManualControl(int wnd)
     return true;
 }
 
+int CProjectCommandHandler::closeWindow(int wnd)
+{
+    CClient *client = CClient::instance();
+    const QString channelId = client->monitorWndChannel(wnd);
+    int refusal = 0;
+    if (client->closeMonitorWndVideo(wnd, &refusal)) {
+        m_toldRefusals.remove(wnd);
+        return 0;
+    }
+    // The runner asks again at its next step: told once, not at every step, and never in a box
+    // (a step holds the runner's lock).
+    auto told = m_toldRefusals.constFind(wnd);
+    if (told == m_toldRefusals.constEnd() || told.value() != channelId) {
+        m_toldRefusals.insert(wnd, channelId);
+        CClient::tellNotStoppedOnNoticeLine(channelId, refusal);
+    }
+    return refusal < 0 ? refusal : -1;
+}
+
 int CProjectCommandHandler::StopWindows(int count)
 {
-    for (int i = 0; i < count; ++i)
-        CClient::instance()->closeMonitorWndVideo(i);
-    return 0;
+    int first = 0;
+    for (int i = 0; i < count; ++i) {
+        const int result = closeWindow(i);
+        if (first == 0)
+            first = result;
+    }
+    return first;
 }
 
 QByteArray CProjectCommandHandler::GetWindowChannel(int wnd)
@@ -326,6 +354,5 @@ int CProjectCommandHandler::CloseChannel(const char *channelId, int wnd)
         return 0;
     if (info->m_nState == 1 && info->m_nOpenType != 4 && info->m_strChannelId == QString::fromLocal8Bit(channelId))
         return 0;
-    CClient::instance()->closeMonitorWndVideo(wnd);
-    return 0;
+    return closeWindow(wnd);
 }

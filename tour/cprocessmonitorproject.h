@@ -20,13 +20,15 @@ class IMonitorProjectHandler
 public:
     // True when the window is the operator's and the runner must leave it alone.
     virtual bool IsManualControl(int wnd) = 0;
-    // Closes windows 0..count-1.
+    // Closes windows 0..count-1, each one tried: 0, or the first refusal of the SDK (the
+    // window plays on).
     virtual int StopWindows(int count) = 0;
     // The id of the channel the window shows; empty when none.
     virtual QByteArray GetWindowChannel(int wnd) = 0;
     virtual int OpenChannel(const MonitorChannel *channel, int wnd) = 0;
     virtual int ReservedOperation(void *data, int value, bool flag) = 0;
-    // Closes the window unless the operator opened that very channel there.
+    // Closes the window unless the operator opened that very channel there: 0, or the SDK's
+    // refusal.
     virtual int CloseChannel(const char *channelId, int wnd) = 0;
 
 protected:
@@ -104,5 +106,9 @@ public:
 private:
     CProjectCommandHandler();
     ~CProjectCommandHandler();
+    // Closes the window; a refusal is told on the notice line once while it lasts.
+    int closeWindow(int wnd);
     CProcessMonitorProject m_runner;
+    // Windows whose refused stop was told, with the channel that plays on.
+    QMap<int, QString> m_toldRefusals;
 };

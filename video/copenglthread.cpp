@@ -8,6 +8,8 @@
 #include <QWindow>
 #include <cstring>
 
+#include "cinitlanguage.h"
+#include "fancymessagebox.h"
 #include "glsetup.h"
 #include "lumavik.h"
 
@@ -306,6 +308,18 @@ void COpenGLThread::redraw()
         m_context->swapBuffers(m_window);
 }
 
+void COpenGLThread::tellRendererFailed(int code)
+{
+    qCWarning(lcVideo) << "fisheye renderer not made:" << code;
+    // Once until a renderer is made again: the window would otherwise stay black without a word.
+    if (m_failureTold.exchange(true))
+        return;
+    // The language file is read where the widgets are.
+    QMetaObject::invokeMethod(
+        qApp, [code] { FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tip.Fisheye view not made: %1")).arg(code)); },
+        Qt::QueuedConnection);
+}
+
 void COpenGLThread::execute(int code)
 {
     if (code != CmdFrame && code != CmdRedraw && code >= 0) {
@@ -325,10 +339,23 @@ void COpenGLThread::execute(int code)
             return;
         }
         void *renderer = nullptr;
-        Lumavik_Create(&renderer);
+        const int created = Lumavik_Create(&renderer);
+        if (created != 0 || !renderer) {
+            tellRendererFailed(created != 0 ? created : -1);
+            releaseContexts();
+            return;
+        }
+        Lumavik_SetAttribute(renderer, "PLATFORM", "Windows");
+        const int prepared = Lumavik_Prepare(renderer);
+        if (prepared != 0) {
+            // Nothing is drawn through a renderer that was not prepared: it goes at once.
+            Lumavik_Release(renderer);
+            tellRendererFailed(prepared);
+            releaseContexts();
+            return;
+        }
+        m_failureTold = false;
         m_renderer = renderer;
-        Lumavik_SetAttribute(m_renderer, "PLATFORM", "Windows");
-        Lumavik_Prepare(m_renderer);
         m_lastRect = windowRect();
         Lumavik_Init(m_renderer, m_lastRect.width(), m_lastRect.height());
         m_rendererSeen = m_renderer;

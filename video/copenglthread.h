@@ -71,6 +71,8 @@ private:
     QRect windowRect() const;
     void trackWindow();
     void redraw();
+    // A renderer the fisheye library would not make or prepare, on the notice line.
+    void tellRendererFailed(int code);
 
     int m_wndNo;
     std::atomic<bool> m_stop{true};
@@ -94,6 +96,7 @@ private:
     std::atomic<bool> m_hasRenderer{false};
     std::atomic<void *> m_rendererSeen{nullptr};
     std::atomic<bool> m_abort{false};
+    std::atomic<bool> m_failureTold{false};
     std::atomic<int> m_framesIn{0};
     std::atomic<int> m_infoFramesIn{0};
     int m_passes = 0;

@@ -22,6 +22,18 @@ std::map<uintptr_t, std::shared_ptr<Renderer>> g_renderers;
 uintptr_t g_nextHandle = 0x4c560001;
 std::vector<LumavikControl::Call> g_log;
 std::function<int64_t()> g_clock;
+std::map<std::string, std::vector<int>> g_scripts; // results scripted by the tests, per function
+
+bool takeScripted(const char *function, int *result)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_scripts.find(function);
+    if (it == g_scripts.end() || it->second.empty())
+        return false;
+    *result = it->second.front();
+    it->second.erase(it->second.begin());
+    return true;
+}
 
 std::string num(double v)
 {
@@ -287,6 +299,9 @@ int Lumavik_Create(LumavikHandle *handle)
 {
     if (!handle)
         return logged("Lumavik_Create", {"(null)"}, LUMAVIK_ERR_ARGUMENT);
+    int scripted = 0;
+    if (takeScripted("Lumavik_Create", &scripted))
+        return logged("Lumavik_Create", {}, scripted);
     auto r = std::make_shared<Renderer>();
     buildViews(*r);
     {
@@ -311,6 +326,9 @@ int Lumavik_SetAttribute(LumavikHandle handle, const char *name, const char *val
 int Lumavik_Prepare(LumavikHandle handle)
 {
     RENDERER("Lumavik_Prepare", {});
+    int scripted = 0;
+    if (takeScripted("Lumavik_Prepare", &scripted))
+        return logged("Lumavik_Prepare", {}, scripted);
     return logged("Lumavik_Prepare", {}, glPrepare(*r) ? 0 : LUMAVIK_ERR_GL);
 }
 
@@ -549,6 +567,12 @@ void clearCalls()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_log.clear();
+}
+
+void scriptResult(const std::string &function, int result)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_scripts[function].push_back(result);
 }
 
 void setClock(std::function<int64_t()> msNow)

@@ -10,6 +10,8 @@
 #include "cglobalregistry.h"
 #include "cinisettings.h"
 #include "corsett_control.h"
+#include "cinitlanguage.h"
+#include "fancymessagebox.h"
 #include "helper_common.h"
 #include "helper_loggedclient.h"
 #include "helper_sdkpush.h"
@@ -172,6 +174,8 @@ private slots:
     void pauseResumeAndStop();
     void emapUploadSendsEmptyText();
     void emapMessages();
+    void refusedEmapRefetchIsToldOnce_data();
+    void refusedEmapRefetchIsToldOnce();
     void storeTooLarge_data();
     void storeTooLarge();
 
@@ -875,6 +879,65 @@ void TestServerDocuments::emapMessages()
     sdkpush::message(14, 1, QByteArray(), 0, QByteArray("ok"));
     QTRY_COMPARE(seen, QByteArray("<Maps/>"));
     disconnect(c);
+}
+
+// The server's word that the map changed, refused at the request or at the document's copy: the
+// map keeps what it showed, and the notice line says the map was not fetched, once while the
+// refusals last (the server may say it again and again), never in a box.
+void TestServerDocuments::refusedEmapRefetchIsToldOnce_data()
+{
+    QTest::addColumn<bool>("atCopy"); // refused at the document's copy, else at the request
+    QTest::newRow("request refused") << false;
+    QTest::newRow("document copy refused") << true;
+}
+
+void TestServerDocuments::refusedEmapRefetchIsToldOnce()
+{
+    QFETCH(bool, atCopy);
+    FancyMessageBox *notice = FancyMessageBox::instance();
+    QByteArray seen;
+    QMetaObject::Connection c = connect(client(), &CClient::updateEMap, [&](char *d) { seen = QByteArray(d); });
+    const auto done = qScopeGuard([c] { disconnect(c); });
+    const QString told = CInitLanguage::text("Tip.Map document not fetched");
+    // One message 7 handled to its end: the request, and the document's copy it brings.
+    auto changed = [&]() {
+        CorsettControl::clearCalls();
+        if (atCopy)
+            CorsettControl::scriptDocumentCopy(P_CLIENT_DOC_EMAP, P_CLIENT_ERR_NO_CONNECT);
+        else
+            CorsettControl::scriptResult(QStringLiteral("P_Client_UpdateEmapInfo"), -601);
+        sdkpush::message(7, 0, QByteArray(), 0, QByteArray());
+        QTRY_COMPARE(CorsettControl::calls(QStringLiteral("P_Client_UpdateEmapInfo")).size(), 1);
+        if (atCopy)
+            QTRY_COMPARE(CorsettControl::calls(QStringLiteral("P_Client_GetServerDocument")).size(), 2);
+        QCoreApplication::processEvents();
+    };
+    putDocument(P_CLIENT_DOC_EMAP, "<Maps first=\"1\"/>");
+    sdkpush::message(7, 0, QByteArray(), 0, QByteArray());
+    QTRY_COMPARE(seen, QByteArray("<Maps first=\"1\"/>"));
+    putDocument(P_CLIENT_DOC_EMAP, "<Maps second=\"1\"/>");
+    ModalSeam::clearRequests();
+    for (int round = 0; round < 2; ++round) {
+        notice->setText(QString());
+        changed();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(seen, QByteArray("<Maps first=\"1\"/>"));
+        if (round == 0) {
+            QVERIFY2(notice->text().contains(told), qPrintable(notice->text()));
+            QVERIFY2(notice->text().contains(atCopy ? QString::number(P_CLIENT_ERR_NO_CONNECT) : QStringLiteral("-601")),
+                     qPrintable(notice->text()));
+        } else {
+            QCOMPARE(notice->text(), QString());
+        }
+    }
+    QVERIFY(ModalSeam::requests().isEmpty());
+    // A fetch that goes through shows the new map; the next refusal is told again.
+    sdkpush::message(7, 0, QByteArray(), 0, QByteArray());
+    QTRY_COMPARE(seen, QByteArray("<Maps second=\"1\"/>"));
+    notice->setText(QString());
+    changed();
+    QVERIFY2(notice->text().contains(told), qPrintable(notice->text()));
 }
 
 void TestServerDocuments::storeTooLarge_data()

@@ -324,10 +324,6 @@ private slots:
         QTest::addColumn<QString>("told");
         QTest::newRow("refused stop at the switch") << "D1001C01" << "P_Client_StopRealPlay" << "switch"
                                                     << "Tip.Video not stopped";
-        QTest::newRow("refused stop at resume") << "D1001C01" << "P_Client_StopRealPlay" << "resume"
-                                                << "Tip.Video not stopped";
-        QTest::newRow("refused stop at the tour's end") << "D1001C01" << "P_Client_StopRealPlay" << "stop"
-                                                        << "Tip.Video not stopped";
     }
     void boxOfAStepComesAfterIt()
     {
@@ -378,6 +374,105 @@ private slots:
         QVERIFY2(answered.first().contains(told), qPrintable(answered.first()));
         QVERIFY2(!answered.first().startsWith("inside: "), qPrintable(answered.first()));
         QCOMPARE(ModalSeam::requests().size(), 1);
+    }
+
+    // The runner's own closes (of every window at a start or a resume, of its channels at the
+    // tour's end) are each tried, and one the SDK refuses is told once on the notice line while it
+    // lasts, never by a box. A refused start opens nothing beside the video that plays on and
+    // asks again at the next step; a refused resume stays paused, and the menu says so.
+    void runnersRefusedStopsAreToldOnce_data()
+    {
+        QTest::addColumn<QString>("action"); // start, resume or stop
+        QTest::newRow("start with the windows cleared") << "start";
+        QTest::newRow("resume") << "resume";
+        QTest::newRow("tour's end") << "stop";
+    }
+    void runnersRefusedStopsAreToldOnce()
+    {
+        QFETCH(QString, action);
+        SetClock clock(QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
+        platform::setClock(&clock);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        const auto restore = qScopeGuard([this, reg] {
+            runner()->stop();
+            CClient::instance()->onCloseVideoAll();
+            reg->m_planTaskName.clear();
+            reg->m_planState = 0;
+            platform::setClock(nullptr);
+        });
+        FancyMessageBox *notice = FancyMessageBox::instance();
+        MonitorTask *task = CClient::instance()->monitorScheme()->FindTask("Rotate");
+        if (action == "start") {
+            // The operator's videos in windows 1 and 2.
+            CClient::instance()->onOpenVideo(grid()->GetWndHandle(0), QStringLiteral("D1002C02"), 1, 1);
+            CClient::instance()->onOpenVideo(grid()->GetWndHandle(1), QStringLiteral("D1003C02"), 1, 1);
+        } else {
+            triggerMenu(3); // Rotate, from the tour menu
+            QCOMPARE(reg->m_planTaskName, QStringLiteral("Rotate"));
+            runner()->step();
+            if (action == "resume")
+                triggerMenu(0);
+        }
+        const QString playing = shown(0);
+        QVERIFY(!playing.isEmpty());
+        notice->setText(QString());
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult(QStringLiteral("P_Client_StopRealPlay"), -1);
+        // At the end, window 1's second channel closes it again.
+        if (action == "stop")
+            CorsettControl::scriptResult(QStringLiteral("P_Client_StopRealPlay"), -1);
+        if (action == "start") {
+            runner()->setTask(*task, true);
+            runner()->step();
+        } else if (action == "resume") {
+            triggerMenu(0);
+        } else {
+            triggerMenu(3); // the running task again: the tour ends
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(ModalSeam::requests().size(), 0);
+        QVERIFY2(notice->text().contains(CInitLanguage::text("Tip.Video not stopped")), qPrintable(notice->text()));
+        QVERIFY2(notice->text().contains(CDeviceManager::getChannelFullName(playing)), qPrintable(notice->text()));
+        // Every window was tried: window 2 is stopped as well.
+        QCOMPARE(CorsettControl::calls("P_Client_StopRealPlay").size(), action == "stop" ? 3 : 2);
+        QCOMPARE(shown(0), playing);
+        QCOMPARE(shown(1), QString());
+        if (action == "stop") {
+            QVERIFY(reg->m_planTaskName.isEmpty());
+            return;
+        }
+        if (action == "resume") {
+            QVERIFY(runner()->isPaused());
+            CClient::instance()->updateTourPlanTexts();
+            QCOMPARE(menuState(0), QStringLiteral("TourPlanGroup.ResumeTour on"));
+        }
+        // Refused again: asked again, not told again, nothing opened.
+        notice->setText(QString());
+        CorsettControl::scriptResult(QStringLiteral("P_Client_StopRealPlay"), -1);
+        if (action == "resume")
+            triggerMenu(0);
+        clock.advance(1000);
+        runner()->step();
+        QCoreApplication::processEvents();
+        QCOMPARE(notice->text(), QString());
+        QCOMPARE(shown(0), playing);
+        QCOMPARE(shown(1), QString());
+        QCOMPARE(ModalSeam::requests().size(), 0);
+        // Let go: a start begins with its first channels, a resume goes on with the next ones.
+        if (action == "resume") {
+            triggerMenu(0);
+            QVERIFY(!runner()->isPaused());
+            CClient::instance()->updateTourPlanTexts();
+            QCOMPARE(menuState(0), QStringLiteral("TourPlanGroup.PauseTour on"));
+            QCOMPARE(shown(0), QString());
+            clock.advance(10000);
+        } else {
+            clock.advance(1000);
+        }
+        runner()->step();
+        QCOMPARE(shown(0), QLatin1String(action == "resume" ? "D1001C02" : "D1001C01"));
+        QCOMPARE(shown(1), QStringLiteral("D1003C01"));
     }
 
     // A step the runner takes again and again (a window whose channel is gone from the

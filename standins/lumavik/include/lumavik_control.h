@@ -23,6 +23,10 @@ std::vector<Call> calls();
 std::vector<Call> calls(const std::string &function);
 void clearCalls();
 
+// The next call of Lumavik_Create or Lumavik_Prepare returns the result instead of doing its work
+// (a create writes no handle); calls are answered in the order scripted.
+void scriptResult(const std::string &function, int result);
+
 // Milliseconds of a monotonic clock; an empty function brings the steady clock back.
 void setClock(std::function<int64_t()> msNow);
 

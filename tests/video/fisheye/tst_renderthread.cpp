@@ -4,11 +4,15 @@
 #include <QFrame>
 #include <QScreen>
 
+#include "cinitlanguage.h"
 #include "copenglthread.h"
+#include "fancymessagebox.h"
 #include "lumavik_control.h"
 #include "queuedspy.h"
 
 namespace {
+
+const int CmdLensCode = COpenGLThread::CmdLens;
 
 QByteArray lensRecord(int lensType, QVector<int> params = {0, 0, 0, 0, 0})
 {
@@ -191,6 +195,61 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(t->commandTrace().count(5), 1); // the one of the first run
         QCOMPARE(callsOf("Lumavik_DisplayRect").size(), 1);
+    }
+
+    // The fisheye library will not make or prepare the renderer: nothing is drawn or set through
+    // a handle it did not give, a handle it gave goes back at once, and the notice line says
+    // why, once until a renderer is made again (a black window said nothing).
+    void refusedRendererIsToldOnce_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QStringList>("called");
+        QTest::newRow("create refused") << "Lumavik_Create" << QStringList{"Lumavik_Create"};
+        QTest::newRow("prepare refused")
+            << "Lumavik_Prepare"
+            << QStringList{"Lumavik_Create", "Lumavik_SetAttribute", "Lumavik_Prepare", "Lumavik_Release"};
+    }
+    void refusedRendererIsToldOnce()
+    {
+        QFETCH(QString, refused);
+        QFETCH(QStringList, called);
+        FancyMessageBox *notice = FancyMessageBox::instance();
+        const QString told = CInitLanguage::text("Tip.Fisheye view not made: %1").arg(-3);
+        const QByteArray lens = lensRecord(2);
+        const QByteArray off = lensRecord(0);
+        // A start of the thread refused as scripted, waited for to its lens command.
+        auto refusedStart = [&]() {
+            LumavikControl::scriptResult(refused.toStdString(), -3);
+            const int lenses = t->commandTrace().count(CmdLensCode);
+            t->inputInfoFrame(5, 0, 4, lens.constData(), lens.size());
+            QVERIFY(t->isRunning());
+            QTRY_VERIFY(t->commandTrace().count(CmdLensCode) > lenses);
+            const unsigned char frame[6] = {};
+            t->inputFrame(5, frame, sizeof frame, 2, 2);
+            QTest::qWait(30);
+            QCoreApplication::processEvents();
+            QVERIFY(!t->hasRenderer());
+            QCOMPARE(LumavikControl::liveRenderers(), 0);
+        };
+        notice->setText(QString());
+        refusedStart();
+        QCOMPARE(functions(), called);
+        QVERIFY(LumavikControl::calls("Lumavik_Drawself").empty());
+        QTRY_COMPARE(notice->text(), told);
+        // Refused again: not told again.
+        t->inputInfoFrame(5, 0, 4, off.constData(), off.size());
+        QVERIFY(!t->isRunning());
+        notice->setText(QString());
+        LumavikControl::clearCalls();
+        refusedStart();
+        QCOMPARE(LumavikControl::calls(refused.toStdString()).size(), size_t(1));
+        QCOMPARE(notice->text(), QString());
+        // A renderer made again, then refused once more: told again.
+        t->inputInfoFrame(5, 0, 4, off.constData(), off.size());
+        startRunning();
+        t->inputInfoFrame(5, 0, 4, off.constData(), off.size());
+        refusedStart();
+        QTRY_COMPARE(notice->text(), told);
     }
 
     void rectangleRecords_data()
