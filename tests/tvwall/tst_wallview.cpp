@@ -70,6 +70,27 @@ const char *const kOneInput =
     "\"gn\":1,\"port\":\"554\",\"stream\":0,\"userName\":\"\",\"password\":\"\",\"remark\":\"D1001;x\",\"time\":0,"
     "\"fond\":\"\",\"fondColor\":\"\",\"fondSize\":\"\",\"show\":0,\"grName\":null,\"ad\":0}]";
 
+// Splits the screen's first window through its menu and the split dialog, as the operator does,
+// with the real decoder task worker; true once the decoder took the new window file.
+bool splitFirstWindowThroughItsMenu(CScreenFrame *screen, int rows, int columns)
+{
+    setWallTaskSink({});
+    ModalSeam::setAnswerer([rows, columns](const ModalRequest &r) {
+        if (r.kind != ModalRequest::Dialog)
+            return 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<CSplitDialog *>(w)) {
+                d->findChild<QComboBox *>(QStringLiteral("m_cmbRow"))->setCurrentText(QString::number(rows));
+                d->findChild<QComboBox *>(QStringLiteral("m_cmbColumn"))->setCurrentText(QString::number(columns));
+            }
+        return 1;
+    });
+    clienttest::QueuedSignalSpy done(CNvdDeviceHandle::instance(), &CNvdDeviceHandle::sig_WindowConfigChanged);
+    screen->cells().first()->runAction(0);
+    ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+    return done.wait(60000) && done.first().first().toInt() == 0;
+}
+
 } // namespace
 
 class TestWallView : public QObject {
@@ -570,22 +591,7 @@ private slots:
     {
         QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {1}), 1));
         CScreenFrame *screen = editScreen();
-        setWallTaskSink({}); // the real worker
-        ModalSeam::setAnswerer([](const ModalRequest &r) {
-            if (r.kind != ModalRequest::Dialog)
-                return 0;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<CSplitDialog *>(w)) {
-                    d->findChild<QComboBox *>(QStringLiteral("m_cmbRow"))->setCurrentText(QStringLiteral("2"));
-                    d->findChild<QComboBox *>(QStringLiteral("m_cmbColumn"))->setCurrentText(QStringLiteral("3"));
-                }
-            return 1;
-        });
-        clienttest::QueuedSignalSpy done(CNvdDeviceHandle::instance(), &CNvdDeviceHandle::sig_WindowConfigChanged);
-        screen->cells().first()->runAction(0);
-        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        QVERIFY(done.wait(60000));
-        QCOMPARE(done.first().first().toInt(), 0);
+        QVERIFY(splitFirstWindowThroughItsMenu(screen, 2, 3));
         QVERIFY(m_view->loadScreens());
         QCOMPARE(m_view->screens().first()->cells().size(), 6);
         QVERIFY(QByteArray::fromStdString(m_wall.decoder()->fileText(1)).contains("140"));
@@ -617,22 +623,7 @@ private slots:
             QCOMPARE(m_wall.decoder()->fileText(1), held);
             return;
         }
-        setWallTaskSink({}); // the real worker
-        ModalSeam::setAnswerer([](const ModalRequest &r) {
-            if (r.kind != ModalRequest::Dialog)
-                return 0;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<CSplitDialog *>(w)) {
-                    d->findChild<QComboBox *>(QStringLiteral("m_cmbRow"))->setCurrentText(QStringLiteral("1"));
-                    d->findChild<QComboBox *>(QStringLiteral("m_cmbColumn"))->setCurrentText(QStringLiteral("2"));
-                }
-            return 1;
-        });
-        clienttest::QueuedSignalSpy done(CNvdDeviceHandle::instance(), &CNvdDeviceHandle::sig_WindowConfigChanged);
-        screen->cells().first()->runAction(0);
-        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        QVERIFY(done.wait(60000));
-        QCOMPARE(done.first().first().toInt(), 0);
+        QVERIFY(splitFirstWindowThroughItsMenu(screen, 1, 2));
         const std::string split1 = "{\"id\":1,\"nm\":\"\xC4\xCF\xC3\xC5\",\"st\":2,\"cl\":0,\"pp\":\"1,1,0,0,210,420;3,3,210,0,420,420\","
                                    "\"up\":\"0,0,210,420;210,0,420,420\"}";
         QCOMPARE(m_wall.decoder()->fileText(1), "@454/840/420/1/2/1/0/[[" + split1 + "," + other + "," + screen2 + "]");
