@@ -131,20 +131,25 @@ bool sameRect(double ax1, double ay1, double ax2, double ay2, double bx1, double
     return ax1 == bx1 && ay1 == by1 && ax2 == bx2 && ay2 == by2;
 }
 
-// The screen's state, rectangle and windows (what its "pp" and "up" say) are as read.
-bool sameGeometry(const HdScreen *a, const HdScreen *b)
+// The screen's state, joint and windows, rectangles compared by rectEq.
+template <typename RectEq>
+bool sameSplit(const HdScreen *a, const HdScreen *b, RectEq rectEq)
 {
-    if (a->st != b->st || !sameRect(a->x1, a->y1, a->x2, a->y2, b->x1, b->y1, b->x2, b->y2))
-        return false;
-    if (a->st == 1 && (a->jointCols != b->jointCols || a->jointRows != b->jointRows))
+    if (a->st != b->st || (a->st == 1 && (a->jointCols != b->jointCols || a->jointRows != b->jointRows)))
         return false;
     const HdWindow *u = a->windows;
     const HdWindow *v = b->windows;
     for (; u && v; u = u->next, v = v->next) {
-        if (u->id != v->id || u->num != v->num || !sameRect(u->x1, u->y1, u->x2, u->y2, v->x1, v->y1, v->x2, v->y2))
+        if (u->id != v->id || u->num != v->num || !rectEq(u->x1, u->y1, u->x2, u->y2, v->x1, v->y1, v->x2, v->y2))
             return false;
     }
     return !u && !v;
+}
+
+// The screen's state, rectangle and windows (what its "pp" and "up" say) are as read.
+bool sameGeometry(const HdScreen *a, const HdScreen *b)
+{
+    return sameRect(a->x1, a->y1, a->x2, a->y2, b->x1, b->y1, b->x2, b->y2) && sameSplit(a, b, sameRect);
 }
 
 bool samePip(const HdPipWindow *a, const HdPipWindow *b)
@@ -171,18 +176,8 @@ bool readsAs(const HdCanvas *read, const HdCanvas *c)
     const HdScreen *a = read->screens;
     const HdScreen *b = c->screens;
     for (; a && b; a = a->next, b = b->next) {
-        if (a->id != b->id || a->st != b->st || a->cl != b->cl
-            || !nearRect(a->x1, a->y1, a->x2, a->y2, b->x1, b->y1, b->x2, b->y2))
-            return false;
-        if (a->st == 1 && (a->jointCols != b->jointCols || a->jointRows != b->jointRows))
-            return false;
-        const HdWindow *u = a->windows;
-        const HdWindow *v = b->windows;
-        for (; u && v; u = u->next, v = v->next) {
-            if (u->id != v->id || u->num != v->num || !nearRect(u->x1, u->y1, u->x2, u->y2, v->x1, v->y1, v->x2, v->y2))
-                return false;
-        }
-        if (u || v)
+        if (a->id != b->id || a->cl != b->cl || !nearRect(a->x1, a->y1, a->x2, a->y2, b->x1, b->y1, b->x2, b->y2)
+            || !sameSplit(a, b, nearRect))
             return false;
         const HdPipWindow *p = a->pips;
         const HdPipWindow *q = b->pips;
