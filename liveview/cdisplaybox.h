@@ -116,6 +116,9 @@ private:
     // The grid, the tool bar and the notice bar leave the layout; the grid becomes a window.
     void detachFromLayout();
     void buildFluencyMenu();
+    // The window the menu's items act on: the one whose menu stands (another may become active
+    // meanwhile), else the active one.
+    void *targetWnd() const;
 
     QGridLayout *m_layout = nullptr;
     CVideoWnd *m_grid = nullptr;
@@ -127,6 +130,7 @@ private:
     QMenu *m_fluencyMenu = nullptr;
     QActionGroup *m_fluencyGroup = nullptr;
     QList<QAction *> m_fluencyActions;
+    void *m_menuWnd = nullptr;
     bool m_mapMode = false;
     bool m_compact = false;
 };

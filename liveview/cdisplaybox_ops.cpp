@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopedValueRollback>
 
 #include "cclient.h"
 #include "cdevicemanager.h"
@@ -143,8 +144,14 @@ QMenu *CDisplayBox::buildWndMenu(void *hWnd)
     return menu;
 }
 
+void *CDisplayBox::targetWnd() const
+{
+    return m_menuWnd ? m_menuWnd : m_grid->GetActiveWnd();
+}
+
 void CDisplayBox::onRightClicked(void *hWnd)
 {
+    const QScopedValueRollback<void *> menuWnd(m_menuWnd, hWnd);
     QMenu *menu = buildWndMenu(hWnd);
     connect(menu, SIGNAL(triggered(QAction*)), this, SLOT(onMenuTriggered(QAction*)));
     if (g_windowMenuRunner) {
@@ -169,7 +176,7 @@ void CDisplayBox::onMenuTriggered(QAction *action)
 {
     if (!action)
         return;
-    void *h = m_grid->GetActiveWnd();
+    void *h = targetWnd();
     const bool checked = action->isChecked();
     switch (action->data().toInt()) {
     case CloseWindow:
@@ -211,12 +218,12 @@ void CDisplayBox::onMenuTriggered(QAction *action)
 
 void CDisplayBox::onCapture()
 {
-    CClient::instance()->onCapture(m_grid->GetActiveWnd());
+    CClient::instance()->onCapture(targetWnd());
 }
 
 void CDisplayBox::onRecord(bool on)
 {
-    void *h = m_grid->GetActiveWnd();
+    void *h = targetWnd();
     CClient *client = CClient::instance();
     if (on)
         client->onStartLocalRecord(h);
@@ -236,7 +243,7 @@ void CDisplayBox::onRecord(bool on)
 
 void CDisplayBox::onSound(bool on)
 {
-    void *h = m_grid->GetActiveWnd();
+    void *h = targetWnd();
     CPlayWndInfo *rec = playWndRecord(h);
     if (!rec)
         return;
@@ -269,7 +276,7 @@ void CDisplayBox::onPlayMode(QAction *action)
     const int level = m_fluencyActions.indexOf(action);
     if (level < 0)
         return;
-    CClient::instance()->onPlayMode(m_grid->GetActiveWnd(), level);
+    CClient::instance()->onPlayMode(targetWnd(), level);
 }
 
 void CDisplayBox::onLocalRange(void *hWnd, bool on)

@@ -26,6 +26,7 @@
 #include "cfloatingframe.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
+#include "invokebyname.h"
 #include "cloginfodlg.h"
 #include "cnoticebar.h"
 #include "cmonitorpanel.h"
@@ -523,6 +524,42 @@ private slots:
         QCOMPARE(calls.size(), 1);
         if (args != "*")
             QCOMPARE(calls.first().args.mid(1).join(' '), args);
+    }
+
+    // While the window's menu stands, a scheduled tour task takes the grid to one window (as
+    // it does at its minute): the windows beyond it close and the first becomes active. The
+    // choice is the menu's window's, so it leaves the first window as it plays.
+    void menuChoiceActsOnItsOwnWindow_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::newRow("close the window") << 1;
+        QTest::newRow("record") << 5;
+        QTest::newRow("audio") << 6;
+    }
+    void menuChoiceActsOnItsOwnWindow()
+    {
+        QFETCH(int, item);
+        auto restore = qScopeGuard([this] {
+            CDisplayBox::setMenuRunner(findWantedAction);
+            grid()->SetShowWndNum(4, -1, false);
+            CGlobalRegistry::instance()->m_liveSplitCount = 4;
+        });
+        void *first = play(0, "D1001C01");
+        void *own = play(2, "D1001C02");
+        QVERIFY(rec(first)->m_nPlayHandle > 0 && rec(own)->m_nPlayHandle > 0);
+        CDisplayBox::setMenuRunner([](QMenu *menu) {
+            if (QObject *box = CGlobalRegistry::findObject(QStringLiteral("DisplayBox")))
+                invokeByName(box, "SetShowWndNum", Qt::DirectConnection, Q_ARG(int, 1), Q_ARG(int, -1),
+                             Q_ARG(bool, false));
+            return findWantedAction(menu);
+        });
+        choose(item);
+        QCOMPARE(grid()->GetActiveWnd(), first);
+        QVERIFY(rec(first)->m_nPlayHandle > 0);
+        QVERIFY(!rec(first)->m_bRecording);
+        QVERIFY(!rec(first)->m_bSound);
+        // The plan's switch closed the window the menu was opened for: nothing plays there.
+        QCOMPARE(rec(own)->m_nPlayHandle, 0);
     }
 
     void closeAllFromTheMenu()
