@@ -172,7 +172,7 @@ CMainTabBar::CMainTabBar(QWidget *window)
     m_filler = new QWidget(this);
     m_filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_row->addWidget(m_filler);
-    connect(m_group, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &CMainTabBar::tabChanged);
+    connect(m_group, &QButtonGroup::idClicked, this, &CMainTabBar::tabChanged);
 }
 
 void CMainTabBar::appendToRow(CMainTab *tab)

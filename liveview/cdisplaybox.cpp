@@ -4,6 +4,7 @@
 #include <climits>
 #include <QCloseEvent>
 #include <QDesktopWidget>
+#include <QScreen>
 #include <QGridLayout>
 #include "liveviewlog.h"
 
@@ -485,7 +486,7 @@ void CDisplayBox::leaveCompactMode()
 void CDisplayBox::showToolBarFloating()
 {
     m_toolBar->setWindowFlags(Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
-    const QRect avail = QApplication::desktop()->availableGeometry(0);
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
     m_toolBar->move((avail.width() - m_toolBar->width()) / 2, avail.height() - m_toolBar->height());
     m_toolBar->show();
 }

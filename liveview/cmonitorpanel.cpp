@@ -1,7 +1,7 @@
 #include "cmonitorpanel.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSplitter>
@@ -128,7 +128,7 @@ void CMonitorPanel::enterCompactMode()
 void CMonitorPanel::showDeviceTreeFloating()
 {
     m_dock->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    const QRect avail = QApplication::desktop()->availableGeometry(0);
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
     m_dock->move(0, (avail.height() - m_dock->height()) / 2);
     m_dock->show();
 }

@@ -914,7 +914,7 @@ void TestLiveLayoutFile::layoutBelongsToItsLogin()
     QVERIFY2(opened.contains(QStringLiteral("D1002C03@0x10b")), qPrintable(opened.join(' ')));
     for (const QString &o : qAsConst(opened))
         QVERIFY2(o == QLatin1String("D1002C03@0x10b") || o == QLatin1String("D1001C02@0x101"), qPrintable(o));
-    QCOMPARE(opened.toSet().size(), opened.size());
+    QCOMPARE(QSet<QString>(opened.begin(), opened.end()).size(), opened.size());
     QCOMPARE(CGlobalRegistry::instance()->m_planTaskName, QStringLiteral("Morning"));
     // Saved again, the other layouts are as they were.
     QVERIFY(LiveLayoutFile::save(path()));

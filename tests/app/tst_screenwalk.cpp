@@ -845,7 +845,7 @@ class TestScreenWalk : public QObject
                     split->click();
                 // The windows lay out again after the split: the message is read once they have.
                 QString fault;
-                QTest::qWaitFor([&] { return (fault = messageFault(surface)).isEmpty(); }, 10000);
+                (void)QTest::qWaitFor([&] { return (fault = messageFault(surface)).isEmpty(); }, 10000);
                 if (!fault.isEmpty())
                     g_walk->fault(QStringLiteral("%1 windows: ").arg(windows) + fault);
             }

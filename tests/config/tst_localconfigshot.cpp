@@ -89,7 +89,7 @@ private slots:
             if (!box)
                 return;
             poll.stop();
-            QTest::qWaitForWindowExposed(box);
+            (void)QTest::qWaitForWindowExposed(box);
             text = box->text();
             parent = box->parentWidget();
             for (QAbstractButton *b : box->buttons())

@@ -585,7 +585,7 @@ void TestLive::channelLeavingWhileARefusedStopIsTold()
     ModalSeam::setAnswerer([org, &opening, &toldInTheOpen](const ModalRequest &) {
         toldInTheOpen = toldInTheOpen || opening;
         CorsettControl::pushMessage(1, 8, QByteArray(), org.size(), org);
-        QTest::qWaitFor([] { return !CDeviceManager::getChannel("D1001C01"); });
+        (void)QTest::qWaitFor([] { return !CDeviceManager::getChannel("D1001C01"); });
         return int(QMessageBox::Ok);
     });
     CorsettControl::scriptResult("P_Client_StopRealPlay", -1);

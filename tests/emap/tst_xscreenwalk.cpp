@@ -454,7 +454,7 @@ private slots:
             for (QDialog *d : clienttest::seamDialogs(r)) {
                 // Read here, while the dialog lives.
                 d->show();
-                QTest::qWaitForWindowExposed(d);
+                (void)QTest::qWaitForWindowExposed(d);
                 const QSize settled = d->size();
                 QTest::qWait(100);
                 const QImage shot = d->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QDesktopWidget>
+#include <QScreen>
 #include <QGridLayout>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -1152,7 +1153,7 @@ private slots:
         QVERIFY(!bar->splitGroup()->button(25)->isEnabled());
         // the C key of the main window: the tool bar floats at the bottom centre of screen 0
         m_box->showToolBarFloating();
-        const QRect avail = QApplication::desktop()->availableGeometry(0);
+        const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(bar->isVisible());
         QCOMPARE(bar->pos(), QPoint((avail.width() - bar->width()) / 2, avail.height() - bar->height()));
         m_box->leaveCompactMode();

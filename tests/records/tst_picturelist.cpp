@@ -180,7 +180,7 @@ private slots:
             QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at.center());
             QCOMPARE(catcher.urls.size(), row + 1);
         }
-        QCOMPARE(catcher.urls.toSet().size(), 2);
+        QCOMPARE(QSet<QUrl>(catcher.urls.begin(), catcher.urls.end()).size(), 2);
         for (int row = 0; row < 2; ++row) {
             const QString copy = catcher.urls.at(row).toLocalFile();
             QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(m_folder.path()).absoluteFilePath());

@@ -228,7 +228,7 @@ private slots:
         auto *label = dock.findChild<QLabel *>();
         QVERIFY(label);
         QCOMPARE(label->size(), QSize(206, 119));
-        QVERIFY(label->pixmap() && !label->pixmap()->isNull());
+        QVERIFY(!label->pixmap(Qt::ReturnByValue).isNull());
     }
 
     void tvWallHandsDropsToTheScene()
