@@ -39,7 +39,8 @@ struct IniEntry
     // The header of the key's section as the file spells it ("[My Section]").
     QByteArray rawHeader;
     // Lines that stood before the key in the file and are no keys (comments, lines another
-    // writer wrote that the format does not take), each ending in CR LF; an entry of comments
+    // writer wrote that the format does not take), each ending in LF (the file's line ending
+    // when written); an entry of comments
     // only holds those after a section's last key.
     QByteArray comments;
     QByteArray lineComment; // ";..." after the value on its line
@@ -756,8 +757,8 @@ bool splitSections(const QByteArray &bytes, IniRawSectionMap &sections)
     return ok;
 }
 
-// The lines of data[from, to) that are not blank, each ending in CR LF: comments, and lines
-// that are no keys, which go back as they were read.
+// The lines of data[from, to) that are not blank, each ending in LF: comments, and lines that
+// are no keys, which go back as they were read.
 QByteArray commentLines(const char *data, int from, int to)
 {
     QByteArray out;
@@ -771,7 +772,7 @@ QByteArray commentLines(const char *data, int from, int to)
             ++first;
         if (first < end) {
             out.append(data + first, end - first);
-            out.append("\r\n");
+            out.append('\n');
         }
         i = end + 1;
     }
@@ -903,7 +904,18 @@ bool holdsPassword(const IniEntryMap &entries)
     return false;
 }
 
-QByteArray formatFile(const IniEntryMap &entries)
+// The line ending of the text: its first one; CR LF for a text without one.
+QByteArray lineEnding(const QByteArray &text)
+{
+    const int at = text.indexOf('\n');
+    const int cr = text.indexOf('\r');
+    if (cr >= 0 && (at < 0 || cr < at))
+        return text.mid(cr, 2) == "\r\n" ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\r");
+    return at >= 0 ? QByteArrayLiteral("\n") : QByteArrayLiteral("\r\n");
+}
+
+// The file's text, each line ending in eol.
+QByteArray formatFile(const IniEntryMap &entries, const QByteArray &eol)
 {
     QMap<QString, WriteSection> sectionMap;
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
@@ -947,15 +959,18 @@ QByteArray formatFile(const IniEntryMap &entries)
         // Comments before the first section stay without a section header of their own.
         const bool commentsAlone = sk.key.isEmpty() && ws.keys.size() == 1 && ws.keys.first()->commentsOnly;
         if (!first)
-            out += "\r\n";
+            out += eol;
         first = false;
         if (!commentsAlone) {
             out += header;
-            out += "\r\n";
+            out += eol;
         }
         for (auto k = ws.keys.cbegin(); k != ws.keys.cend(); ++k) {
             const IniEntry &e = *k.value();
-            out += e.comments;
+            if (eol == "\n")
+                out += e.comments;
+            else
+                out += QByteArray(e.comments).replace('\n', eol);
             if (e.commentsOnly)
                 continue;
             if (e.rawKey.isEmpty())
@@ -971,7 +986,7 @@ QByteArray formatFile(const IniEntryMap &entries)
                 out += e.raw; // up to the comment, as read
                 out += e.lineComment;
             }
-            out += "\r\n";
+            out += eol;
         }
     }
     return out;
@@ -994,6 +1009,8 @@ public:
     // The file's text is not all UTF-8: every value of it is GB18030 (decided for the file, never
     // per value).
     bool gb18030 = false;
+    // The line ending the file has, which a write keeps; CR LF for a new file.
+    QByteArray eol = QByteArrayLiteral("\r\n");
     QMutex mutex;
 
     void parseAll(bool *ok)
@@ -1174,6 +1191,7 @@ bool CIniSettings::sync(bool write)
         d->rawSections.clear();
         d->fileEntries.clear();
         d->gb18030 = false;
+        d->eol = QByteArrayLiteral("\r\n");
         d->size = 0;
         d->modified = QDateTime();
         if (existed) {
@@ -1186,6 +1204,7 @@ bool CIniSettings::sync(bool write)
                 const int bom = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
                 const QByteArray text = QByteArray::fromRawData(data.constData() + bom, data.size() - bom);
                 d->gb18030 = !gbtext::wholeUtf8(text.constData(), size_t(text.size()));
+                d->eol = lineEnding(text);
                 if (!text.isEmpty() && !splitSections(text, d->rawSections))
                     setStatus(FormatError);
                 d->size = data.size();
@@ -1223,7 +1242,7 @@ bool CIniSettings::sync(bool write)
 
     // Written beside the file and renamed over it, so the file is never half written. A new
     // file, and any file that holds a password, is for its owner only.
-    QByteArray bytes = formatFile(merged);
+    QByteArray bytes = formatFile(merged, d->eol);
     // GB18030 values kept in their bytes where nothing left in the file shows it is not UTF-8
     // would read back as other text: they are written as the program writes values instead.
     if (d->gb18030 && gbtext::wholeUtf8(bytes.constData(), size_t(bytes.size()))) {
@@ -1236,7 +1255,7 @@ bool CIniSettings::sync(bool write)
             }
         }
         if (kept)
-            bytes = formatFile(merged);
+            bytes = formatFile(merged, d->eol);
     }
     const bool ownerOnly = d->ownerOnly && (!existed || holdsPassword(merged));
     const QFileDevice::Permissions ownerRW = QFileDevice::ReadOwner | QFileDevice::WriteOwner;

@@ -74,14 +74,226 @@ QByteArray planText(const QByteArray &bytes)
     return text.toUtf8();
 }
 
-bool readPlanFile(QJsonDocument *doc)
+// The plan file's text (UTF-8) and what it reads as; false when it is missing or not JSON.
+bool readPlanFile(QJsonDocument *doc, QByteArray *text = nullptr)
 {
     QFile file(CTourPlanMonitor::planReadPath());
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    const QByteArray bytes = planText(file.readAll());
     QJsonParseError error;
-    *doc = QJsonDocument::fromJson(planText(file.readAll()), &error);
+    *doc = QJsonDocument::fromJson(bytes, &error);
+    if (text)
+        *text = bytes;
     return error.error == QJsonParseError::NoError && !doc->isNull();
+}
+
+// Places in the text of a JSON document that reads as JSON: a save writes back the text of
+// what it did not change (another writer's layout, keys and forms of numbers) and puts its
+// own changes in between.
+struct Span
+{
+    int begin = -1;
+    int end = -1;
+    bool isValid() const { return begin >= 0; }
+};
+
+bool jsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+int skipSpace(const QByteArray &t, int i)
+{
+    while (i < t.size() && jsonSpace(t.at(i)))
+        ++i;
+    return i;
+}
+
+// The end of the value that starts at i.
+int valueEnd(const QByteArray &t, int i)
+{
+    const int n = t.size();
+    if (i >= n)
+        return n;
+    if (t.at(i) == '"') {
+        for (++i; i < n && t.at(i) != '"'; ++i)
+            if (t.at(i) == '\\')
+                ++i;
+        return qMin(i + 1, n);
+    }
+    if (t.at(i) == '[' || t.at(i) == '{') {
+        int depth = 0;
+        for (; i < n; ++i) {
+            const char c = t.at(i);
+            if (c == '"')
+                i = valueEnd(t, i) - 1;
+            else if (c == '[' || c == '{')
+                ++depth;
+            else if ((c == ']' || c == '}') && --depth == 0)
+                return i + 1;
+        }
+        return n;
+    }
+    while (i < n && !jsonSpace(t.at(i)) && t.at(i) != ',' && t.at(i) != ']' && t.at(i) != '}')
+        ++i;
+    return i;
+}
+
+// The top-level value, after a byte-order mark.
+Span rootSpan(const QByteArray &t)
+{
+    const int i = skipSpace(t, t.startsWith("\xEF\xBB\xBF") ? 3 : 0);
+    return i < t.size() ? Span{i, valueEnd(t, i)} : Span();
+}
+
+// The elements of the array at a.
+QVector<Span> arrayItems(const QByteArray &t, Span a)
+{
+    QVector<Span> items;
+    if (!a.isValid() || t.at(a.begin) != '[')
+        return items;
+    int i = skipSpace(t, a.begin + 1);
+    while (i < a.end && t.at(i) != ']') {
+        const int end = valueEnd(t, i);
+        if (end <= i)
+            break;
+        items.append({i, end});
+        i = skipSpace(t, end);
+        if (i < a.end && t.at(i) == ',')
+            i = skipSpace(t, i + 1);
+    }
+    return items;
+}
+
+// The members of the object at o: the value of the last one of that key (the one a reader
+// takes), where the first key begins and where the last value ends.
+struct Members
+{
+    Span value;
+    int firstKey = -1;
+    QByteArray colon; // between the first key and its value
+    int secondKey = -1;
+    int firstEnd = -1;
+    int lastEnd = -1;
+};
+
+Members objectMembers(const QByteArray &t, Span o, const QString &key)
+{
+    Members m;
+    if (!o.isValid() || t.at(o.begin) != '{')
+        return m;
+    int i = skipSpace(t, o.begin + 1);
+    while (i < o.end && t.at(i) == '"') {
+        const int keyEnd = valueEnd(t, i);
+        const QByteArray raw = t.mid(i + 1, keyEnd - i - 2);
+        const QString name = raw.contains('\\')
+            ? QJsonDocument::fromJson('[' + t.mid(i, keyEnd - i) + ']').array().at(0).toString()
+            : QString::fromUtf8(raw);
+        const int key0 = i;
+        i = skipSpace(t, keyEnd);
+        if (i >= o.end || t.at(i) != ':')
+            break;
+        i = skipSpace(t, i + 1);
+        if (m.firstKey < 0) {
+            m.firstKey = key0;
+            m.colon = t.mid(keyEnd, i - keyEnd);
+        } else if (m.secondKey < 0) {
+            m.secondKey = key0;
+        }
+        const int end = valueEnd(t, i);
+        if (name == key)
+            m.value = {i, end};
+        if (m.firstEnd < 0)
+            m.firstEnd = end;
+        m.lastEnd = end;
+        i = skipSpace(t, end);
+        if (i >= o.end || t.at(i) != ',')
+            break;
+        i = skipSpace(t, i + 1);
+    }
+    return m;
+}
+
+QByteArray spanText(const QByteArray &t, Span s)
+{
+    return t.mid(s.begin, s.end - s.begin);
+}
+
+// How the elements of an array stand: what opens and closes it, what parts them, and whether
+// they stand on lines of their own (then indented so much).
+struct Layout
+{
+    QByteArray open;
+    QByteArray close;
+    QByteArray separator;
+    QByteArray indent;
+    bool lines = false;
+};
+
+QByteArray lineIndent(const QByteArray &t, int i)
+{
+    const int start = i > 0 ? t.lastIndexOf('\n', i - 1) + 1 : 0;
+    int end = start;
+    while (end < t.size() && (t.at(end) == ' ' || t.at(end) == '\t'))
+        ++end;
+    return t.mid(start, end - start);
+}
+
+Layout arrayLayout(const QByteArray &t, Span a, const QVector<Span> &old)
+{
+    Layout l;
+    if (old.isEmpty()) {
+        // The program's own form: elements on lines of their own, one step in, in a text of
+        // lines; in one line, none.
+        const QByteArray indent = lineIndent(t, a.begin);
+        l.lines = t.trimmed().contains('\n');
+        l.indent = l.lines ? indent + "    " : QByteArray();
+        l.open = l.lines ? "[\n" + l.indent : QByteArray("[");
+        l.close = l.lines ? "\n" + indent + ']' : QByteArray("]");
+    } else {
+        l.open = t.mid(a.begin, old.first().begin - a.begin);
+        l.close = t.mid(old.last().end, a.end - old.last().end);
+        for (const Span &item : old)
+            l.lines = l.lines || spanText(t, item).contains('\n');
+        l.indent = l.open.contains('\n') ? l.open.mid(l.open.lastIndexOf('\n') + 1) : lineIndent(t, old.first().begin);
+    }
+    l.separator = old.size() > 1 ? t.mid(old.at(0).end, old.at(1).begin - old.at(0).end) : ',' + l.open.mid(1);
+    return l;
+}
+
+// A new element as the layout writes them: on lines of its own, indented, or in one line.
+QByteArray newElement(const QJsonObject &object, const Layout &l)
+{
+    if (!l.lines)
+        return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    text.chop(1);
+    return text.replace("\n", "\n" + l.indent);
+}
+
+// One element of an array written again: the text of its old element at (kept with the
+// separator before it), or a text of its own (at -1: a new element, parted as the layout says).
+struct Item
+{
+    int at = -1;
+    QByteArray text;
+};
+
+// The text of the array at a with those elements.
+QByteArray joinItems(const QByteArray &t, Span a, const QVector<Span> &old, const Layout &l, const QList<Item> &items)
+{
+    if (items.isEmpty())
+        return old.isEmpty() ? spanText(t, a) : '[' + l.close;
+    QByteArray out = l.open;
+    for (int j = 0; j < items.size(); ++j) {
+        const Item &item = items.at(j);
+        if (j > 0)
+            out += item.at > 0 ? t.mid(old.at(item.at - 1).end, old.at(item.at).begin - old.at(item.at - 1).end)
+                               : l.separator;
+        out += item.text.isNull() ? spanText(t, old.at(item.at)) : item.text;
+    }
+    return out + l.close;
 }
 
 // The plan file's bytes when it holds something that does not read as plans (not JSON, or
@@ -99,9 +311,61 @@ QByteArray unreadablePlanFile()
     return bytes;
 }
 
-bool writePlanFile(const QJsonArray &array)
+bool writePlanFile(const QByteArray &text)
 {
-    return SavedFile::write(CTourPlanMonitor::planFilePath(), QJsonDocument(array).toJson(QJsonDocument::Indented));
+    return SavedFile::write(CTourPlanMonitor::planFilePath(), text);
+}
+
+// The plan's element of the file: its text as read, with the windows deleted taken out of its
+// "time" array and the others added at its end; a plan the file did not hold is written as the
+// program writes plans, in the layout of the array it goes in.
+QByteArray planElement(const TourPlan &plan, const Layout &outer)
+{
+    QByteArray text = plan.text;
+    if (text.isEmpty())
+        text = newElement(QJsonObject{{QStringLiteral("name"), plan.name}, {QStringLiteral("time"), QJsonArray()}}, outer);
+    QSet<int> gone;
+    QList<QPair<QByteArray, QJsonObject>> added;
+    for (const TourTime &w : plan.windows) {
+        if (w.state == TourTime::Deleted) {
+            if (w.at >= 0)
+                gone.insert(w.at);
+        } else if (w.at < 0) {
+            added.append({w.text, QJsonObject{{QStringLiteral("begin"), w.begin.toString(kTimeFormat)},
+                                              {QStringLiteral("end"), w.end.toString(kTimeFormat)}}});
+        }
+    }
+    for (const QByteArray &refused : plan.refused)
+        added.append({refused, QJsonObject()});
+    if (gone.isEmpty() && added.isEmpty())
+        return text;
+    const Span object = rootSpan(text);
+    Members members = objectMembers(text, object, QStringLiteral("time"));
+    if (!members.value.isValid()) {
+        // No "time" yet: one after the last key, parted from it as the keys are.
+        if (members.firstKey < 0) {
+            text.insert(object.begin + 1, "\"time\": []");
+        } else {
+            const QByteArray separator = members.secondKey >= 0
+                ? text.mid(members.firstEnd, members.secondKey - members.firstEnd)
+                : ',' + text.mid(object.begin + 1, members.firstKey - object.begin - 1);
+            text.insert(members.lastEnd, separator + "\"time\"" + members.colon + "[]");
+        }
+    } else if (text.at(members.value.begin) != '[') {
+        // A "time" that is no array holds no windows: the windows added take its place.
+        text.replace(members.value.begin, members.value.end - members.value.begin, "[]");
+    }
+    members = objectMembers(text, rootSpan(text), QStringLiteral("time"));
+    const Span times = members.value;
+    const QVector<Span> old = arrayItems(text, times);
+    const Layout layout = arrayLayout(text, times, old);
+    QList<Item> items;
+    for (int k = 0; k < old.size(); ++k)
+        if (!gone.contains(k))
+            items.append({k, QByteArray()});
+    for (const auto &window : qAsConst(added))
+        items.append({-1, window.first.isNull() ? newElement(window.second, layout) : window.first});
+    return text.left(times.begin) + joinItems(text, times, old, layout, items) + text.mid(times.end);
 }
 
 // A "state" that is not a whole number within int range reads as 0.
@@ -504,7 +768,7 @@ QStandardItemModel *CTourPlanMonitor::addPlanTime(const QString &name, const QSt
 }
 
 bool CTourPlanMonitor::insertPlanTime(const QString &name, const QString &beginText, const QString &endText,
-                                      int state, const QJsonObject &source)
+                                      int state, const QByteArray &text, int at)
 {
     const QTime beginTime = QTime::fromString(beginText, kTimeFormat);
     const QTime endTime = QTime::fromString(endText, kTimeFormat);
@@ -535,7 +799,8 @@ bool CTourPlanMonitor::insertPlanTime(const QString &name, const QString &beginT
                 window.begin = beginTime;
                 window.end = endTime;
                 window.key = m_nextKey++;
-                window.source = source;
+                window.text = text;
+                window.at = at;
                 m_plans[found.value()].windows.append(window);
                 m_keptWindows.append({b, e});
             }
@@ -686,38 +951,21 @@ QList<TourPlan> CTourPlanMonitor::plans() const
 
 int CTourPlanMonitor::savePlans()
 {
-    // The plans held, in list order, each as the object the file gets.
-    QList<QPair<QString, QJsonObject>> held;
+    // The plans held, in list order.
+    QList<TourPlan> held;
     {
         QMutexLocker lock(&m_mutex);
         bool running = false;
         for (const TourPlan &plan : qAsConst(m_plans))
             for (const TourTime &w : plan.windows)
                 running = running || w.running;
-        if (!running) {
-            for (const TourPlan &plan : qAsConst(m_plans)) {
-                QJsonArray times;
-                for (const TourTime &w : qAsConst(plan.windows)) {
-                    if (w.state == TourTime::Deleted)
-                        continue;
-                    QJsonObject window = w.source;
-                    window.insert(QStringLiteral("begin"), w.begin.toString(kTimeFormat));
-                    window.insert(QStringLiteral("end"), w.end.toString(kTimeFormat));
-                    times.append(window);
-                }
-                for (const QJsonValue &window : qAsConst(plan.refused))
-                    times.append(window);
-                QJsonObject object = plan.source;
-                object.insert(QStringLiteral("name"), plan.name);
-                object.insert(QStringLiteral("time"), times);
-                held.append({plan.name, object});
-            }
-        } else {
+        if (running) {
             lock.unlock();
             ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("Title.SaveConfig"),
                                   CInitLanguage::text("Tip.A task is being executed Save failed!"), QMessageBox::Yes, m_boxParent);
             return -1;
         }
+        held = m_plans;
     }
     const QString path = planFilePath();
     // A file the plans could not be read from is kept beside the new one, never replaced unseen.
@@ -731,32 +979,43 @@ int CTourPlanMonitor::savePlans()
     // The slots of the plans held take them in list order; plans new to the file follow the
     // last of those slots.
     QJsonDocument doc;
+    QByteArray text;
     QJsonArray before;
-    if (readPlanFile(&doc) && doc.isArray())
+    if (readPlanFile(&doc, &text) && doc.isArray())
         before = doc.array();
+    else
+        text = QJsonDocument(QJsonArray()).toJson(QJsonDocument::Indented);
+    const Span root = rootSpan(text);
+    const QVector<Span> old = arrayItems(text, root);
+    if (old.size() != before.size()) {
+        qCWarning(lcTour) << "the tour plan file" << planReadPath() << "was not taken apart as it reads; not written";
+        return WriteFailed;
+    }
+    const Layout layout = arrayLayout(text, root, old);
     QSet<QString> heldNames;
-    for (const auto &plan : qAsConst(held))
-        heldNames.insert(plan.first);
-    QJsonArray array;
+    for (const TourPlan &plan : qAsConst(held))
+        heldNames.insert(plan.name);
+    QList<Item> items;
     int next = 0;
     int after = -1;
-    for (const QJsonValue &element : qAsConst(before)) {
+    for (int k = 0; k < before.size(); ++k) {
+        const QJsonValue element = before.at(k);
         const QJsonObject object = element.toObject();
         const bool heldPlan = element.isObject() && !object.contains(kStateKey)
             && heldNames.contains(object.value(QStringLiteral("name")).toString());
         if (!heldPlan) {
-            array.append(element);
+            items.append({k, QByteArray()});
             continue;
         }
         // A second object of a plan held was read into that plan: it is written once.
         if (next < held.size()) {
-            array.append(held.at(next++).second);
-            after = array.size();
+            items.append({k, planElement(held.at(next++), layout)});
+            after = items.size();
         }
     }
-    for (int at = after < 0 ? array.size() : after; next < held.size(); ++at)
-        array.insert(at, held.at(next++).second);
-    if (!writePlanFile(array)) {
+    for (int at = after < 0 ? items.size() : after; next < held.size(); ++at)
+        items.insert(at, {-1, planElement(held.at(next++), layout)});
+    if (!writePlanFile(text.left(root.begin) + joinItems(text, root, old, layout, items) + text.mid(root.end))) {
         qCWarning(lcTour) << "the tour plans could not be written to" << path;
         return WriteFailed;
     }
@@ -777,7 +1036,8 @@ QString CTourPlanMonitor::unreadableCopyPath()
 void CTourPlanMonitor::loadPlans()
 {
     QJsonDocument doc;
-    if (!readPlanFile(&doc) || !doc.isArray()) {
+    QByteArray text;
+    if (!readPlanFile(&doc, &text) || !doc.isArray()) {
         // Told once for the same content: the plans are missing from the list for a reason.
         const QByteArray unreadable = unreadablePlanFile();
         const QString readPath = planReadPath();
@@ -796,31 +1056,51 @@ void CTourPlanMonitor::loadPlans()
         return;
     }
     QStringList refused;
-    for (const QJsonValue &element : doc.array()) {
+    const QJsonArray elements = doc.array();
+    // Each plan and window keeps the text the file spells it in, for the save.
+    QVector<Span> spans = arrayItems(text, rootSpan(text));
+    if (spans.size() != elements.size())
+        spans.clear();
+    for (int k = 0; k < elements.size(); ++k) {
+        const QJsonValue element = elements.at(k);
         if (!element.isObject())
             continue;
         const QJsonObject object = element.toObject();
         if (object.contains(kStateKey))
             continue;
         const QString name = object.value(QStringLiteral("name")).toString();
+        const QByteArray objectText = spans.isEmpty() ? QJsonDocument(object).toJson(QJsonDocument::Compact)
+                                                      : spanText(text, spans.at(k));
         addPlan(name, -1);
+        bool first = false;
         {
             QMutexLocker lock(&m_mutex);
             const auto found = m_planIndex.constFind(name);
-            if (found != m_planIndex.constEnd() && m_plans.at(found.value()).source.isEmpty())
-                m_plans[found.value()].source = object;
+            if (found != m_planIndex.constEnd() && m_plans.at(found.value()).text.isEmpty()) {
+                m_plans[found.value()].text = objectText;
+                first = true;
+            }
         }
-        for (const QJsonValue &time : object.value(QStringLiteral("time")).toArray()) {
-            const QJsonObject window = time.toObject();
+        const QJsonArray times = object.value(QStringLiteral("time")).toArray();
+        QVector<Span> timeSpans = arrayItems(objectText, objectMembers(objectText, rootSpan(objectText), QStringLiteral("time")).value);
+        if (timeSpans.size() != times.size())
+            timeSpans.clear();
+        for (int j = 0; j < times.size(); ++j) {
+            const QJsonObject window = times.at(j).toObject();
+            const QByteArray windowText = timeSpans.isEmpty() ? QJsonDocument(window).toJson(QJsonDocument::Compact)
+                                                              : spanText(objectText, timeSpans.at(j));
             // The item model is rebuilt once, by the callers, after the whole file.
             const QString begin = window.value(QStringLiteral("begin")).toString();
             const QString end = window.value(QStringLiteral("end")).toString();
-            if (!insertPlanTime(name, begin, end, TourTime::Saved, window)) {
+            if (!insertPlanTime(name, begin, end, TourTime::Saved, first ? QByteArray() : windowText, first ? j : -1)) {
                 refused << name + QLatin1Char('\t') + begin + QLatin1Char('\t') + end;
+                // Those of the plan's text stay in it.
+                if (first)
+                    continue;
                 QMutexLocker lock(&m_mutex);
                 const auto found = m_planIndex.constFind(name);
                 if (found != m_planIndex.constEnd())
-                    m_plans[found.value()].refused.append(time);
+                    m_plans[found.value()].refused.append(windowText);
             }
         }
     }
@@ -878,24 +1158,42 @@ QStandardItemModel *CTourPlanMonitor::reloadPlans()
 void CTourPlanMonitor::saveState(int state)
 {
     QJsonDocument doc;
+    QByteArray text;
     // A top level that is not an array is a file the plans cannot be read from: it is kept as it
     // is, for the operator's save to set aside, not replaced by a state nobody asked to write.
-    if (!readPlanFile(&doc) || !doc.isArray())
+    if (!readPlanFile(&doc, &text) || !doc.isArray())
         return;
-    QJsonArray array = doc.array();
+    // Only the state's value changes; the rest of the file stays as written.
+    const QJsonArray array = doc.array();
+    const Span root = rootSpan(text);
+    const QVector<Span> old = arrayItems(text, root);
+    if (old.size() != array.size()) {
+        qCWarning(lcTour) << "the tour plan file" << planReadPath() << "was not taken apart as it reads; no state written";
+        return;
+    }
     bool found = false;
     for (int i = 0; i < array.size() && !found; ++i) {
-        QJsonObject object = array.at(i).toObject();
+        const QJsonObject object = array.at(i).toObject();
         if (!array.at(i).isObject() || !object.contains(kStateKey))
             continue;
-        object.insert(kStateKey, state);
-        array.replace(i, object);
         found = true;
+        // A value that reads as this state already (3.0 for 3) stays as written.
+        const QJsonValue value = object.value(kStateKey);
+        if (value.isDouble() && value.toDouble() == state)
+            break;
+        const Span at = objectMembers(text, old.at(i), kStateKey).value;
+        text.replace(at.begin, at.end - at.begin, QByteArray::number(state));
     }
-    if (!found)
-        array.append(QJsonObject{{kStateKey, state}});
+    if (!found) {
+        const Layout layout = arrayLayout(text, root, old);
+        QList<Item> items;
+        for (int k = 0; k < old.size(); ++k)
+            items.append({k, QByteArray()});
+        items.append({-1, newElement(QJsonObject{{kStateKey, state}}, layout)});
+        text = text.left(root.begin) + joinItems(text, root, old, layout, items) + text.mid(root.end);
+    }
     // The state follows a start or stop, not a save the operator asked for: a failure is a notice.
-    if (!writePlanFile(array))
+    if (!writePlanFile(text))
         WriteFailures::report(planFilePath());
 }
 

@@ -30,18 +30,24 @@ struct TourTime
     QTime end;
     // Tells the window apart from every other one of this run (the table's rows carry it).
     quint64 key = 0;
-    // The window object as the file held it: keys another writer put in are written back.
-    QJsonObject source;
+    // Its place in the "time" array of the plan's text, which holds it as the file spelt it;
+    // -1 for a window not read from there.
+    int at = -1;
+    // A window read from another object of the plan's name, as the file spelt it: written back
+    // so, after the windows of the plan's text.
+    QByteArray text;
 };
 
 struct TourPlan
 {
     QString name;
     QList<TourTime> windows;
-    // The plan object as the file held it (its other keys are written back).
-    QJsonObject source;
-    // Windows of the file that the load refused, as read: written back at the next save.
-    QJsonArray refused;
+    // The plan's object as the file spelt it: a save writes it back as it is, but for the
+    // windows deleted from it and the windows added to it.
+    QByteArray text;
+    // Elements of the plan's "time" arrays in further objects of the same name that the load
+    // refused, as read: written back at the next save (those of the text stay in it).
+    QList<QByteArray> refused;
 };
 
 class CTourPlanMonitor : public QThread
@@ -146,7 +152,7 @@ private:
     void reindexFrom(int first);
     // Validates and adds one window without a box or a model rebuild; false when refused.
     bool insertPlanTime(const QString &name, const QString &begin, const QString &end, int state,
-                        const QJsonObject &source = QJsonObject());
+                        const QByteArray &text = QByteArray(), int at = -1);
     // The names of the scheme's tasks as bytes, taken on the GUI thread for the worker.
     QSet<QByteArray> m_taskNames;
     // Loads whose refused windows were noticed: the file's path and those windows.

@@ -158,15 +158,16 @@ private slots:
             << QString::fromUtf8("琪管理") << QByteArrayList{};
 
         // The login's tour plans saved by hand in GB18030: read as text, and the run state written
-        // at a tour's start or stop keeps what it does not write (in UTF-8, as the file is written).
+        // at a tour's start or stop keeps what it does not write as it stands (in UTF-8, as the file
+        // is written).
         const QByteArray early = "\xd4\xe7\xb0\xe0"; // 早班
         QTest::newRow("tour plan file")
             << "admin_127_0_0_1_9000.json"
             << "[{\"name\":\"" + early + "\",\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\",\"note\":\"" + kManage
                    + "\"}]},{\"state\":1,\"by\":\"" + kQi + "\"}]"
             << QString::fromUtf8("早班")
-            << QByteArrayList{QString::fromUtf8("\"name\": \"早班\"").toUtf8(), QString::fromUtf8("\"note\": \"管理\"").toUtf8(),
-                              QString::fromUtf8("\"by\": \"琪\"").toUtf8(), "\"state\": 3"};
+            << QByteArrayList{QString::fromUtf8("\"name\":\"早班\"").toUtf8(), QString::fromUtf8("\"note\":\"管理\"").toUtf8(),
+                              QString::fromUtf8("\"by\":\"琪\"").toUtf8(), "\"state\":3"};
 
         // Lines another writer put in that are no keys stay through the save of the local settings.
         QTest::newRow("Config.ini")

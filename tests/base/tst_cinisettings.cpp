@@ -69,6 +69,8 @@ private slots:
     void rewriteKeepsOrderAndComments();
     void linesThatAreNoKeysStay_data();
     void linesThatAreNoKeysStay();
+    void lineEndingIsTheFiles_data();
+    void lineEndingIsTheFiles();
     void keysIgnoreCaseAndKeepFirstSpelling();
     void encodingIsTheFiles_data();
     void encodingIsTheFiles();
@@ -395,7 +397,7 @@ void TstCIniSettings::linesThatAreNoKeysStay_data()
         << QByteArray("# written by the installer\r\n\r\n[Login_Info]\r\n# the last server\r\nServerIP=10.0.0.1\r\nPort=9000\r\n");
     QTest::newRow("line without equals")
         << QByteArray("[Login_Info]\nServerIP=10.0.0.1\n  RecordPath D:\\rec ; note\nUserName=admin\n")
-        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nRecordPath D:\\rec ; note\r\nUserName=admin\r\nPort=9000\r\n");
+        << QByteArray("[Login_Info]\nServerIP=10.0.0.1\nRecordPath D:\\rec ; note\nUserName=admin\nPort=9000\n");
     QTest::newRow("after the last key")
         << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nend of settings\r\n")
         << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nend of settings\r\nPort=9000\r\n");
@@ -430,6 +432,52 @@ void TstCIniSettings::linesThatAreNoKeysStay()
     CIniSettings copy(path("copy.ini"));
     QCOMPARE(copy.value("Login_Info/ServerIP").toString(), QString("10.0.0.1"));
     QCOMPARE(copy.value("Login_Info/Port").toInt(), 9000);
+}
+
+// A save writes the line ending the file has (the first one it holds: a file edited on Linux
+// stays LF); a new file, or one of one line, gets CR LF.
+void TstCIniSettings::lineEndingIsTheFiles_data()
+{
+    QTest::addColumn<QByteArray>("before"); // null: no file
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("new file") << QByteArray() << QByteArray("[Login_Info]\r\nPort=9000\r\n");
+    QTest::newRow("one line") << QByteArray("[Login_Info]") << QByteArray("[Login_Info]\r\nPort=9000\r\n");
+    QTest::newRow("CR LF") << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\n")
+                           << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nPort=9000\r\n");
+    QTest::newRow("LF") << QByteArray("[Login_Info]\nServerIP=10.0.0.1\n")
+                        << QByteArray("[Login_Info]\nServerIP=10.0.0.1\nPort=9000\n");
+    QTest::newRow("LF with comments and sections")
+        << QByteArray("; top\n[Login_Info]\n; the server\nServerIP=10.0.0.1 ; kept\nnote\n[skin]\nLanguage=English\n")
+        << QByteArray("; top\n\n[Login_Info]\n; the server\nServerIP=10.0.0.1 ; kept\nnote\nPort=9000\n\n[skin]\n"
+                      "Language=English\n");
+    QTest::newRow("LF after a byte-order mark") << QByteArray("\xEF\xBB\xBF[Login_Info]\nServerIP=10.0.0.1\n")
+                                                << QByteArray("[Login_Info]\nServerIP=10.0.0.1\nPort=9000\n");
+    QTest::newRow("LF first, then CR LF") << QByteArray("[Login_Info]\nServerIP=10.0.0.1\r\nUserName=admin\r\n")
+                                          << QByteArray("[Login_Info]\nServerIP=10.0.0.1\nUserName=admin\nPort=9000\n");
+    QTest::newRow("CR LF first, then LF") << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\nUserName=admin\n")
+                                          << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nUserName=admin\r\nPort=9000\r\n");
+    QTest::newRow("CR") << QByteArray("[Login_Info]\rServerIP=10.0.0.1\r")
+                        << QByteArray("[Login_Info]\rServerIP=10.0.0.1\rPort=9000\r");
+}
+
+void TstCIniSettings::lineEndingIsTheFiles()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const QString file = path("sound.ini");
+    if (!before.isNull())
+        writeAll(file, before);
+    for (int write = 0; write < 2; ++write) {
+        CIniSettings s(file);
+        s.setValue("Login_Info/Port", 9000);
+        QVERIFY(s.commit());
+        QCOMPARE(readAll(file), after);
+    }
+    QVERIFY(QFile::copy(file, path("copy.ini")));
+    CIniSettings copy(path("copy.ini"));
+    QCOMPARE(copy.value("Login_Info/Port").toInt(), 9000);
+    if (before.contains("ServerIP"))
+        QCOMPARE(copy.value("Login_Info/ServerIP").toString(), QString("10.0.0.1"));
 }
 
 void TstCIniSettings::keysIgnoreCaseAndKeepFirstSpelling()

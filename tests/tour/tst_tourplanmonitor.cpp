@@ -22,6 +22,7 @@
 #include "helper_tourfixture.h"
 #include "modalseam.h"
 #include "monitorplanrunner.h"
+#include "testpaths.h"
 
 namespace {
 
@@ -223,9 +224,10 @@ private slots:
             QFile own(path);
             QVERIFY(own.open(QIODevice::ReadOnly));
             const QByteArray text = own.readAll();
-            QVERIFY(text.contains("\"begin\": \"08:00\""));
-            QCOMPARE(text.contains("\"begin\": \"20:00\""), path.endsWith("9000.json"));
-            QCOMPARE(text.contains("\"begin\": \"21:00\""), path.endsWith("9001.json"));
+            // In one line as the older file stands.
+            QVERIFY(text.contains("\"begin\":\"08:00\""));
+            QCOMPARE(text.contains("\"begin\":\"20:00\""), path.endsWith("9000.json"));
+            QCOMPARE(text.contains("\"begin\":\"21:00\""), path.endsWith("9001.json"));
             QFile::remove(path);
         }
     }
@@ -267,6 +269,81 @@ private slots:
         monitor.reloadPlans();
         QCOMPARE(monitor.planNames(), (QStringList{"Morning", "Gone"}));
         QCOMPARE(monitor.plans().at(1).windows.size(), 1);
+    }
+
+    // A save writes back what another writer put in and the program did not change, as it was
+    // written: keys and elements it does not know at every level, the forms of numbers and
+    // times it reads ("+6:00", 1.0, 1E2, -0.0, a number beyond a double), the plans not edited
+    // byte for byte, the layout; a start or stop changes only the state's value. The program's
+    // own file stays in its own form.
+    void saveWritesBackWhatItDidNotChange_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("action"); // "edit" (of Morning, then a save), "save", "start", "stop"
+        QTest::addColumn<QByteArray>("after");
+        // Written by hand: keys and elements the program does not know, odd forms of numbers
+        // and of a time, a key spelt with an escape, brackets and a quote in a text.
+        QFile file(clienttest::testData("/tour/hand-written-plans.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray hand = file.readAll();
+        const QByteArray night = ",\n  {\n      \"name\": \"Night\",\n      \"time\": [\n      ]\n  }";
+        // Night, new to the file, after Noon, the last plan held.
+        const auto withNight = [night](QByteArray text) {
+            return text.insert(text.indexOf(",\n  {\"name\": \"Gone\""), night);
+        };
+        QTest::newRow("edit of another plan")
+            << hand << "edit"
+            << withNight(QByteArray(hand)
+                             .replace("     {\"begin\": \"07:00\", \"end\": \"07:30\"},\n", "")
+                             .replace("\"end\": 1e1}\n", "\"end\": 1e1},\n     {\"begin\":\"08:00\",\"end\":\"09:00\"}\n"));
+        QTest::newRow("save without an edit") << hand << "save" << withNight(hand);
+        QTest::newRow("start") << hand << "start" << hand;
+        QTest::newRow("stop") << hand << "stop" << QByteArray(hand).replace("\"state\": 3.0", "\"state\": 0");
+        QTest::newRow("one line, start")
+            << QByteArray("[{\"name\":\"Noon\",\"time\":[],\"n\":1.0}]") << "start"
+            << QByteArray("[{\"name\":\"Noon\",\"time\":[],\"n\":1.0},{\"state\":3}]");
+        QTest::newRow("one line, edit")
+            << QByteArray("[{\"name\":\"Morning\",\"n\":1.0}, {\"state\":0}]") << "edit"
+            << QByteArray("[{\"name\":\"Morning\",\"n\":1.0,\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\"}]}, "
+                          "{\"name\":\"Noon\",\"time\":[]}, {\"name\":\"Night\",\"time\":[]}, {\"state\":0}]");
+        const auto own = [](const QJsonArray &morning) {
+            const QJsonObject window{{"begin", "12:00"}, {"end", "13:00"}};
+            return QJsonDocument(QJsonArray{QJsonObject{{"name", "Morning"}, {"time", morning}},
+                                            QJsonObject{{"name", "Noon"}, {"time", QJsonArray{window}}},
+                                            QJsonObject{{"name", "Night"}, {"time", QJsonArray()}},
+                                            QJsonObject{{"state", 3}}})
+                .toJson(QJsonDocument::Indented);
+        };
+        const QJsonObject six{{"begin", "06:00"}, {"end", "07:00"}};
+        QTest::newRow("the program's own file, edit")
+            << own({six, QJsonObject{{"begin", "07:00"}, {"end", "07:30"}}}) << "edit"
+            << own({six, QJsonObject{{"begin", "08:00"}, {"end", "09:00"}}});
+    }
+    void saveWritesBackWhatItDidNotChange()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, action);
+        QFETCH(QByteArray, after);
+        writeFile(before);
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        if (action == "edit") {
+            const int row = rows(monitor.model()).indexOf("Morning|07:00 - 07:30|TourPlanGroup.NotPlaying");
+            if (row >= 0)
+                monitor.removePlanTime(row);
+            monitor.addPlanTime("Morning", "08:00", "09:00", TourTime::Added);
+            QVERIFY(rows(monitor.model()).contains("Morning|08:00 - 09:00|TourPlanGroup.NotPlaying"));
+        }
+        // Written again, and read again and written, the same.
+        for (int round = 0; round < 3; ++round) {
+            if (round == 2)
+                monitor.reloadPlans();
+            if (action == "start" || action == "stop")
+                monitor.saveState(action == "start" ? 3 : 0);
+            else
+                QCOMPARE(monitor.savePlans(), 0);
+            QCOMPARE(readFile(), after);
+        }
     }
 
     // Two logins without a saved password, one after the other: the second neither lists nor
@@ -390,7 +467,7 @@ private slots:
         QCOMPARE(ModalSeam::requests().size(), 0);
         QCOMPARE(CTourPlanMonitor::readState(), 1);
         QCOMPARE(monitor.savePlans(), 0);
-        QVERIFY(readFile().contains(QString::fromUtf8("\"name\": \"早班\"").toUtf8()));
+        QVERIFY(readFile().contains(QString::fromUtf8("\"name\":\"早班\"").toUtf8()));
         QVERIFY(!QFile::exists(CTourPlanMonitor::unreadableCopyPath()));
     }
 

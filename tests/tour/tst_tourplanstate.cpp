@@ -105,7 +105,7 @@ private slots:
             return;
         }
         QCOMPARE(doc.toJson(QJsonDocument::Compact), after);
-        QVERIFY(text.contains("\n    {")); // indented by four spaces
+        QVERIFY(!text.contains('\n')); // a file of one line stays in one line
         QCOMPARE(CTourPlanGroup::readState(), 3);
     }
 
