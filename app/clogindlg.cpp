@@ -6,6 +6,7 @@
 #include "cinitlanguage.h"
 #include "cinisettings.h"
 #include "clanguagedlg.h"
+#include "doubleclickguard.h"
 #include "ctourplanmonitor.h"
 #include "ctitlebar.h"
 #include "cuserlist.h"
@@ -53,6 +54,8 @@ CLoginDlg::CLoginDlg(QWidget *parent)
     ui->setupUi(this);
 
     connect(ui->loginBtn, &QPushButton::clicked, this, &CLoginDlg::onLoginClicked);
+    // A double-click logs in once.
+    DoubleClickGuard::install(ui->loginBtn);
     connect(ui->cancelBtn, &QToolButton::clicked, this, &CLoginDlg::onCancelClicked);
     connect(ui->saveCB, &QCheckBox::stateChanged, this, &CLoginDlg::onSaveCBClicked);
     connect(ui->autoCB, &QCheckBox::stateChanged, this, &CLoginDlg::onAutoLoginClicked);

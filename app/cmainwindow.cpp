@@ -6,6 +6,7 @@
 #include "calarmlinkvideodlg.h"
 #include "cclient.h"
 #include "ccontralpanel.h"
+#include "doubleclickguard.h"
 #include "cdeccofingpanel.h"
 #include "cdevicetree.h"
 #include "cmyfiltertreeview.h"
@@ -182,6 +183,9 @@ CMainTitleBar::CMainTitleBar(QWidget *window)
     m_btnConvert->setObjectName(QStringLiteral("SysMin"));
     m_btnConvert->setAutoRaise(true);
     connect(m_btnConvert, &QToolButton::clicked, this, &CMainTitleBar::onConvert);
+    // A double-click switches the view once: its second press does not switch it back, nor
+    // act on what the switch put under the cursor.
+    DoubleClickGuard::install(m_btnConvert);
     m_maximized = false;
     setSkinPath(CInitLanguage::instance()->skinPath());
 }

@@ -154,22 +154,33 @@ int CClient::downloadByTime(const QString &channelId, const QString &fileName, i
 
 // The file a task downloads to: its own name, or with "_2", "_3", ... before the extension
 // while another task holds that name or a file of it is on disk (the download would truncate
-// it). The task's row shows the number too.
+// it). A failed download holds its name for no one: the range asked for again gets that name,
+// and a file of it on disk is the failed download's own part, which the new one replaces. The
+// task's row shows the number too.
 QString CClient::freeDownloadName(PlaybackTask *task, const QString &name)
 {
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     const QString stem = name.left(dot), extension = name.mid(dot);
     auto taken = [&](const QString &candidate) {
         const QString mp4 = candidate.left(candidate.size() - extension.size()) + QStringLiteral(".mp4");
-        for (const PlaybackTask *other : qAsConst(m_downloads))
-            if (other != task && (other->file == candidate || (!task->picture && other->file == mp4)))
+        bool failedPart = false;
+        for (const PlaybackTask *other : qAsConst(m_downloads)) {
+            if (other == task || (other->file != candidate && (task->picture || other->file != mp4)))
+                continue;
+            if (!other->failed)
                 return true;
-        return QFileInfo::exists(candidate) || (!task->picture && QFileInfo::exists(mp4));
+            failedPart = failedPart || other->file == candidate;
+        }
+        return (!failedPart && QFileInfo::exists(candidate)) || (!task->picture && QFileInfo::exists(mp4));
     };
     QString candidate = name;
     int number = 1;
     while (taken(candidate))
         candidate = QStringLiteral("%1_%2%3").arg(stem, QString::number(++number), extension);
+    // The name is this task's now: a failed row that had it no longer makes its file free.
+    for (PlaybackTask *other : qAsConst(m_downloads))
+        if (other != task && other->failed && other->file == candidate)
+            other->file.clear();
     if (number > 1) {
         QString shown = downloadDisplayName(*task);
         const int at = shown.lastIndexOf(QLatin1Char('.'));
@@ -210,6 +221,7 @@ void CClient::startDownload(PlaybackTask *task)
         // A file that cannot be written (or a refused request): the list shows the row failed,
         // and the queue does not try it again.
         task->state = PlaybackTask::Finished;
+        task->failed = true;
         for (int row = 0; row < m_downloadModel.rowCount(); ++row) {
             if (m_downloadModel.index(row, 0).data(kRoleId).toInt() == task->id) {
                 m_downloadModel.setData(m_downloadModel.index(row, 2), -1, Qt::EditRole);
@@ -294,6 +306,7 @@ void CClient::finishDownload(int handle, bool failed)
     if (!task)
         return;
     task->state = PlaybackTask::Finished;
+    task->failed = failed;
     // The names are used here once, whatever becomes of the conversion.
     const bool named = m_conversionNames.contains(handle);
     const QPair<QString, QString> names = m_conversionNames.take(handle);

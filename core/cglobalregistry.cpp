@@ -122,6 +122,38 @@ CPlayWndInfo *CGlobalRegistry::getPlayWndInfo(void *hWnd)
     return recordIn(m_liveWnds, hWnd);
 }
 
+CPlayWndInfo *CGlobalRegistry::findPlayWndInfo(void *hWnd) const
+{
+    if (!hWnd)
+        return nullptr;
+    for (const auto *table : {&m_playbackWnds, &m_popupWnds, &m_liveWnds})
+        if (CPlayWndInfo *info = table->value(hWnd))
+            return info;
+    return nullptr;
+}
+
+bool CGlobalRegistry::forgetIdleWnd(void *hWnd)
+{
+    if (!hWnd)
+        return false;
+    for (auto *table : {&m_liveWnds, &m_popupWnds}) {
+        CPlayWndInfo *info = table->value(hWnd);
+        if (!info)
+            continue;
+        if (info->inUse() || info->isReconnecting() || info->isOfflineWatching() || info->m_kept.valid
+            || !m_liveHandleWnds.keys(info).isEmpty())
+            return false;
+        {
+            QMutexLocker lock(&m_mapMutex);
+            if (m_playbackHandles.contains(info))
+                return false;
+        }
+        table->remove(hWnd);
+        delete info;
+    }
+    return true;
+}
+
 CPlayWndInfo *CGlobalRegistry::getPlaybackWndInfo(void *hWnd)
 {
     return hWnd ? recordIn(m_playbackWnds, hWnd) : nullptr;

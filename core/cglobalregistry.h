@@ -83,6 +83,12 @@ public:
     CPlayWndInfo *getPlayWndInfo(void *hWnd);
     CPlayWndInfo *getPlaybackWndInfo(void *hWnd);
     CPlayWndInfo *getPopupWndInfo(void *hWnd);
+    // The window's record when it has one; makes none.
+    CPlayWndInfo *findPlayWndInfo(void *hWnd) const;
+    // A window closed or gone (a pop-up): its live or pop-up record goes while nothing plays,
+    // waits, reconnects or is kept in it, so windows made and closed over weeks leave nothing
+    // behind. True when the window has no such record now.
+    bool forgetIdleWnd(void *hWnd);
     CPlayWndInfo *getMonitorWndInfo(int wndNo);
     CPlayWndInfo *getAlarmWndInfo(int wndNo);
     CPlayWndInfo *getMapWndInfo(int wndNo);

@@ -25,6 +25,9 @@ struct PlaybackTask
     QString extraText;
     QString file; // the file a task without a window downloads to
     int state = Waiting;
+    // Finished without its file: the start was refused or the download failed. Its name is
+    // free for a download of the range asked for again.
+    bool failed = false;
     int kind = DownloadKind;
     // Set when the download is being stopped: its late progress reports are dropped.
     bool stopped = false;

@@ -58,6 +58,7 @@ CDisplay::~CDisplay()
 {
     if (isPlaying())
         stopVideo();
+    CGlobalRegistry::instance()->forgetIdleWnd(videoHandle());
 }
 
 QPoint CDisplay::cellPosition(int index, const QRect &screen)
@@ -84,11 +85,12 @@ void CDisplay::openVideo(const QString &channelId)
 {
     CClient *client = CClient::instance();
     const int stream = client->localSettings().UseAccessory ? 2 : 1;
-    CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
+    const CPlayWndInfo *record = CGlobalRegistry::instance()->findPlayWndInfo(videoHandle());
     const int before = record ? record->m_nPlayHandle : 0;
     client->onOpenVideo(videoHandle(), channelId, stream, 2, QString());
+    record = CGlobalRegistry::instance()->findPlayWndInfo(videoHandle());
     // The SDK refused to stop the video played before (told): the pop-up still plays that one.
-    if (before > 0 && record->m_nPlayHandle == before && channelId != m_channelId)
+    if (before > 0 && record && record->m_nPlayHandle == before && channelId != m_channelId)
         return;
     m_title->setTitle(CDeviceManager::getChannelFullName(channelId));
     m_channelId = channelId;
@@ -117,11 +119,13 @@ bool CDisplay::stopVideo()
     CClient::instance()->onCloseVideo(videoHandle());
     // A stop the SDK refused leaves the stream in the window: the pop-up still plays it, is not
     // taken for another alarm's video, and the end of its alarm closes it again.
-    const CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
+    const CPlayWndInfo *record = CGlobalRegistry::instance()->findPlayWndInfo(videoHandle());
     if (record && record->m_nPlayHandle > 0)
         return false;
     m_channelId.clear();
     m_notice->hide();
+    // The window's record goes with its video; the next alarm's makes it anew.
+    CGlobalRegistry::instance()->forgetIdleWnd(videoHandle());
     return true;
 }
 

@@ -89,11 +89,12 @@ CEMapDisplay::~CEMapDisplay()
     const CPlayWndInfo *record = CGlobalRegistry::instance()->m_liveWnds.value(videoHandle(), nullptr);
     if (isPlaying() || (record && record->m_kept.valid))
         CClient::instance()->onCloseVideo(videoHandle());
+    CGlobalRegistry::instance()->forgetIdleWnd(videoHandle());
 }
 
 bool CEMapDisplay::isPlaying() const
 {
-    const CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
+    const CPlayWndInfo *record = CGlobalRegistry::instance()->findPlayWndInfo(videoHandle());
     return record && record->m_nPlayHandle > 0;
 }
 
@@ -104,12 +105,15 @@ void *CEMapDisplay::videoHandle() const
 
 void CEMapDisplay::openVideo(const QString &channelId)
 {
-    const CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(videoHandle());
+    const CPlayWndInfo *record = CGlobalRegistry::instance()->findPlayWndInfo(videoHandle());
     const int before = record ? record->m_nPlayHandle : 0;
     const QString shown = record ? record->m_strChannelId : QString();
     // The SDK refused to stop the camera played before (told): the pop-up still names and
-    // drives that one.
-    const auto refused = [&] { return before > 0 && record->m_nPlayHandle == before && shown != channelId; };
+    // drives that one. Looked up anew: a close that succeeds takes the window's record.
+    const auto refused = [&] {
+        const CPlayWndInfo *now = CGlobalRegistry::instance()->findPlayWndInfo(videoHandle());
+        return before > 0 && now && now->m_nPlayHandle == before && shown != channelId;
+    };
     CChannel *node = CDeviceManager::getChannel(channelId);
     if (!node || node->isAlarmInput()) {
         // The title names no camera now: the one played before must not take the PTZ input.
@@ -152,6 +156,8 @@ void CEMapDisplay::onClosed()
     // there, and stays in sight with its controls.
     if (isPlaying() && !isVisible())
         show();
+    // The window's record goes with its video; the next camera makes it anew.
+    CGlobalRegistry::instance()->forgetIdleWnd(videoHandle());
 }
 
 void CEMapDisplay::onSpeedValueChange(int value)

@@ -217,6 +217,39 @@ private slots:
         QCOMPARE(d.dlg.login("127.0.0.1", "9000", "admin", "x"), -4); // the stand-in answers again
     }
 
+    // A double-click on Login logs in once: a refused login tells its refusal once, a login
+    // that succeeds is not asked again behind the accepted dialog.
+    void doubleClickOnLoginLogsInOnce_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("refused") << "nope" << int(QDialog::Rejected) << QStringList{"Tip.User password error."};
+        QTest::newRow("accepted") << "admin123" << int(QDialog::Accepted) << QStringList{};
+    }
+    void doubleClickOnLoginLogsInOnce()
+    {
+        QFETCH(QString, password);
+        QFETCH(int, result);
+        QFETCH(QStringList, told);
+        Dialog d;
+        d.fill("127.0.0.1", "9000", "admin", password);
+        d.dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d.dlg));
+        ModalSeam::clearRequests();
+        auto *button = d.dlg.findChild<QPushButton *>("loginBtn");
+        const QPoint at = button->rect().center();
+        QTest::mousePress(button, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        QTest::mouseDClick(button, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        QCOMPARE(CorsettControl::calls("P_Client_Login").size(), 1);
+        QCOMPARE(shownTexts(), told);
+        QCOMPARE(d.dlg.result(), result);
+    }
+
     void demoServerAnswers_data()
     {
         QTest::addColumn<QString>("user");

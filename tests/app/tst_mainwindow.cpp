@@ -519,6 +519,41 @@ private slots:
         QVERIFY2(taken.widgets.isEmpty(), qPrintable(taken.widgets.join(QStringLiteral(", "))));
     }
 
+    // A double-click on the compact-mode button switches the view once: the second click no
+    // longer switches it back, or acts on what came in the button's place.
+    void doubleClickOnTheCompactButtonSwitchesOnce_data()
+    {
+        QTest::addColumn<bool>("compact"); // the view the double-click starts from
+        QTest::newRow("full view to compact") << false;
+        QTest::newRow("compact view to full") << true;
+    }
+    void doubleClickOnTheCompactButtonSwitchesOnce()
+    {
+        QFETCH(bool, compact);
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.monitorPanel()->displayBox()->changePageNo(4);
+        QToolButton *button = w.titleBar()->convertButton();
+        button->show();
+        if (compact) {
+            w.slot_convert();
+            QVERIFY(w.isCompactMode());
+        }
+        QSignalSpy switched(w.titleBar(), &CMainTitleBar::sig_convert);
+        const QPoint at = button->rect().center();
+        QTest::mousePress(button, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        QTest::mouseDClick(button, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        QCOMPARE(switched.size(), 1);
+        QCOMPARE(w.isCompactMode(), !compact);
+        if (w.isCompactMode())
+            w.slot_convert();
+    }
+
     // A double-click on a page tab's close mark closes that page only. The tab beside it takes
     // the closed tab's place before the second press: its close mark where the tabs are as wide,
     // else its button; neither acts, and the control panel stays in view.

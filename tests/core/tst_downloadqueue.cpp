@@ -404,6 +404,74 @@ private slots:
         QCOMPARE(progress(0).toInt(), 100);
     }
 
+    // A failed download asked for again (the operator queues its range anew) writes to the name
+    // the failed row had, replacing that row's own part, never another file and never a "_2"
+    // beside it; a whole file of the range is never written over.
+    void retryOfAFailedDownloadTakesItsName_data()
+    {
+        QTest::addColumn<QString>("before"); // what the range's first download did
+        QTest::addColumn<bool>("partLeft"); // the failed download left a part on disk
+        QTest::addColumn<int>("hour"); // each row a range of its own
+        QTest::newRow("failed, nothing left") << "" << false << 20;
+        QTest::newRow("failed, its part left") << "" << true << 21;
+        QTest::newRow("a failed second of the range") << "finish" << false << 22;
+        QTest::newRow("retry's row deleted, asked again") << "retry deleted" << false << 23;
+    }
+    void retryOfAFailedDownloadTakesItsName()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, partLeft);
+        QFETCH(int, hour);
+        const QString channel = QStringLiteral("D2004C01");
+        QString whole; // a finished file of the range, which nothing may write over
+        qint64 wholeSize = 0;
+        if (before == "finish") {
+            queue(channel, hour);
+            QTRY_COMPARE_WITH_TIMEOUT(progress(0).toInt(), 100, kDownloadWorkMs);
+            whole = starts().value(0).args.value(5);
+            wholeSize = QFileInfo(whole).size();
+            QVERIFY(wholeSize > 0);
+        }
+        const int failedRow = table()->rowCount();
+        CorsettControl::setDownloadPace(5000, 1);
+        queue(channel, hour);
+        QTRY_COMPARE_WITH_TIMEOUT(starts().size(), failedRow + 1, kDownloadWorkMs);
+        const QString failed = starts().value(failedRow).args.value(5);
+        const QString failedName = table()->index(failedRow, 1).data().toString();
+        CorsettControl::failDownload(CorsettControl::downloads().value(0));
+        QTRY_COMPARE_WITH_TIMEOUT(progress(failedRow).toInt(), -1, kDownloadWorkMs);
+        QTRY_VERIFY_WITH_TIMEOUT(CorsettControl::downloads().isEmpty(), kDownloadWorkMs);
+        if (partLeft) { // as an SDK that keeps what it wrote
+            QFile part(failed);
+            QVERIFY(part.open(QIODevice::WriteOnly));
+            QVERIFY(part.write("part") == 4);
+        }
+
+        CorsettControl::setDownloadPace(20, 25);
+        queue(channel, hour);
+        const int retryRow = failedRow + 1;
+        QTRY_COMPARE_WITH_TIMEOUT(progress(retryRow).toInt(), 100, kDownloadWorkMs);
+        QCOMPARE(starts().value(retryRow).args.value(5), failed);
+        QCOMPARE(table()->index(retryRow, 1).data().toString(), failedName);
+        QVERIFY(QFileInfo(failed).size() > 4);
+        const QString stem = failed.left(failed.size() - 5);
+        QVERIFY2(!QFileInfo::exists(stem + "_2.h264"), qPrintable(stem));
+        QVERIFY(!QFileInfo::exists(stem + "_3.h264"));
+        if (!whole.isEmpty()) {
+            QCOMPARE(failed, whole.left(whole.size() - 5) + "_2.h264");
+            QCOMPARE(QFileInfo(whole).size(), wholeSize);
+        }
+        if (before != "retry deleted")
+            return;
+        // The retry's file is whole now: the failed row's name no longer makes it free.
+        const qint64 retriedSize = QFileInfo(failed).size();
+        QVERIFY(client()->deleteDownload(table()->index(retryRow, 0), 0));
+        queue(channel, hour);
+        QTRY_COMPARE_WITH_TIMEOUT(progress(retryRow).toInt(), 100, kDownloadWorkMs);
+        QCOMPARE(starts().value(retryRow + 1).args.value(5), stem + "_2.h264");
+        QCOMPARE(QFileInfo(failed).size(), retriedSize);
+    }
+
     void batchDeletionTakesTheShiftedRows()
     {
         CorsettControl::setDownloadPace(5000, 1);

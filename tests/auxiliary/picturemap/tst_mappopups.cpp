@@ -129,6 +129,8 @@ private slots:
     void heldDirectionReleasedAfterTheVideoClosed();
     void popupsBackWithTheLink_data();
     void popupsBackWithTheLink();
+    void openingAndClosingLeavesNoRecord_data();
+    void openingAndClosingLeavesNoRecord();
 };
 
 void TestMapPopups::placement_data()
@@ -947,6 +949,88 @@ void TestMapPopups::popupsBackWithTheLink()
         poll(*alarmPopup);
         QCOMPARE(LiveFixture::channelIn(video), QString());
         QVERIFY(alarmPopup->isIdle());
+    }
+}
+
+namespace {
+// Play-window records of live and pop-up windows the registry keeps.
+int windowRecords()
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    return registry->m_liveWnds.size() + registry->m_popupWnds.size();
+}
+} // namespace
+
+void TestMapPopups::openingAndClosingLeavesNoRecord_data()
+{
+    QTest::addColumn<bool>("camera");
+    QTest::addColumn<bool>("destroyed"); // each round's pop-up is destroyed, not closed
+    QTest::newRow("alarm video pop-up closed") << false << false;
+    QTest::newRow("camera pop-up closed") << true << false;
+    QTest::newRow("alarm video pop-up destroyed") << false << true;
+    QTest::newRow("camera pop-up destroyed") << true << true;
+}
+
+// A program running for weeks opens and closes pop-ups without end: a closed or destroyed
+// pop-up leaves no play-window record behind, and a closed one plays again at the next open.
+void TestMapPopups::openingAndClosingLeavesNoRecord()
+{
+    QFETCH(bool, camera);
+    QFETCH(bool, destroyed);
+    QWidget owner;
+    std::unique_ptr<CDisplay> alarmPopup;
+    std::unique_ptr<CEMapDisplay> cameraPopup;
+    const auto make = [&] {
+        if (camera)
+            cameraPopup.reset(new CEMapDisplay(&owner));
+        else
+            alarmPopup.reset(new CDisplay(0, &owner));
+    };
+    const auto video = [&] { return camera ? cameraPopup->videoHandle() : alarmPopup->videoHandle(); };
+    make();
+    const int before = windowRecords();
+    for (int round = 0; round < 4; ++round) {
+        const QString channel = round % 2 ? kOther : kCamera;
+        if (camera)
+            cameraPopup->openVideo(channel);
+        else
+            alarmPopup->openVideo(channel);
+        QCOMPARE(LiveFixture::channelIn(video()), channel);
+        if (destroyed) {
+            camera ? cameraPopup.reset() : alarmPopup.reset();
+            QCoreApplication::processEvents();
+            QCOMPARE(windowRecords(), before);
+            make();
+            continue;
+        }
+        if (camera)
+            cameraPopup->onClosed();
+        else
+            alarmPopup->onClosed();
+        QCoreApplication::processEvents();
+        QCOMPARE(LiveFixture::channelIn(video()), QString());
+        QCOMPARE(windowRecords(), before);
+    }
+    // The pop-up works as before at its next open.
+    CorsettControl::clearCalls();
+    if (camera) {
+        cameraPopup->openVideo(kCamera);
+        QCOMPARE(LiveFixture::channelIn(video()), kCamera);
+        QVERIFY(cameraPopup->isPlaying());
+        cameraPopup->onCommanded(0, 1, 0);
+        cameraPopup->onCommanded(0, 1, 1);
+        QCOMPARE(ptzCalls().size(), 2);
+        QVERIFY(ptzCalls().first().startsWith(kCamera + QLatin1Char(' ')));
+    } else {
+        alarmPopup->openVideo(kCamera);
+        QCOMPARE(LiveFixture::channelIn(video()), kCamera);
+        QVERIFY(alarmPopup->isChannel(kCamera));
+        alarmPopup->onAlarmStop(kCamera);
+        m_clock.advance(CDisplay::CloseDelayMs + 1000);
+        poll(*alarmPopup);
+        QVERIFY(alarmPopup->isIdle());
+        QCOMPARE(LiveFixture::channelIn(video()), QString());
+        QCOMPARE(windowRecords(), before);
     }
 }
 
