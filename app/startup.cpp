@@ -3,6 +3,7 @@
 #include "calarmmanager.h"
 #include "cclient.h"
 #include "cclientprivate.h"
+#include "cdeviceconfigthread.h"
 #include "cemapdlg.h"
 #include "cglobalregistry.h"
 #include "chelpbox.h"
@@ -137,6 +138,9 @@ int runClient(int argc, char *argv[])
         exitCode = CMyApplication::exec();
 
         try {
+            // A job of the configuration worker still under way (a device's blocks read for the
+            // page, an apply) ends before the facade and the SDK go from under it.
+            CDeviceConfigThread::release();
             CMatrixSdkConnect::shutdown(); // the task worker and the registry, within 3 s
             CInitLanguage::release();
             CClient::release();

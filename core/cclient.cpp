@@ -98,6 +98,8 @@ CClient::CClient()
     m_playbackRecordCheckTimer.setInterval(15000);
     connect(&m_recordCheckTimer, SIGNAL(timeout()), this, SLOT(onCheckRecode()));
     connect(&m_playbackRecordCheckTimer, SIGNAL(timeout()), this, SLOT(onCheckPlaybackRecord()));
+    m_conversionTimer.setInterval(500);
+    connect(&m_conversionTimer, &QTimer::timeout, this, [this] { followConversions(); });
 }
 
 CClient::~CClient()
@@ -213,6 +215,7 @@ void CClient::shutdown()
     endRunningRecordings();
     // Downloads the end cuts hold only part of the ranges their names give.
     const QStringList cut = stopRunningDownloads();
+    finishConversions();
     P_Client_Cleanup();
     for (const QString &file : cut)
         dropPartialDownload(file, false);

@@ -542,6 +542,8 @@ public:
         m_convertPollMs = intervalMs;
         m_convertMaxPolls = maxPolls;
     }
+    // Conversions still running after their wait, followed until they end.
+    int runningConversions() const { return m_runningConversions.size(); }
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -694,8 +696,18 @@ private:
     CClientPrivate *m_private = nullptr;
     int m_convertPollMs = 20;
     int m_convertMaxPolls = 1000;
-    // The MP4 name that could not be made, else empty (converted, or no conversion asked for).
+    // The MP4 name that could not be made, else empty (converted, still converting, or no
+    // conversion asked for).
     QString convertRecording(const QString &file);
+    // Polls the conversion job for its end: false when it failed. One still running after the
+    // polls is followed (followConversions) and its failure told then.
+    bool awaitConversion(int job, const QString &target);
+    // Conversions still running after their wait: job and MP4 name. A timer asks after them; the
+    // end of the client waits for them before the SDK goes, or names those it cuts.
+    QMap<int, QString> m_runningConversions;
+    QTimer m_conversionTimer;
+    void followConversions();
+    void finishConversions();
     int writeChannelTitles(QStandardItem *item, int *refused);
     // A box naming a file the operator asked for that was not written.
     void tellFileNotSaved(const QString &file);

@@ -315,19 +315,7 @@ void CClient::finishDownload(int handle, bool failed)
         // the download was written with.
         const int job = P_Client_H264ToMp4(QFile::encodeName(names.first).constData(),
                                            QFile::encodeName(names.second).constData());
-        bool converted = job >= 1;
-        if (job >= 1) {
-            for (int i = 0; i < m_convertMaxPolls; ++i) {
-                const int progress = P_Client_H264ToMp4Progress(job);
-                if (progress > 99)
-                    break;
-                if (progress < 0) {
-                    converted = false;
-                    break;
-                }
-                QThread::msleep(ulong(qMax(0, m_convertPollMs)));
-            }
-        }
+        const bool converted = job >= 1 && awaitConversion(job, names.second);
         if (!converted) // the .h264 stays; the MP4 the list names is not there
             WriteFailures::report(names.second);
     }

@@ -21,7 +21,6 @@ CMapScene::CMapScene(QObject *parent, bool movable)
     : QGraphicsScene(parent), m_view(qobject_cast<CEMapView *>(parent)), m_movable(movable),
       m_download(new CPicFileDownload)
 {
-    connect(m_download, &CPicFileDownload::finished, this, &CMapScene::done);
 }
 
 CMapScene::CMapScene(const QString &pictureName, QObject *parent, bool movable) : CMapScene(parent, movable)
@@ -58,6 +57,9 @@ QPixmap *CMapScene::loadPicture(const QString &name)
     const char *key = nullptr;
     switch (result) {
     case HTTP_FILE_OK:
+        // Taken from the file now: the download's report comes later, when the file may hold
+        // another map's picture of the same name, downloaded meanwhile.
+        done(local);
         break;
     case HTTP_FILE_OPEN_FAILED:
         key = LANGKEY("Tip.Open map file failed!");

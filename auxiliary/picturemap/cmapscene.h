@@ -20,7 +20,7 @@ public:
     CMapScene(const QString &pictureName, QObject *parent, bool movable);
     ~CMapScene() override;
 
-    // Downloads the picture into the maps folder; always null: the picture arrives by done().
+    // Downloads the picture into the maps folder and shows it (done()); always null.
     QPixmap *loadPicture(const QString &name);
     QPixmap picture() const { return m_picture; }
     QMap<QString, QGraphicsWidget *> &items() { return m_items; }

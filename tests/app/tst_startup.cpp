@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <cstdio>
 
+#include "cconfigpagebase.h"
 #include "cinisettings.h"
 #include "cinitlanguage.h"
 #include "corsett_control.h"
@@ -14,6 +15,26 @@
 
 // How long a child's start-up and exit may take on a loaded machine before the test gives up.
 static constexpr int kStartLimitMs = 240000;
+
+// A configuration page whose apply job, on the configuration worker, waits a while for the
+// SDK's clean-up and says whether it came while the job ran.
+class SlowApplyPage : public CConfigPageBase
+{
+public:
+    using CConfigPageBase::CConfigPageBase;
+    int setConfig() override
+    {
+        QDeadlineTimer deadline(2000);
+        while (!CorsettControl::cleanedUp() && !deadline.hasExpired())
+            QThread::msleep(10);
+        std::printf("CONFIGJOB:%s\n", CorsettControl::cleanedUp() ? "cut" : "whole");
+        std::fflush(stdout);
+        return 1;
+    }
+
+protected:
+    bool usesSharedBlocks() const override { return false; }
+};
 
 static int runStartupChild(int argc, char **argv)
 {
@@ -40,12 +61,15 @@ static int runStartupChild(int argc, char **argv)
         std::fflush(stdout);
         return int(QMessageBox::Ok);
     });
-    g_mainWindowShown = [exitWith, realRestart](CMainWindow *w) {
+    const bool configJob = qEnvironmentVariableIsSet("CLIENT_TEST_CONFIG_JOB");
+    g_mainWindowShown = [exitWith, realRestart, configJob](CMainWindow *w) {
         std::printf("MAINWINDOW:%d\n", w->isVisible() ? 1 : 0);
         QWidget *emap = w->findChild<QWidget *>(QStringLiteral("CEMapDlg"));
         std::printf("EMAP:%d\n", emap && emap->isVisible() ? 1 : 0);
         std::printf("LANGUAGE:%s\n", CInitLanguage::instance()->currentLanguage().toUtf8().constData());
         std::fflush(stdout);
+        if (configJob) // a job still running on the worker as the program ends
+            (new SlowApplyPage(w))->apply();
         if (realRestart) // the server says the user was modified: the run ends with 773
             CorsettControl::pushMessage(qEnvironmentVariableIntValue("CLIENT_TEST_PUSH"), 0, {}, 0, {});
         else
@@ -91,10 +115,12 @@ class TestStartup : public QObject
     }
 
     QByteArray run(int exitCode = 0, int pushMessage = 0, const QStringList &arguments = QStringList(),
-                   bool startFails = false)
+                   bool startFails = false, bool configJob = false)
     {
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        if (configJob)
+            e.insert("CLIENT_TEST_CONFIG_JOB", "1");
         if (startFails)
             e.insert("CLIENT_TEST_START_FAILS", "1");
         if (pushMessage)
@@ -277,6 +303,26 @@ private slots:
         QVERIFY2(out.contains("MAINWINDOW:1"), out.constData());
         QVERIFY2(!out.contains("DIALOG:"), out.constData());
         QVERIFY2(out.contains(QString::fromUtf8("LANGUAGE:简体中文").toUtf8()), out.constData());
+        QVERIFY2(out.contains("RETURN:0"), out.constData());
+    }
+
+    // A job still running on the device configuration worker when the program ends (closed, or
+    // restarted), as the read of a device's blocks that choosing it in the tree starts with no
+    // busy indicator: the job ends before the facade and the SDK go, not cut by the clean-up
+    // nor left using a facade deleted under it.
+    void configJobEndsBeforeTheSdk_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("closed") << 0;
+        QTest::newRow("restart") << 773;
+    }
+    void configJobEndsBeforeTheSdk()
+    {
+        QFETCH(int, exitCode);
+        writeLogin(true, "admin123");
+        const QByteArray out = run(exitCode, 0, QStringList(), false, true);
+        QVERIFY2(out.contains("MAINWINDOW:1"), out.constData());
+        QVERIFY2(out.contains("CONFIGJOB:whole"), out.constData());
         QVERIFY2(out.contains("RETURN:0"), out.constData());
     }
 

@@ -17,6 +17,7 @@
 #include "helper_common.h"
 #include "localsettings.h"
 #include "modalseam.h"
+#include "savedfile.h"
 
 namespace {
 
@@ -375,6 +376,62 @@ private slots:
         QVERIFY(QFileInfo(mp4).size() > 0);
         QCOMPARE(logs.size(), 1);
         QCOMPARE(logs.first().at(1).toString(), stopped);
+    }
+
+    // A recording's conversion that still runs when its wait is over and when the client goes
+    // (the quit): the SDK is cleaned up once it has ended, for as long as one conversion's wait;
+    // one that has not ended by then is named, not cut without a word.
+    void runningConversionEndsBeforeTheSdkGoes_data()
+    {
+        QTest::addColumn<int>("reportsBeforeEnd");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("ends meanwhile") << 5 << false;
+        QTest::newRow("still running") << 30 << true;
+    }
+    void runningConversionEndsBeforeTheSdkGoes()
+    {
+        QFETCH(int, reportsBeforeEnd);
+        QFETCH(bool, named);
+        CClient *c = CClient::instance();
+        c->init();
+        QCOMPARE(c->login(QStringLiteral("127.0.0.1"), QStringLiteral("9000"), QStringLiteral("admin"), QStringLiteral("admin123")), 0);
+        c->m_serverVersion = QStringLiteral("20190520");
+        c->updateDeviceInfo();
+        c->setConversionPoll(0, 3);
+        const QString folder = m_dir->path() + QStringLiteral("/Records");
+        QVERIFY(QDir().mkpath(folder));
+        c->localSettings().RecordPath = folder;
+        LocalSettingsSdk::sdk().setConvertToMp4(true);
+        const auto restore = qScopeGuard([] { LocalSettingsSdk::sdk().setConvertToMp4(false); });
+
+        QWidget window;
+        window.resize(352, 288);
+        window.show();
+        void *live = reinterpret_cast<void *>(window.winId());
+        c->onOpenVideo(live, QStringLiteral("D1004C01"));
+        CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(live);
+        QTRY_VERIFY(info->m_nState == 1 && info->m_nPlayHandle > 0);
+        c->onStartLocalRecord(live);
+        QVERIFY(info->m_bRecording);
+        const QString h264 = info->m_strRecordFile;
+        QTRY_VERIFY(QFileInfo(h264).size() > 0);
+        const QString mp4 = h264.left(h264.size() - 5) + QStringLiteral(".mp4");
+        for (int i = 0; i < reportsBeforeEnd; ++i)
+            CorsettControl::scriptResult(QStringLiteral("P_Client_H264ToMp4Progress"), 50);
+        c->onStopLocalRecord(live);
+        QVERIFY(!info->m_bRecording);
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_H264ToMp4Progress")).size(), 3);
+        CorsettControl::clearCalls();
+        CClient::release();
+
+        // The polls after the stop's wait, then the clean-up.
+        const QStringList called = functionsCalled();
+        QVERIFY(called.contains(QStringLiteral("P_Client_Cleanup")));
+        const QStringList before = called.mid(0, called.indexOf(QStringLiteral("P_Client_Cleanup")));
+        QCOMPARE(before.count(QStringLiteral("P_Client_H264ToMp4Progress")), 3);
+        const QList<CorsettControl::Call> polls = CorsettControl::calls(QStringLiteral("P_Client_H264ToMp4Progress"));
+        QCOMPARE(polls.last().result == 100, !named);
+        QCOMPARE(WriteFailures::announced().contains(SavedFile::failureText(mp4)), named);
     }
 
 private:

@@ -154,6 +154,38 @@ private slots:
         QVERIFY(QFileInfo(h264).size() > 0);
     }
 
+    // The SDK's conversion still runs when its wait is over: it is followed, and a failure at
+    // its end is told then, where the MP4 it never made was taken for made.
+    void conversionEndingAfterItsWait_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("fails") << "D1002C04" << -1 << true;
+        QTest::newRow("converts") << "D1003C02" << 100 << false;
+    }
+    void conversionEndingAfterItsWait()
+    {
+        QFETCH(QString, channel);
+        QFETCH(int, end);
+        QFETCH(bool, told);
+        client()->localSettings().VideoStorageFormat = "mp4";
+        P_Client_IsConvertToMp4(1);
+        client()->setConversionPoll(1, 3);
+        const auto polls = qScopeGuard([this] { client()->setConversionPoll(1, 1000); });
+        for (int i = 0; i < 5; ++i)
+            CorsettControl::scriptResult("P_Client_H264ToMp4Progress", 50);
+        CorsettControl::scriptResult("P_Client_H264ToMp4Progress", end);
+        queue(channel, 13);
+        QTRY_COMPARE_WITH_TIMEOUT(CorsettControl::calls("P_Client_H264ToMp4").size(), 1, kDownloadWorkMs);
+        const QString h264 = starts()[0].args.value(5);
+        const QString mp4 = h264.left(h264.size() - 4) + "mp4";
+        QTRY_VERIFY_WITH_TIMEOUT(client()->runningConversions() == 0, kDownloadWorkMs);
+        QCOMPARE(CorsettControl::calls("P_Client_H264ToMp4Progress").size(), 6);
+        QCOMPARE(WriteFailures::announced().contains(SavedFile::failureText(mp4)), told);
+        QVERIFY(QFileInfo(h264).size() > 0);
+    }
+
     void failedDownloadShowsFailed()
     {
         CorsettControl::setDownloadPace(100, 10);

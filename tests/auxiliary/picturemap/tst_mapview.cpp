@@ -72,6 +72,7 @@ private slots:
     void listRightClick();
     void pictureNameInTheDocumentsEncoding_data();
     void pictureNameInTheDocumentsEncoding();
+    void mapsWhosePicturesShareAFileName();
 
 private:
     // A view showing M1 of the demo document with its picture loaded.
@@ -115,6 +116,49 @@ void TestMapView::pictureNameInTheDocumentsEncoding()
     const QByteArray wanted = "GET /maps/" + QUrl::toPercentEncoding(QString::fromUtf8("站台")) + ".png ";
     QTRY_VERIFY(!m_fx->server.requests().isEmpty());
     QVERIFY2(m_fx->server.requests().constFirst().startsWith(wanted), m_fx->server.requests().constFirst().constData());
+}
+
+namespace {
+QByteArray pngOfSize(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+} // namespace
+
+// Two maps whose pictures have one file name in different folders of the server: the view
+// loads them one after the other into the maps folder, and each map shows its own picture,
+// not the one downloaded after it under the same name.
+void TestMapView::mapsWhosePicturesShareAFileName()
+{
+    LoopbackHttpServer server;
+    QVERIFY(server.start([](const QByteArray &path, const QByteArray &) {
+        if (path == "/site/north/plan.png")
+            return LoopbackHttpServer::ok(pngOfSize(40, 30));
+        if (path == "/site/south/plan.png")
+            return LoopbackHttpServer::ok(pngOfSize(60, 50));
+        return LoopbackHttpServer::ok("missing", 404, "Not Found");
+    }));
+    const QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<EMap><Images imgRoot=\""
+                            + server.url("/site/") + "\"><IMG id=\"M1\" name=\"North\" image=\"north/plan.png\"/>"
+                            + "<IMG id=\"M2\" name=\"South\" image=\"south/plan.png\"/></Images>"
+                            + "<Maps><Map id=\"M1\"/><Map id=\"M2\"/></Maps></EMap>";
+    CEMapView view(false, nullptr);
+    CPictureMapDocument doc;
+    QVERIFY(doc.setText(text.constData(), &view));
+    QCoreApplication::sendPostedEvents();
+    view.showMap("M1");
+    QTRY_VERIFY(!view.currentScene()->picture().isNull());
+    QCOMPARE(view.currentScene()->picture().size(), QSize(40, 30));
+    view.showMap("M2");
+    QTRY_VERIFY(!view.currentScene()->picture().isNull());
+    QCOMPARE(view.currentScene()->picture().size(), QSize(60, 50));
+    QVERIFY(ModalSeam::requests().isEmpty());
 }
 
 void TestMapView::panel()
