@@ -782,7 +782,7 @@ private slots:
             const QStringList f = step.split('|');
             m_clock.set(QDateTime::fromString(f.at(0), Qt::ISODate));
             tick(monitor);
-            QCOMPARE(m_runner.log, f.at(1).split(',', QString::SkipEmptyParts));
+            QCOMPARE(m_runner.log, f.at(1).split(',', Qt::SkipEmptyParts));
             QCOMPARE(CGlobalRegistry::instance()->m_planTaskName, f.at(2));
         }
     }
@@ -949,14 +949,14 @@ private slots:
             m_clock.set(utc);
             QCOMPARE(platform::clock()->now().toString("hh:mm"), f.at(1));
             tick(monitor);
-            log << f.at(2).split(',', QString::SkipEmptyParts);
+            log << f.at(2).split(',', Qt::SkipEmptyParts);
             QCOMPARE(m_runner.log, log);
             QCOMPARE(reg->m_planTaskName, f.at(3));
             QStringList playing;
             for (int r = 0; r < monitor.model()->rowCount(); ++r)
                 if (monitor.model()->item(r, 2)->text() == QLatin1String("TourPlanGroup.Playing"))
                     playing << monitor.model()->item(r, 0)->text();
-            QCOMPARE(playing, f.at(4).split(',', QString::SkipEmptyParts));
+            QCOMPARE(playing, f.at(4).split(',', Qt::SkipEmptyParts));
         }
         monitor.setRunState(0);
     }
