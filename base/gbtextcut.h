@@ -81,29 +81,16 @@ inline bool wholeUtf8(const char *bytes, size_t length)
     return true;
 }
 
-// As fit, for a text of either encoding the program reads: a text that is all UTF-8 ends
-// between UTF-8 characters, any other between GB18030 ones.
-inline size_t fitEither(const char *bytes, size_t length, size_t maxBytes)
+// As fit, for UTF-8 text: the start ends between UTF-8 characters.
+inline size_t fitUtf8(const char *bytes, size_t length, size_t maxBytes)
 {
-    if (!bytes || length <= maxBytes || !wholeUtf8(bytes, length))
-        return fit(bytes, length, maxBytes);
+    if (!bytes || length <= maxBytes)
+        return bytes ? length : 0;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes);
     size_t end = maxBytes;
     while (end > 0 && (p[end] & 0xC0) == 0x80)
         --end;
     return end;
-}
-
-// copyField with fitEither.
-inline size_t copyText(char *dst, size_t size, const char *src)
-{
-    return copyCut(dst, size, src, fitEither);
-}
-
-template <size_t N>
-inline size_t copyText(char (&dst)[N], const char *src)
-{
-    return copyText(dst, N, src);
 }
 
 } // namespace gbtext

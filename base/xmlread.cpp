@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextCodec>
+#include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include <tinyxml.h>
 
@@ -53,7 +55,154 @@ bool allUtf8(const TiXmlNode *node)
     return true;
 }
 
+bool startsWith(const char *p, const char *end, const char *tag, bool ignoreCase = false)
+{
+    for (; *tag; ++p, ++tag) {
+        if (p >= end)
+            return false;
+        const char c = ignoreCase ? char(std::tolower(static_cast<unsigned char>(*p))) : *p;
+        if (c != *tag)
+            return false;
+    }
+    return true;
+}
+
+// The character a reference at p ("&#" and digits, "&#x" and hex digits, then ";") names, and
+// its length in *size; -1 for any other text, a number beyond Unicode and a surrogate.
+long referenceAt(const char *p, const char *end, size_t *size)
+{
+    const char *q = p + 2;
+    const bool hex = q < end && *q == 'x';
+    if (hex)
+        ++q;
+    const char *digits = q;
+    long value = 0;
+    for (; q < end && *q != ';'; ++q) {
+        const char c = *q;
+        int d = -1;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        if (d < 0)
+            return -1;
+        value = value * (hex ? 16 : 10) + d;
+        if (value > 0x10FFFF)
+            return -1;
+    }
+    if (q >= end || q == digits || (value >= 0xD800 && value <= 0xDFFF))
+        return -1;
+    *size = size_t(q + 1 - p);
+    return value;
+}
+
 } // namespace
+
+Encoding textEncoding(const char *text, size_t length)
+{
+    if (!text || !validUtf8(text, length))
+        return Encoding::Gb18030;
+    const char *p = text;
+    const char *end = text + length;
+    if (startsWith(p, end, "\xEF\xBB\xBF"))
+        p += 3;
+    while (p < end && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    if (!startsWith(p, end, "<?xml", true))
+        return Encoding::Utf8;
+    // The declaration's encoding="..." (either quote, blanks around "="), as the parser reads it.
+    const char *close = static_cast<const char *>(std::memchr(p, '>', size_t(end - p)));
+    for (const char *q = p + 5; close && q < close; ++q) {
+        if (!startsWith(q, close, "encoding", true))
+            continue;
+        q += 8;
+        while (q < close && std::isspace(static_cast<unsigned char>(*q)))
+            ++q;
+        if (q >= close || *q++ != '=')
+            break;
+        while (q < close && std::isspace(static_cast<unsigned char>(*q)))
+            ++q;
+        if (q >= close || (*q != '"' && *q != '\''))
+            break;
+        const char *value = q + 1;
+        const char *valueEnd = static_cast<const char *>(std::memchr(value, *q, size_t(close - value)));
+        if (!valueEnd)
+            break;
+        return namesGb(std::string(value, size_t(valueEnd - value)).c_str()) ? Encoding::Gb18030 : Encoding::Utf8;
+    }
+    return Encoding::Utf8;
+}
+
+bool referencesAsBytes(const char *text, size_t length, Encoding encoding, std::string *out)
+{
+    if (!text || !out || std::string_view(text, length).find("&#") == std::string_view::npos)
+        return false;
+    std::string result;
+    result.reserve(length);
+    const char *p = text;
+    const char *end = text + length;
+    // Copies up to the end of what starts at p and closes with close (the rest when it does not).
+    const auto copyThrough = [&](size_t from, const char *close) {
+        const std::string_view rest(p, size_t(end - p));
+        const size_t at = rest.find(close, from);
+        const size_t n = at == std::string_view::npos ? rest.size() : at + std::strlen(close);
+        result.append(p, n);
+        p += n;
+    };
+    bool inTag = false;
+    char quote = 0;
+    bool changed = false;
+    while (p < end) {
+        const char c = *p;
+        if (!inTag && c == '<') {
+            if (startsWith(p, end, "<!--")) {
+                copyThrough(4, "-->");
+            } else if (startsWith(p, end, "<![CDATA[")) {
+                copyThrough(9, "]]>");
+            } else if (startsWith(p, end, "<!") || startsWith(p, end, "<?")) {
+                copyThrough(2, ">");
+            } else {
+                inTag = true;
+                result += c;
+                ++p;
+            }
+            continue;
+        }
+        if (inTag) {
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                inTag = false;
+            }
+        }
+        size_t size = 0;
+        const long character = c == '&' && (!inTag || quote) && p + 1 < end && p[1] == '#' ? referenceAt(p, end, &size) : -1;
+        if (character >= 0x80) {
+            const uint ucs4 = uint(character);
+            result += bytes(QString::fromUcs4(&ucs4, 1), encoding).toStdString();
+            p += size;
+            changed = true;
+            continue;
+        }
+        result += c;
+        ++p;
+    }
+    if (changed)
+        out->swap(result);
+    return changed;
+}
+
+bool referencesAsBytes(const char *text, size_t length, std::string *out)
+{
+    if (!text || std::string_view(text, length).find("&#") == std::string_view::npos)
+        return false;
+    return referencesAsBytes(text, length, textEncoding(text, length), out);
+}
 
 Encoding encodingOf(const TiXmlNode &node, Encoding otherwise)
 {
@@ -92,8 +241,11 @@ bool parse(TiXmlDocument &doc, const char *text, size_t length, int maxDepth)
         length = size_t(static_cast<const char *>(nul) - text);
     if (length == 0)
         return false;
-    const bool utf8 = validUtf8(text, length);
-    const std::string copy(text, length); // the parser reads up to a NUL
+    std::string copy(text, length); // the parser reads up to a NUL
+    std::string given;
+    if (referencesAsBytes(copy.data(), copy.size(), &given))
+        copy.swap(given);
+    const bool utf8 = validUtf8(copy.data(), copy.size());
     const char *start = copy.c_str();
     // A byte-order mark before text that is not UTF-8 after all: the parser would not skip it.
     if (!utf8 && copy.compare(0, 3, "\xEF\xBB\xBF") == 0)

@@ -5,6 +5,7 @@
 // that no lead byte swallows the quote after it. The bytes of names and values stay as they were.
 #include <QString>
 #include <cstddef>
+#include <string>
 
 #include "xmlnesting.h"
 
@@ -38,6 +39,19 @@ bool namesGb(const char *encodingName);
 // comment of node and below is not whole UTF-8 (text that is not all UTF-8 is GB18030
 // throughout); otherwise the one its kind of file holds when nothing in it says (otherwise).
 Encoding encodingOf(const TiXmlNode &node, Encoding otherwise = Encoding::Utf8);
+
+// The encoding a whole document's text is read in, as encodingOf gives it once parsed: GB18030
+// when the text is not all UTF-8 or its declaration names a GB encoding, else UTF-8.
+Encoding textEncoding(const char *text, size_t length);
+
+// The parser gives one byte for a reference to a character beyond ASCII ("&#31449;", "&#x7AD9;")
+// whenever it reads byte by byte, and in a document that declares nothing. Each such reference in
+// element texts and attribute values is therefore given as the character's bytes in encoding
+// first (comments, CDATA sections, declarations and the document type stay as they are). false,
+// with out untouched, when the text holds none.
+bool referencesAsBytes(const char *text, size_t length, Encoding encoding, std::string *out);
+// The same in the encoding the whole text is read in (textEncoding).
+bool referencesAsBytes(const char *text, size_t length, std::string *out);
 
 QTextCodec *codec(Encoding encoding);
 // A name or value of a document in the document's encoding.

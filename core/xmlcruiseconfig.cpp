@@ -5,12 +5,13 @@
 
 #include "gbtextcut.h"
 #include "safestring.h"
+#include "xmlread.h"
 
-CruiseItem::CruiseItem(int32_t id, const char *name)
+CruiseItem::CruiseItem(int32_t id, const char *name, bool gb18030)
     : m_id(id), m_cursor(m_points.end()), m_run(m_points.end()), m_following(m_points.end())
 {
     // Cut between characters, never inside one.
-    gbtext::copyText(m_name, name);
+    gbtext::copyCut(m_name, sizeof m_name, name, gb18030 ? gbtext::fit : gbtext::fitUtf8);
 }
 
 CruiseItem::~CruiseItem() = default;
@@ -127,7 +128,7 @@ CruiseItem *XMLCruiseConfig::AddCruise(int32_t id, const char *name)
     ReleasePrint();
     if (CruiseItem *cruise = FindCruise(id))
         return cruise;
-    m_cruises.emplace_back(new CruiseItem(id, name));
+    m_cruises.emplace_back(new CruiseItem(id, name, m_gb18030));
     return m_cruises.back().get();
 }
 
@@ -163,6 +164,7 @@ void XMLCruiseConfig::Clear()
 {
     m_cruises.clear();
     m_cursor = m_cruises.end();
+    m_gb18030 = false;
     ReleasePrint();
 }
 
@@ -171,6 +173,9 @@ int XMLCruiseConfig::Read(const TiXmlDocument *doc)
     const TiXmlElement *root = doc ? doc->FirstChildElement("CruiseConfig") : nullptr;
     if (!root)
         return -201;
+    // The names are cut as the document's texts read: GB18030 throughout when it says so or is
+    // not all UTF-8, else UTF-8.
+    m_gb18030 = XmlRead::encodingOf(*doc) == XmlRead::Encoding::Gb18030;
     for (const TiXmlElement *c = root->FirstChildElement("Cruise"); c; c = c->NextSiblingElement("Cruise")) {
         const char *id = c->Attribute("id");
         const char *name = id ? c->Attribute("name") : nullptr;

@@ -27,7 +27,8 @@ private:
 class CruiseItem
 {
 public:
-    CruiseItem(int32_t id, const char *name);
+    // A name longer than the field is cut between characters of its encoding.
+    CruiseItem(int32_t id, const char *name, bool gb18030);
     ~CruiseItem();
     CruiseItem(const CruiseItem &) = delete;
     CruiseItem &operator=(const CruiseItem &) = delete;
@@ -88,4 +89,6 @@ private:
     using CruiseList = std::list<std::unique_ptr<CruiseItem>>;
     CruiseList m_cruises;
     CruiseList::iterator m_cursor;
+    // The names' encoding, that of the document read (UTF-8 until one is).
+    bool m_gb18030 = false;
 };

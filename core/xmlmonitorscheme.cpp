@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include <tinyxml.h>
 
 #include "gbtextcut.h"
 #include "xmlnesting.h"
+#include "xmlread.h"
 #include "savedfile.h"
 #include "xmlparserbase.h"
 
@@ -541,7 +543,11 @@ int XMLMonitorScheme::Parse(const char *text)
         SetError("Document Parse Data Failed, Maybe Invalid XML Format");
         return -102;
     }
-    // Byte by byte: names are GB18030 whatever the declaration says.
+    // Byte by byte: names are GB18030 whatever the declaration says, and so are the characters
+    // of references.
+    std::string given;
+    if (XmlRead::referencesAsBytes(text, length, XmlRead::Encoding::Gb18030, &given))
+        text = given.c_str();
     doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);
     if (doc.Error()) {
         SetError("Document Parse Data Failed, Maybe Invalid XML Format");

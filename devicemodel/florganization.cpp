@@ -3,10 +3,12 @@
 #include "safestring.h"
 #include "bulkmemory.h"
 #include "xmlnesting.h"
+#include "xmlread.h"
 
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <tinyxml.h>
 #include <vector>
 
@@ -714,7 +716,11 @@ int CFLOrganization::parseText(const char *text, size_t length)
         m_pool.reset(new CFLNodePool);
     const ReaderPoolScope poolScope(m_pool.get());
     TiXmlDocument doc;
-    // Legacy mode keeps the bytes of the server's texts exactly as they are.
+    // Legacy mode keeps the bytes of the server's texts exactly as they are; a character
+    // reference becomes the character's bytes in GB18030, the texts' encoding, first.
+    std::string given;
+    if (XmlRead::referencesAsBytes(text, length, XmlRead::Encoding::Gb18030, &given))
+        text = given.c_str();
     doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);
     if (doc.Error())
         return FLErrMalformed;

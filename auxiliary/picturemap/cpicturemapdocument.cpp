@@ -1,9 +1,13 @@
 #include "mapdocument.h"
 #include "xmlnesting.h"
+#include "xmlread.h"
 
 #include "cemapview.h"
 
 #include <tinyxml.h>
+
+#include <cstring>
+#include <string>
 
 CPictureMapDocument::CPictureMapDocument() = default;
 
@@ -14,6 +18,10 @@ bool CPictureMapDocument::setText(const char *text, CEMapView *view, OnFailure o
     auto doc = std::make_unique<TiXmlDocument>();
     const bool nestingOk = xmlguard::nestingWithin(text ? text : "", xmlguard::DefaultMaxDepth,
                                                    xmlguard::Encoding::Legacy);
+    // Character references become the characters' bytes in the document's encoding first.
+    std::string given;
+    if (nestingOk && text && XmlRead::referencesAsBytes(text, std::strlen(text), &given))
+        text = given.c_str();
     if (nestingOk)
         doc->Parse(text ? text : "", nullptr, TIXML_ENCODING_LEGACY);
     const bool ok = nestingOk && !doc->Error() && doc->RootElement();

@@ -150,6 +150,48 @@ private slots:
         QCOMPARE(XmlRead::bytes(XmlRead::text(item->Attribute("user"), encoding), encoding), QByteArray(item->Attribute("user")));
     }
 
+    // A character reference gives the character in the document's encoding, as the texts
+    // beside it are: never one byte of it, which would make a UTF-8 document read as GB18030.
+    // In a comment or a CDATA section it is text like any other.
+    void characterReferences_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("body");
+        const QByteArray gbDecl = "<?xml version=\"1.0\" encoding=\"GB18030\" ?>\n";
+        const QString platform = QString::fromUtf8("站台"), clerk = QString::fromUtf8("职员");
+        const QString beyond = QString::fromUcs4(U"\U00020000x");
+        const auto item = [](const QByteArray &title, const QByteArray &user, const QByteArray &body = QByteArray()) {
+            return "<List><Item title=\"" + title + "\" user=\"" + user + "\">" + body + "</Item></List>";
+        };
+        QTest::newRow("UTF-8, nothing declared")
+            << item("&#31449;&#x53F0;", clerk.toUtf8(), "&#31449;") << platform << clerk << QString::fromUtf8("站");
+        QTest::newRow("UTF-8 declared")
+            << kUtf8Decl + item("&#31449;&#x53F0;", clerk.toUtf8(), "&#31449;") << platform << clerk << QString::fromUtf8("站");
+        QTest::newRow("GB18030 declared")
+            << gbDecl + item("&#31449;&#21488;", kClerk, "&#x7AD9;") << platform << clerk << QString::fromUtf8("站");
+        QTest::newRow("GB18030 by its bytes")
+            << kUtf8Decl + item("&#x7AD9;&#x53F0;", kSouthGate) << platform << QString::fromUtf8("南门") << QString();
+        QTest::newRow("beyond two bytes, UTF-8") << item("&#x20000;x", "a") << beyond << "a" << QString();
+        QTest::newRow("beyond two bytes, GB18030") << gbDecl + item("&#131072;x", kClerk) << beyond << clerk << QString();
+        QTest::newRow("ASCII, GB18030") << gbDecl + item("&#60;&#x26;b", kClerk) << "<&b" << clerk << QString();
+        QTest::newRow("in a comment and a CDATA section, GB18030")
+            << gbDecl + "<!-- &#31449; -->" + item(kPlatform, "a", "<![CDATA[&#31449;]]>") << platform << "a" << "&#31449;";
+    }
+
+    void characterReferences()
+    {
+        QFETCH(QByteArray, text);
+        TiXmlDocument doc;
+        QVERIFY(XmlRead::parse(doc, text.constData(), size_t(text.size())));
+        const XmlRead::Encoding encoding = XmlRead::encodingOf(doc);
+        const TiXmlElement *item = doc.RootElement()->FirstChildElement("Item");
+        QTEST(XmlRead::text(item->Attribute("title"), encoding), "title");
+        QTEST(XmlRead::text(item->Attribute("user"), encoding), "user");
+        QTEST(XmlRead::text(item->GetText(), encoding), "body");
+    }
+
     void folderIsUnreadable()
     {
         QTemporaryDir dir;

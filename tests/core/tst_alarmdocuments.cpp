@@ -895,6 +895,17 @@ void TestAlarmDocuments::cruiseRead_data()
     QTest::newRow("UTF-8 name cut between characters")
         << QByteArray("<CruiseConfig><Cruise id=\"1\" name=\"" + QByteArray(29, 'n') + "\xe4\xb8\xad\" pointId=\"0\"/></CruiseConfig>")
         << 0 << "1'" + QString(29, QLatin1Char('n')) + "'c0";
+    // The cut follows the document's encoding, not a guess per name: 涓颁赴 in GB18030 is two
+    // UTF-8 characters byte for byte, and a UTF-8 cut would keep half of 颁.
+    const QByteArray threeGb = "\xe4\xb8\xb0\xe4\xb8\xb0";
+    QTest::newRow("GB18030 declared, name whose bytes are UTF-8 too")
+        << "<?xml version=\"1.0\" encoding=\"GB18030\"?><CruiseConfig><Cruise id=\"1\" name=\"" + QByteArray(28, 'n') + threeGb
+               + "\" pointId=\"0\"/></CruiseConfig>"
+        << 0 << "1'" + QString(28, QLatin1Char('n')) + QString::fromLatin1("\xe4\xb8") + "'c0";
+    QTest::newRow("GB18030 beside, name whose bytes are UTF-8 too")
+        << "<CruiseConfig><Cruise id=\"1\" name=\"\xb9\xdc\" pointId=\"0\"/><Cruise id=\"2\" name=\"" + QByteArray(28, 'n')
+               + threeGb + "\" pointId=\"0\"/></CruiseConfig>"
+        << 0 << "1'" + QString::fromLatin1("\xb9\xdc") + "'c0; 2'" + QString(28, QLatin1Char('n')) + QString::fromLatin1("\xe4\xb8") + "'c0";
 }
 
 void TestAlarmDocuments::cruiseRead()

@@ -48,6 +48,7 @@ private slots:
     void printedForm_data();
     void printedForm();
     void readValues();
+    void characterReferences();
     void readerCodes_data();
     void readerCodes();
     void failedReadKeepsDocument();
@@ -142,6 +143,21 @@ void TestMonitorScheme::readValues()
     XMLMonitorScheme noEnd;
     QCOMPARE(noEnd.Parse("<MonitorScheme><Projects><Project name=\"P\"><ITask id=\"1\" beginTime=\"5\"/></Project></Projects></MonitorScheme>"), 0);
     QCOMPARE(noEnd.FindProject("P")->Item(0)->endTime, 0);
+}
+
+// Names written as character references read as the characters in GB18030, the scheme's
+// encoding, and are printed so.
+void TestMonitorScheme::characterReferences()
+{
+    XMLMonitorScheme doc;
+    QCOMPARE(doc.Parse("<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" name=\"&#24033;&#x68C0;\" windows=\"1\">"
+                       "<Window wndNO=\"1\"><Channel id=\"C1\" subStream=\"1\" timeSpan=\"10\" presetPos=\"-1\" "
+                       "text=\"&#31449;&#x53F0;\"/></Window></Task></Tasks></MonitorScheme>"),
+             0);
+    QTextCodec *gb = QTextCodec::codecForName("GB18030");
+    QCOMPARE(gb->toUnicode(doc.FirstTask()->Name()), QString::fromUtf8("巡检"));
+    QCOMPARE(gb->toUnicode(doc.FirstTask()->Window(0)->Channel(0)->text), QString::fromUtf8("站台"));
+    QVERIFY(printed(doc).contains("name=\"" + gb->fromUnicode(QString::fromUtf8("巡检")) + "\""));
 }
 
 void TestMonitorScheme::readerCodes_data()

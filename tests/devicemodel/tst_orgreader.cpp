@@ -60,6 +60,8 @@ private slots:
     void fieldWidths();
     void multiByteTextsCutBetweenCharacters_data();
     void multiByteTextsCutBetweenCharacters();
+    void characterReferences_data();
+    void characterReferences();
     void integersAndNumbers();
     void refusedTexts_data();
     void refusedTexts();
@@ -370,6 +372,34 @@ void TestOrgReader::multiByteTextsCutBetweenCharacters()
     QTextCodec::codecForName("GB18030")->toUnicode(got.constData(), got.size(), &state);
     QCOMPARE(state.invalidChars, 0);
     QCOMPARE(state.remainingChars, 0);
+}
+
+// A character reference in the server's texts is the character in GB18030, the encoding the
+// texts are read in, whatever the document declares.
+void TestOrgReader::characterReferences_data()
+{
+    QTest::addColumn<QByteArray>("declaration");
+    QTest::addColumn<QByteArray>("title");
+    QTest::newRow("none") << QByteArray() << QByteArray("&#31449;&#x53F0;");
+    QTest::newRow("UTF-8") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") << QByteArray("&#31449;&#x53F0;");
+    QTest::newRow("GB18030") << QByteArray("<?xml version=\"1.0\" encoding=\"GB18030\"?>") << QByteArray("&#31449;\xcc\xa8");
+}
+
+void TestOrgReader::characterReferences()
+{
+    QFETCH(QByteArray, declaration);
+    QFETCH(QByteArray, title);
+    const QByteArray platform = QTextCodec::codecForName("GB18030")->fromUnicode(QString::fromUtf8("站台"));
+    const std::string t(title.constData(), size_t(title.size()));
+    const std::string xml = declaration.toStdString()
+        + org(dep("<Device id=\"D1\" type=\"t\" model=\"m\" manufacturer=\"0\" ip=\"10.0.0.1\" desc=\"d\" channel=\"1\" title=\""
+                  + t + "\" rights=\"\"><Channel num=\"1\" id=\"C1\" camera=\"c\" title=\"" + t + "&#x20000;\"/></Device>"));
+    CFLOrganization doc;
+    QCOMPARE(doc.Parse(xml.c_str()), 0);
+    CFLDevice *d = doc.firstDepartment()->firstDevice();
+    QVERIFY(d);
+    QCOMPARE(QByteArray(d->title), platform);
+    QCOMPARE(QByteArray(d->firstChannel()->title), platform + "\x95\x32\x82\x36");
 }
 
 void TestOrgReader::integersAndNumbers()

@@ -3,7 +3,7 @@
 # Inputs that once failed are kept in tests/data/devmodel/fuzz.
 client_fuzz_target(orgreader fuzz_orgreader.cpp
     SOURCES ${src}/devicemodel/florganization.cpp ${src}/devicemodel/safestring.cpp
-            ${src}/platform/bulkmemory.cpp ${src}/base/xmlnesting.cpp
+            ${src}/platform/bulkmemory.cpp ${src}/base/xmlnesting.cpp ${src}/base/xmlread.cpp
     INCLUDES ${src}/devicemodel ${src}/platform ${src}/base
-    LINKS PkgConfig::TINYXML
+    LINKS PkgConfig::TINYXML Qt5::Core
     FIXTURES ${here}/corpus_orgreader ${data}/devmodel/fuzz)

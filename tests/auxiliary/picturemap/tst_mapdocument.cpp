@@ -18,6 +18,8 @@ private slots:
     void writeBack();
     void encodings_data();
     void encodings();
+    void characterReferences_data();
+    void characterReferences();
     void pictureFileName_data();
     void pictureFileName();
     void replaceDocument();
@@ -110,6 +112,31 @@ void TestMapDocument::encodings()
     QTEST(MapDoc::textAttribute(img, "image"), "image");
     QCOMPARE(MapDoc::findImage(doc->RootElement(), MapDoc::id(img)), img);
     QCOMPARE(MapDoc::sourceName(nullptr), QString());
+}
+
+// A character reference in the document the server sends reads as that character, in the
+// document's encoding, and leaves the other texts of a UTF-8 document UTF-8.
+void TestMapDocument::characterReferences_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("image");
+    const QByteArray platform = "\xd5\xbe\xcc\xa8"; // 站台 in GB18030, UTF-8 bytes as well
+    QTest::newRow("UTF-8") << "<R><IMG id=\"" + QString::fromUtf8("图1").toUtf8() + "\" image=\"&#31449;&#x53F0;.png\"/></R>"
+                           << QString::fromUtf8("图1") << QString::fromUtf8("站台.png");
+    QTest::newRow("declared GB18030")
+        << "<?xml version=\"1.0\" encoding=\"GB18030\"?><R><IMG id=\"" + platform + "\" image=\"&#31449;&#21488;.png\"/></R>"
+        << QString::fromUtf8("站台") << QString::fromUtf8("站台.png");
+}
+
+void TestMapDocument::characterReferences()
+{
+    QFETCH(QByteArray, text);
+    CPictureMapDocument doc;
+    QVERIFY(doc.setText(text.constData(), nullptr));
+    const TiXmlElement *img = doc.root()->FirstChildElement("IMG");
+    QTEST(MapDoc::id(img), "id");
+    QTEST(MapDoc::textAttribute(img, "image"), "image");
 }
 
 void TestMapDocument::pictureFileName_data()
