@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include "doubleclick.h"
 #include "cclient.h"
 #include "clogindlg.h"
 #include "corsett_control.h"
@@ -238,13 +239,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&d.dlg));
         ModalSeam::clearRequests();
         auto *button = d.dlg.findChild<QPushButton *>("loginBtn");
-        const QPoint at = button->rect().center();
-        QTest::mousePress(button, Qt::LeftButton, {}, at);
-        QTest::mouseRelease(button, Qt::LeftButton, {}, at);
-        QCoreApplication::processEvents();
-        QTest::mouseDClick(button, Qt::LeftButton, {}, at);
-        QTest::mouseRelease(button, Qt::LeftButton, {}, at);
-        QCoreApplication::processEvents();
+        clienttest::doubleClickAt(button, button->rect().center());
         QCOMPARE(CorsettControl::calls("P_Client_Login").size(), 1);
         QCOMPARE(shownTexts(), told);
         QCOMPARE(d.dlg.result(), result);

@@ -541,13 +541,7 @@ private slots:
             QVERIFY(w.isCompactMode());
         }
         QSignalSpy switched(w.titleBar(), &CMainTitleBar::sig_convert);
-        const QPoint at = button->rect().center();
-        QTest::mousePress(button, Qt::LeftButton, {}, at);
-        QTest::mouseRelease(button, Qt::LeftButton, {}, at);
-        QCoreApplication::processEvents();
-        QTest::mouseDClick(button, Qt::LeftButton, {}, at);
-        QTest::mouseRelease(button, Qt::LeftButton, {}, at);
-        QCoreApplication::processEvents();
+        clienttest::doubleClickAt(button, button->rect().center());
         QCOMPARE(switched.size(), 1);
         QCOMPARE(w.isCompactMode(), !compact);
         if (w.isCompactMode())
