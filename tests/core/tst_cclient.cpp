@@ -321,15 +321,8 @@ private slots:
     void runningRecordingsEndBeforeTheSdkGoes()
     {
         CClient *c = CClient::instance();
-        c->init();
-        QCOMPARE(c->login(QStringLiteral("127.0.0.1"), QStringLiteral("9000"), QStringLiteral("admin"), QStringLiteral("admin123")), 0);
-        c->m_serverVersion = QStringLiteral("20190520");
-        c->updateDeviceInfo();
-        c->setConversionPoll(0, 1000);
+        QVERIFY(loginRecordingToMp4(c, 1000));
         const QString folder = m_dir->path() + QStringLiteral("/Records");
-        QVERIFY(QDir().mkpath(folder));
-        c->localSettings().RecordPath = folder;
-        LocalSettingsSdk::sdk().setConvertToMp4(true);
         const auto restore = qScopeGuard([] { LocalSettingsSdk::sdk().setConvertToMp4(false); });
         CGlobalRegistry *registry = CGlobalRegistry::instance();
 
@@ -393,15 +386,8 @@ private slots:
         QFETCH(int, reportsBeforeEnd);
         QFETCH(bool, named);
         CClient *c = CClient::instance();
-        c->init();
-        QCOMPARE(c->login(QStringLiteral("127.0.0.1"), QStringLiteral("9000"), QStringLiteral("admin"), QStringLiteral("admin123")), 0);
-        c->m_serverVersion = QStringLiteral("20190520");
-        c->updateDeviceInfo();
-        c->setConversionPoll(0, 3);
+        QVERIFY(loginRecordingToMp4(c, 3));
         const QString folder = m_dir->path() + QStringLiteral("/Records");
-        QVERIFY(QDir().mkpath(folder));
-        c->localSettings().RecordPath = folder;
-        LocalSettingsSdk::sdk().setConvertToMp4(true);
         const auto restore = qScopeGuard([] { LocalSettingsSdk::sdk().setConvertToMp4(false); });
 
         QWidget window;
@@ -435,6 +421,24 @@ private slots:
     }
 
 private:
+    // Logs in to the demo with recordings going to the test's folder and made into MP4, the
+    // conversion asked after tries waits.
+    bool loginRecordingToMp4(CClient *c, int tries)
+    {
+        c->init();
+        if (c->login(QStringLiteral("127.0.0.1"), QStringLiteral("9000"), QStringLiteral("admin"), QStringLiteral("admin123")) != 0)
+            return false;
+        c->m_serverVersion = QStringLiteral("20190520");
+        c->updateDeviceInfo();
+        c->setConversionPoll(0, tries);
+        const QString folder = m_dir->path() + QStringLiteral("/Records");
+        if (!QDir().mkpath(folder))
+            return false;
+        c->localSettings().RecordPath = folder;
+        LocalSettingsSdk::sdk().setConvertToMp4(true);
+        return true;
+    }
+
     QScopedPointer<QTemporaryDir> m_dir;
 };
 
