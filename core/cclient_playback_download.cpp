@@ -1,6 +1,6 @@
 // Download queue of the facade: tasks queued by the playback screens, started one at a time by
 // the 500 ms timer, followed through the SDK's progress callback, shown in the download table,
-// and converted to MP4 when they finish and the settings ask for it.
+// and converted to MP4 when they finish if they were queued with MP4 as the storage format.
 #include "cclient.h"
 #include "sdktime.h"
 #include "corelog.h"
@@ -69,7 +69,7 @@ QString CClient::downloadDisplayName(const PlaybackTask &task) const
     QString extension;
     if (task.picture)
         extension = QStringLiteral("jpg");
-    else if (m_localSettings.VideoStorageFormat == QLatin1String("mp4"))
+    else if (task.mp4)
         extension = QStringLiteral("mp4");
     else
         extension = QStringLiteral("h264");
@@ -120,6 +120,7 @@ void CClient::addDownloadTask(const QString &channelId, QPair<QDateTime, QDateTi
         range.first = range.first.addSecs(-2);
         range.second = range.second.addSecs(2);
     }
+    task->mp4 = !task->picture && m_localSettings.VideoStorageFormat == QLatin1String("mp4");
     task->source = source;
     splitTime(range.first, task->begin);
     splitTime(range.second, task->end);
@@ -310,11 +311,14 @@ void CClient::finishDownload(int handle, bool failed)
     // The names are used here once, whatever becomes of the conversion.
     const bool named = m_conversionNames.contains(handle);
     const QPair<QString, QString> names = m_conversionNames.take(handle);
-    if (!failed && m_localSettings.VideoStorageFormat == QLatin1String("mp4") && named) {
+    if (!failed && task->mp4 && named) {
         // The conversion opens both files by name: the names as the file system takes them, as
-        // the download was written with.
+        // the download was written with. The SDK converts only while its switch is on: on for
+        // this task, queued as MP4, then as the settings say again.
+        P_Client_IsConvertToMp4(1);
         const int job = P_Client_H264ToMp4(QFile::encodeName(names.first).constData(),
                                            QFile::encodeName(names.second).constData());
+        P_Client_IsConvertToMp4(m_localSettings.VideoStorageFormat == QLatin1String("mp4") ? 1 : 0);
         const bool converted = job >= 1 && awaitConversion(job, names.second);
         if (!converted) // the .h264 stays; the MP4 the list names is not there
             WriteFailures::report(names.second);

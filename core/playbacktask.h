@@ -20,6 +20,9 @@ struct PlaybackTask
     QModelIndex modelIndex;
     QString channelId;
     bool picture = false;
+    // A video kept as MP4 as well: the storage format when the task was queued, which its row
+    // names and its conversion follows whatever the settings say later.
+    bool mp4 = false;
     bool hasWindow = false; // a picture task for a play window: no progress row
     void *window = nullptr;
     QString extraText;

@@ -186,6 +186,55 @@ private slots:
         QVERIFY(QFileInfo(h264).size() > 0);
     }
 
+    // The storage format changed while a download waits or runs: the download keeps the format
+    // it was queued with, the name its row shows and the files on disk alike; a download queued
+    // after the change takes the new one.
+    void formatChangeKeepsQueuedDownloads_data()
+    {
+        QTest::addColumn<QString>("queuedAs");
+        QTest::addColumn<bool>("running"); // changed while it runs, else while it waits
+        QTest::addColumn<int>("hour"); // each row a range of its own
+        QTest::newRow("mp4 to h264 while queued") << "mp4" << false << 2;
+        QTest::newRow("h264 to mp4 while running") << "h264" << true << 3;
+        QTest::newRow("mp4 to h264 while running") << "mp4" << true << 4;
+        QTest::newRow("h264 to mp4 while queued") << "h264" << false << 5;
+    }
+    void formatChangeKeepsQueuedDownloads()
+    {
+        QFETCH(QString, queuedAs);
+        QFETCH(bool, running);
+        QFETCH(int, hour);
+        const QString changedTo = queuedAs == "mp4" ? "h264" : "mp4";
+        auto setFormat = [this](const QString &format) { // as the settings are loaded
+            client()->localSettings().VideoStorageFormat = format;
+            P_Client_IsConvertToMp4(format == "mp4" ? 1 : 0);
+        };
+        setFormat(queuedAs);
+        CorsettControl::setDownloadPace(100, 10);
+        queue("D1002C01", hour);
+        if (running)
+            QTRY_VERIFY_WITH_TIMEOUT(progress(0).toInt() > 0, kDownloadWorkMs);
+        else
+            QVERIFY(starts().isEmpty());
+        setFormat(changedTo);
+        queue("D1002C02", hour);
+        QTRY_COMPARE_WITH_TIMEOUT(progress(1).toInt(), 100, kDownloadWorkMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!client()->isDownloading(), kDownloadWorkMs);
+        QCOMPARE(progress(0).toInt(), 100);
+        QCOMPARE(starts().size(), 2);
+        for (int row = 0; row < 2; ++row) {
+            const QString format = row == 0 ? queuedAs : changedTo;
+            const QString listed = table()->index(row, 1).data().toString();
+            QVERIFY2(listed.endsWith("." + format), qPrintable(listed));
+            const QString h264 = starts()[row].args.value(5);
+            const QString mp4 = h264.left(h264.size() - 4) + "mp4";
+            QVERIFY(QFileInfo(h264).size() > 0);
+            QCOMPARE(QFileInfo::exists(mp4), format == "mp4");
+            QVERIFY(!WriteFailures::announced().contains(SavedFile::failureText(mp4)));
+        }
+        QCOMPARE(CorsettControl::calls("P_Client_H264ToMp4").size(), 1);
+    }
+
     void failedDownloadShowsFailed()
     {
         CorsettControl::setDownloadPace(100, 10);
