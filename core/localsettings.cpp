@@ -240,6 +240,9 @@ bool LocalSettings::apply(const QString &appDir, const LocalSettingsSdk &sdk) co
     const bool saved = save(appDir, sdk) == 0;
     if (saved)
         QFile::remove(tempConfigPath(appDir));
+    // Recordings stopped from now on are converted as the record says, as downloads are.
+    if (sdk.setConvertToMp4)
+        sdk.setConvertToMp4(VideoStorageFormat == QLatin1String("mp4"));
     return saved;
 }
 

@@ -85,6 +85,8 @@ private slots:
     void tempConfigNeverOverwrites();
     void backupWithPasswordIsOwnerOnly();
     void applyDeletesTempConfig();
+    void applyTellsTheSdkTheStorageFormat_data();
+    void applyTellsTheSdkTheStorageFormat();
 
     void soundDefaultsAndUpload();
     void clientLogLines();
@@ -423,6 +425,30 @@ void TstLocalSettings::applyDeletesTempConfig()
     QVERIFY(!QFile::exists(LocalSettings::tempConfigPath(app())));
     QVERIFY(readAll(LocalSettings::configPath(app())).contains("RecordSize=1200\r\n"));
     QCOMPARE(log.afterSave, 2);
+}
+
+// The storage format applied reaches the SDK's conversion switch at once: a recording stopped
+// after the change is converted as the page says, not as the format the program started with.
+void TstLocalSettings::applyTellsTheSdkTheStorageFormat_data()
+{
+    QTest::addColumn<QString>("started");
+    QTest::addColumn<QString>("applied");
+    QTest::newRow("h264 to mp4") << "h264" << "mp4";
+    QTest::newRow("mp4 to h264") << "mp4" << "h264";
+    QTest::newRow("mp4 kept") << "mp4" << "mp4";
+}
+void TstLocalSettings::applyTellsTheSdkTheStorageFormat()
+{
+    QFETCH(QString, started);
+    QFETCH(QString, applied);
+    QVERIFY(writeAll(LocalSettings::configPath(app()), "[LocalSet_Info]\r\nVideoStorageFormat=" + started.toLatin1() + "\r\n"));
+    LocalSettings s;
+    SdkLog log;
+    s.load(app(), log.sdk());
+    QCOMPARE(log.convert, QList<bool>{started == "mp4"});
+    s.VideoStorageFormat = applied;
+    QVERIFY(s.apply(app(), log.sdk()));
+    QCOMPARE(log.convert.last(), applied == "mp4");
 }
 
 void TstLocalSettings::soundDefaultsAndUpload()
