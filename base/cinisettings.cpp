@@ -38,13 +38,14 @@ struct IniEntry
     QByteArray rawKey;
     // The header of the key's section as the file spells it ("[My Section]").
     QByteArray rawHeader;
-    // Lines that stood before the key in the file and are no keys (comments, lines another
-    // writer wrote that the format does not take), each ending in LF (the file's line ending
-    // when written); an entry of comments
-    // only holds those after a section's last key.
+    // Lines that stood before the key in the file and are no keys (comments, blank lines, lines
+    // another writer wrote that the format does not take), each ending in LF (the file's line
+    // ending when written); an entry of comments only holds those after a section's last key,
+    // or, for a lead, those above the section's header.
     QByteArray comments;
     QByteArray lineComment; // ";..." after the value on its line
     bool commentsOnly = false;
+    bool lead = false; // the lines above the header of a section read from the file
 };
 
 // Raw lines of one section, parsed when one of its keys is first needed.
@@ -54,6 +55,10 @@ struct IniRawSection
     QByteArray header; // its header line as the file spells it; empty for the top level
     int position = 0;
     QByteArray data;
+    // The blank and comment lines just above its header, each ending in LF; hasLead for a
+    // section whose header the file holds (not the top level, nor a header repeated).
+    QByteArray lead;
+    bool hasLead = false;
 };
 
 // Both maps are keyed by the lower-case key; the order of writing comes from the positions.
@@ -686,21 +691,94 @@ done:
     return lineLen > 0;
 }
 
-// Splits a file into raw sections. False when a section header has no "]".
-bool splitSections(const QByteArray &bytes, IniRawSectionMap &sections)
+// One line of a text: [start, end) with its line ending, if it has one.
+struct RawLine
+{
+    int start;
+    int end;
+    bool blank; // spaces and tabs at most
+};
+
+// The lines of data[from, to), from the start of a line; a last piece without a line ending
+// counts only when it is not blank (it is the indentation of the line that follows).
+QVector<RawLine> rawLines(const char *data, int from, int to)
+{
+    QVector<RawLine> lines;
+    int i = from;
+    while (i < to) {
+        int end = i;
+        bool blank = true;
+        for (; end < to && data[end] != '\n' && data[end] != '\r'; ++end) {
+            if (data[end] != ' ' && data[end] != '\t')
+                blank = false;
+        }
+        if (end == to) {
+            if (!blank)
+                lines.append(RawLine{i, end, false});
+            break;
+        }
+        end += data[end] == '\r' && end + 1 < to && data[end + 1] == '\n' ? 2 : 1;
+        lines.append(RawLine{i, end, blank});
+        i = end;
+    }
+    return lines;
+}
+
+// The lines of data[from, to), from the start of a line, each ending in LF: comments and lines
+// that are no keys go back as they were read (without their indentation), blank lines as
+// empty ones.
+QByteArray layoutLines(const char *data, int from, int to)
+{
+    QByteArray out;
+    for (const RawLine &line : rawLines(data, from, to)) {
+        if (!line.blank) {
+            int first = line.start;
+            while (data[first] == ' ' || data[first] == '\t')
+                ++first;
+            int end = line.end;
+            while (end > first && (data[end - 1] == '\n' || data[end - 1] == '\r'))
+                --end;
+            out.append(data + first, end - first);
+        }
+        out.append('\n');
+    }
+    return out;
+}
+
+// Where the line after the one that goes on at data[at] starts (at: its end, or a comment
+// after its value).
+int nextLineStart(const char *data, int len, int at)
+{
+    while (at < len && data[at] != '\n' && data[at] != '\r')
+        ++at;
+    if (at < len)
+        at += data[at] == '\r' && at + 1 < len && data[at + 1] == '\n' ? 2 : 1;
+    return at;
+}
+
+// Splits a file into raw sections. False when a section header has no "]". The lines between
+// a section's last key and the next header split where the comments just above the header,
+// and the blank lines before those, begin: these stand above the header at every write. Blank
+// lines at the end of the file go to tail.
+bool splitSections(const QByteArray &bytes, IniRawSectionMap &sections, QByteArray *tail)
 {
     const char *data = bytes.constData();
     const int len = bytes.size();
     QString current;
     QByteArray currentHeader;
+    QByteArray currentLead;
+    bool currentHasLead = false;
     int currentStart = 0;
+    int gapStart = 0; // the line after the last line that is no comment
     int pos = 0;
     int lineStart = 0, lineLen = 0, equalsPos = 0;
     int position = 0;
     int sectionPosition = 0;
     bool ok = true;
 
-    auto flush = [&] {
+    // Each part of a section starts at the start of a line and ends at the start of one (or at
+    // the end of the file), so the parts of a header repeated join line to line.
+    auto flush = [&](int to) {
         const QString lower = lowerKey(current);
         auto it = sections.find(lower);
         if (it == sections.end()) {
@@ -708,18 +786,16 @@ bool splitSections(const QByteArray &bytes, IniRawSectionMap &sections)
             s.original = current;
             s.header = currentHeader;
             s.position = sectionPosition;
+            s.lead = currentLead;
+            s.hasLead = currentHasLead;
             it = sections.insert(lower, s);
         }
-        QByteArray &sd = it->data;
-        if (!sd.isEmpty())
-            sd.append('\n');
-        sd.append(data + currentStart, lineStart - currentStart);
+        it->data.append(data + currentStart, to - currentStart);
         sectionPosition = ++position;
     };
 
     while (readLine(data, len, pos, lineStart, lineLen, equalsPos)) {
         if (data[lineStart] == '[') {
-            flush();
             int end = -1;
             for (int k = lineStart; k < lineStart + lineLen; ++k) {
                 if (data[k] == ']') {
@@ -735,48 +811,51 @@ bool splitSections(const QByteArray &bytes, IniRawSectionMap &sections)
                 name = QByteArray(data + lineStart + 1, end - lineStart - 1);
             }
             name = name.trimmed();
+            QString section;
+            if (qstricmp(name.constData(), "general") != 0) {
+                if (qstricmp(name.constData(), "%general") == 0)
+                    section = QLatin1String(name.constData() + 1);
+                else
+                    appendUnescapedKey(name.constData(), 0, name.size(), section);
+                section += QLatin1Char('/');
+            }
+            int headerLine = lineStart;
+            while (headerLine > gapStart && (data[headerLine - 1] == ' ' || data[headerLine - 1] == '\t'))
+                --headerLine;
+            // A repeated header, or one of the top level, goes; the lines above it stay with
+            // the section before it.
+            const QString lower = lowerKey(section);
+            const bool repeated = section.isEmpty() || lower == lowerKey(current) || sections.contains(lower);
+            int cut = headerLine;
+            if (!repeated) {
+                const QVector<RawLine> gap = rawLines(data, gapStart, headerLine);
+                int i = gap.size();
+                while (i > 0 && !gap.at(i - 1).blank)
+                    --i;
+                while (i > 0 && gap.at(i - 1).blank)
+                    --i;
+                if (i < gap.size())
+                    cut = gap.at(i).start;
+            }
+            flush(cut);
+            current = section;
             // A header without its "]" is written whole again.
             currentHeader = end < 0 ? QByteArray() : QByteArray(data + lineStart, lineLen).trimmed();
-            if (qstricmp(name.constData(), "general") == 0) {
-                current.clear();
-            } else {
-                if (qstricmp(name.constData(), "%general") == 0) {
-                    current = QLatin1String(name.constData() + 1);
-                } else {
-                    current.clear();
-                    appendUnescapedKey(name.constData(), 0, name.size(), current);
-                }
-                current += QLatin1Char('/');
-            }
-            currentStart = pos;
+            currentLead = repeated ? QByteArray() : layoutLines(data, cut, headerLine);
+            currentHasLead = !repeated;
+            // A comment after the header is the section's first line.
+            currentStart = pos < len && data[pos] == ';' ? pos : nextLineStart(data, len, pos);
         }
         ++position;
+        gapStart = nextLineStart(data, len, pos);
     }
-    lineStart = len;
-    flush();
+    const QVector<RawLine> last = rawLines(data, gapStart, len);
+    int i = last.size();
+    while (i > 0 && last.at(i - 1).blank)
+        --i;
+    *tail = QByteArray(last.size() - i, '\n');
+    flush(i < last.size() ? last.at(i).start : len);
     return ok;
-}
-
-// The lines of data[from, to) that are not blank, each ending in LF: comments, and lines that
-// are no keys, which go back as they were read.
-QByteArray commentLines(const char *data, int from, int to)
-{
-    QByteArray out;
-    int i = from;
-    while (i < to) {
-        int end = i;
-        while (end < to && data[end] != '\n' && data[end] != '\r')
-            ++end;
-        int first = i;
-        while (first < end && (data[first] == ' ' || data[first] == '\t'))
-            ++first;
-        if (first < end) {
-            out.append(data + first, end - first);
-            out.append('\n');
-        }
-        i = end + 1;
-    }
-    return out;
 }
 
 // Whether the line data[from, end), a line that is no key, reads as a line of its own when it is
@@ -805,6 +884,12 @@ QString trailingCommentsKey(const QString &section)
     return section + QChar(1);
 }
 
+// The key under which the lines above a section's header are kept.
+QString leadKey(const QString &section)
+{
+    return section + QChar(2);
+}
+
 // Parses the raw lines of one section into entries. False when a line is badly formed.
 // gb18030: the file's text is GB18030 (it is not all UTF-8).
 bool parseSection(const IniRawSection &section, IniEntryMap &entries, bool gb18030)
@@ -818,6 +903,16 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries, bool gb180
     int scanned = 0; // comments before a key are the ones after the line before it
     QByteArray kept; // lines since the last key that are no keys and go back as they were
 
+    if (section.hasLead) {
+        // Written before the header, in place of the blank line a new section gets; a section
+        // without keys keeps its header so.
+        const QString key = leadKey(section.original);
+        IniEntry e{key, section.position - 1, QVariant(), QByteArray(), QByteArray(), section.header, section.lead};
+        e.commentsOnly = true;
+        e.lead = true;
+        entries.insert(lowerKey(key), e);
+    }
+
     while (readLine(data, len, pos, lineStart, lineLen, equalsPos)) {
         const char first = data[lineStart];
         // A comment after a value, on its line.
@@ -828,15 +923,15 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries, bool gb180
                 ++lineEnd;
             after = QByteArray(data + pos, lineEnd - pos);
         }
-        kept += commentLines(data, scanned, lineStart);
-        scanned = lineEnd;
+        kept += layoutLines(data, scanned, lineStart);
+        scanned = nextLineStart(data, len, lineEnd);
         if (equalsPos == -1) {
             if (first != ';')
                 ok = false;
             // Not a key: it stays with the comments before the next key, unless written back it
             // would join what follows it (a line that runs on over line breaks).
             if (standsAlone(data, lineStart, pos, lineEnd))
-                kept += commentLines(data, lineStart, lineEnd);
+                kept += layoutLines(data, lineStart, lineEnd);
             continue;
         }
         int keyEnd = equalsPos;
@@ -863,7 +958,10 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries, bool gb180
         }
         ++position;
     }
-    const QByteArray closing = kept + commentLines(data, scanned, len);
+    // Blank lines after the last key are those above a header repeated: they go with it.
+    QByteArray closing = kept + layoutLines(data, scanned, len);
+    while (closing.endsWith('\n') && (closing.size() == 1 || closing.endsWith("\n\n")))
+        closing.chop(1);
     if (!closing.isEmpty()) {
         const QString key = trailingCommentsKey(section.original);
         IniEntry e{key, position, QVariant(), QByteArray(), QByteArray(), section.header, closing};
@@ -914,8 +1012,16 @@ QByteArray lineEnding(const QByteArray &text)
     return at >= 0 ? QByteArrayLiteral("\n") : QByteArrayLiteral("\r\n");
 }
 
-// The file's text, each line ending in eol.
-QByteArray formatFile(const IniEntryMap &entries, const QByteArray &eol)
+// Lines ending in LF, ending in eol.
+inline QByteArray withLineEnding(const QByteArray &lines, const QByteArray &eol)
+{
+    return eol == "\n" ? lines : QByteArray(lines).replace('\n', eol);
+}
+
+// The file's text, each line ending in eol. A section read from the file has the lines that
+// stood above its header there; a new one, a blank line. tail: the blank lines that ended the
+// file, which end it again.
+QByteArray formatFile(const IniEntryMap &entries, const QByteArray &eol, const QByteArray &tail)
 {
     QMap<QString, WriteSection> sectionMap;
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
@@ -957,20 +1063,21 @@ QByteArray formatFile(const IniEntryMap &entries, const QByteArray &eol)
         else
             header = '[' + header + ']';
         // Comments before the first section stay without a section header of their own.
-        const bool commentsAlone = sk.key.isEmpty() && ws.keys.size() == 1 && ws.keys.first()->commentsOnly;
-        if (!first)
+        const bool commentsAlone = sk.key.isEmpty() && ws.keys.size() == 1 && ws.keys.first()->commentsOnly
+                                   && !ws.keys.first()->lead;
+        auto k = ws.keys.cbegin();
+        if (k.value()->lead)
+            out += withLineEnding((k++).value()->comments, eol);
+        else if (!first)
             out += eol;
         first = false;
         if (!commentsAlone) {
             out += header;
             out += eol;
         }
-        for (auto k = ws.keys.cbegin(); k != ws.keys.cend(); ++k) {
+        for (; k != ws.keys.cend(); ++k) {
             const IniEntry &e = *k.value();
-            if (eol == "\n")
-                out += e.comments;
-            else
-                out += QByteArray(e.comments).replace('\n', eol);
+            out += withLineEnding(e.comments, eol);
             if (e.commentsOnly)
                 continue;
             if (e.rawKey.isEmpty())
@@ -989,6 +1096,7 @@ QByteArray formatFile(const IniEntryMap &entries, const QByteArray &eol)
             out += eol;
         }
     }
+    out += withLineEnding(tail, eol);
     return out;
 }
 
@@ -1011,6 +1119,7 @@ public:
     bool gb18030 = false;
     // The line ending the file has, which a write keeps; CR LF for a new file.
     QByteArray eol = QByteArrayLiteral("\r\n");
+    QByteArray tail; // blank lines at the end of the file, each an LF
     QMutex mutex;
 
     void parseAll(bool *ok)
@@ -1192,6 +1301,7 @@ bool CIniSettings::sync(bool write)
         d->fileEntries.clear();
         d->gb18030 = false;
         d->eol = QByteArrayLiteral("\r\n");
+        d->tail.clear();
         d->size = 0;
         d->modified = QDateTime();
         if (existed) {
@@ -1205,7 +1315,7 @@ bool CIniSettings::sync(bool write)
                 const QByteArray text = QByteArray::fromRawData(data.constData() + bom, data.size() - bom);
                 d->gb18030 = !gbtext::wholeUtf8(text.constData(), size_t(text.size()));
                 d->eol = lineEnding(text);
-                if (!text.isEmpty() && !splitSections(text, d->rawSections))
+                if (!text.isEmpty() && !splitSections(text, d->rawSections, &d->tail))
                     setStatus(FormatError);
                 d->size = data.size();
                 d->modified = file.fileTime(QFileDevice::FileModificationTime);
@@ -1242,7 +1352,7 @@ bool CIniSettings::sync(bool write)
 
     // Written beside the file and renamed over it, so the file is never half written. A new
     // file, and any file that holds a password, is for its owner only.
-    QByteArray bytes = formatFile(merged, d->eol);
+    QByteArray bytes = formatFile(merged, d->eol, d->tail);
     // GB18030 values kept in their bytes where nothing left in the file shows it is not UTF-8
     // would read back as other text: they are written as the program writes values instead.
     if (d->gb18030 && gbtext::wholeUtf8(bytes.constData(), size_t(bytes.size()))) {
@@ -1255,7 +1365,7 @@ bool CIniSettings::sync(bool write)
             }
         }
         if (kept)
-            bytes = formatFile(merged, d->eol);
+            bytes = formatFile(merged, d->eol, d->tail);
     }
     const bool ownerOnly = d->ownerOnly && (!existed || holdsPassword(merged));
     const QFileDevice::Permissions ownerRW = QFileDevice::ReadOwner | QFileDevice::WriteOwner;

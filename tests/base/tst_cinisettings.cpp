@@ -69,6 +69,8 @@ private slots:
     void rewriteKeepsOrderAndComments();
     void linesThatAreNoKeysStay_data();
     void linesThatAreNoKeysStay();
+    void layoutOfTheFileStays_data();
+    void layoutOfTheFileStays();
     void lineEndingIsTheFiles_data();
     void lineEndingIsTheFiles();
     void keysIgnoreCaseAndKeepFirstSpelling();
@@ -394,7 +396,7 @@ void TstCIniSettings::linesThatAreNoKeysStay_data()
     QTest::addColumn<QByteArray>("after");
     QTest::newRow("hash comments")
         << QByteArray("# written by the installer\r\n[Login_Info]\r\n# the last server\r\nServerIP=10.0.0.1\r\n")
-        << QByteArray("# written by the installer\r\n\r\n[Login_Info]\r\n# the last server\r\nServerIP=10.0.0.1\r\nPort=9000\r\n");
+        << QByteArray("# written by the installer\r\n[Login_Info]\r\n# the last server\r\nServerIP=10.0.0.1\r\nPort=9000\r\n");
     QTest::newRow("line without equals")
         << QByteArray("[Login_Info]\nServerIP=10.0.0.1\n  RecordPath D:\\rec ; note\nUserName=admin\n")
         << QByteArray("[Login_Info]\nServerIP=10.0.0.1\nRecordPath D:\\rec ; note\nUserName=admin\nPort=9000\n");
@@ -434,6 +436,84 @@ void TstCIniSettings::linesThatAreNoKeysStay()
     QCOMPARE(copy.value("Login_Info/Port").toInt(), 9000);
 }
 
+// A save writes the file's layout back as another writer left it: blank lines where they stood,
+// a comment just above a header above that header; a new key goes to the end of its section
+// (above the blank and comment lines that lead to the next header), a new section to the end of
+// the file (above the blank lines that end it).
+void TstCIniSettings::layoutOfTheFileStays_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray depot("[Login_Info]\r\nServerIP=10.0.0.1\r\n\r\n[skin]\r\nLanguage=English\r\nStyle=Pellmark\r\n"
+                           "; written by the depot admin\r\n[Depot_Extra]\r\nOwner=Li\r\n");
+    QTest::newRow("comment above a header")
+        << depot << "Login_Info/ServerIP" << "10.0.0.9" << QByteArray(depot).replace("10.0.0.1", "10.0.0.9");
+    QTest::newRow("new key above the comment of the next header")
+        << depot << "skin/Font" << "Sans"
+        << QByteArray(depot).replace("Style=Pellmark\r\n", "Style=Pellmark\r\nFont=Sans\r\n");
+    QTest::newRow("no blank lines between sections")
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\n[skin]\r\nLanguage=English\r\n[Depot_Extra]\r\nOwner=Li\r\n")
+        << "Depot_Extra/Owner" << "Wu"
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\n[skin]\r\nLanguage=English\r\n[Depot_Extra]\r\nOwner=Wu\r\n");
+    QTest::newRow("two blank lines between sections")
+        << QByteArray("[skin]\r\nLanguage=English\r\n\r\n\r\n[Login_Info]\r\nServerIP=10.0.0.1\r\n")
+        << "Login_Info/ServerIP" << "10.0.0.9"
+        << QByteArray("[skin]\r\nLanguage=English\r\n\r\n\r\n[Login_Info]\r\nServerIP=10.0.0.9\r\n");
+    QTest::newRow("blank line inside a section")
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\n\r\nUserName=admin\r\n\r\n[skin]\r\nLanguage=English\r\n")
+        << "skin/Language" << "Chinese"
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\n\r\nUserName=admin\r\n\r\n[skin]\r\nLanguage=Chinese\r\n");
+    QTest::newRow("trailing blank lines")
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\n\r\n[skin]\r\nLanguage=English\r\n\r\n\r\n")
+        << "Login_Info/ServerIP" << "10.0.0.9"
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.9\r\n\r\n[skin]\r\nLanguage=English\r\n\r\n\r\n");
+    QTest::newRow("new section above the trailing blank lines")
+        << QByteArray("[skin]\r\nLanguage=English\r\n\r\n") << "Login_Info/ServerIP" << "10.0.0.9"
+        << QByteArray("[skin]\r\nLanguage=English\r\n\r\n[Login_Info]\r\nServerIP=10.0.0.9\r\n\r\n");
+    QTest::newRow("new key above the blank line before the next header")
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\n\r\n[skin]\r\nLanguage=English\r\n")
+        << "Login_Info/Port" << "9000"
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nPort=9000\r\n\r\n[skin]\r\nLanguage=English\r\n");
+    QTest::newRow("comment above the first header")
+        << QByteArray("; Config of the depot\r\n[Login_Info]\r\nServerIP=10.0.0.1\r\n")
+        << "Login_Info/ServerIP" << "10.0.0.9"
+        << QByteArray("; Config of the depot\r\n[Login_Info]\r\nServerIP=10.0.0.9\r\n");
+    QTest::newRow("comment above a section without keys")
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\n\r\n; kept for later\r\n[Reserved]\r\n\r\n[skin]\r\nLanguage=English\r\n")
+        << "Login_Info/ServerIP" << "10.0.0.9"
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.9\r\n\r\n; kept for later\r\n[Reserved]\r\n\r\n[skin]\r\nLanguage=English\r\n");
+    // A comment with a blank line under it is the section's before it: a new key goes under it.
+    QTest::newRow("LF, comment apart from the header")
+        << QByteArray("[Login_Info]\nServerIP=10.0.0.1\n\n\n; the skin\n\n[skin]\nLanguage=English\n")
+        << "Login_Info/Port" << "9000"
+        << QByteArray("[Login_Info]\nServerIP=10.0.0.1\n\n\n; the skin\nPort=9000\n\n[skin]\nLanguage=English\n");
+}
+
+void TstCIniSettings::layoutOfTheFileStays()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    const QString file = path("Config.ini");
+    writeAll(file, before);
+    for (int write = 0; write < 2; ++write) {
+        CIniSettings s(file);
+        s.setValue(key, value);
+        QVERIFY(s.commit());
+        QCOMPARE(readAll(file), after);
+    }
+    // Read afresh, the written file has the same layout.
+    QVERIFY(QFile::copy(file, path("copy.ini")));
+    CIniSettings copy(path("copy.ini"));
+    QCOMPARE(copy.value(key).toString(), value);
+    copy.setValue(key, value);
+    QVERIFY(copy.commit());
+    QCOMPARE(readAll(path("copy.ini")), after);
+}
+
 // A save writes the line ending the file has (the first one it holds: a file edited on Linux
 // stays LF); a new file, or one of one line, gets CR LF.
 void TstCIniSettings::lineEndingIsTheFiles_data()
@@ -448,7 +528,7 @@ void TstCIniSettings::lineEndingIsTheFiles_data()
                         << QByteArray("[Login_Info]\nServerIP=10.0.0.1\nPort=9000\n");
     QTest::newRow("LF with comments and sections")
         << QByteArray("; top\n[Login_Info]\n; the server\nServerIP=10.0.0.1 ; kept\nnote\n[skin]\nLanguage=English\n")
-        << QByteArray("; top\n\n[Login_Info]\n; the server\nServerIP=10.0.0.1 ; kept\nnote\nPort=9000\n\n[skin]\n"
+        << QByteArray("; top\n[Login_Info]\n; the server\nServerIP=10.0.0.1 ; kept\nnote\nPort=9000\n[skin]\n"
                       "Language=English\n");
     QTest::newRow("LF after a byte-order mark") << QByteArray("\xEF\xBB\xBF[Login_Info]\nServerIP=10.0.0.1\n")
                                                 << QByteArray("[Login_Info]\nServerIP=10.0.0.1\nPort=9000\n");
