@@ -135,7 +135,32 @@ Encoding textEncoding(const char *text, size_t length)
     return Encoding::Utf8;
 }
 
-bool referencesAsBytes(const char *text, size_t length, Encoding encoding, std::string *out)
+namespace {
+
+bool nameChar(char c)
+{
+    return c && !std::isspace(static_cast<unsigned char>(c)) && !std::strchr("<>/=\"'", c);
+}
+
+// The name that ends at end (exclusive), going back no further than begin.
+std::string_view nameBefore(const char *begin, const char *end)
+{
+    const char *p = end;
+    while (p > begin && nameChar(p[-1]))
+        --p;
+    return std::string_view(p, size_t(end - p));
+}
+
+// The encoding of the value of the attribute of the element in texts.
+Encoding fieldEncoding(const Texts &texts, Encoding document, std::string_view element, std::string_view attribute)
+{
+    for (const FixedField &f : texts.fixed)
+        if ((!f.element || element == f.element) && attribute == f.attribute)
+            return f.encoding;
+    return document;
+}
+
+bool givenAsBytes(const char *text, size_t length, const Texts &texts, Encoding document, std::string *out)
 {
     if (!text || !out || std::string_view(text, length).find("&#") == std::string_view::npos)
         return false;
@@ -154,6 +179,8 @@ bool referencesAsBytes(const char *text, size_t length, Encoding encoding, std::
     bool inTag = false;
     char quote = 0;
     bool changed = false;
+    std::string_view element;
+    Encoding encoding = document; // of the text at p
     while (p < end) {
         const char c = *p;
         if (!inTag && c == '<') {
@@ -165,6 +192,11 @@ bool referencesAsBytes(const char *text, size_t length, Encoding encoding, std::
                 copyThrough(2, ">");
             } else {
                 inTag = true;
+                const char *name = p + 1;
+                const char *nameEnd = name;
+                while (nameEnd < end && nameChar(*nameEnd))
+                    ++nameEnd;
+                element = std::string_view(name, size_t(nameEnd - name));
                 result += c;
                 ++p;
             }
@@ -172,10 +204,23 @@ bool referencesAsBytes(const char *text, size_t length, Encoding encoding, std::
         }
         if (inTag) {
             if (quote) {
-                if (c == quote)
+                if (c == quote) {
                     quote = 0;
+                    encoding = document;
+                }
             } else if (c == '"' || c == '\'') {
                 quote = c;
+                if (!texts.fixed.empty()) {
+                    // The attribute's name: before the "=" (and the blanks around it) before the quote.
+                    const char *q = p;
+                    while (q > text && std::isspace(static_cast<unsigned char>(q[-1])))
+                        --q;
+                    if (q > text && q[-1] == '=')
+                        --q;
+                    while (q > text && std::isspace(static_cast<unsigned char>(q[-1])))
+                        --q;
+                    encoding = fieldEncoding(texts, document, element, nameBefore(text, q));
+                }
             } else if (c == '>') {
                 inTag = false;
             }
@@ -197,6 +242,17 @@ bool referencesAsBytes(const char *text, size_t length, Encoding encoding, std::
     return changed;
 }
 
+// What encodingOf gives for a document noted as read in each encoding.
+const Encoding kNotedUtf8 = Encoding::Utf8;
+const Encoding kNotedGb18030 = Encoding::Gb18030;
+
+} // namespace
+
+bool referencesAsBytes(const char *text, size_t length, Encoding encoding, std::string *out)
+{
+    return givenAsBytes(text, length, Texts(), encoding, out);
+}
+
 bool referencesAsBytes(const char *text, size_t length, std::string *out)
 {
     if (!text || std::string_view(text, length).find("&#") == std::string_view::npos)
@@ -204,8 +260,29 @@ bool referencesAsBytes(const char *text, size_t length, std::string *out)
     return referencesAsBytes(text, length, textEncoding(text, length), out);
 }
 
+bool referencesAsBytes(const char *text, size_t length, const Texts &texts, std::string *out)
+{
+    if (!text || std::string_view(text, length).find("&#") == std::string_view::npos)
+        return false;
+    if (texts.whole)
+        return givenAsBytes(text, length, Texts(), *texts.whole, out);
+    return givenAsBytes(text, length, texts, textEncoding(text, length), out);
+}
+
+void noteEncoding(TiXmlDocument &doc, Encoding encoding)
+{
+    doc.SetUserData(const_cast<Encoding *>(encoding == Encoding::Gb18030 ? &kNotedGb18030 : &kNotedUtf8));
+}
+
 Encoding encodingOf(const TiXmlNode &node, Encoding otherwise)
 {
+    if (const TiXmlDocument *document = node.GetDocument()) {
+        // Noted as received: its declaration names no GB encoding and its text is all UTF-8, or not.
+        if (document->GetUserData() == &kNotedGb18030)
+            return Encoding::Gb18030;
+        if (document->GetUserData() == &kNotedUtf8)
+            return otherwise;
+    }
     if (const TiXmlDocument *document = node.GetDocument())
         for (const TiXmlNode *n = document->FirstChild(); n; n = n->NextSibling())
             if (const TiXmlDeclaration *d = n->ToDeclaration())
@@ -235,6 +312,11 @@ QByteArray bytes(const QString &text, Encoding encoding)
 
 bool parse(TiXmlDocument &doc, const char *text, size_t length, int maxDepth)
 {
+    return parse(doc, text, length, Texts(), maxDepth);
+}
+
+bool parse(TiXmlDocument &doc, const char *text, size_t length, const Texts &texts, int maxDepth)
+{
     if (!text)
         return false;
     if (const void *nul = std::memchr(text, 0, length))
@@ -243,7 +325,12 @@ bool parse(TiXmlDocument &doc, const char *text, size_t length, int maxDepth)
         return false;
     std::string copy(text, length); // the parser reads up to a NUL
     std::string given;
-    if (referencesAsBytes(copy.data(), copy.size(), &given))
+    const bool changed = referencesAsBytes(copy.data(), copy.size(), texts, &given);
+    // The encoding the document decides for itself is that of the text as received: the bytes
+    // the references of fixed fields became leave it as it was.
+    const bool note = changed && !texts.whole && !texts.fixed.empty();
+    const Encoding received = note ? textEncoding(copy.data(), copy.size()) : Encoding::Utf8;
+    if (changed)
         copy.swap(given);
     const bool utf8 = validUtf8(copy.data(), copy.size());
     const char *start = copy.c_str();
@@ -257,10 +344,17 @@ bool parse(TiXmlDocument &doc, const char *text, size_t length, int maxDepth)
         doc.Parse(start);
     else
         doc.Parse(start, nullptr, TIXML_ENCODING_LEGACY);
+    if (note)
+        noteEncoding(doc, received);
     return !doc.Error();
 }
 
 State load(TiXmlDocument &doc, const QString &path, QString *why, int maxDepth)
+{
+    return load(doc, path, Texts(), why, maxDepth);
+}
+
+State load(TiXmlDocument &doc, const QString &path, const Texts &texts, QString *why, int maxDepth)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -286,7 +380,7 @@ State load(TiXmlDocument &doc, const QString &path, QString *why, int maxDepth)
             *why = QStringLiteral("a zero byte in it");
         return State::Unreadable;
     }
-    if (!parse(doc, text.c_str(), text.size(), maxDepth)) {
+    if (!parse(doc, text.c_str(), text.size(), texts, maxDepth)) {
         if (why)
             *why = doc.Error() ? QString::fromUtf8(doc.ErrorDesc())
                                : QStringLiteral("elements nested deeper than %1").arg(maxDepth);

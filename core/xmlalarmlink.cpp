@@ -10,6 +10,7 @@
 
 #include "safestring.h"
 #include "xmlparserbase.h"
+#include "xmlread.h"
 
 namespace {
 
@@ -427,16 +428,25 @@ XMLAlarmLink *XMLAlarmLink::Clone(const XMLAlarmLink *source)
     return doc;
 }
 
+namespace {
+// The link as read: a sound file's name is GB18030, and so are its character references' bytes.
+const XmlRead::Texts &linkTexts()
+{
+    static const XmlRead::Texts texts(std::vector<XmlRead::FixedField>{{nullptr, "soundFile", XmlRead::Encoding::Gb18030}});
+    return texts;
+}
+} // namespace
+
 int XMLAlarmLink::Parse(const char *text)
 {
     return XmlDocumentCore::parse(
-        text, [this] { Clear(); }, [this](const TiXmlDocument *doc) { return Read(doc); });
+        text, linkTexts(), [this] { Clear(); }, [this](const TiXmlDocument *doc) { return Read(doc); });
 }
 
 int XMLAlarmLink::LoadFile(const char *path)
 {
     return XmlDocumentCore::loadFile(
-        path, [this] { Clear(); }, [this](const TiXmlDocument *doc) { return Read(doc); });
+        path, linkTexts(), [this] { Clear(); }, [this](const TiXmlDocument *doc) { return Read(doc); });
 }
 
 int XMLAlarmLink::SaveFile(const char *path)

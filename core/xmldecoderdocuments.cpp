@@ -100,6 +100,13 @@ QString programName(const QByteArray &bytes)
     return XmlRead::text(bytes.constData(), XmlRead::Encoding::Gb18030);
 }
 
+// The pre-programs as read: their names' character references are GB18030 bytes too.
+const XmlRead::Texts &programTexts()
+{
+    static const XmlRead::Texts texts(std::vector<XmlRead::FixedField>{{"PROGRAM", "name", XmlRead::Encoding::Gb18030}});
+    return texts;
+}
+
 TiXmlDocument *newDocument(TiXmlDocument *doc, const char *rootName, TiXmlElement **root)
 {
     doc->LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
@@ -157,7 +164,8 @@ int CXmlDecoderPreProgramManager::Parse(const char *text)
         m_lastError = "Invalid Param";
         return -101;
     }
-    const int result = XmlDocumentCore::parse(text, nullptr, [this](const TiXmlDocument *doc) { return ReadDocument(doc); });
+    const int result = XmlDocumentCore::parse(text, programTexts(), nullptr,
+                                              [this](const TiXmlDocument *doc) { return ReadDocument(doc); });
     if (result == -101) { // the text itself was refused by the parser
         m_lastError = "Document Parse Data Failed, Maybe Invalid XML Format";
         return -102;
@@ -196,7 +204,8 @@ int CXmlDecoderPreProgramManager::Load(const char *fileName)
         return -101;
     Clear();
     m_fileName = QString::fromLocal8Bit(fileName);
-    const int result = XmlDocumentCore::loadFile(fileName, nullptr, [this](const TiXmlDocument *doc) { return ReadDocument(doc); });
+    const int result = XmlDocumentCore::loadFile(fileName, programTexts(), nullptr,
+                                                 [this](const TiXmlDocument *doc) { return ReadDocument(doc); });
     return result == -101 ? -102 : result;
 }
 

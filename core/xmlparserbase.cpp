@@ -51,9 +51,9 @@ bool readFile(const char *path, std::string &text)
 }
 
 // Parses with the reader every XML file and text of the program shares.
-bool parseText(const char *text, TiXmlDocument &doc)
+bool parseText(const char *text, TiXmlDocument &doc, const XmlRead::Texts &texts)
 {
-    return text && XmlRead::parse(doc, text, std::strlen(text), kMaxDocumentNesting);
+    return text && XmlRead::parse(doc, text, std::strlen(text), texts, kMaxDocumentNesting);
 }
 
 } // namespace
@@ -68,8 +68,13 @@ void XmlDocumentCore::release()
 
 int XmlDocumentCore::parse(const char *text, const Clearer &clear, const Reader &read)
 {
+    return parse(text, XmlRead::Texts(), clear, read);
+}
+
+int XmlDocumentCore::parse(const char *text, const XmlRead::Texts &texts, const Clearer &clear, const Reader &read)
+{
     TiXmlDocument doc;
-    if (!parseText(text, doc))
+    if (!parseText(text, doc, texts))
         return -101;
     if (clear)
         clear();
@@ -78,11 +83,16 @@ int XmlDocumentCore::parse(const char *text, const Clearer &clear, const Reader 
 
 int XmlDocumentCore::loadFile(const char *path, const Clearer &clear, const Reader &read)
 {
+    return loadFile(path, XmlRead::Texts(), clear, read);
+}
+
+int XmlDocumentCore::loadFile(const char *path, const XmlRead::Texts &texts, const Clearer &clear, const Reader &read)
+{
     if (!path)
         return -101;
     std::string text;
     TiXmlDocument doc;
-    if (!readFile(path, text) || !parseText(text.c_str(), doc))
+    if (!readFile(path, text) || !parseText(text.c_str(), doc, texts))
         return -102;
     if (clear)
         clear();

@@ -16,6 +16,9 @@
 
 class TiXmlDocument;
 class TiXmlElement;
+namespace XmlRead {
+struct Texts;
+}
 namespace tinyxml2 {
 class XMLDocument;
 class XMLElement;
@@ -52,6 +55,9 @@ public:
     static int parse(const char *text, const Clearer &clear, const Reader &read);
     // -101 for a null path, -102 when the file cannot be loaded; else clear (when given) and read.
     static int loadFile(const char *path, const Clearer &clear, const Reader &read);
+    // The same for a document whose reader holds texts in an encoding of their own (XmlRead::Texts).
+    static int parse(const char *text, const XmlRead::Texts &texts, const Clearer &clear, const Reader &read);
+    static int loadFile(const char *path, const XmlRead::Texts &texts, const Clearer &clear, const Reader &read);
     // -101 for a null path; a negative writer result unchanged; -102 when not written.
     static int saveFile(const char *path, const Writer &write);
     // Prints into the buffer with its terminator: 0; -101 for a null buffer; -102 with

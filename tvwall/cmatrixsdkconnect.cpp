@@ -520,7 +520,8 @@ void CMatrixSdkConnect::LoadDeviceList()
     const QString file = listPath();
     m_listUnreadable = false;
     TiXmlElement *root = nullptr;
-    if (XmlRead::load(*doc, file) == XmlRead::State::Loaded)
+    // Its character references are GB18030 bytes too, as its texts are read.
+    if (XmlRead::load(*doc, file, XmlRead::Encoding::Gb18030) == XmlRead::State::Loaded)
         root = doc->FirstChildElement("DeviceList");
     if (!root) {
         noteUnreadableList();

@@ -18,12 +18,20 @@ bool CPictureMapDocument::setText(const char *text, CEMapView *view, OnFailure o
     auto doc = std::make_unique<TiXmlDocument>();
     const bool nestingOk = xmlguard::nestingWithin(text ? text : "", xmlguard::DefaultMaxDepth,
                                                    xmlguard::Encoding::Legacy);
-    // Character references become the characters' bytes in the document's encoding first.
+    // Character references become the characters' bytes first: in the document's encoding, those
+    // in source names in theirs (GB18030). The document's encoding stays as its text decides.
     std::string given;
-    if (nestingOk && text && XmlRead::referencesAsBytes(text, std::strlen(text), &given))
+    bool noted = false;
+    XmlRead::Encoding received = XmlRead::Encoding::Utf8;
+    if (nestingOk && text && XmlRead::referencesAsBytes(text, std::strlen(text), MapDoc::texts(), &given)) {
+        received = XmlRead::textEncoding(text, std::strlen(text));
+        noted = true;
         text = given.c_str();
+    }
     if (nestingOk)
         doc->Parse(text ? text : "", nullptr, TIXML_ENCODING_LEGACY);
+    if (noted)
+        XmlRead::noteEncoding(*doc, received);
     const bool ok = nestingOk && !doc->Error() && doc->RootElement();
     m_error = ok ? QString() : nestingOk ? QString::fromUtf8(doc->ErrorDesc())
                                          : QStringLiteral("Document nested too deeply");

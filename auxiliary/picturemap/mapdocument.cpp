@@ -30,6 +30,13 @@ QString sourceName(const TiXmlElement *source)
     return v ? deviceTextCodec()->toUnicode(v) : QString();
 }
 
+const XmlRead::Texts &texts()
+{
+    // Every "name" of the document is a source's name, or one copied from it onto a link.
+    static const XmlRead::Texts read(std::vector<XmlRead::FixedField>{{nullptr, "name", XmlRead::Encoding::Gb18030}});
+    return read;
+}
+
 bool hasId(const TiXmlElement *e)
 {
     return e && e->Attribute("id");

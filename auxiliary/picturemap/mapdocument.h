@@ -12,6 +12,7 @@ class TiXmlElement;
 class CEMapView;
 namespace XmlRead {
 enum class Encoding;
+struct Texts;
 }
 
 namespace MapDoc {
@@ -23,6 +24,8 @@ XmlRead::Encoding encoding(const TiXmlElement *e);
 QString textAttribute(const TiXmlElement *e, const char *name);
 // The "name" of an image source (GB18030).
 QString sourceName(const TiXmlElement *source);
+// The document's texts as read here: source names GB18030, the others as the document decides.
+const XmlRead::Texts &texts();
 bool hasId(const TiXmlElement *e);
 QString id(const TiXmlElement *e);
 

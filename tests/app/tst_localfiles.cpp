@@ -128,6 +128,14 @@ private slots:
                    + "\" password=\"p\" row=\"1\" column=\"1\" vender=\"1\" port=\"8088\" /></DeviceList>"
             << QString::fromUtf8("站台 职员") << QByteArrayList{"title=\"" + kPlatform + "\" user=\"" + kClerk + "\"", "title=\"Found\""};
 
+        // Texts given by character references are GB18030 as the list's texts are, whatever it
+        // declares: kept as the same characters.
+        QTest::newRow("MatrixDeviceList.xml, texts given by character references")
+            << "MatrixDeviceList.xml"
+            << kDecl + "<DeviceList><Device id=\"2\" ip=\"10.0.0.2\" title=\"&#31449;&#21488;\" user=\"&#x804C;&#x5458;\" "
+                       "password=\"p\" row=\"1\" column=\"1\" vender=\"1\" port=\"8088\" /></DeviceList>"
+            << QString::fromUtf8("站台 职员") << QByteArrayList{"title=\"" + kPlatform + "\" user=\"" + kClerk + "\""};
+
         QTest::newRow("camera layouts")
             << "layouts.xml"
             << kDecl + "<DECODERWND><LAYOUT id=\"1\" name=\"" + kJinxin + "\" times=\"2\"><Channel Channel=\"D1\" /></LAYOUT>"

@@ -192,6 +192,62 @@ private slots:
         QTEST(XmlRead::text(item->GetText(), encoding), "body");
     }
 
+    // A reader whose fields hold one encoding whatever the document declares gets the references
+    // in those fields as bytes of that encoding; the other texts stay as the document decides,
+    // also where the bytes a fixed field's references became are not UTF-8 (南门).
+    void fixedEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("encoding");
+        const int utf8 = int(XmlRead::Encoding::Utf8), gb18030 = int(XmlRead::Encoding::Gb18030);
+        const QByteArray gbDecl = "<?xml version=\"1.0\" encoding=\"GB18030\" ?>\n";
+        const QString platform = QString::fromUtf8("站台"), clerk = QString::fromUtf8("职员");
+        const auto item = [](const QByteArray &title, const QByteArray &user) {
+            return "<List><Item title=\"" + title + "\" user = '" + user + "'/></List>";
+        };
+        QTest::newRow("all GB18030, UTF-8 declared") << kUtf8Decl + item("&#31449;&#21488;", "&#x804C;&#x5458;") << true
+                                                     << platform << clerk << gb18030;
+        QTest::newRow("all GB18030, nothing declared") << item("&#31449;&#21488;", kClerk) << true << platform << clerk << gb18030;
+        QTest::newRow("a fixed field, UTF-8 declared")
+            << kUtf8Decl + item("&#31449;&#21488;", "&#x804C;&#x5458;") << false << platform << clerk << utf8;
+        QTest::newRow("a fixed field not UTF-8 beside UTF-8")
+            << kUtf8Decl + item("&#21335;&#38376;", clerk.toUtf8()) << false << QString::fromUtf8("南门") << clerk << utf8;
+        QTest::newRow("a fixed field, GB18030 declared")
+            << gbDecl + item("&#31449;&#21488;", "&#x804C;&#x5458;") << false << platform << clerk << gb18030;
+        QTest::newRow("a fixed field, GB18030 by its bytes")
+            << item("&#31449;&#21488;", kSouthGate) << false << platform << QString::fromUtf8("南门") << gb18030;
+    }
+
+    void fixedEncodings()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, whole);
+        QFETCH(int, encoding);
+        const XmlRead::Texts texts = whole ? XmlRead::Texts(XmlRead::Encoding::Gb18030)
+                                           : XmlRead::Texts({{"Item", "title", XmlRead::Encoding::Gb18030}});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.xml");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        for (int way = 0; way < 2; ++way) {
+            TiXmlDocument doc;
+            if (way == 0)
+                QVERIFY(XmlRead::parse(doc, text.constData(), size_t(text.size()), texts));
+            else
+                QCOMPARE(XmlRead::load(doc, path, texts), XmlRead::State::Loaded);
+            const XmlRead::Encoding document = whole ? XmlRead::Encoding::Gb18030 : XmlRead::encodingOf(doc);
+            QCOMPARE(int(document), encoding);
+            const TiXmlElement *item = doc.RootElement()->FirstChildElement("Item");
+            QTEST(XmlRead::text(item->Attribute("title"), XmlRead::Encoding::Gb18030), "title");
+            QTEST(XmlRead::text(item->Attribute("user"), document), "user");
+        }
+    }
+
     void folderIsUnreadable()
     {
         QTemporaryDir dir;

@@ -216,6 +216,37 @@ private slots:
         QVERIFY(serialized(doc).contains("name=\"\xb7\xbd\xb0\xb8\""));
     }
 
+    // A name given by character references is GB18030 as the names are, whatever the document
+    // declares: read as the characters, from the text and from the file, and saved as them.
+    void programNameReferences_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray body = program("1", "&#31449;&#x53F0;&#21335;&#38376;");
+        QTest::newRow("UTF-8 declared") << preDoc(body);
+        QTest::newRow("nothing declared") << "<PPRPROGRAM>" + body + "</PPRPROGRAM>";
+        QTest::newRow("GB18030 declared") << "<?xml version=\"1.0\" encoding=\"GB18030\" ?><PPRPROGRAM>" + body + "</PPRPROGRAM>";
+    }
+    void programNameReferences()
+    {
+        QFETCH(QByteArray, text);
+        const QString name = QString::fromUtf8("站台南门");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("programs.xml"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
+        f.close();
+        CXmlDecoderPreProgramManager read;
+        QCOMPARE(read.Parse(text.constData()), 0);
+        QCOMPARE(read.FindById(1)->name, name);
+        CXmlDecoderPreProgramManager loaded;
+        QCOMPARE(loaded.Load(QFile::encodeName(path).constData()), 0);
+        QCOMPARE(loaded.FindById(1)->name, name);
+        QCOMPARE(loaded.Save(), 0);
+        CXmlDecoderPreProgramManager again;
+        QCOMPARE(again.Load(QFile::encodeName(path).constData()), 0);
+        QCOMPARE(again.FindById(1)->name, name);
+    }
+
     // Values another writer put in that the records cannot hold as written (a flag beyond 1,
     // coordinates beyond 32 bits or with a fraction, a device id in GB18030, a box of no size)
     // go back as read when another program is renamed; a box moved is written anew.

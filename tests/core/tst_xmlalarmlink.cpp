@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextCodec>
 
 #include "cclient.h"
 #include "corsett_control.h"
@@ -100,6 +101,8 @@ private slots:
     void writtenForm();
     void serializeBounded();
     void roundTrips();
+    void soundFileReferences_data();
+    void soundFileReferences();
     void presetsBeyondAByte_data();
     void presetsBeyondAByte();
     void keptAsRead();
@@ -285,6 +288,35 @@ void TestXmlAlarmLink::roundTrips()
     text = printLink(made);
     QCOMPARE(text.count("resumeTask=\"0\" notice=\"0\" view=\"1\""), 2);
     QVERIFY(text.contains("<Fiber ") && text.contains("<Track "));
+}
+
+// A sound file's name is GB18030 whatever the document declares, and so is a name given by
+// character references: it reads as the characters, and goes back as the same characters.
+void TestXmlAlarmLink::soundFileReferences_data()
+{
+    QTest::addColumn<QByteArray>("declaration");
+    QTest::newRow("UTF-8 declared") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n");
+    QTest::newRow("nothing declared") << QByteArray();
+    QTest::newRow("GB18030 declared") << QByteArray("<?xml version=\"1.0\" encoding=\"GB18030\" ?>\n");
+}
+
+void TestXmlAlarmLink::soundFileReferences()
+{
+    QFETCH(QByteArray, declaration);
+    QTextCodec *gb18030 = QTextCodec::codecForName("GB18030");
+    const QString sound = QString::fromUtf8("站台/南门.wav");
+    XMLAlarmLink doc;
+    QCOMPARE(doc.Parse(declaration + "<AlarmLink><AlarmDevice id=\"D1001\"><MotionDetect resumeTask=\"0\" notice=\"0\" "
+                                     "view=\"1\" soundFile=\"&#31449;&#x53F0;/&#21335;&#38376;.wav\"/></AlarmDevice></AlarmLink>"),
+             0);
+    AlarmLinkItem *item = doc.FindDevice("D1001")->FindItem(3);
+    QVERIFY(item);
+    QCOMPARE(gb18030->toUnicode(item->GetSoundFile()), sound);
+    const QByteArray printed = printLink(doc);
+    QVERIFY2(printed.contains("soundFile=\"" + gb18030->fromUnicode(sound) + "\""), printed.constData());
+    XMLAlarmLink again;
+    QCOMPARE(again.Parse(printed.constData()), 0);
+    QCOMPARE(gb18030->toUnicode(again.FindDevice("D1001")->FindItem(3)->GetSoundFile()), sound);
 }
 
 void TestXmlAlarmLink::presetsBeyondAByte_data()

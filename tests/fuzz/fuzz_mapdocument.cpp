@@ -1,6 +1,7 @@
 // Reads arbitrary text as an e-map document and walks it the way the map view and scenes do:
 // image sources, maps, markers and their positions, then edits and removes elements.
 #include "mapdocument.h"
+#include "xmlread.h"
 
 #include <tinyxml.h>
 
@@ -41,8 +42,13 @@ void walkMap(TiXmlElement *images, TiXmlElement *map, int depth)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string text(reinterpret_cast<const char *>(data), size);
+    // Character references as the document's reader gives them (source names GB18030).
+    std::string given;
+    const bool changed = XmlRead::referencesAsBytes(text.data(), text.size(), MapDoc::texts(), &given);
     TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    doc.Parse((changed ? given : text).c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    if (changed)
+        XmlRead::noteEncoding(doc, XmlRead::textEncoding(text.data(), text.size()));
     TiXmlElement *root = doc.RootElement();
     if (!root)
         return 0;

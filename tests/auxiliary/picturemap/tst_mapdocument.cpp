@@ -114,19 +114,34 @@ void TestMapDocument::encodings()
     QCOMPARE(MapDoc::sourceName(nullptr), QString());
 }
 
-// A character reference in the document the server sends reads as that character, in the
-// document's encoding, and leaves the other texts of a UTF-8 document UTF-8.
+// A character reference in the document the server sends reads as that character: in a source
+// name as GB18030, whatever the document declares; in the other texts in the document's
+// encoding, which leaves the other texts of a UTF-8 document UTF-8 (also where a name's
+// reference became bytes that are not UTF-8, 南门).
 void TestMapDocument::characterReferences_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("image");
+    QTest::addColumn<QString>("name");
     const QByteArray platform = "\xd5\xbe\xcc\xa8"; // 站台 in GB18030, UTF-8 bytes as well
+    const QByteArray utf8Decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     QTest::newRow("UTF-8") << "<R><IMG id=\"" + QString::fromUtf8("图1").toUtf8() + "\" image=\"&#31449;&#x53F0;.png\"/></R>"
-                           << QString::fromUtf8("图1") << QString::fromUtf8("站台.png");
+                           << QString::fromUtf8("图1") << QString::fromUtf8("站台.png") << QString();
     QTest::newRow("declared GB18030")
-        << "<?xml version=\"1.0\" encoding=\"GB18030\"?><R><IMG id=\"" + platform + "\" image=\"&#31449;&#21488;.png\"/></R>"
-        << QString::fromUtf8("站台") << QString::fromUtf8("站台.png");
+        << "<?xml version=\"1.0\" encoding=\"GB18030\"?><R><IMG id=\"" + platform + "\" image=\"&#31449;&#21488;.png\" "
+               "name=\"&#31449;&#21488;\"/></R>"
+        << QString::fromUtf8("站台") << QString::fromUtf8("站台.png") << QString::fromUtf8("站台");
+    QTest::newRow("name, declared UTF-8")
+        << utf8Decl + "<R><IMG id=\"M1\" name=\"&#31449;&#21488;\" image=\"a.png\"/></R>" << "M1" << "a.png"
+        << QString::fromUtf8("站台");
+    QTest::newRow("name, UTF-8 by its bytes")
+        << "<R><IMG id=\"" + QString::fromUtf8("图1").toUtf8() + "\" name = '&#x7AD9;&#x53F0;' image=\"&#31449;.png\"/></R>"
+        << QString::fromUtf8("图1") << QString::fromUtf8("站.png") << QString::fromUtf8("站台");
+    QTest::newRow("name not UTF-8 as GB18030, beside UTF-8")
+        << utf8Decl + "<R><IMG id=\"" + QString::fromUtf8("图1").toUtf8() + "\" name=\"&#21335;&#38376;\" image=\""
+               + QString::fromUtf8("站台").toUtf8() + ".png\"/></R>"
+        << QString::fromUtf8("图1") << QString::fromUtf8("站台.png") << QString::fromUtf8("南门");
 }
 
 void TestMapDocument::characterReferences()
@@ -134,9 +149,11 @@ void TestMapDocument::characterReferences()
     QFETCH(QByteArray, text);
     CPictureMapDocument doc;
     QVERIFY(doc.setText(text.constData(), nullptr));
-    const TiXmlElement *img = doc.root()->FirstChildElement("IMG");
+    TiXmlElement *img = doc.root()->FirstChildElement("IMG");
     QTEST(MapDoc::id(img), "id");
     QTEST(MapDoc::textAttribute(img, "image"), "image");
+    QTEST(MapDoc::sourceName(img), "name");
+    QCOMPARE(MapDoc::findImage(doc.root(), MapDoc::id(img)), img);
 }
 
 void TestMapDocument::pictureFileName_data()
