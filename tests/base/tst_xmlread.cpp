@@ -18,6 +18,13 @@ const QByteArray kPlatform = "\xd5\xbe\xcc\xa8"; // 站台
 const QByteArray kClerk = "\xd6\xb0\xd4\xb1";    // 职员
 const QByteArray kSouthGate = "\xc4\xcf\xc3\xc5"; // 南门
 const QByteArray kUtf8Decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
+
+// The text as a file, for the way through XmlRead::load.
+bool writeFile(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
 } // namespace
 
 class TestXmlRead : public QObject
@@ -47,10 +54,7 @@ private slots:
         const QByteArray text = declaration + "<List>\r\n<Item title=\"" + name + "\" id=\"7\"/><Item title=\"b\"/></List>\r\n";
         QTemporaryDir dir;
         const QString path = dir.filePath("list.xml");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        f.close();
+        QVERIFY(writeFile(path, text));
         for (int way = 0; way < 2; ++way) {
             TiXmlDocument doc;
             if (way == 0) {
@@ -230,10 +234,7 @@ private slots:
                                            : XmlRead::Texts({{"Item", "title", XmlRead::Encoding::Gb18030}});
         QTemporaryDir dir;
         const QString path = dir.filePath("list.xml");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        f.close();
+        QVERIFY(writeFile(path, text));
         for (int way = 0; way < 2; ++way) {
             TiXmlDocument doc;
             if (way == 0)
