@@ -46,6 +46,9 @@ struct IniEntry
     QByteArray lineComment; // ";..." after the value on its line
     bool commentsOnly = false;
     bool lead = false; // the lines above the header of a section read from the file
+    // Read from the file: the length of its section's name with the "/" after it, so that the
+    // key goes back under the header it was read from ("[a\b]" beside "[a]"); -1 for a new key.
+    int sectionLength = -1;
 };
 
 // Raw lines of one section, parsed when one of its keys is first needed.
@@ -910,6 +913,7 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries, bool gb180
         IniEntry e{key, section.position - 1, QVariant(), QByteArray(), QByteArray(), section.header, section.lead};
         e.commentsOnly = true;
         e.lead = true;
+        e.sectionLength = section.original.size();
         entries.insert(lowerKey(key), e);
     }
 
@@ -949,7 +953,9 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries, bool gb180
         kept.clear();
         auto it = entries.find(lower);
         if (it == entries.end()) {
-            entries.insert(lower, IniEntry{key, position, value, raw, rawKey, section.header, comments, after});
+            IniEntry e{key, position, value, raw, rawKey, section.header, comments, after};
+            e.sectionLength = section.original.size();
+            entries.insert(lower, e);
         } else {
             it->value = value; // a repeated key keeps its first spelling and place
             it->raw = raw;
@@ -966,6 +972,7 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries, bool gb180
         const QString key = trailingCommentsKey(section.original);
         IniEntry e{key, position, QVariant(), QByteArray(), QByteArray(), section.header, closing};
         e.commentsOnly = true;
+        e.sectionLength = section.original.size();
         entries.insert(lowerKey(key), e);
     }
     return ok;
@@ -1028,7 +1035,7 @@ QByteArray formatFile(const IniEntryMap &entries, const QByteArray &eol, const Q
         const IniEntry &e = it.value();
         QString section;
         QString key = e.original;
-        const int slash = key.indexOf(QLatin1Char('/'));
+        const int slash = e.sectionLength > 0 ? e.sectionLength - 1 : key.indexOf(QLatin1Char('/'));
         if (slash != -1) {
             section = key.left(slash);
             key.remove(0, slash + 1);

@@ -485,6 +485,11 @@ void TstCIniSettings::layoutOfTheFileStays_data()
         << "Login_Info/ServerIP" << "10.0.0.9"
         << QByteArray("[Login_Info]\r\nServerIP=10.0.0.9\r\n\r\n; kept for later\r\n[Reserved]\r\n\r\n[skin]\r\nLanguage=English\r\n");
     // A comment with a blank line under it is the section's before it: a new key goes under it.
+    // Keys go back under the header they were read from, a section beside its subsection too.
+    QTest::newRow("a section and its subsection")
+        << QByteArray("[a\\b]\nx=1\n\n[a]\ny=2\n") << "a/y" << "3" << QByteArray("[a\\b]\nx=1\n\n[a]\ny=3\n");
+    QTest::newRow("a subsection after its section")
+        << QByteArray("[a]\ny=2\n\n[a\\b]\nx=1\n") << "a/b/x" << "4" << QByteArray("[a]\ny=2\n\n[a\\b]\nx=4\n");
     QTest::newRow("LF, comment apart from the header")
         << QByteArray("[Login_Info]\nServerIP=10.0.0.1\n\n\n; the skin\n\n[skin]\nLanguage=English\n")
         << "Login_Info/Port" << "9000"
