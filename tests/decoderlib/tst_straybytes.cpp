@@ -5,6 +5,7 @@
 #include "helper_decodertest.h"
 
 #include <QtTest>
+#include <cerrno>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -114,12 +115,19 @@ private:
         return ::poll(&pf, 1, 0) > 0 && ::recv(fd, &b, 1, MSG_DONTWAIT) <= 0;
     }
 
+    // Never blocks in a send: a library that stopped reading and shut the connection down is
+    // seen while the send waits for room.
     bool sendAll(int fd, const uint8_t *p, size_t n)
     {
         while (n > 0 && !m_stop) {
             if (sawEnd(fd))
                 return false;
-            const ssize_t r = ::send(fd, p, n, MSG_NOSIGNAL);
+            pollfd pf{fd, POLLOUT, 0};
+            if (::poll(&pf, 1, 50) <= 0)
+                continue;
+            const ssize_t r = ::send(fd, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                continue;
             if (r <= 0)
                 return false;
             p += r;
