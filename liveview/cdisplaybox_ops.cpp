@@ -48,6 +48,15 @@ enum MenuItem {
     ExitFullScreen = 11,
 };
 
+// The item code of one of the window menu's own items, 0 for any other action. Qt hands a
+// submenu's pick on to every menu above it: the Tour entries carry task ids and the fluency
+// levels have their own handler.
+int windowMenuCode(const QAction *action)
+{
+    const auto *owner = qobject_cast<const QMenu *>(action->parent());
+    return owner && owner->objectName() == QLatin1String("WndMenu") ? action->data().toInt() : 0;
+}
+
 bool playsLive(const CPlayWndInfo *rec)
 {
     return rec && rec->m_nPlayHandle != 0 && rec->m_nPlayKind == 1;
@@ -85,6 +94,7 @@ void CDisplayBox::buildFluencyMenu()
         m_fluencyGroup->addAction(a);
         m_fluencyActions.append(a);
     }
+    connect(m_fluencyMenu, &QMenu::triggered, this, &CDisplayBox::onPlayMode);
 }
 
 QMenu *CDisplayBox::buildWndMenu(void *hWnd)
@@ -114,7 +124,6 @@ QMenu *CDisplayBox::buildWndMenu(void *hWnd)
             a->setChecked(true);
         else if (QAction *checked = m_fluencyGroup->checkedAction())
             checked->setChecked(false);
-        m_fluencyMenu->menuAction()->setData(int(Fluency));
         menu->addMenu(m_fluencyMenu);
         menu->addSeparator();
         addItem(menu, LANGKEY("Video.LocalRange"), LocalRange, true, rec->m_bLocalRange);
@@ -178,7 +187,7 @@ void CDisplayBox::onMenuTriggered(QAction *action)
         return;
     void *h = targetWnd();
     const bool checked = action->isChecked();
-    switch (action->data().toInt()) {
+    switch (windowMenuCode(action)) {
     case CloseWindow:
         onCloseVideo(h);
         break;
@@ -200,9 +209,6 @@ void CDisplayBox::onMenuTriggered(QAction *action)
     case Talk:
         if (CPlayWndInfo *rec = playWndRecord(h))
             CClient::instance()->setTalk(CClient::instance()->getDeviceIdOfChannel(rec->m_strChannelId), checked);
-        break;
-    case Fluency:
-        onPlayMode(action);
         break;
     case LocalRange:
         onLocalRange(h, checked);

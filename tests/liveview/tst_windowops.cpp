@@ -43,6 +43,7 @@
 #include "clivezoomoverlay.h"
 #include "helper_livefixture.h"
 #include "modalseam.h"
+#include "monitorplanrunner.h"
 #include "qsubwidget.h"
 #include "fancymessagebox.h"
 #include "scenedrag.h"
@@ -114,6 +115,47 @@ QAction *chooseInTheTreeAfterTheTalkEnded(QMenu *menu)
     endTalkMeanwhile();
     return chooseTreeEntry(menu);
 }
+
+// Picks an entry of the window menu's Tour submenu by its text as the operator does: the menu
+// is shown and its Tour item opens the submenu. The entries shown checked are kept.
+QString g_tourEntry;
+QStringList g_tourChecked;
+QAction *pickTourEntry(QMenu *menu)
+{
+    g_tourChecked.clear();
+    QMenu *tour = menu->findChild<QMenu *>(QStringLiteral("TourMenu"));
+    if (!tour)
+        return nullptr;
+    menu->popup(QPoint(40, 40));
+    if (!QTest::qWaitForWindowExposed(menu))
+        return nullptr;
+    menu->setActiveAction(tour->menuAction());
+    if (!QTest::qWaitFor([tour] { return tour->isVisible(); }, 20000))
+        return nullptr;
+    QAction *wanted = nullptr;
+    for (QAction *a : tour->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (a->isChecked())
+            g_tourChecked << a->text();
+        if (!wanted && !g_tourEntry.isEmpty() && a->text() == g_tourEntry)
+            wanted = a;
+    }
+    return wanted;
+}
+
+// Takes the tasks the facade hands over, as the tour library's runner does.
+class TaskLog : public MonitorPlanRunner
+{
+public:
+    void setTask(const MonitorTask &task, bool) override { started << task.Id(); }
+    void start() override {}
+    void stop() override { ++stops; }
+    void setPaused(bool, bool) override {}
+    bool isPaused() const override { return false; }
+    QList<int> started;
+    int stops = 0;
+};
 
 // The menu's items: data values, "|" for a separator, "F" for the fluency and "T" for the tour
 // submenu.
@@ -472,9 +514,6 @@ private slots:
         reg->m_planTaskName.clear();
         QVERIFY(own.at(0)->isEnabled());
         QCOMPARE(own.at(0)->text(), langText("TourPlanGroup.PauseTour"));
-        // the box's dispatch leaves them alone: choosing one sends nothing to the SDK
-        m_box->onMenuTriggered(own.at(1));
-        QVERIFY(CorsettControl::calls().isEmpty());
 
         // The task entries name the scheme's tasks as they are when the menu opens: one removed
         // from the scheme (the Tour page removes at once, before any upload) is gone.
@@ -498,6 +537,89 @@ private slots:
             names << a->text();
         QCOMPARE(names, expected);
         QVERIFY(!names.contains(removed));
+    }
+
+    // The Tour entries carry their task's id, a small number as the window menu's own item codes
+    // are, and Qt hands a submenu's pick to the window menu too. An entry picked from a window's
+    // menu does what it names and leaves the window as it was: not closed, not floated, no
+    // recording, no talk.
+    void tourEntryLeavesTheWindowAlone_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("task"); // the id of the task that runs after the pick, -1 none
+        QTest::newRow("task 1") << "Task 1" << 1;
+        QTest::newRow("task 2") << "Task 2" << 2;
+        QTest::newRow("task 3") << "Task 3" << 3;
+        QTest::newRow("task 5") << "Task 5" << 5;
+        QTest::newRow("task 7") << "Task 7" << 7;
+        QTest::newRow("stop") << langText("TourPlanGroup.StopTour") << -1;
+    }
+    void tourEntryLeavesTheWindowAlone()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, task);
+        CClient *client = CClient::instance();
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        XMLMonitorScheme *scheme = client->monitorScheme();
+        QByteArray kept(XMLMonitorScheme::UploadBufferSize, '\0');
+        int keptLength = 0;
+        QVERIFY(scheme->Serialize(kept.data(), kept.size(), &keptLength) >= 0);
+        TaskLog runner;
+        MonitorPlanRunner::install(&runner);
+        const auto restore = qScopeGuard([&] {
+            CDisplayBox::setMenuRunner(findWantedAction);
+            if (!reg->m_planTaskName.isEmpty())
+                client->onMonitorPlan(reg->m_planTaskName);
+            MonitorPlanRunner::install(nullptr);
+            P_Client_SetServerDocument(1, kept.constData(), keptLength);
+            client->loadMonitorProject();
+        });
+        QByteArray tasks;
+        for (int id : {1, 2, 3, 5, 7})
+            tasks += "<Task id=\"" + QByteArray::number(id) + "\" name=\"Task " + QByteArray::number(id)
+                     + "\" windows=\"4\"/>";
+        const QByteArray text = "<MonitorScheme><Tasks idCreator=\"7\">" + tasks + "</Tasks></MonitorScheme>";
+        QCOMPARE(P_Client_SetServerDocument(1, text.constData(), text.size()), 0);
+        client->loadMonitorProject();
+        QCOMPARE(scheme->TaskCount(), 5);
+
+        // A channel of a device that talks, beside another window that plays.
+        void *other = play(1, "D1001C01");
+        void *h = play(0, "D1003C01");
+        const int handle = rec(h)->m_nPlayHandle;
+        QVERIFY(handle > 0 && rec(other)->m_nPlayHandle > 0);
+        const auto putBack = qScopeGuard([this, client, h] {
+            if (grid()->IsWndFloating(h))
+                grid()->setWndFloating(h, false);
+            if (rec(h)->m_bRecording)
+                client->onStopLocalRecord(h);
+            if (CDeviceManager::getDevice(QStringLiteral("D1003"))->talking)
+                client->setTalk(QStringLiteral("D1003"), false);
+        });
+        CorsettControl::clearCalls();
+        CDisplayBox::setMenuRunner(pickTourEntry);
+        g_tourEntry = entry;
+        QSubWidget *surface = grid()->GetSubWidget(h);
+        QWidget *top = surface->window();
+        QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, surface->mapTo(top, surface->rect().center()));
+
+        QCOMPARE(runner.started, task < 0 ? QList<int>() : QList<int>{task});
+        QCOMPARE(reg->m_planTaskName, task < 0 ? QString() : entry);
+        QCOMPARE(rec(h)->m_nPlayHandle, handle);
+        QVERIFY(rec(other)->m_nPlayHandle > 0);
+        QVERIFY(!grid()->IsWndFloating(h));
+        QVERIFY(!rec(h)->m_bRecording);
+        QVERIFY(!CDeviceManager::getDevice(QStringLiteral("D1003"))->talking);
+        // Nothing is asked of the SDK but what the menu and the active window read.
+        QStringList asked;
+        for (const CorsettControl::Call &c : CorsettControl::calls())
+            if (!c.function.startsWith(QLatin1String("P_Client_Get")))
+                asked << c.function;
+        QCOMPARE(asked, QStringList());
+        // The next showing of the menu ticks what runs.
+        g_tourEntry.clear();
+        QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, surface->mapTo(top, surface->rect().center()));
+        QCOMPARE(g_tourChecked, task < 0 ? QStringList() : QStringList{entry});
     }
 
     void itemsReachTheSdk_data()
