@@ -92,6 +92,8 @@ CClient::CClient()
 
     m_tourPlanMapper = new QSignalMapper(this);
     m_tourPlanActions = new QActionGroup(this);
+    // The scheduled tour and the task it runs (or one started before it) are ticked side by side.
+    m_tourPlanActions->setExclusive(false);
     connect(m_tourPlanMapper, SIGNAL(mapped(int)), this, SLOT(onManagerTourPlan(int)));
 
     m_recordCheckTimer.setInterval(15000);

@@ -606,6 +606,10 @@ private:
     int fetchServerDocument(int type, QByteArray *text);
     int uploadAlarmDocument(int type);
     void writeAlarmSounds(); // the sound map to "sound.ini", a failure told
+    // Ticks the task entries of the tour-plan menu: the running task's, and no other.
+    void checkRunningTaskEntry();
+    // Ticks the whole tour-plan menu as things run: the scheduled tour and the running task.
+    void showTourChecks();
     QStandardItemModel *m_treeModels[4] = {}; // slots 0, 1, 2 and 5
     CClientModelHost *m_modelHost = nullptr;
 

@@ -557,22 +557,12 @@ void CClient::rebuildTourPlanActions()
         m_tourPlanMapper->removeMappings(action);
         delete action;
     }
-    // The entries are renamed by position: the check goes with the running task's name (unless
-    // the scheduled tours hold it).
+    // The entries are renamed by position: the check goes with the running task's name.
     // A running task that the scheme now holds under another name (renamed and uploaded) runs
     // under that name.
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     if (!reg->m_planTaskName.isEmpty() && !m_monitorScheme.TaskExists(codec->fromUnicode(reg->m_planTaskName).constData()))
         if (const MonitorTask *running = m_monitorScheme.FindTaskById(reg->m_planTaskId))
             reg->m_planTaskName = codec->toUnicode(running->Name());
-    actions = m_tourPlanActions->actions();
-    if (!actions.at(2)->isChecked()) {
-        const QString running = reg->m_planTaskName;
-        bool found = false;
-        for (int i = 3; i < actions.size(); ++i) {
-            const bool mine = !found && !running.isEmpty() && actions.at(i)->text() == running;
-            found = found || mine;
-            actions.at(i)->setChecked(mine);
-        }
-    }
+    checkRunningTaskEntry();
 }

@@ -38,23 +38,19 @@ QString taskName(const MonitorTask &task)
     return codec ? codec->toUnicode(task.Name()) : QString::fromLatin1(task.Name());
 }
 
-void uncheckChecked(QActionGroup *group)
-{
-    for (QAction *a : group->actions())
-        if (a->isChecked())
-            a->setChecked(false);
-}
-
-void checkByText(QActionGroup *group, const QString &text)
-{
-    for (QAction *a : group->actions())
-        if (!text.isEmpty() && a->text() == text) {
-            a->setChecked(true);
-            return;
-        }
-}
-
 } // namespace
+
+void CClient::checkRunningTaskEntry()
+{
+    const QString running = CGlobalRegistry::instance()->m_planTaskName;
+    const QList<QAction *> actions = m_tourPlanActions->actions();
+    bool found = false;
+    for (int i = 3; i < actions.size(); ++i) {
+        const bool mine = !found && !running.isEmpty() && actions.at(i)->text() == running;
+        found = found || mine;
+        actions.at(i)->setChecked(mine);
+    }
+}
 
 void MonitorPlanRunner::install(MonitorPlanRunner *runner) { s_runner = runner; }
 
@@ -84,19 +80,27 @@ void CClient::onManagerTourPlan(int pos)
         const QAction *entry = m_tourPlanActions->actions().value(pos);
         const int id = entry && entry->data().isValid() ? entry->data().toInt() : -1;
         int position = -1;
+        QString name;
         int n = 0;
         for (const MonitorTask *task = m_monitorScheme.FirstTask(); task; task = m_monitorScheme.NextTask(), ++n)
-            if (position < 0 && task->Id() == id)
+            if (position < 0 && task->Id() == id) {
                 position = n;
+                name = taskName(*task);
+            }
         // Its task is gone: nothing starts (the menu is built anew at its next showing).
-        if (position < 0)
-            return;
-        changeTourState(TourStopped);
-        onMonitorPlan(position);
-        checkByText(m_tourPlanActions, reg->m_planTaskName);
+        if (position >= 0) {
+            // The entry ticks whether its task runs: unticked, the pick starts the task (or
+            // keeps it running), ticked it stops it. Decided before the scheduled tour ends,
+            // which switches off the task it started.
+            const bool start = name != reg->m_planTaskName;
+            changeTourState(TourStopped);
+            const bool runs = name == reg->m_planTaskName;
+            if (start != runs)
+                onMonitorPlan(position);
+        }
+        showTourChecks();
         return;
     }
-    uncheckChecked(m_tourPlanActions);
     if (pos == 1) {
         changeTourState(TourStopped);
         if (!reg->m_planTaskName.isEmpty())
@@ -115,13 +119,17 @@ void CClient::onManagerTourPlan(int pos)
             if (runner)
                 runner->setPaused(true, true);
         }
-        if (tourState() != TourStopped) {
-            if (QAction *tour = m_tourPlanActions->actions().value(2))
-                tour->setChecked(true);
-        } else {
-            checkByText(m_tourPlanActions, reg->m_planTaskName);
-        }
     }
+    showTourChecks();
+}
+
+void CClient::showTourChecks()
+{
+    // Qt ticks or unticks a checkable entry at its pick: the menu ticks what runs instead.
+    const QList<QAction *> actions = m_tourPlanActions->actions();
+    for (int i = 0; i < 3 && i < actions.size(); ++i)
+        actions.at(i)->setChecked(i == 2 && tourState() != TourStopped);
+    checkRunningTaskEntry();
 }
 
 void CClient::onMonitorPlan(int pos)
@@ -157,8 +165,8 @@ void CClient::onMonitorPlan(int pos)
         reg->m_planState = 0;
         reg->m_planTaskName.clear();
         reg->m_planTaskId = -1;
-        uncheckChecked(m_tourPlanActions);
     }
+    checkRunningTaskEntry();
 }
 
 void CClient::onMonitorPlan(QString name)
@@ -171,7 +179,7 @@ void CClient::onMonitorPlan(QString name)
         reg->m_planState = 0;
         reg->m_planTaskName.clear();
         reg->m_planTaskId = -1;
-        uncheckChecked(m_tourPlanActions);
+        checkRunningTaskEntry();
         return;
     }
     for (MonitorTask *task = m_monitorScheme.FirstTask(); task; task = m_monitorScheme.NextTask()) {
@@ -186,7 +194,7 @@ void CClient::onMonitorPlan(QString name)
         reg->m_planTaskId = task->Id();
         // The entry naming the task: the entries may stand where the scheme's tasks stood
         // when the menu was last built.
-        checkByText(m_tourPlanActions, name);
+        checkRunningTaskEntry();
         return;
     }
 }

@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <QAction>
 #include <QActionGroup>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -20,6 +21,7 @@
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
 #include "cprocessmonitorproject.h"
+#include "ctourplangroup.h"
 #include "ctourtasklist.h"
 #include "cvideownd.h"
 #include "helper_tourfixture.h"
@@ -39,6 +41,34 @@ const QByteArray kRunnerScheme =
     "<Window wndNO=\"1\"><Channel id=\"D1002C01\" subStream=\"2\" timeSpan=\"30\" presetPos=\"0\"/></Window>"
     "</Task></Tasks></MonitorScheme>";
 
+// Picks an entry of a live window's Tour submenu by its text as the operator does: the window
+// menu is shown and its Tour item opens the submenu. The entries shown checked are kept.
+QString g_tourEntry;
+QStringList g_tourChecked;
+QAction *pickTourEntry(QMenu *menu)
+{
+    g_tourChecked.clear();
+    QMenu *tour = menu->findChild<QMenu *>(QStringLiteral("TourMenu"));
+    if (!tour)
+        return nullptr;
+    menu->popup(QPoint(40, 40));
+    if (!QTest::qWaitForWindowExposed(menu))
+        return nullptr;
+    menu->setActiveAction(tour->menuAction());
+    if (!QTest::qWaitFor([tour] { return tour->isVisible(); }, 20000))
+        return nullptr;
+    QAction *wanted = nullptr;
+    for (QAction *a : tour->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (a->isChecked())
+            g_tourChecked << a->text();
+        if (!wanted && !g_tourEntry.isEmpty() && a->text() == g_tourEntry)
+            wanted = a;
+    }
+    return wanted;
+}
+
 } // namespace
 
 class TestMonitorPlanRunner : public QObject
@@ -50,6 +80,24 @@ class TestMonitorPlanRunner : public QObject
     CVideoWnd *grid() const { return m_fixture.livePage()->displayBox()->videoWnd(); }
     QString shown(int i) const { return m_fixture.channelInWindow(i); }
     void triggerMenu(int index) const { CClient::instance()->tourPlanActions()->actions().at(index)->trigger(); }
+    static QStringList checkedEntries()
+    {
+        QStringList out;
+        for (QAction *a : CClient::instance()->tourPlanActions()->actions())
+            if (a->isChecked())
+                out << a->text();
+        return out;
+    }
+    // Right-clicks the first live window and picks the Tour entry of that text ("" picks none).
+    void pickInTheWindowMenu(const QString &entry) const
+    {
+        g_tourEntry = entry;
+        CDisplayBox::setMenuRunner(pickTourEntry);
+        QSubWidget *surface = grid()->GetSubWidget(grid()->GetWndHandle(0));
+        QWidget *top = surface->window();
+        QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, surface->mapTo(top, surface->rect().center()));
+        CDisplayBox::setMenuRunner(nullptr);
+    }
     QString menuState(int index) const
     {
         QAction *a = CClient::instance()->tourPlanActions()->actions().at(index);
@@ -655,13 +703,11 @@ private slots:
         CGlobalRegistry *reg = CGlobalRegistry::instance();
         QCOMPARE(reg->m_planTaskName, started);
         if (!started.isEmpty())
-            QVERIFY(client->tourPlanActions()->checkedAction()
-                    && client->tourPlanActions()->checkedAction()->text() == started);
+            QCOMPARE(checkedEntries(), QStringList{started});
         client->onMonitorPlan(reg->m_planTaskName);
         // Started by name (a layout restored at login), the check goes to the entry naming it.
         client->onMonitorPlan(QStringLiteral("Third"));
-        QVERIFY(client->tourPlanActions()->checkedAction());
-        QCOMPARE(client->tourPlanActions()->checkedAction()->text(), QStringLiteral("Third"));
+        QCOMPARE(checkedEntries(), QStringList{"Third"});
         client->onMonitorPlan(QStringLiteral("Third"));
     }
 
@@ -694,6 +740,70 @@ private slots:
         triggerMenu(4);
         QVERIFY(reg->m_planTaskName.isEmpty());
         QVERIFY(!runner()->isRunning());
+    }
+
+    // The scheduled tour and a task run side by side (the task started from the menu before the
+    // tour, or by the tour at its time): the Tour menu ticks both, and an entry does what its
+    // tick shows: picked unchecked it starts its task, picked checked it stops it.
+    void menuShowsWhatRuns_data()
+    {
+        QTest::addColumn<bool>("bySchedule"); // else picked from the menu, then the scheduled tour
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<QString>("runs"); // after the pick
+        QTest::newRow("picked first, its entry again") << false << "Single" << "";
+        QTest::newRow("picked first, another entry") << false << "Rotate" << "Rotate";
+        QTest::newRow("by the schedule, its entry") << true << "Single" << "";
+        QTest::newRow("by the schedule, another entry") << true << "Rotate" << "Rotate";
+    }
+    void menuShowsWhatRuns()
+    {
+        QFETCH(bool, bySchedule);
+        QFETCH(QString, picked);
+        QFETCH(QString, runs);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        SetClock clock(QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
+        platform::setClock(&clock);
+        {
+            QFile plans(CTourPlanGroup::planFilePath());
+            QVERIFY(plans.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            plans.write(bySchedule ? "[{\"name\": \"Single\", \"time\": [{\"begin\": \"11:00\", \"end\": \"13:00\"}]}]"
+                                   : "[{\"name\": \"Single\", \"time\": [{\"begin\": \"18:00\", \"end\": \"19:00\"}]}]");
+        }
+        CTourPlanGroup group;
+        group.monitor()->setSwitchPauseMs(20);
+        reg->m_tourPlanGroup = &group;
+        const auto restore = qScopeGuard([reg, &group] {
+            group.changeTourPlanState(CTourPlanGroup::Stopped);
+            reg->m_tourPlanGroup = nullptr;
+            if (!reg->m_planTaskName.isEmpty())
+                CClient::instance()->onMonitorPlan(reg->m_planTaskName);
+            QFile::remove(CTourPlanGroup::planFilePath());
+            platform::setClock(nullptr);
+        });
+        // The entries' texts as the menu shows them.
+        pickInTheWindowMenu(QString());
+        const QString scheduled = CClient::instance()->tourPlanActions()->actions().at(2)->text();
+
+        if (!bySchedule)
+            pickInTheWindowMenu(QStringLiteral("Single"));
+        pickInTheWindowMenu(scheduled);
+        QCOMPARE(group.runningState(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(reg->m_planTaskName, QStringLiteral("Single"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(0), QStringLiteral("D1002C01"), 20000);
+        pickInTheWindowMenu(QString());
+        QCOMPARE(g_tourChecked, (QStringList{scheduled, QStringLiteral("Single")}));
+
+        // A task picked from the menu ends the scheduled tour.
+        pickInTheWindowMenu(picked);
+        QCOMPARE(group.runningState(), 0);
+        QCOMPARE(reg->m_planTaskName, runs);
+        QCOMPARE(runner()->isRunning(), !runs.isEmpty());
+        if (runs.isEmpty())
+            QTRY_COMPARE(shown(0), QString());
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(shown(0), QStringLiteral("D1001C01"), 20000);
+        pickInTheWindowMenu(QString());
+        QCOMPARE(g_tourChecked, runs.isEmpty() ? QStringList() : QStringList{runs});
     }
 
     void tourMenuDrivesTheRunner()
