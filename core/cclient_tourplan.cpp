@@ -147,9 +147,11 @@ void CClient::onMonitorPlan(int pos)
     MonitorPlanRunner *runner = MonitorPlanRunner::instance();
     if (name != reg->m_planTaskName) {
         if (task.WindowCount() != reg->m_liveSplitCount) {
-            if (QObject *box = CGlobalRegistry::findObject(QStringLiteral("DisplayBox")))
-                invokeByName(box, "SetShowWndNum", Qt::DirectConnection, Q_ARG(int, task.WindowCount()),
-                             Q_ARG(int, -1), Q_ARG(bool, false));
+            // The live view's own split of the first page, whose windows the task takes: the
+            // active window that the split parks gives way to one the page shows.
+            if (QObject *box = CGlobalRegistry::findObject(QStringLiteral("Display")))
+                invokeByName(box, "changePageNo", Qt::DirectConnection, Q_ARG(int, task.WindowCount()),
+                             Q_ARG(int, 0));
             reg->m_liveSplitCount = task.WindowCount();
         }
         if (runner) {

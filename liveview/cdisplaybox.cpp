@@ -333,12 +333,16 @@ void CDisplayBox::onVideoException(void *hWnd, QString text)
 
 void CDisplayBox::changePageNo(int n)
 {
-    if (n < 1 || n > 64)
+    changePageNo(n, m_grid->GetCurrentPage());
+}
+
+void CDisplayBox::changePageNo(int n, int page)
+{
+    if (n < 1 || n > 64 || page < 0)
         return;
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     void *const wasActive = m_grid->GetActiveWnd();
-    const int p = m_grid->GetCurrentPage();
-    m_grid->SetShowWndNum(n, p, false);
+    m_grid->SetShowWndNum(n, page, false);
     CClient *client = CClient::instance();
     if (client->localSettings().SingleMulty) {
         void *h0 = m_grid->GetWndHandleAt(0);

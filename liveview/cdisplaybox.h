@@ -72,7 +72,9 @@ public slots:
     void onVideoOpened(QString channelId, void *hWnd);
     void onVideoClosed(QString channelId, void *hWnd);
     void onVideoException(void *hWnd, QString text);
+    // The split of the page shown, or of the given page (a tour's windows are the first page's).
     void changePageNo(int n);
+    void changePageNo(int n, int page);
     void onShowModeChanged(void *hWnd, int mode);
     void onActiveWnd(void *hWnd);
     // Shows the split tool bar as a frameless window at the bottom centre of the desktop.

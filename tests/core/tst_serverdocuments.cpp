@@ -123,7 +123,7 @@ class FakeDisplayBox : public QObject
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE void SetShowWndNum(int count, int page, bool manual) { calls << QList<int>{count, page, int(manual)}; }
+    Q_INVOKABLE void changePageNo(int count, int page) { calls << QList<int>{count, page}; }
     QList<QList<int>> calls;
 };
 
@@ -135,7 +135,7 @@ private slots:
     {
         QVERIFY(m_fixture.setUp());
         MonitorPlanRunner::install(&m_runner);
-        CGlobalRegistry::registerObject(QStringLiteral("DisplayBox"), &m_box);
+        CGlobalRegistry::registerObject(QStringLiteral("Display"), &m_box);
     }
     void cleanupTestCase()
     {
@@ -774,7 +774,7 @@ void TestServerDocuments::taskEntriesStartAndStop()
 
     // Choosing the 9-window task switches the view first, then hands the task over cleared.
     client()->onManagerTourPlan(4);
-    QCOMPARE(m_box.calls, (QList<QList<int>>{{9, -1, 0}}));
+    QCOMPARE(m_box.calls, (QList<QList<int>>{{9, 0}}));
     QCOMPARE(reg->m_liveSplitCount, 9);
     QCOMPARE(m_runner.log, (QStringList{"setTask Nine 1", "start"}));
     QCOMPARE(reg->m_planState, 1);

@@ -174,6 +174,43 @@ QString shape(QMenu *menu, QMenu *fluency)
 }
 } // namespace
 
+// Tour tasks "Task <id>" of the given ids and window counts in place of the server's, with the
+// runner given; the server's come back at the end, and what ran stops.
+class OwnTasks
+{
+public:
+    OwnTasks(MonitorPlanRunner *runner, const QList<QPair<int, int>> &tasks)
+    {
+        XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
+        m_kept.resize(XMLMonitorScheme::UploadBufferSize);
+        m_kept.fill('\0');
+        scheme->Serialize(m_kept.data(), m_kept.size(), &m_keptLength);
+        MonitorPlanRunner::install(runner);
+        QByteArray text = "<MonitorScheme><Tasks idCreator=\"99\">";
+        for (const auto &t : tasks)
+            text += "<Task id=\"" + QByteArray::number(t.first) + "\" name=\"Task " + QByteArray::number(t.first)
+                    + "\" windows=\"" + QByteArray::number(t.second) + "\"/>";
+        text += "</Tasks></MonitorScheme>";
+        P_Client_SetServerDocument(1, text.constData(), text.size());
+        CClient::instance()->loadMonitorProject();
+    }
+    ~OwnTasks()
+    {
+        CClient *client = CClient::instance();
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        CDisplayBox::setMenuRunner(findWantedAction);
+        if (!reg->m_planTaskName.isEmpty())
+            client->onMonitorPlan(reg->m_planTaskName);
+        MonitorPlanRunner::install(nullptr);
+        P_Client_SetServerDocument(1, m_kept.constData(), m_keptLength);
+        client->loadMonitorProject();
+    }
+
+private:
+    QByteArray m_kept;
+    int m_keptLength = 0;
+};
+
 class TestWindowOps : public QObject
 {
     Q_OBJECT
@@ -560,28 +597,9 @@ private slots:
         QFETCH(int, task);
         CClient *client = CClient::instance();
         CGlobalRegistry *reg = CGlobalRegistry::instance();
-        XMLMonitorScheme *scheme = client->monitorScheme();
-        QByteArray kept(XMLMonitorScheme::UploadBufferSize, '\0');
-        int keptLength = 0;
-        QVERIFY(scheme->Serialize(kept.data(), kept.size(), &keptLength) >= 0);
         TaskLog runner;
-        MonitorPlanRunner::install(&runner);
-        const auto restore = qScopeGuard([&] {
-            CDisplayBox::setMenuRunner(findWantedAction);
-            if (!reg->m_planTaskName.isEmpty())
-                client->onMonitorPlan(reg->m_planTaskName);
-            MonitorPlanRunner::install(nullptr);
-            P_Client_SetServerDocument(1, kept.constData(), keptLength);
-            client->loadMonitorProject();
-        });
-        QByteArray tasks;
-        for (int id : {1, 2, 3, 5, 7})
-            tasks += "<Task id=\"" + QByteArray::number(id) + "\" name=\"Task " + QByteArray::number(id)
-                     + "\" windows=\"4\"/>";
-        const QByteArray text = "<MonitorScheme><Tasks idCreator=\"7\">" + tasks + "</Tasks></MonitorScheme>";
-        QCOMPARE(P_Client_SetServerDocument(1, text.constData(), text.size()), 0);
-        client->loadMonitorProject();
-        QCOMPARE(scheme->TaskCount(), 5);
+        OwnTasks tasks(&runner, {{1, 4}, {2, 4}, {3, 4}, {5, 4}, {7, 4}});
+        QCOMPARE(client->monitorScheme()->TaskCount(), 5);
 
         // A channel of a device that talks, beside another window that plays.
         void *other = play(1, "D1001C01");
@@ -620,6 +638,35 @@ private slots:
         g_tourEntry.clear();
         QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, surface->mapTo(top, surface->rect().center()));
         QCOMPARE(g_tourChecked, task < 0 ? QStringList() : QStringList{entry});
+    }
+
+    // A task of fewer windows takes the grid to its split as a click on the split bar does: the
+    // active window, parked with the windows beyond the split, gives way to the first, and the
+    // PTZ keys move that window's camera.
+    void taskSplitMovesTheActiveWindow()
+    {
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        TaskLog runner;
+        OwnTasks tasks(&runner, {{1, 1}});
+        const auto split = qScopeGuard([this] { m_box->changePageNo(4); });
+        void *first = play(0, "D1001C01");
+        void *last = play(3, "D1001C02");
+        QCOMPARE(reg->m_activeLiveWnd, last);
+        CDisplayBox::setMenuRunner(pickTourEntry);
+        g_tourEntry = QStringLiteral("Task 1");
+        QSubWidget *surface = grid()->GetSubWidget(last);
+        QWidget *top = surface->window();
+        QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, surface->mapTo(top, surface->rect().center()));
+        QCOMPARE(runner.started, QList<int>{1});
+        QCOMPARE(grid()->GetPageWndCount(0), 1);
+        QCOMPARE(grid()->GetActiveWnd(), first);
+        QCOMPARE(reg->m_activeLiveWnd, first);
+        CorsettControl::clearCalls();
+        m_box->onPTZCommand(0, 1);
+        m_box->onPTZCommand(0, 0);
+        const QList<CorsettControl::Call> moved = CorsettControl::calls(QStringLiteral("P_Client_PtzControl"));
+        QCOMPARE(moved.size(), 2);
+        QCOMPARE(moved.first().args.value(0), QStringLiteral("D1001C01"));
     }
 
     void itemsReachTheSdk_data()
