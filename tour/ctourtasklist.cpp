@@ -408,10 +408,10 @@ void CTourTaskList::removeItem(const QModelIndex &index)
     removeRow(index);
 }
 
-void CTourTaskList::uploadTasks()
+bool CTourTaskList::uploadTasks()
 {
     if (!m_pScheme)
-        return;
+        return false;
     for (int i = 0; i < topLevelItemCount(); ++i) {
         MonitorTask *copy = taskOf(topLevelItem(i));
         if (!copy)
@@ -427,12 +427,13 @@ void CTourTaskList::uploadTasks()
     }
     if (CClient::instance()->saveMonitorProject() < 0) {
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text("System.Prompt"), uploadFailedText(), QMessageBox::Ok);
-        return;
+        return false;
     }
     markUploaded();
     ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text("System.Prompt"), CInitLanguage::text("Tip.Upload successfully!"),
                           QMessageBox::Ok | QMessageBox::Cancel);
     emit clearModifyState();
+    return true;
 }
 
 QString CTourTaskList::uploadFailedText()

@@ -35,7 +35,9 @@ public:
 
     QTreeWidgetItem *insertItem(const QString &text, const QVariant &value);
     void loadTasks();
-    void uploadTasks();
+    // Writes every row's working copy into the scheme and uploads it, telling the outcome;
+    // true when uploaded.
+    bool uploadTasks();
     // "Upload failed", with the reason when the server's scheme could not be read.
     static QString uploadFailedText();
     int addTask(MonitorTask *task);

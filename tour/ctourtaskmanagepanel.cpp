@@ -868,6 +868,11 @@ int CTourTaskManagePanel::saveCurrentTask()
     return 1;
 }
 
+bool CTourTaskManagePanel::hasUnsavedWork() const
+{
+    return m_taskList->hasUnsavedEdits();
+}
+
 void CTourTaskManagePanel::onSaveCurrnent()
 {
     const int result = saveCurrentTask();
@@ -925,9 +930,6 @@ bool CTourTaskManagePanel::settleEditsBeforeQuit()
         return true;
     if (answer != QMessageBox::Save)
         return false;
-    const int result = saveCurrentTask();
-    if (result == 0)
-        ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text("System.Prompt"), CTourTaskList::uploadFailedText(),
-                              QMessageBox::Ok, this);
-    return result == 1;
+    // Every task with edits goes up, not only the one on view.
+    return m_taskList->uploadTasks();
 }

@@ -94,6 +94,14 @@ class TestTourTaskEditor : public QObject
                 return b;
         return nullptr;
     }
+    // Save all: no task holds edits of a test before, so that those of this test are the only ones.
+    void uploadEveryTask() const
+    {
+        confirmOpenNameEditor();
+        QTest::mouseClick(bottomButton("Monitor.SaveAll"), Qt::LeftButton);
+        QVERIFY(!m_panel->hasUnsavedWork());
+        ModalSeam::clearRequests();
+    }
     void addByDoubleClick(const QString &id)
     {
         const QModelIndex index = findRow(m_panel->deviceList()->model(), id);
@@ -411,6 +419,7 @@ private slots:
     // and the work counts as unsaved until an upload succeeds.
     void newTaskSavedAgainAfterAFailedUpload()
     {
+        uploadEveryTask();
         list()->newTask(list()->model()->index(list()->topLevelItemCount() - 1, 0));
         emit list()->newTaskName(QStringLiteral("Retry")); // as the name editor confirms it
         MonitorTask *task = m_panel->currentTask();
@@ -728,6 +737,7 @@ private slots:
     {
         QFETCH(bool, inTable);
         QFETCH(bool, stream);
+        uploadEveryTask();
         list()->setCurrentRow(rowOf("Depot"));
         if (inTable) {
             m_panel->tabBar()->setCurrentIndex(1);
@@ -1183,6 +1193,85 @@ private slots:
         const int mark = rect.width() - table->closeMarkSide();
         QVERIFY2(inked < mark, qPrintable(QStringLiteral("letters to x %1, the mark from x %2 in a column of %3")
                                               .arg(inked).arg(mark).arg(rect.width())));
+    }
+
+    // A task edited and left for another one (saved alone with Save current, or only chosen)
+    // still holds unsaved work: the Scheduled tours button and a closed page tell of it.
+    void editsOfATaskLeftAreStillNoticed_data()
+    {
+        QTest::addColumn<bool>("otherSaved");
+        QTest::newRow("other task chosen") << false;
+        QTest::newRow("other task saved alone") << true;
+    }
+    void editsOfATaskLeftAreStillNoticed()
+    {
+        QFETCH(bool, otherSaved);
+        uploadEveryTask();
+        const int depot = rowOf("Depot");
+        QVERIFY(depot >= 0 && depot + 1 < list()->topLevelItemCount() - 1);
+        QWidget *vp = list()->viewport();
+        QTest::mouseClick(vp, Qt::LeftButton, {}, list()->visualRect(list()->model()->index(depot, 0)).center());
+        m_panel->planList()->setCurrentItem(m_panel->planList()->topLevelItem(0));
+        addByDoubleClick("D2002C01");
+        const int other = depot + 1;
+        QTest::mouseClick(vp, Qt::LeftButton, {}, list()->visualRect(list()->model()->index(other, 0)).center());
+        QCOMPARE(m_panel->currentTask(), CTourTaskList::taskOf(list()->topLevelItem(other)));
+        if (otherSaved) {
+            m_panel->planList()->setCurrentItem(m_panel->planList()->topLevelItem(0));
+            addByDoubleClick("D2001C01");
+            QTest::mouseClick(bottomButton("Monitor.SaveCurrent"), Qt::LeftButton);
+            QCOMPARE(requestTexts(), QStringList{"Tip.Upload successfully!"});
+        }
+        ModalSeam::clearRequests();
+        QVERIFY(m_panel->hasUnsavedWork());
+        QWidget *dialog = CGlobalRegistry::instance()->m_tourPlanGroup;
+        QTest::mouseClick(bottomButton("TourPlanGroup.ConfigureScheduledTour"), Qt::LeftButton);
+        QCOMPARE(requestTexts(), QStringList{"Tip.There are unsaved touring configurations"});
+        QVERIFY(!dialog->isVisible());
+        m_panel->onNotifySave(2);
+        QCOMPARE(requestTexts().count("Tip.There are unsaved touring configurations"), 2);
+        // Saved, nothing is noticed any more.
+        uploadEveryTask();
+        m_panel->onNotifySave(2);
+        QVERIFY(requestTexts().isEmpty());
+    }
+
+    // The close mark of a task that is not the edited one: the task goes, and the editor stays
+    // with the task it shows, which the next edit and Save current change.
+    void closingAnotherTaskKeepsTheEditedOne()
+    {
+        const QByteArray whole = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        const auto restore = qScopeGuard([whole] { TourFixture::loadScheme(whole); });
+        TourFixture::loadScheme(whole);
+        confirmOpenNameEditor();
+        const int depot = rowOf("Depot");
+        QVERIFY(depot >= 0 && depot + 2 < list()->topLevelItemCount());
+        QWidget *vp = list()->viewport();
+        QTest::mouseClick(vp, Qt::LeftButton, {}, list()->visualRect(list()->model()->index(depot, 0)).center());
+        MonitorTask *edited = CTourTaskList::taskOf(list()->topLevelItem(depot));
+        QCOMPARE(m_panel->currentTask(), edited);
+        const QString removed = list()->topLevelItem(depot + 1)->text(0);
+        QVERIFY(CTourTaskList::taskOf(list()->topLevelItem(depot + 1)));
+        const QRect mark = list()->visualRect(list()->model()->index(depot + 1, 1));
+        QTest::mouseMove(vp, mark.center());
+        QTest::mouseClick(vp, Qt::LeftButton, {}, mark.center());
+        QCOMPARE(rowOf(removed), -1);
+        QCOMPARE(list()->currentRowIndex().row(), rowOf("Depot"));
+        QCOMPARE(list()->selectionModel()->selectedRows(0), QModelIndexList{list()->currentRowIndex()});
+        QCOMPARE(m_panel->currentTask(), edited);
+        QCOMPARE(m_panel->findChild<QLineEdit *>("TaskNameEdit")->text(), QStringLiteral("Depot"));
+
+        m_panel->planList()->setCurrentItem(m_panel->planList()->topLevelItem(0));
+        addByDoubleClick("D2002C02");
+        QTest::mouseClick(bottomButton("Monitor.SaveCurrent"), Qt::LeftButton);
+        QCOMPARE(requestTexts().last(), QStringLiteral("Tip.Upload successfully!"));
+        XMLMonitorScheme server;
+        QCOMPARE(server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
+        const MonitorTask *saved = server.FindTask("Depot");
+        QVERIFY(saved);
+        MonitorWindow *first = saved->Window(0);
+        QVERIFY(first && first->ChannelCount() > 0);
+        QCOMPARE(QByteArray(first->Channel(first->ChannelCount() - 1)->id), QByteArray("D2002C02"));
     }
 
     void doubleClickOnACloseMarkRemovesOne_data()
