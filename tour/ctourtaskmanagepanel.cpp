@@ -860,7 +860,7 @@ int CTourTaskManagePanel::saveCurrentTask()
         // The document no longer holds the task: uploading it unchanged would lose the edit.
         return 0;
     }
-    if (CClient::instance()->saveMonitorProject() < 0)
+    if (CClient::instance()->saveMonitorProject(m_taskList->scheme()) < 0)
         return 0;
     m_taskList->markUploaded();
     m_bModified = false;

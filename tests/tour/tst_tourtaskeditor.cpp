@@ -195,7 +195,9 @@ private slots:
         QVERIFY(channels > 0);
         QCOMPARE(task->WindowCount(), CTourTaskList::windowCountFor(channels));
         // The working copy is not the scheme's record.
-        QVERIFY(task != CClient::instance()->monitorScheme()->FindTask("Default Task"));
+        QVERIFY(task != list()->scheme()->FindTask("Default Task"));
+        // Made here and never uploaded, it is no task of the tour menu or of the scheduled tours.
+        QVERIFY(!CClient::instance()->monitorScheme()->FindTask("Default Task"));
     }
 
     // A default task the scheme holds is the operator's: a list that loads shows it as saved,
@@ -426,7 +428,7 @@ private slots:
         QVERIFY(task);
         m_panel->planList()->setCurrentItem(m_panel->planList()->topLevelItem(0));
         addByDoubleClick("D2001C02");
-        XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
+        XMLMonitorScheme *scheme = list()->scheme();
         const int tasksBefore = scheme->TaskCount();
 
         CorsettControl::scriptResult("P_Client_SetServerDocument", -1);
@@ -434,6 +436,8 @@ private slots:
         QCOMPARE(requestTexts(), (QStringList{"Tip.Upload Failed!"}));
         QVERIFY(task->Id() > 0);
         QCOMPARE(scheme->TaskCount(), tasksBefore + 1);
+        // Not uploaded, the task does not run from the tour menu or a schedule.
+        QVERIFY(!CClient::instance()->monitorScheme()->FindTask("Retry"));
         QVERIFY(m_panel->hasUnsavedWork());
         m_panel->showTourGroupPlan();
         QCOMPARE(requestTexts().last(), QStringLiteral("Tip.There are unsaved touring configurations"));
@@ -443,6 +447,7 @@ private slots:
         QCOMPARE(requestTexts(), (QStringList{"Tip.Upload successfully!"}));
         QVERIFY(!m_panel->hasUnsavedWork());
         QCOMPARE(scheme->TaskCount(), tasksBefore + 1);
+        QVERIFY(CClient::instance()->monitorScheme()->FindTaskById(task->Id()));
         XMLMonitorScheme server;
         QCOMPARE(server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
         const MonitorTask *held = server.FindTaskById(task->Id());
@@ -483,9 +488,9 @@ private slots:
         QCOMPARE(list()->topLevelItem(row)->text(0), name);
         QCOMPARE(QString::fromUtf8(CTourTaskList::taskOf(list()->topLevelItem(row))->Name()), name);
         // A task never uploaded leaves the scheme alone when deleted.
-        const int tasks = CClient::instance()->monitorScheme()->TaskCount();
+        const int tasks = list()->scheme()->TaskCount();
         list()->closeItem(list()->model()->index(row, 0));
-        QCOMPARE(CClient::instance()->monitorScheme()->TaskCount(), tasks);
+        QCOMPARE(list()->scheme()->TaskCount(), tasks);
         QCOMPARE(list()->topLevelItem(row)->text(0), QStringLiteral("Tour.Double clicked to add a new plan"));
     }
 
@@ -811,7 +816,7 @@ private slots:
         addByDoubleClick("D2001C01");
         QVERIFY(m_panel->isModified());
         MonitorTask *edited = m_panel->currentTask();
-        XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
+        XMLMonitorScheme *scheme = list()->scheme();
         QVERIFY(scheme->RemoveTaskById(edited->Id()) >= 0);
         const QByteArray stored = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
         CorsettControl::clearCalls();
@@ -933,7 +938,7 @@ private slots:
             CTourTaskList fresh;
             fresh.show();
             QVERIFY(QTest::qWaitForWindowExposed(&fresh));
-            XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
+            XMLMonitorScheme *scheme = fresh.scheme();
             QSet<int> ids;
             for (int i = 0; i < scheme->TaskCount(); ++i)
                 ids.insert(scheme->TaskAt(i)->Id());
@@ -1291,7 +1296,7 @@ private slots:
         const int depot = rowOf("Depot");
         QVERIFY(depot >= 0 && depot + 2 < list()->topLevelItemCount());
         if (task) {
-            const int tasks = CClient::instance()->monitorScheme()->TaskCount();
+            const int tasks = list()->scheme()->TaskCount();
             QStringList left;
             for (int i = 0; i < list()->topLevelItemCount(); ++i)
                 if (i != depot)
@@ -1303,7 +1308,7 @@ private slots:
             for (int i = 0; i < list()->topLevelItemCount(); ++i)
                 names << list()->topLevelItem(i)->text(0);
             QCOMPARE(names, left);
-            QCOMPARE(CClient::instance()->monitorScheme()->TaskCount(), tasks - 1);
+            QCOMPARE(list()->scheme()->TaskCount(), tasks - 1);
             return;
         }
         list()->setCurrentRow(depot);
