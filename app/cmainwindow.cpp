@@ -24,6 +24,7 @@
 #include "cmonitorpanel.h"
 #include "cnvddevicehandle.h"
 #include "cplaybackpanel.h"
+#include "ctourplangroup.h"
 #include "ctourtaskmanagepanel.h"
 #include "cvideownd.h"
 #include "decodercall.h"
@@ -514,9 +515,11 @@ bool CMainWindow::quitAsks() const
     CAlarmConfigPanel *alarm = m_controlPanel ? m_controlPanel->alarmConfigPanel() : nullptr;
     CTourTaskManagePanel *tour = m_controlPanel ? m_controlPanel->tourPanel() : nullptr;
     CDecCofingPanel *wall = m_controlPanel ? m_controlPanel->tvWallPanel() : nullptr;
+    const auto *plans = qobject_cast<const CTourPlanGroup *>(CGlobalRegistry::instance()->m_tourPlanGroup);
     return (local && local->hasUnappliedEdits())
            || (alarm && (alarm->hasUnappliedEdits() || alarm->isArming()))
-           || (tour && tour->hasUnsavedWork()) || (wall && wall->hasUnsavedWork());
+           || (tour && tour->hasUnsavedWork()) || (wall && wall->hasUnsavedWork())
+           || (plans && plans->hasUnsavedEdits());
 }
 
 bool CMainWindow::mayQuit()
@@ -529,9 +532,12 @@ bool CMainWindow::mayQuit()
         }
         return true;
     };
+    // The scheduled tours dialog asks over itself, shown.
+    auto *plans = qobject_cast<CTourPlanGroup *>(CGlobalRegistry::instance()->m_tourPlanGroup);
     return !m_controlPanel
            || (settled(m_controlPanel->localConfigPanel()) && settled(m_controlPanel->alarmConfigPanel())
-               && settled(m_controlPanel->tourPanel()) && settled(m_controlPanel->tvWallPanel()));
+               && settled(m_controlPanel->tourPanel()) && settled(m_controlPanel->tvWallPanel())
+               && (!plans || plans->settleEditsBeforeQuit()));
 }
 
 bool CMainWindow::quitForRestart()

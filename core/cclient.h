@@ -227,6 +227,9 @@ public:
     QStringList composeAlarmEmail(const QString &text, CDevice *device, const QString &channelId, int type);
     void loadMonitorProject();
     int saveMonitorProject();
+    // Uploads an edited copy of the scheme (the Tour page's); once the server took it, the
+    // scheme that runs (tour menu, scheduled tours) becomes what was uploaded.
+    int saveMonitorProject(XMLMonitorScheme *edited);
     // Fetches the pre-programs into the document; 0, the fetch's negative result, or the parse's.
     int loadDecoderPreProgram();
     // Uploads the pre-programs; PreProgramNotRead (nothing sent) while the last fetch did not
@@ -246,6 +249,8 @@ public:
     // The texts of the first three tour-plan entries as the live window's menu shows them:
     // pause or resume (enabled while a monitor-plan task runs), stop, scheduled tour.
     void updateTourPlanTexts();
+    // The scheme as last read from or uploaded to the server: what the tour menu and the
+    // scheduled tours run. Edits wait in the Tour page's own copy until they are uploaded.
     XMLMonitorScheme *monitorScheme() { return &m_monitorScheme; }
     // False while the server's last MonitorScheme document could not be read whole:
     // saveMonitorProject refuses, so the tasks not read are not replaced on the server.

@@ -412,17 +412,28 @@ void CClient::loadMonitorProject()
 
 int CClient::saveMonitorProject()
 {
+    return saveMonitorProject(&m_monitorScheme);
+}
+
+int CClient::saveMonitorProject(XMLMonitorScheme *edited)
+{
     if (!m_monitorSchemeRead) {
         qCWarning(lcCore) << "MonitorScheme not uploaded: the server's document was not read whole";
         return -1;
     }
+    if (!edited)
+        return -1;
     QByteArray buffer(XMLMonitorScheme::UploadBufferSize, '\0');
     int printed = 0;
-    if (m_monitorScheme.Serialize(buffer.data(), buffer.size(), &printed) < 0)
+    if (edited->Serialize(buffer.data(), buffer.size(), &printed) < 0)
         return -1;
     const int result = P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, buffer.constData(), printed);
-    if (result >= 0)
-        rebuildTourPlanActions();
+    if (result < 0)
+        return result;
+    // What runs follows what the server holds now.
+    if (edited != &m_monitorScheme && m_monitorScheme.Parse(buffer.constData()) != 0)
+        qCWarning(lcCore) << "the uploaded MonitorScheme was not taken as the one that runs";
+    rebuildTourPlanActions();
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -43,6 +44,25 @@ QLabel *caption(QWidget *parent, const char *name, const char *key)
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
+
+// The dialog's title: its close asks the dialog first.
+class PlanDialogTitle : public CDialogTitle
+{
+public:
+    PlanDialogTitle(CTourPlanGroup *dialog)
+        : CDialogTitle(dialog)
+        , m_dialog(dialog)
+    {
+    }
+    void onClose() override
+    {
+        if (m_dialog->settleEdits())
+            CDialogTitle::onClose();
+    }
+
+private:
+    CTourPlanGroup *m_dialog;
+};
 
 // The list of time windows: however small the dialog is made, it shows its header and two
 // rows (with the sideways scroll bar that a narrow dialog gives it).
@@ -115,7 +135,7 @@ CTourPlanGroup::CTourPlanGroup(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     auto *top = new QVBoxLayout;
     top->setObjectName(QStringLiteral("verticalLayout"));
-    m_title = new CDialogTitle(this);
+    m_title = new PlanDialogTitle(this);
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setFrameShape(QFrame::StyledPanel);
     m_title->setFrameShadow(QFrame::Raised);
@@ -216,6 +236,7 @@ int CTourPlanGroup::readState()
 void CTourPlanGroup::updateTaskNames()
 {
     m_timePlanList->setModel(m_monitor.reloadPlans());
+    m_deletedWhenSaved = deletedWindows();
     m_tourPlan->clear();
     m_tourPlan->addItems(m_monitor.planNames());
 }
@@ -276,16 +297,78 @@ void CTourPlanGroup::onTimePlanListClick(const QModelIndex &index)
     m_timePlanList->setModel(m_monitor.removePlanWindow(key));
 }
 
-void CTourPlanGroup::saveAll()
+bool CTourPlanGroup::saveAll()
 {
     const int result = m_monitor.savePlans();
     if (result == CTourPlanMonitor::WriteFailed) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("Title.SaveConfig"), CInitLanguage::text("Tip.Save failed!"),
                               QMessageBox::Ok, this);
-        return;
+        return false;
     }
     if (result < 0)
-        return;
+        return false;
+    m_deletedWhenSaved = deletedWindows();
     ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text("Title.SaveConfig"),
                           CInitLanguage::text("Tip.Successfully saved the configuration"), QMessageBox::Ok, this);
+    return true;
+}
+
+int CTourPlanGroup::deletedWindows() const
+{
+    int deleted = 0;
+    for (const TourPlan &plan : m_monitor.plans())
+        for (const TourTime &window : plan.windows)
+            deleted += window.state == TourTime::Deleted ? 1 : 0;
+    return deleted;
+}
+
+bool CTourPlanGroup::hasUnsavedEdits() const
+{
+    int deleted = 0;
+    for (const TourPlan &plan : m_monitor.plans())
+        for (const TourTime &window : plan.windows) {
+            if (window.state == TourTime::Added)
+                return true;
+            deleted += window.state == TourTime::Deleted ? 1 : 0;
+        }
+    // Windows deleted before the last save stay marked so, out of the file.
+    return deleted > m_deletedWhenSaved;
+}
+
+bool CTourPlanGroup::settleEdits()
+{
+    if (!hasUnsavedEdits())
+        return true;
+    const int answer = ModalSeam::messageBox(
+        QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+        CInitLanguage::text(LANGKEY("Tip.The scheduled tours have changes that are not saved. Save them?")),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    if (answer == QMessageBox::Save)
+        return saveAll();
+    if (answer == QMessageBox::Discard) {
+        // The plans as the file holds them: windows added go, windows deleted come back.
+        updateTaskNames();
+        return true;
+    }
+    return false;
+}
+
+bool CTourPlanGroup::settleEditsBeforeQuit()
+{
+    if (!hasUnsavedEdits())
+        return true;
+    if (isHidden())
+        show();
+    raise();
+    return settleEdits();
+}
+
+void CTourPlanGroup::closeEvent(QCloseEvent *event)
+{
+    // A close by the program (its end) asks nothing: the quit settled the edits before.
+    if (event->spontaneous() && !settleEdits()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }

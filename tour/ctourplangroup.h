@@ -35,6 +35,13 @@ public:
     static QString planFilePath() { return CTourPlanMonitor::planFilePath(); }
 
     CTourPlanMonitor *monitor() { return &m_monitor; }
+    // Whether windows were added or deleted since the plans were read or saved.
+    bool hasUnsavedEdits() const;
+    // Save, Discard (the plans as saved come back) or Cancel for the windows not saved; false
+    // when the dialog is to stay (cancelled, or the save failed).
+    bool settleEdits();
+    // At the quit: the same question over the dialog shown.
+    bool settleEditsBeforeQuit();
     QComboBox *planNames() const { return m_tourPlan; }
 
 public slots:
@@ -42,10 +49,19 @@ public slots:
     void changeTourPlanState(int state);
     void addTimeTask();
     void onTimePlanListClick(const QModelIndex &index);
-    void saveAll();
+    // True when the plans were written.
+    bool saveAll();
+
+protected:
+    // The window system's close asks for windows not saved, as the title's close does.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    int deletedWindows() const;
+
     CTourPlanMonitor m_monitor;
+    // Windows marked deleted once the plans were last read or saved.
+    int m_deletedWhenSaved = 0;
     CDialogTitle *m_title = nullptr;
     QComboBox *m_tourPlan = nullptr;
     QTimeEdit *m_startTime = nullptr;

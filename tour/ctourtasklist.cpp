@@ -107,11 +107,20 @@ void CTourTaskList::showEvent(QShowEvent *event)
 {
     if (m_bFirstShow) {
         CClient::instance()->loadMonitorProject();
-        m_pScheme = CClient::instance()->monitorScheme();
+        m_edited.reset(new XMLMonitorScheme);
+        m_pScheme = m_edited.get();
+        copyReadScheme();
         loadTasks();
         m_bFirstShow = false;
     }
     CListWidget::showEvent(event);
+}
+
+void CTourTaskList::copyReadScheme()
+{
+    const QByteArray read = CClient::instance()->monitorScheme()->Print();
+    if (m_pScheme->Parse(read.constData()) != 0)
+        qCWarning(lcTour) << "the tour tasks read could not be copied for editing";
 }
 
 int CTourTaskList::windowCountFor(int online)
@@ -214,6 +223,7 @@ void CTourTaskList::followScheme()
     // Before the first show the rows are not loaded: that show reads them.
     if (!m_pScheme || m_bFirstShow)
         return;
+    copyReadScheme();
     bool kept = false;
     QSet<int> removed;
     for (int id : qAsConst(m_removedIds)) {
@@ -377,7 +387,8 @@ bool CTourTaskList::isRunningTask(const MonitorTask *copy) const
         return false;
     // The runner knows the task by the scheme's name, which a rename in the list changes only
     // at the upload.
-    const MonitorTask *saved = m_pScheme && copy->Id() != -1 ? m_pScheme->FindTaskById(copy->Id()) : nullptr;
+    const XMLMonitorScheme *running = CClient::instance()->monitorScheme();
+    const MonitorTask *saved = copy->Id() != -1 ? running->FindTaskById(copy->Id()) : nullptr;
     return reg->m_planTaskName == deviceText(saved ? saved->Name() : copy->Name());
 }
 
@@ -408,10 +419,10 @@ void CTourTaskList::removeItem(const QModelIndex &index)
     removeRow(index);
 }
 
-void CTourTaskList::uploadTasks()
+bool CTourTaskList::uploadTasks()
 {
     if (!m_pScheme)
-        return;
+        return false;
     for (int i = 0; i < topLevelItemCount(); ++i) {
         MonitorTask *copy = taskOf(topLevelItem(i));
         if (!copy)
@@ -425,14 +436,15 @@ void CTourTaskList::uploadTasks()
             copy->SetId(task->Id());
         }
     }
-    if (CClient::instance()->saveMonitorProject() < 0) {
+    if (CClient::instance()->saveMonitorProject(m_pScheme) < 0) {
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text("System.Prompt"), uploadFailedText(), QMessageBox::Ok);
-        return;
+        return false;
     }
     markUploaded();
     ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text("System.Prompt"), CInitLanguage::text("Tip.Upload successfully!"),
                           QMessageBox::Ok | QMessageBox::Cancel);
     emit clearModifyState();
+    return true;
 }
 
 QString CTourTaskList::uploadFailedText()

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <memory>
+
 #include "clistwidget.h"
 
 class MonitorTask;
@@ -35,7 +37,9 @@ public:
 
     QTreeWidgetItem *insertItem(const QString &text, const QVariant &value);
     void loadTasks();
-    void uploadTasks();
+    // Writes every row's working copy into the scheme and uploads it, telling the outcome;
+    // true when uploaded.
+    bool uploadTasks();
     // "Upload failed", with the reason when the server's scheme could not be read.
     static QString uploadFailedText();
     int addTask(MonitorTask *task);
@@ -53,6 +57,8 @@ public:
     static MonitorTask *taskOf(const QTreeWidgetItem *item);
     // The window count of the default task for that many online channels.
     static int windowCountFor(int online);
+    // The list's own copy of the server's scheme, which its saves write and upload; what runs
+    // stays the facade's until an upload succeeds.
     XMLMonitorScheme *scheme() const { return m_pScheme; }
     // Whether a row holds what the server's scheme lacks: a working copy changed since the
     // task was read or uploaded, a task not uploaded yet, or a task removed here and not
@@ -93,6 +99,10 @@ private:
     // The printed form of each task of the scheme, by id, as the server holds it.
     void rememberRead();
 
+    // Takes the facade's scheme as read into the list's copy.
+    void copyReadScheme();
+
+    std::unique_ptr<XMLMonitorScheme> m_edited;
     XMLMonitorScheme *m_pScheme = nullptr;
     bool m_bFirstShow = true;
     QPointer<QLineEdit> m_pTempEditor;

@@ -860,12 +860,17 @@ int CTourTaskManagePanel::saveCurrentTask()
         // The document no longer holds the task: uploading it unchanged would lose the edit.
         return 0;
     }
-    if (CClient::instance()->saveMonitorProject() < 0)
+    if (CClient::instance()->saveMonitorProject(m_taskList->scheme()) < 0)
         return 0;
     m_taskList->markUploaded();
     m_bModified = false;
     m_bNewTask = false;
     return 1;
+}
+
+bool CTourTaskManagePanel::hasUnsavedWork() const
+{
+    return m_taskList->hasUnsavedEdits();
 }
 
 void CTourTaskManagePanel::onSaveCurrnent()
@@ -925,9 +930,6 @@ bool CTourTaskManagePanel::settleEditsBeforeQuit()
         return true;
     if (answer != QMessageBox::Save)
         return false;
-    const int result = saveCurrentTask();
-    if (result == 0)
-        ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text("System.Prompt"), CTourTaskList::uploadFailedText(),
-                              QMessageBox::Ok, this);
-    return result == 1;
+    // Every task with edits goes up, not only the one on view.
+    return m_taskList->uploadTasks();
 }

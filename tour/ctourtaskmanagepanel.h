@@ -35,9 +35,10 @@ public:
 
     // 1 uploaded, 0 failed, -1 refused with its own message.
     int saveCurrentTask();
-    bool hasUnsavedWork() const { return m_bModified || m_bNewTask; }
-    // Before the program ends: Save, Discard or Cancel for the task's edits not saved; false
-    // when the program is to stay (cancelled, or the upload failed).
+    // Whether any task of the list holds edits the server lacks, whichever task is edited now.
+    bool hasUnsavedWork() const;
+    // Before the program ends: Save (every task with edits, as Save all), Discard or Cancel;
+    // false when the program is to stay (cancelled, or the upload failed).
     bool settleEditsBeforeQuit();
 
     CTourTaskList *taskList() const { return m_taskList; }

@@ -102,11 +102,18 @@ QTreeWidgetItem *CListWidget::addItem(const QString &text, const QVariant &value
 void CListWidget::removeRow(const QModelIndex &index)
 {
     const int row = index.row();
+    const bool wasCurrent = m_current.isValid() && m_current.row() == row;
     if (row >= 0 && row < topLevelItemCount()) {
         // The row that takes the place becomes current below, not the one the view picks.
         m_removing = true;
         delete takeTopLevelItem(row);
         m_removing = false;
+    }
+    // Another row went (or none): the current row stays current and highlighted, wherever it
+    // moved.
+    if (!wasCurrent) {
+        showCurrent();
+        return;
     }
     const int n = topLevelItemCount();
     if (n == 0)

@@ -42,6 +42,8 @@ public:
     ~CListWidget() override;
 
     QTreeWidgetItem *addItem(const QString &text, const QVariant &value = QVariant());
+    // Deletes the row. The current row deleted, the row that takes its place (else the last)
+    // becomes current; another row deleted, the current row stays current.
     void removeRow(const QModelIndex &index);
     QModelIndex indexFromItem(const QTreeWidgetItem *item, int column = 0) const;
     QModelIndex currentRowIndex() const { return m_current; }

@@ -1,5 +1,6 @@
 // The main window offscreen: tabs and pages, the compact mode, the delayed close.
 #include <QtTest>
+#include <QWindow>
 #include <QAction>
 #include <QCheckBox>
 #include <QStackedLayout>
@@ -33,6 +34,7 @@
 #include "clock.h"
 #include "clocalconfigpanel.h"
 #include "ctoolpanel.h"
+#include "ctourtasklist.h"
 #include "ctourtaskmanagepanel.h"
 #include "helper_mainclicks.h"
 #include "doubleclick.h"
@@ -438,12 +440,16 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto clickOn = [&w](QWidget *target) { mainclicks::clickOn(w, target); };
-        w.switchPanel(4);
-        clickOn(mainclicks::controlItem(w, CContralPanel::TourItem));
-        CTourTaskManagePanel *tour = w.controlPanel()->tourPanel();
-        QVERIFY(tour && tour->isVisible());
+        CTourTaskManagePanel *tour = mainclicks::openTourPage(w);
+        QVERIFY(tour);
         const int tourTab = w.currentTab();
-        tour->onSetModifyState(); // as an editor of the task does
+        // A new task, made as the operator makes one: its list's last row double-clicked.
+        CTourTaskList *list = tour->taskList();
+        mainclicks::reveal(list);
+        const QModelIndex add = list->model()->index(list->topLevelItemCount() - 1, 0);
+        QTest::mouseDClick(w.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                           list->viewport()->mapTo(&w, list->visualRect(add).center()));
+        QVERIFY(tour->currentTask() && tour->currentTask()->Id() == -1);
         QVERIFY(tour->hasUnsavedWork());
 
         ModalSeam::clearRequests();

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWindow>
@@ -17,6 +18,10 @@
 #include "cdigichannelcfgpanel.h"
 #include "ctourtasklist.h"
 #include "ctourtaskmanagepanel.h"
+#include "ctabletree.h"
+#include "cmyfiltertreeview.h"
+#include "modelrows.h"
+#include "xmlmonitorscheme.h"
 #include "decoderchannelrecords.h"
 #include "xmldecoderdocuments.h"
 #include "cclient.h"
@@ -44,7 +49,11 @@
 #include "testpaths.h"
 
 using mainclicks::clickOn;
+using mainclicks::addCameraToFirstWindow;
+using mainclicks::chooseTask;
 using mainclicks::controlItem;
+using mainclicks::openTourPage;
+using mainclicks::reveal;
 
 namespace {
 
@@ -99,6 +108,20 @@ class TestQuit : public QObject
         if (box->isChecked() == before || !page->globalChanged())
             return nullptr;
         return page;
+    }
+
+    // The channels of the first window of the server's task of that id.
+    static QByteArrayList serverChannels(int taskId)
+    {
+        XMLMonitorScheme server;
+        QByteArrayList out;
+        if (server.Parse(CorsettControl::document(1).constData()) != 0)
+            return out;
+        const MonitorTask *task = server.FindTaskById(taskId);
+        const MonitorWindow *first = task ? task->Window(0) : nullptr;
+        for (int c = 0; first && c < first->ChannelCount(); ++c)
+            out << QByteArray(first->Channel(c)->id);
+        return out;
     }
 
 private slots:
@@ -215,12 +238,10 @@ private slots:
         CDigiChannelCfgPanel *channels = nullptr;
         QRect placed;
         if (page == QLatin1String("tour")) {
-            clickOn(w, controlItem(w, CContralPanel::TourItem));
-            CTourTaskManagePanel *tour = w.controlPanel()->tourPanel();
-            QVERIFY(tour && tour->isVisible());
-            tour->taskList()->setCurrentItem(tour->taskList()->topLevelItem(0));
-            QVERIFY(tour->currentTask());
-            tour->onSetModifyState(); // as an editor of the task does
+            CTourTaskManagePanel *tour = openTourPage(w);
+            QVERIFY(tour);
+            QVERIFY(chooseTask(w, tour, 0));
+            QVERIFY(addCameraToFirstWindow(w, tour, QStringLiteral("D2002C02")));
             QVERIFY(tour->hasUnsavedWork());
             shown = tour;
             asked = QStringLiteral("Tip.There are unsaved touring configurations");
@@ -276,7 +297,7 @@ private slots:
         QCOMPARE(w.isVisible(), !quits);
         const bool saved = choice == QLatin1String("save");
         if (page == QLatin1String("tour")) {
-            QCOMPARE(!CorsettControl::calls("P_Client_SetServerDocument").isEmpty(), saved);
+            QCOMPARE(serverChannels(1).contains("D2002C02"), saved);
         } else if (page == QLatin1String("scheme")) {
             QByteArray rect = QByteArray("left=\"") + QByteArray::number(placed.left() + 40) + "\" top=\"" + QByteArray::number(placed.top() + 10);
             QCOMPARE(CorsettControl::document(6).contains(rect), saved);
@@ -298,6 +319,64 @@ private slots:
         clickOn(w, w.titleBar()->closeButton());
         QVERIFY(!w.isVisible());
         QCOMPARE(texts().count(asked), 1);
+    }
+
+    // Tour tasks edited on the Tour page and left, each with the page's own editing, while the
+    // operator moves to another task (and saves that one alone): the quit asks for them, and
+    // Save uploads every task with edits, whichever task is on view.
+    void everyEditedTourTaskIsAskedForAndSavedAtQuit_data()
+    {
+        QTest::addColumn<bool>("otherSaved"); // the other task edited and saved with Save current
+        QTest::addColumn<int>("answer");
+        QTest::newRow("other task chosen, save") << false << int(QMessageBox::Save);
+        QTest::newRow("other task saved alone, save") << true << int(QMessageBox::Save);
+        QTest::newRow("other task saved alone, discard") << true << int(QMessageBox::Discard);
+        QTest::newRow("other task saved alone, cancel") << true << int(QMessageBox::Cancel);
+    }
+    void everyEditedTourTaskIsAskedForAndSavedAtQuit()
+    {
+        QFETCH(bool, otherSaved);
+        QFETCH(int, answer);
+        CorsettControl::reset();
+        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        CTourTaskManagePanel *tour = openTourPage(w);
+        QVERIFY(tour);
+        QVERIFY(tour->taskList()->topLevelItemCount() > 2);
+        QVERIFY(chooseTask(w, tour, 0));
+        const int edited = tour->currentTask()->Id();
+        QVERIFY(addCameraToFirstWindow(w, tour, QStringLiteral("D2002C02")));
+        QVERIFY(chooseTask(w, tour, 1));
+        const int other = tour->currentTask()->Id();
+        if (otherSaved) {
+            QVERIFY(addCameraToFirstWindow(w, tour, QStringLiteral("D2001C01")));
+            QToolButton *saveCurrent = nullptr;
+            for (QToolButton *b : tour->findChildren<QToolButton *>(QStringLiteral("BtnBottom")))
+                if (b->text() == CInitLanguage::text("Monitor.SaveCurrent"))
+                    saveCurrent = b;
+            reveal(saveCurrent);
+            clickOn(w, saveCurrent);
+            QVERIFY(texts().contains(QStringLiteral("Tip.Upload successfully!")));
+        }
+        ModalSeam::clearRequests();
+        w.switchPanel(0);
+        QCOMPARE(serverChannels(other).contains("D2001C01"), otherSaved);
+        QVERIFY(!serverChannels(edited).contains("D2002C02"));
+
+        answerQuitWith(answer);
+        clickOn(w, w.titleBar()->closeButton());
+        const QString asked = QStringLiteral("Tip.There are unsaved touring configurations");
+        QCOMPARE(texts().count(asked), 1);
+        const bool quits = answer != QMessageBox::Cancel;
+        QCOMPARE(w.isVisible(), !quits);
+        QCOMPARE(serverChannels(edited).contains("D2002C02"), answer == QMessageBox::Save);
+        QCOMPARE(serverChannels(other).contains("D2001C01"), otherSaved);
+        if (quits)
+            return;
+        QVERIFY(tour->isVisible());
+        QVERIFY(tour->hasUnsavedWork());
     }
 
     // The window manager's close of the main window takes the title bar's path: edits not

@@ -601,18 +601,19 @@ private slots:
                  CInitLanguage::instance()->translate("Tip.Cruise camera gone"));
     }
 
-    // A close mark clicked on a cruise that is not current and not removed: the highlight goes
-    // back to the current cruise, the one the next Add changes.
-    void refusedCloseLeavesTheCurrentCruiseHighlighted_data()
+    // A close mark clicked on a cruise that is not current: removed or not, the current cruise
+    // stays current and highlighted, the one the next Add changes.
+    void closeOfAnotherCruiseLeavesTheCurrentOne_data()
     {
-        QTest::addColumn<bool>("cameraGone");
-        QTest::newRow("refused by the camera") << false;
-        QTest::newRow("camera gone") << true;
+        QTest::addColumn<QString>("camera");
+        QTest::newRow("refused by the camera") << "refuses";
+        QTest::newRow("camera gone") << "gone";
+        QTest::newRow("removed by the camera") << "removes";
     }
-    void refusedCloseLeavesTheCurrentCruiseHighlighted()
+    void closeOfAnotherCruiseLeavesTheCurrentOne()
     {
-        QFETCH(bool, cameraGone);
-        resetDoc({0, 1});
+        QFETCH(QString, camera);
+        resetDoc({0, 1, 2});
         CCruiseCfgDlg dlg(m_hWnd);
         const auto reopen = qScopeGuard([this] {
             if (CGlobalRegistry::instance()->getPlayWndInfo(m_hWnd)->m_strChannelId.isEmpty())
@@ -623,21 +624,30 @@ private slots:
         CListWidget *list = dlg.m_cruiseList;
         list->setCurrentRow(0);
         QCOMPARE(dlg.currentCruise(), doc()->FindCruise(0));
-        if (cameraGone)
+        if (camera == "gone")
             CClient::instance()->onCloseVideo(m_hWnd);
-        else
+        else if (camera == "refuses")
             CorsettControl::scriptResult("P_Client_PtzControl", -1);
         // The close mark of the second cruise, clicked where the operator sees it.
         const QRect mark = list->visualRect(list->indexFromItem(list->topLevelItem(1), 1));
         QVERIFY(list->viewport()->rect().contains(mark.center()));
         QTest::mouseMove(list->viewport(), mark.center());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, mark.center());
-        QCOMPARE(ModalSeam::requests().size(), 1);
-        QCOMPARE(doc()->count(), 2);
-        QCOMPARE(list->topLevelItemCount(), 3);
+        const bool removed = camera == "removes";
+        QCOMPARE(ModalSeam::requests().size(), removed ? 0 : 1);
+        QCOMPARE(doc()->count(), removed ? 2 : 3);
+        QCOMPARE(list->topLevelItemCount(), removed ? 3 : 4);
         QCOMPARE(dlg.currentCruise(), doc()->FindCruise(0));
         QCOMPARE(list->selectedItems(), QList<QTreeWidgetItem *>{list->topLevelItem(0)});
         QCOMPARE(list->currentIndex().row(), 0);
+        if (!removed)
+            return;
+        // Add programs the cruise still current.
+        CorsettControl::clearCalls();
+        dlg.comboBox->setCurrentIndex(2);
+        dlg.m_leStayTime->setValue(10);
+        dlg.m_btnAdd->click();
+        QCOMPARE(ptzCalls(), QStringList{"19,0,3,10"});
     }
 
     // Add programs the camera with the cruise that the list highlights, whatever moved the

@@ -22,6 +22,7 @@
 #include "cplaywndinfo.h"
 #include "cprocessmonitorproject.h"
 #include "ctourplangroup.h"
+#include "ctourplanmonitor.h"
 #include "ctourtasklist.h"
 #include "cvideownd.h"
 #include "helper_tourfixture.h"
@@ -664,18 +665,23 @@ private slots:
         QVERIFY(checked().isEmpty());
     }
 
-    // A task removed on the Tour page goes from the scheme at once, before any upload: each entry
-    // the menu built before still starts the task it names, and the removed task's starts none.
+    // A task removed on the Tour page runs on until the removal is uploaded: the menu keeps its
+    // entry, each entry starts the task it names, and the scheduled tours keep its plan. Saved,
+    // its entry and plan go, and the entries left start the tasks they name.
     void entryStartsTheTaskItNames_data()
     {
+        QTest::addColumn<bool>("saved");
         QTest::addColumn<int>("entry");
         QTest::addColumn<QString>("started");
-        QTest::newRow("entry after the removed task") << 4 << "Single";
-        QTest::newRow("last entry") << 5 << "Third";
-        QTest::newRow("entry of the removed task") << 3 << "";
+        QTest::newRow("not saved, entry of the removed task") << false << 3 << "Rotate";
+        QTest::newRow("not saved, entry after it") << false << 4 << "Single";
+        QTest::newRow("not saved, last entry") << false << 5 << "Third";
+        QTest::newRow("saved, first entry") << true << 3 << "Single";
+        QTest::newRow("saved, last entry") << true << 4 << "Third";
     }
     void entryStartsTheTaskItNames()
     {
+        QFETCH(bool, saved);
         QFETCH(int, entry);
         QFETCH(QString, started);
         CClient *client = CClient::instance();
@@ -686,8 +692,13 @@ private slots:
                                    "presetPos=\"0\"/></Window></Task></Tasks>");
         scheme.replace("idCreator=\"2\"", "idCreator=\"3\"");
         TourFixture::loadScheme(scheme);
-        QCOMPARE(client->tourPlanActions()->actions().at(entry)->text(),
-                 (QStringList{"Rotate", "Single", "Third"}).at(entry - 3));
+        auto entries = [client] {
+            QStringList out;
+            for (QAction *a : client->tourPlanActions()->actions().mid(3))
+                out << a->text();
+            return out;
+        };
+        QCOMPARE(entries(), (QStringList{"Rotate", "Single", "Third"}));
         // Removed in the task list, as the operator does with its close mark.
         CTourTaskList list;
         list.show();
@@ -698,7 +709,18 @@ private slots:
                 row = i;
         QVERIFY(row >= 0);
         list.closeItem(list.model()->index(row, 1));
-        QVERIFY(!client->monitorScheme()->FindTask("Rotate"));
+        QVERIFY(!list.scheme()->FindTask("Rotate"));
+        if (saved)
+            QVERIFY(list.uploadTasks());
+        // Save all uploads the default task the list made as well.
+        const QStringList left = saved ? QStringList{"Single", "Third", "Default Task"} : QStringList{"Rotate", "Single", "Third"};
+        QCOMPARE(entries(), left);
+        QCOMPARE(bool(client->monitorScheme()->FindTask("Rotate")), !saved);
+        {
+            CTourPlanMonitor plans;
+            plans.syncPlans();
+            QCOMPARE(plans.planNames().contains(QStringLiteral("Rotate")), !saved);
+        }
         triggerMenu(entry);
         CGlobalRegistry *reg = CGlobalRegistry::instance();
         QCOMPARE(reg->m_planTaskName, started);

@@ -9,10 +9,13 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimeEdit>
+#include <QToolButton>
+#include <QWindow>
 #include <QScopeGuard>
 
 #include "cclient.h"
 #include "doubleclick.h"
+#include "ctitlebar.h"
 #include "ctourplangroup.h"
 #include "helper_tourfixture.h"
 #include "modalseam.h"
@@ -133,13 +136,86 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("\"begin\": \"08:00\""));
 
-        // Unsaved windows are gone at the next showing; saved ones come back.
-        addWindow(dialog, "Morning", QTime(6, 0), QTime(7, 0));
-        dialog.onTimePlanListClick(rows(dialog)->index(1, 3));
-        QCOMPARE(rows(dialog)->rowCount(), 1);
+        // Saved, nothing is left to ask for.
+        QVERIFY(!dialog.hasUnsavedEdits());
+    }
+
+    // The dialog closed (its title's close, the window system's) with windows added or deleted
+    // and not saved: Save, Discard or Cancel is asked over it. Saved, the file holds the edits;
+    // discarded, the plans come back as saved; cancelled, the dialog stays with its edits.
+    void closingWithUnsavedWindowsAsks_data()
+    {
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<int>("answer");
+        for (const char *close : {"title", "window system"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, save").arg(close))) << close << int(QMessageBox::Save);
+            QTest::newRow(qPrintable(QStringLiteral("%1, discard").arg(close))) << close << int(QMessageBox::Discard);
+            QTest::newRow(qPrintable(QStringLiteral("%1, cancel").arg(close))) << close << int(QMessageBox::Cancel);
+        }
+        QTest::newRow("title, nothing unsaved") << "title" << -1;
+    }
+    void closingWithUnsavedWindowsAsks()
+    {
+        QFETCH(QString, close);
+        QFETCH(int, answer);
+        CTourPlanGroup dialog;
         dialog.updateTaskNames();
-        QCOMPARE(rows(dialog)->rowCount(), 1);
-        QCOMPARE(rows(dialog)->item(0, 0)->text(), QStringLiteral("Noon"));
+        addWindow(dialog, "Noon", QTime(8, 0), QTime(9, 0));
+        child<QPushButton>(dialog, "saveAll")->click();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        if (answer >= 0) {
+            // One window added, the saved one deleted.
+            addWindow(dialog, "Morning", QTime(6, 0), QTime(7, 0));
+            QCOMPARE(rows(dialog)->item(1, 0)->text(), QStringLiteral("Noon"));
+            dialog.onTimePlanListClick(rows(dialog)->index(1, 3));
+            QCOMPARE(rows(dialog)->rowCount(), 1);
+        }
+        auto listed = [&dialog] {
+            QStringList out;
+            for (int r = 0; r < rows(dialog)->rowCount(); ++r)
+                out << rows(dialog)->item(r, 0)->text() + ' ' + rows(dialog)->item(r, 1)->text();
+            return out;
+        };
+        const QStringList edited = listed();
+        QFile file(CTourPlanGroup::planFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        file.close();
+
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([answer](const ModalRequest &r) {
+            return r.buttons.testFlag(QMessageBox::Discard) ? answer : int(QMessageBox::Ok);
+        });
+        const auto restore = qScopeGuard([this] { ModalSeam::setAnswerer([this](const ModalRequest &) { return m_answer; }); });
+        if (close == "title")
+            QTest::mouseClick(dialog.findChild<CDialogTitle *>()->closeButton(), Qt::LeftButton);
+        else
+            QCOMPARE(dialog.windowHandle()->close(), answer != QMessageBox::Cancel);
+
+        const QString asked = QStringLiteral("Tip.The scheduled tours have changes that are not saved. Save them?");
+        if (answer < 0) {
+            QVERIFY(ModalSeam::requests().isEmpty());
+            QVERIFY(!dialog.isVisible());
+            return;
+        }
+        QVERIFY(!ModalSeam::requests().isEmpty());
+        const ModalRequest &question = ModalSeam::requests().first();
+        QCOMPARE(question.text, asked);
+        QCOMPARE(question.buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        QCOMPARE(question.parent.data(), static_cast<QWidget *>(&dialog));
+        QCOMPARE(dialog.isVisible(), answer == QMessageBox::Cancel);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray now = file.readAll();
+        if (answer == QMessageBox::Save) {
+            QVERIFY(now.contains("\"begin\": \"06:00\""));
+            QVERIFY(!now.contains("\"begin\": \"08:00\""));
+            QCOMPARE(listed(), edited);
+        } else {
+            QCOMPARE(now, saved);
+            QCOMPARE(listed(), answer == QMessageBox::Discard ? QStringList{"Noon 08:00 - 09:00"} : edited);
+        }
+        QCOMPARE(dialog.hasUnsavedEdits(), answer == QMessageBox::Cancel);
     }
 
     // Delete clicked on a row, and while "Really delete?" stands the schedule's walk follows the

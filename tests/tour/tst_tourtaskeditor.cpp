@@ -94,6 +94,14 @@ class TestTourTaskEditor : public QObject
                 return b;
         return nullptr;
     }
+    // Save all: no task holds edits of a test before, so that those of this test are the only ones.
+    void uploadEveryTask() const
+    {
+        confirmOpenNameEditor();
+        QTest::mouseClick(bottomButton("Monitor.SaveAll"), Qt::LeftButton);
+        QVERIFY(!m_panel->hasUnsavedWork());
+        ModalSeam::clearRequests();
+    }
     void addByDoubleClick(const QString &id)
     {
         const QModelIndex index = findRow(m_panel->deviceList()->model(), id);
@@ -187,7 +195,9 @@ private slots:
         QVERIFY(channels > 0);
         QCOMPARE(task->WindowCount(), CTourTaskList::windowCountFor(channels));
         // The working copy is not the scheme's record.
-        QVERIFY(task != CClient::instance()->monitorScheme()->FindTask("Default Task"));
+        QVERIFY(task != list()->scheme()->FindTask("Default Task"));
+        // Made here and never uploaded, it is no task of the tour menu or of the scheduled tours.
+        QVERIFY(!CClient::instance()->monitorScheme()->FindTask("Default Task"));
     }
 
     // A default task the scheme holds is the operator's: a list that loads shows it as saved,
@@ -411,13 +421,14 @@ private slots:
     // and the work counts as unsaved until an upload succeeds.
     void newTaskSavedAgainAfterAFailedUpload()
     {
+        uploadEveryTask();
         list()->newTask(list()->model()->index(list()->topLevelItemCount() - 1, 0));
         emit list()->newTaskName(QStringLiteral("Retry")); // as the name editor confirms it
         MonitorTask *task = m_panel->currentTask();
         QVERIFY(task);
         m_panel->planList()->setCurrentItem(m_panel->planList()->topLevelItem(0));
         addByDoubleClick("D2001C02");
-        XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
+        XMLMonitorScheme *scheme = list()->scheme();
         const int tasksBefore = scheme->TaskCount();
 
         CorsettControl::scriptResult("P_Client_SetServerDocument", -1);
@@ -425,6 +436,8 @@ private slots:
         QCOMPARE(requestTexts(), (QStringList{"Tip.Upload Failed!"}));
         QVERIFY(task->Id() > 0);
         QCOMPARE(scheme->TaskCount(), tasksBefore + 1);
+        // Not uploaded, the task does not run from the tour menu or a schedule.
+        QVERIFY(!CClient::instance()->monitorScheme()->FindTask("Retry"));
         QVERIFY(m_panel->hasUnsavedWork());
         m_panel->showTourGroupPlan();
         QCOMPARE(requestTexts().last(), QStringLiteral("Tip.There are unsaved touring configurations"));
@@ -434,6 +447,7 @@ private slots:
         QCOMPARE(requestTexts(), (QStringList{"Tip.Upload successfully!"}));
         QVERIFY(!m_panel->hasUnsavedWork());
         QCOMPARE(scheme->TaskCount(), tasksBefore + 1);
+        QVERIFY(CClient::instance()->monitorScheme()->FindTaskById(task->Id()));
         XMLMonitorScheme server;
         QCOMPARE(server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
         const MonitorTask *held = server.FindTaskById(task->Id());
@@ -474,9 +488,9 @@ private slots:
         QCOMPARE(list()->topLevelItem(row)->text(0), name);
         QCOMPARE(QString::fromUtf8(CTourTaskList::taskOf(list()->topLevelItem(row))->Name()), name);
         // A task never uploaded leaves the scheme alone when deleted.
-        const int tasks = CClient::instance()->monitorScheme()->TaskCount();
+        const int tasks = list()->scheme()->TaskCount();
         list()->closeItem(list()->model()->index(row, 0));
-        QCOMPARE(CClient::instance()->monitorScheme()->TaskCount(), tasks);
+        QCOMPARE(list()->scheme()->TaskCount(), tasks);
         QCOMPARE(list()->topLevelItem(row)->text(0), QStringLiteral("Tour.Double clicked to add a new plan"));
     }
 
@@ -728,6 +742,7 @@ private slots:
     {
         QFETCH(bool, inTable);
         QFETCH(bool, stream);
+        uploadEveryTask();
         list()->setCurrentRow(rowOf("Depot"));
         if (inTable) {
             m_panel->tabBar()->setCurrentIndex(1);
@@ -801,7 +816,7 @@ private slots:
         addByDoubleClick("D2001C01");
         QVERIFY(m_panel->isModified());
         MonitorTask *edited = m_panel->currentTask();
-        XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
+        XMLMonitorScheme *scheme = list()->scheme();
         QVERIFY(scheme->RemoveTaskById(edited->Id()) >= 0);
         const QByteArray stored = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
         CorsettControl::clearCalls();
@@ -923,7 +938,7 @@ private slots:
             CTourTaskList fresh;
             fresh.show();
             QVERIFY(QTest::qWaitForWindowExposed(&fresh));
-            XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
+            XMLMonitorScheme *scheme = fresh.scheme();
             QSet<int> ids;
             for (int i = 0; i < scheme->TaskCount(); ++i)
                 ids.insert(scheme->TaskAt(i)->Id());
@@ -1185,6 +1200,85 @@ private slots:
                                               .arg(inked).arg(mark).arg(rect.width())));
     }
 
+    // A task edited and left for another one (saved alone with Save current, or only chosen)
+    // still holds unsaved work: the Scheduled tours button and a closed page tell of it.
+    void editsOfATaskLeftAreStillNoticed_data()
+    {
+        QTest::addColumn<bool>("otherSaved");
+        QTest::newRow("other task chosen") << false;
+        QTest::newRow("other task saved alone") << true;
+    }
+    void editsOfATaskLeftAreStillNoticed()
+    {
+        QFETCH(bool, otherSaved);
+        uploadEveryTask();
+        const int depot = rowOf("Depot");
+        QVERIFY(depot >= 0 && depot + 1 < list()->topLevelItemCount() - 1);
+        QWidget *vp = list()->viewport();
+        QTest::mouseClick(vp, Qt::LeftButton, {}, list()->visualRect(list()->model()->index(depot, 0)).center());
+        m_panel->planList()->setCurrentItem(m_panel->planList()->topLevelItem(0));
+        addByDoubleClick("D2002C01");
+        const int other = depot + 1;
+        QTest::mouseClick(vp, Qt::LeftButton, {}, list()->visualRect(list()->model()->index(other, 0)).center());
+        QCOMPARE(m_panel->currentTask(), CTourTaskList::taskOf(list()->topLevelItem(other)));
+        if (otherSaved) {
+            m_panel->planList()->setCurrentItem(m_panel->planList()->topLevelItem(0));
+            addByDoubleClick("D2001C01");
+            QTest::mouseClick(bottomButton("Monitor.SaveCurrent"), Qt::LeftButton);
+            QCOMPARE(requestTexts(), QStringList{"Tip.Upload successfully!"});
+        }
+        ModalSeam::clearRequests();
+        QVERIFY(m_panel->hasUnsavedWork());
+        QWidget *dialog = CGlobalRegistry::instance()->m_tourPlanGroup;
+        QTest::mouseClick(bottomButton("TourPlanGroup.ConfigureScheduledTour"), Qt::LeftButton);
+        QCOMPARE(requestTexts(), QStringList{"Tip.There are unsaved touring configurations"});
+        QVERIFY(!dialog->isVisible());
+        m_panel->onNotifySave(2);
+        QCOMPARE(requestTexts().count("Tip.There are unsaved touring configurations"), 2);
+        // Saved, nothing is noticed any more.
+        uploadEveryTask();
+        m_panel->onNotifySave(2);
+        QVERIFY(requestTexts().isEmpty());
+    }
+
+    // The close mark of a task that is not the edited one: the task goes, and the editor stays
+    // with the task it shows, which the next edit and Save current change.
+    void closingAnotherTaskKeepsTheEditedOne()
+    {
+        const QByteArray whole = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        const auto restore = qScopeGuard([whole] { TourFixture::loadScheme(whole); });
+        TourFixture::loadScheme(whole);
+        confirmOpenNameEditor();
+        const int depot = rowOf("Depot");
+        QVERIFY(depot >= 0 && depot + 2 < list()->topLevelItemCount());
+        QWidget *vp = list()->viewport();
+        QTest::mouseClick(vp, Qt::LeftButton, {}, list()->visualRect(list()->model()->index(depot, 0)).center());
+        MonitorTask *edited = CTourTaskList::taskOf(list()->topLevelItem(depot));
+        QCOMPARE(m_panel->currentTask(), edited);
+        const QString removed = list()->topLevelItem(depot + 1)->text(0);
+        QVERIFY(CTourTaskList::taskOf(list()->topLevelItem(depot + 1)));
+        const QRect mark = list()->visualRect(list()->model()->index(depot + 1, 1));
+        QTest::mouseMove(vp, mark.center());
+        QTest::mouseClick(vp, Qt::LeftButton, {}, mark.center());
+        QCOMPARE(rowOf(removed), -1);
+        QCOMPARE(list()->currentRowIndex().row(), rowOf("Depot"));
+        QCOMPARE(list()->selectionModel()->selectedRows(0), QModelIndexList{list()->currentRowIndex()});
+        QCOMPARE(m_panel->currentTask(), edited);
+        QCOMPARE(m_panel->findChild<QLineEdit *>("TaskNameEdit")->text(), QStringLiteral("Depot"));
+
+        m_panel->planList()->setCurrentItem(m_panel->planList()->topLevelItem(0));
+        addByDoubleClick("D2002C02");
+        QTest::mouseClick(bottomButton("Monitor.SaveCurrent"), Qt::LeftButton);
+        QCOMPARE(requestTexts().last(), QStringLiteral("Tip.Upload successfully!"));
+        XMLMonitorScheme server;
+        QCOMPARE(server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
+        const MonitorTask *saved = server.FindTask("Depot");
+        QVERIFY(saved);
+        MonitorWindow *first = saved->Window(0);
+        QVERIFY(first && first->ChannelCount() > 0);
+        QCOMPARE(QByteArray(first->Channel(first->ChannelCount() - 1)->id), QByteArray("D2002C02"));
+    }
+
     void doubleClickOnACloseMarkRemovesOne_data()
     {
         QTest::addColumn<bool>("task");
@@ -1202,7 +1296,7 @@ private slots:
         const int depot = rowOf("Depot");
         QVERIFY(depot >= 0 && depot + 2 < list()->topLevelItemCount());
         if (task) {
-            const int tasks = CClient::instance()->monitorScheme()->TaskCount();
+            const int tasks = list()->scheme()->TaskCount();
             QStringList left;
             for (int i = 0; i < list()->topLevelItemCount(); ++i)
                 if (i != depot)
@@ -1214,7 +1308,7 @@ private slots:
             for (int i = 0; i < list()->topLevelItemCount(); ++i)
                 names << list()->topLevelItem(i)->text(0);
             QCOMPARE(names, left);
-            QCOMPARE(CClient::instance()->monitorScheme()->TaskCount(), tasks - 1);
+            QCOMPARE(list()->scheme()->TaskCount(), tasks - 1);
             return;
         }
         list()->setCurrentRow(depot);

@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(m_panel->currentTask(), current.isValid() ? CTourTaskList::taskOf(current) : nullptr);
         QCOMPARE(m_panel->windowCountBox()->isEnabled(), !shown.isEmpty());
         if (shown == QLatin1String("Default Task"))
-            window = windowChannels(CClient::instance()->monitorScheme()->FindTask("Default Task"));
+            window = windowChannels(list()->scheme()->FindTask("Default Task"));
         QCOMPARE(windowChannels(m_panel->currentTask()), window);
         if (!shown.isEmpty()) {
             m_panel->tabBar()->setCurrentIndex(1);

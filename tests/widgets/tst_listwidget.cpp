@@ -158,6 +158,10 @@ private slots:
         QTest::newRow("row inserted above") << "insert above a" << "a";
         QTest::newRow("current row removed by the owner") << "take a" << "";
         QTest::newRow("another row removed by the owner") << "take b" << "a";
+        QTest::newRow("current row removed through removeRow") << "removeRow a" << "b";
+        QTest::newRow("row below removed through removeRow") << "removeRow b" << "a";
+        QTest::newRow("last row removed through removeRow") << "removeRow c" << "a";
+        QTest::newRow("row above removed through removeRow") << "left click c, removeRow a" << "c";
         QTest::newRow("reload") << "clear and refill" << "";
         QTest::newRow("owner chooses the fixed row") << "setCurrentRow New" << "";
     }
@@ -218,7 +222,12 @@ private slots:
             delete l.list.takeTopLevelItem(row("a"));
         else if (action == "take b")
             delete l.list.takeTopLevelItem(row("b"));
-        else if (action == "clear and refill") {
+        else if (action.startsWith("removeRow "))
+            l.list.removeRow(l.list.model()->index(row(action.mid(10)), 0));
+        else if (action == "left click c, removeRow a") {
+            QTest::mouseClick(vp, Qt::LeftButton, {}, l.textAt(2));
+            l.list.removeRow(l.list.model()->index(row("a"), 0));
+        } else if (action == "clear and refill") {
             l.list.clear();
             for (const char *name : {"a", "b", "c"})
                 l.list.addItem(QString::fromLatin1(name));
