@@ -20,6 +20,7 @@
 #include "cplaywndinfo.h"
 #include "invokebyname.h"
 #include "savedfile.h"
+#include "serverport.h"
 #include "textbytes.h"
 #include "xmlread.h"
 
@@ -145,8 +146,9 @@ private:
     using QObject::QObject;
 };
 
-// The login a layout belongs to: user name, server address and port, as the login dialog set
-// them. A layout written without them (older files) belongs to none of the program's logins.
+// The login a layout belongs to: user name and server address as the login dialog set them, and
+// the port in one spelling (a layout written under "09000" is that of 9000). A layout written
+// without them (older files) belongs to none of the program's logins.
 struct LoginKey
 {
     QByteArray user, serverIp, serverPort;
@@ -155,7 +157,7 @@ struct LoginKey
 LoginKey currentLogin()
 {
     const LocalSettings &s = CClient::instance()->localSettings();
-    return {local8(s.UserName), local8(s.ServerIP), local8(s.ServerPort)};
+    return {local8(s.UserName), local8(s.ServerIP), local8(ServerPort::canonical(s.ServerPort))};
 }
 
 const char *const kOwnerAttributes[3] = {"User", "ServerIP", "ServerPort"};
@@ -166,7 +168,9 @@ bool ownedBy(const TiXmlElement *monitor, const LoginKey &login, bool gb18030)
 {
     const QByteArray *parts[3] = {&login.user, &login.serverIp, &login.serverPort};
     for (int i = 0; i < 3; ++i) {
-        const QByteArray value(monitor->Attribute(kOwnerAttributes[i]));
+        QByteArray value(monitor->Attribute(kOwnerAttributes[i]));
+        if (i == 2)
+            value = local8(ServerPort::canonical(QString::fromLocal8Bit(value)));
         const QByteArray wanted = gb18030 ? XmlRead::bytes(QString::fromLocal8Bit(*parts[i]), XmlRead::Encoding::Gb18030)
                                           : *parts[i];
         if (value != wanted)
@@ -199,7 +203,7 @@ void keepUnknownParts(const TiXmlElement *before, TiXmlElement *monitor)
 {
     if (!before)
         return;
-    static const char *const written[] = {"Page", "WndCount", "bProj", "ProjName", "User", "ServerIP", "ServerPort"};
+    static const char *const written[] = {"Page", "WndCount", "bProj", "ProjName", "ProjId", "User", "ServerIP", "ServerPort"};
     for (const TiXmlAttribute *a = before->FirstAttribute(); a; a = a->Next())
         if (std::none_of(std::begin(written), std::end(written), [a](const char *n) { return std::strcmp(a->Name(), n) == 0; }))
             monitor->SetAttribute(a->Name(), a->Value());
@@ -299,6 +303,9 @@ bool save(const QString &path)
     const bool proj = reg->m_planState == 1 && !reg->m_planTaskName.isEmpty();
     monitor->SetAttribute("bProj", proj ? 1 : 0);
     monitor->SetAttribute("ProjName", proj ? local8(reg->m_planTaskName).constData() : "");
+    // The task itself, which a rename does not change and a later task of its name is not.
+    if (proj && reg->m_planTaskId >= 0)
+        monitor->SetAttribute("ProjId", reg->m_planTaskId);
     setOwner(monitor, login);
 
     if (mapGrid && !pendingMapWnds().isEmpty())
@@ -383,8 +390,12 @@ void restore(const QString &path, bool reopen, bool afterLoss)
 
     bool restartPlan = false;
     QString planName;
+    int planId = -1;
     if (const char *proj = monitor->Attribute("bProj")) {
         if (leadingInt(proj) != 0) {
+            const char *id = monitor->Attribute("ProjId");
+            if (id && std::isdigit(static_cast<unsigned char>(*id)))
+                planId = leadingInt(id);
             const char *name = monitor->Attribute("ProjName");
             const QByteArray raw(name);
             // Held like a 256-byte field: at most 255 bytes, cut between characters of the
@@ -453,8 +464,22 @@ void restore(const QString &path, bool reopen, bool afterLoss)
 
     // A plan that runs by now was started since (the operator while the link was down): the
     // restore neither stops it (a start by name of the running plan is its stop) nor replaces it.
-    if (restartPlan && reg->m_planTaskName.isEmpty())
-        CClient::instance()->onMonitorPlan(planName);
+    if (restartPlan && reg->m_planTaskName.isEmpty()) {
+        if (planId >= 0) {
+            // By the task's id: the task may have been renamed since, and another task given its
+            // old name; a task that is gone starts nothing.
+            CClient *client = CClient::instance();
+            const XMLMonitorScheme *scheme = client->monitorScheme();
+            for (int i = 0; i < scheme->TaskCount(); ++i)
+                if (scheme->TaskAt(i)->Id() == planId) {
+                    client->onMonitorPlan(i);
+                    break;
+                }
+        } else {
+            // A file written before the id was kept.
+            CClient::instance()->onMonitorPlan(planName);
+        }
+    }
     if (QObject *box = CGlobalRegistry::findObject(QStringLiteral("Display")))
         invokeByName(box, "onActiveWnd", Qt::DirectConnection, Q_ARG(void *, reg->m_activeLiveWnd));
 }

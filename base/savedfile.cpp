@@ -20,7 +20,11 @@ QString failureText(const QString &path)
 
 WriteFailures *WriteFailures::instance()
 {
-    static WriteFailures *failures = new WriteFailures; // lives as long as the process
+    // Lives as long as the process; from then on each file written leaves the list.
+    static WriteFailures *failures = [] {
+        SavedFile::setWrittenHook(&WriteFailures::written);
+        return new WriteFailures;
+    }();
     return failures;
 }
 
@@ -42,6 +46,19 @@ void WriteFailures::report(const QString &path)
     }
     qCWarning(lcBase) << "a write nobody asked for failed:" << absolute;
     emit w->failed(absolute, text);
+}
+
+void WriteFailures::written(const QString &path)
+{
+    WriteFailures *w = instance();
+    std::lock_guard<std::mutex> lock(w->m_mutex);
+    if (w->m_paths.isEmpty())
+        return;
+    const int at = w->m_paths.indexOf(QFileInfo(path).absoluteFilePath());
+    if (at < 0)
+        return;
+    w->m_paths.removeAt(at);
+    w->m_texts.removeAt(at);
 }
 
 QStringList WriteFailures::announced()

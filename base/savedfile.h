@@ -71,6 +71,9 @@ QString asidePath(const QString &path, const QString &first);
 // older copy holding other bytes stays as it is. true when the copy is there (or there is no
 // file); false when it could not be made, and then path must not be replaced.
 bool keepAside(const QString &path, const QString &first, bool ownerOnly = false);
+// Called with the path of every file a Writer replaced whole (any thread): the list of write
+// failures learns that the file is written again.
+void setWrittenHook(void (*hook)(const QString &path));
 // The operator's text for a file that was not written: "Tip.File not saved: %s" with its path.
 QString failureText(const QString &path);
 } // namespace SavedFile
@@ -85,8 +88,11 @@ public:
 
     static WriteFailures *instance();
     // A write nobody asked for failed: the first failure of each file remembered is announced
-    // (failed() is emitted); later ones are not. Any thread.
+    // (failed() is emitted); later ones are not, until the file is written. Any thread.
     static void report(const QString &path);
+    // The file was written whole (every Writer's commit says so, once a failure was reported):
+    // its next failure is a new one, announced again. Any thread.
+    static void written(const QString &path);
     // The texts announced, oldest first, of the files remembered (for a notice bar made after
     // them).
     static QStringList announced();

@@ -16,6 +16,21 @@ Q_LOGGING_CATEGORY(lcBase, "client.base")
 
 namespace SavedFile {
 
+namespace {
+std::atomic<void (*)(const QString &)> s_written{nullptr};
+
+void committed(const QString &path)
+{
+    if (void (*told)(const QString &) = s_written.load())
+        told(path);
+}
+} // namespace
+
+void setWrittenHook(void (*hook)(const QString &))
+{
+    s_written.store(hook);
+}
+
 bool Writer::nameTemp(const std::function<int(const QByteArray &)> &create)
 {
     static std::atomic<unsigned> counter {0};
@@ -76,6 +91,7 @@ bool Writer::commitUnsynced()
                 return false;
             }
             m_done = true;
+            committed(m_file.fileName());
             return true;
         }
         if (errno != EEXIST) {
@@ -108,6 +124,7 @@ bool Writer::commitUnsynced()
     }
     m_temp.clear();
     m_done = true;
+    committed(m_file.fileName());
     return true;
 }
 
@@ -190,6 +207,7 @@ bool Writer::commit()
         fail("commit");
         return false;
     }
+    committed(m_file.fileName());
     return true;
 }
 

@@ -220,6 +220,42 @@ QByteArray spanText(const QByteArray &t, Span s)
     return t.mid(s.begin, s.end - s.begin);
 }
 
+// A text as a JSON string.
+QByteArray jsonString(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+// The object's text with the member of that key set to value: the last one of the key (the one
+// a reader takes) replaced, or a member added after the last one, parted from it as the members
+// are.
+QByteArray withMember(QByteArray text, const QString &key, const QByteArray &value)
+{
+    const Span object = rootSpan(text);
+    const Members members = objectMembers(text, object, key);
+    if (members.value.isValid())
+        return text.replace(members.value.begin, members.value.end - members.value.begin, value);
+    if (!object.isValid() || text.at(object.begin) != '{')
+        return text;
+    if (members.firstKey < 0)
+        return text.insert(object.begin + 1, jsonString(key) + ": " + value);
+    const QByteArray separator = members.secondKey >= 0
+        ? text.mid(members.firstEnd, members.secondKey - members.firstEnd)
+        : ',' + text.mid(object.begin + 1, members.firstKey - object.begin - 1);
+    return text.insert(members.lastEnd, separator + jsonString(key) + members.colon + value);
+}
+
+// The task id a plan object carries: a whole number from 0 on; -1 for none.
+int objectTaskId(const QJsonObject &object)
+{
+    const QJsonValue value = object.value(CTourPlanMonitor::TaskIdKey);
+    if (!value.isDouble())
+        return -1;
+    const double d = value.toDouble();
+    return d == std::floor(d) && d >= 0 && d <= double(INT_MAX) ? int(d) : -1;
+}
+
 // How the elements of an array stand: what opens and closes it, what parts them, and whether
 // they stand on lines of their own (then indented so much).
 struct Layout
@@ -322,8 +358,19 @@ bool writePlanFile(const QByteArray &text)
 QByteArray planElement(const TourPlan &plan, const Layout &outer)
 {
     QByteArray text = plan.text;
-    if (text.isEmpty())
-        text = newElement(QJsonObject{{QStringLiteral("name"), plan.name}, {QStringLiteral("time"), QJsonArray()}}, outer);
+    if (text.isEmpty()) {
+        QJsonObject object{{QStringLiteral("name"), plan.name}, {QStringLiteral("time"), QJsonArray()}};
+        if (plan.taskId >= 0)
+            object.insert(CTourPlanMonitor::TaskIdKey, plan.taskId);
+        text = newElement(object, outer);
+    } else {
+        // The plan's task and its name now: the id once, the name after a rename.
+        const QJsonObject object = QJsonDocument::fromJson(text).object();
+        if (plan.taskId >= 0 && objectTaskId(object) != plan.taskId)
+            text = withMember(text, CTourPlanMonitor::TaskIdKey, QByteArray::number(plan.taskId));
+        if (object.value(QStringLiteral("name")).toString() != plan.name)
+            text = withMember(text, QStringLiteral("name"), jsonString(plan.name));
+    }
     QSet<int> gone;
     QList<QPair<QByteArray, QJsonObject>> added;
     for (const TourTime &w : plan.windows) {
@@ -339,22 +386,11 @@ QByteArray planElement(const TourPlan &plan, const Layout &outer)
         added.append({refused, QJsonObject()});
     if (gone.isEmpty() && added.isEmpty())
         return text;
-    const Span object = rootSpan(text);
-    Members members = objectMembers(text, object, QStringLiteral("time"));
-    if (!members.value.isValid()) {
-        // No "time" yet: one after the last key, parted from it as the keys are.
-        if (members.firstKey < 0) {
-            text.insert(object.begin + 1, "\"time\": []");
-        } else {
-            const QByteArray separator = members.secondKey >= 0
-                ? text.mid(members.firstEnd, members.secondKey - members.firstEnd)
-                : ',' + text.mid(object.begin + 1, members.firstKey - object.begin - 1);
-            text.insert(members.lastEnd, separator + "\"time\"" + members.colon + "[]");
-        }
-    } else if (text.at(members.value.begin) != '[') {
-        // A "time" that is no array holds no windows: the windows added take its place.
-        text.replace(members.value.begin, members.value.end - members.value.begin, "[]");
-    }
+    // No "time" yet: one after the last key. A "time" that is no array holds no windows: the
+    // windows added take its place.
+    Members members = objectMembers(text, rootSpan(text), QStringLiteral("time"));
+    if (!members.value.isValid() || text.at(members.value.begin) != '[')
+        text = withMember(text, QStringLiteral("time"), "[]");
     members = objectMembers(text, rootSpan(text), QStringLiteral("time"));
     const Span times = members.value;
     const QVector<Span> old = arrayItems(text, times);
@@ -379,18 +415,27 @@ int stateValue(const QJsonValue &value)
     return int(d);
 }
 
-// The position in the facade's scheme of the task of that name, looked up by the task's id: the
-// plans need not stand in the scheme's order. -1 when the scheme has no such task.
-int schemePosition(const QString &name)
+// The position in the facade's scheme of the task of that id: the plans need not stand in the
+// scheme's order. -1 when the scheme has no such task.
+int schemePosition(int taskId)
 {
     const XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
-    const MonitorTask *task = scheme->FindTask(taskBytes(name).constData());
-    if (!task)
-        return -1;
-    for (int i = 0; i < scheme->TaskCount(); ++i)
-        if (scheme->TaskAt(i)->Id() == task->Id())
+    for (int i = 0; taskId >= 0 && i < scheme->TaskCount(); ++i)
+        if (scheme->TaskAt(i)->Id() == taskId)
             return i;
     return -1;
+}
+
+// The id of the task the runner runs; -1 when none runs.
+int runningTaskId()
+{
+    const CGlobalRegistry *reg = CGlobalRegistry::instance();
+    if (reg->m_planTaskName.isEmpty())
+        return -1;
+    if (reg->m_planTaskId >= 0)
+        return reg->m_planTaskId;
+    const MonitorTask *task = CClient::instance()->monitorScheme()->FindTask(taskBytes(reg->m_planTaskName).constData());
+    return task ? task->Id() : -1;
 }
 
 void checkScheduledEntry()
@@ -402,6 +447,8 @@ void checkScheduledEntry()
 }
 
 } // namespace
+
+const QString CTourPlanMonitor::TaskIdKey = QStringLiteral("taskId");
 
 CTourPlanMonitor::CTourPlanMonitor()
 {
@@ -497,7 +544,7 @@ void CTourPlanMonitor::tick()
         QMutexLocker lock(&m_mutex);
         for (int i = 0; i < m_plans.size() && runState() == 3; ++i) {
             TourPlan &plan = m_plans[i];
-            if (!m_taskNames.contains(taskBytes(plan.name)))
+            if (!m_taskIds.contains(plan.taskId))
                 continue;
             // Whether a window of the plan holds this minute: an end then leaves the task on.
             bool asked = false;
@@ -512,13 +559,13 @@ void CTourPlanMonitor::tick()
                     continue;
                 const bool holds = minutesOfDay(window.begin) <= now && now < endMinute(window.end);
                 if (holds && !window.running) {
-                    m_timedPlans.enqueue(plan.name);
+                    m_timedPlans.enqueue(plan.taskId);
                     emit sendTimingTask(i, true);
                     window.running = true;
                     changed = true;
                 } else if (!holds && window.running) {
                     if (!asked) {
-                        m_timedPlans.enqueue(plan.name);
+                        m_timedPlans.enqueue(plan.taskId);
                         emit sendTimingTask(i, false);
                     }
                     window.running = false;
@@ -543,34 +590,34 @@ void CTourPlanMonitor::tick()
 
 void CTourPlanMonitor::onTimingTask(int pos, bool start)
 {
-    // The plan the tick meant, by name: the plan list may have been reloaded or changed since,
-    // so that pos stands for another plan now.
-    QString name;
+    // The plan the tick meant, by its task: the plan list may have been reloaded or changed
+    // since, so that pos stands for another plan now.
+    int task = -1;
     {
         QMutexLocker lock(&m_mutex);
         if (m_timedPlans.isEmpty()) {
             if (pos < 0 || pos >= m_plans.size())
                 return;
-            name = m_plans.at(pos).name;
+            task = m_plans.at(pos).taskId;
         } else {
-            name = m_timedPlans.dequeue();
+            task = m_timedPlans.dequeue();
         }
     }
     // A tick's switch that arrives after the schedule was stopped or paused (a stop at quit or
     // at a lost server link) switches nothing: the stop has switched off what ran.
     if (runState() != 3)
         return;
-    switchPlan(name, start, true);
+    switchPlan(task, start, true);
 }
 
 void CTourPlanMonitor::monitorPlan(int pos, bool start)
 {
-    QString own;
+    int own = -1;
     {
         QMutexLocker lock(&m_mutex);
         if (pos < 0 || pos >= m_plans.size())
             return;
-        own = m_plans.at(pos).name;
+        own = m_plans.at(pos).taskId;
     }
     switchPlan(own, start, false);
 }
@@ -585,7 +632,7 @@ bool CTourPlanMonitor::switchPending() const
     return m_switchPause->isActive() || !m_switches.isEmpty();
 }
 
-void CTourPlanMonitor::switchPlan(const QString &own, bool start, bool timed)
+void CTourPlanMonitor::switchPlan(int own, bool start, bool timed)
 {
     PlanSwitch asked;
     asked.plan = own;
@@ -633,26 +680,24 @@ void CTourPlanMonitor::runSwitches()
     }
 }
 
-CTourPlanMonitor::OffResult CTourPlanMonitor::switchOff(const QString &own, bool start)
+CTourPlanMonitor::OffResult CTourPlanMonitor::switchOff(int own, bool start)
 {
-    CGlobalRegistry *reg = CGlobalRegistry::instance();
-    const QString running = reg->m_planTaskName;
+    const int running = runningTaskId();
     // A beginning of the plan whose task already runs (a window meeting the one before it)
     // leaves the task running rather than restarting the tour.
-    if (start && !running.isEmpty() && running == own) {
+    if (start && running >= 0 && running == own) {
         if (schemePosition(own) >= 0)
             checkScheduledEntry();
         return OffResult::Finished;
     }
     // A beginning first switches off whatever other plan task runs; an end switches
     // off only its own task, so that a window of another plan beginning at that minute goes on.
-    if (running.isEmpty() || (!start && running != own))
+    if (running < 0 || (!start && running != own))
         return OffResult::NothingOff;
     bool planned = false;
     {
         QMutexLocker lock(&m_mutex);
-        for (const TourPlan &plan : qAsConst(m_plans))
-            planned = planned || plan.name == running;
+        planned = m_idIndex.contains(running);
     }
     const int position = planned ? schemePosition(running) : -1;
     if (position >= 0)
@@ -664,7 +709,7 @@ CTourPlanMonitor::OffResult CTourPlanMonitor::switchOff(const QString &own, bool
         {
             QMutexLocker lock(&m_mutex);
             for (TourPlan &plan : m_plans) {
-                if (plan.name != running)
+                if (plan.taskId != running)
                     continue;
                 for (TourTime &window : plan.windows) {
                     marked = marked || window.running;
@@ -678,11 +723,11 @@ CTourPlanMonitor::OffResult CTourPlanMonitor::switchOff(const QString &own, bool
     return position >= 0 ? OffResult::SwitchedOff : OffResult::NothingOff;
 }
 
-void CTourPlanMonitor::switchOn(const QString &own)
+void CTourPlanMonitor::switchOn(int own)
 {
     // Started meanwhile (from the Tour menu while the pause ran): switching it again would
     // switch it off.
-    if (CGlobalRegistry::instance()->m_planTaskName == own) {
+    if (own >= 0 && runningTaskId() == own) {
         if (schemePosition(own) >= 0)
             checkScheduledEntry();
         return;
@@ -694,13 +739,13 @@ void CTourPlanMonitor::switchOn(const QString &own)
     }
 }
 
-void CTourPlanMonitor::unmarkRunning(const QString &name)
+void CTourPlanMonitor::unmarkRunning(int taskId)
 {
     bool marked = false;
     {
         QMutexLocker lock(&m_mutex);
         for (TourPlan &plan : m_plans) {
-            if (plan.name != name)
+            if (plan.taskId != taskId)
                 continue;
             for (TourTime &window : plan.windows) {
                 marked = marked || window.running;
@@ -758,7 +803,14 @@ int CTourPlanMonitor::stopMonitor()
 QStandardItemModel *CTourPlanMonitor::addPlanTime(const QString &name, const QString &beginText,
                                                   const QString &endText, int state)
 {
-    if (!insertPlanTime(name, beginText, endText, state)) {
+    int plan = -1;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (int i = 0; i < m_plans.size() && plan < 0; ++i)
+            if (m_plans.at(i).name == name)
+                plan = i;
+    }
+    if (!insertPlanTime(plan, beginText, endText, state)) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("Title.AddTaskTime"),
                               CInitLanguage::text("Tip.Time conflict or time resolution error"), QMessageBox::Yes, m_boxParent);
         return m_model;
@@ -767,7 +819,7 @@ QStandardItemModel *CTourPlanMonitor::addPlanTime(const QString &name, const QSt
     return m_model;
 }
 
-bool CTourPlanMonitor::insertPlanTime(const QString &name, const QString &beginText, const QString &endText,
+bool CTourPlanMonitor::insertPlanTime(int plan, const QString &beginText, const QString &endText,
                                       int state, const QByteArray &text, int at)
 {
     const QTime beginTime = QTime::fromString(beginText, kTimeFormat);
@@ -792,8 +844,7 @@ bool CTourPlanMonitor::insertPlanTime(const QString &name, const QString &beginT
                 refused = true;
         }
         if (!refused) {
-            const auto found = m_planIndex.constFind(name);
-            if (found != m_planIndex.constEnd()) {
+            if (plan >= 0 && plan < m_plans.size()) {
                 TourTime window;
                 window.state = state;
                 window.begin = beginTime;
@@ -801,7 +852,7 @@ bool CTourPlanMonitor::insertPlanTime(const QString &name, const QString &beginT
                 window.key = m_nextKey++;
                 window.text = text;
                 window.at = at;
-                m_plans[found.value()].windows.append(window);
+                m_plans[plan].windows.append(window);
                 m_keptWindows.append({b, e});
             }
         }
@@ -870,68 +921,149 @@ void CTourPlanMonitor::updateModel()
     }
 }
 
-void CTourPlanMonitor::reindexFrom(int first)
+void CTourPlanMonitor::reindex()
 {
-    for (int i = qMax(first, 0); i < m_plans.size(); ++i)
-        m_planIndex.insert(m_plans.at(i).name, i);
-}
-
-void CTourPlanMonitor::addPlan(const QString &name, int index)
-{
-    QMutexLocker lock(&m_mutex);
-    if (m_planIndex.contains(name))
-        return;
-    TourPlan plan;
-    plan.name = name;
-    if (index < 0 || index >= m_plans.size()) {
-        m_planIndex.insert(name, m_plans.size());
-        m_plans.append(plan);
-    } else {
-        m_plans.insert(index, plan);
-        reindexFrom(index);
+    m_idIndex.clear();
+    m_nameIndex.clear();
+    for (int i = 0; i < m_plans.size(); ++i) {
+        const TourPlan &plan = m_plans.at(i);
+        if (plan.taskId >= 0)
+            m_idIndex.insert(plan.taskId, i);
+        else if (!m_nameIndex.contains(plan.name))
+            m_nameIndex.insert(plan.name, i);
     }
 }
 
-void CTourPlanMonitor::removePlan(const QString &name)
+int CTourPlanMonitor::planForObject(int taskId, const QString &name)
+{
+    const int found = taskId >= 0 ? m_idIndex.value(taskId, -1) : m_nameIndex.value(name, -1);
+    if (found >= 0)
+        return found;
+    TourPlan plan;
+    plan.name = name;
+    plan.taskId = taskId;
+    m_plans.append(plan);
+    if (taskId >= 0)
+        m_idIndex.insert(taskId, m_plans.size() - 1);
+    else
+        m_nameIndex.insert(name, m_plans.size() - 1);
+    return m_plans.size() - 1;
+}
+
+void CTourPlanMonitor::removePlan(int taskId)
 {
     QMutexLocker lock(&m_mutex);
-    const auto found = m_planIndex.constFind(name);
-    if (found == m_planIndex.constEnd())
+    const int i = m_idIndex.value(taskId, -1);
+    if (taskId < 0 || i < 0)
         return;
-    const int i = found.value();
-    m_planIndex.erase(found);
     m_keptStale = m_keptStale || !m_plans.at(i).windows.isEmpty();
     m_plans.removeAt(i);
-    reindexFrom(i);
+    reindex();
 }
 
 bool CTourPlanMonitor::syncPlans()
 {
     XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
-    QSet<QByteArray> names;
-    const int before = planNames().size();
-    int k = 0;
-    for (MonitorTask *task = scheme->FirstTask(); task; task = scheme->NextTask(), ++k) {
-        addPlan(taskText(task->Name()), k);
-        names.insert(QByteArray(task->Name()));
+    QSet<int> ids;
+    // Plans read by their name that now know their task: the file learns the ids.
+    QHash<QString, int> learnt;
+    bool changed = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        int k = 0;
+        for (MonitorTask *task = scheme->FirstTask(); task; task = scheme->NextTask(), ++k) {
+            const int id = task->Id();
+            const QString name = taskText(task->Name());
+            ids.insert(id);
+            const int own = m_idIndex.value(id, -1);
+            if (own >= 0) {
+                // A rename keeps the task's plan.
+                if (m_plans.at(own).name != name) {
+                    m_plans[own].name = name;
+                    changed = true;
+                }
+                continue;
+            }
+            const int named = m_nameIndex.value(name, -1);
+            if (named >= 0) {
+                m_plans[named].taskId = id;
+                learnt.insert(m_plans.at(named).fileName, id);
+                reindex();
+                changed = true;
+                continue;
+            }
+            TourPlan plan;
+            plan.name = name;
+            plan.taskId = id;
+            if (k >= m_plans.size())
+                m_plans.append(plan);
+            else
+                m_plans.insert(k, plan);
+            reindex();
+            changed = true;
+        }
+        // The plans of tasks no longer in the scheme go, in one pass.
+        m_taskIds = ids;
+        QList<TourPlan> kept;
+        kept.reserve(m_plans.size());
+        for (const TourPlan &plan : qAsConst(m_plans)) {
+            if (ids.contains(plan.taskId))
+                kept.append(plan);
+            else
+                m_keptStale = m_keptStale || !plan.windows.isEmpty();
+        }
+        if (kept.size() != m_plans.size()) {
+            m_plans = kept;
+            reindex();
+            changed = true;
+        }
     }
-    // The plans of tasks no longer in the scheme go, in one pass.
-    QMutexLocker lock(&m_mutex);
-    m_taskNames = names;
-    QList<TourPlan> kept;
-    kept.reserve(m_plans.size());
-    for (const TourPlan &plan : qAsConst(m_plans)) {
-        if (names.contains(taskBytes(plan.name)))
-            kept.append(plan);
-        else
-            m_keptStale = m_keptStale || !plan.windows.isEmpty();
+    learnt.remove(QString());
+    if (!learnt.isEmpty())
+        writeTaskIds(learnt);
+    return changed;
+}
+
+void CTourPlanMonitor::writeTaskIds(const QHash<QString, int> &ids)
+{
+    QJsonDocument doc;
+    QByteArray text;
+    if (!readPlanFile(&doc, &text) || !doc.isArray())
+        return;
+    const QJsonArray array = doc.array();
+    const Span root = rootSpan(text);
+    const QVector<Span> old = arrayItems(text, root);
+    if (old.size() != array.size())
+        return;
+    QList<Item> items;
+    bool any = false;
+    for (int k = 0; k < old.size(); ++k) {
+        const QJsonObject object = array.at(k).toObject();
+        const auto id = ids.constFind(object.value(QStringLiteral("name")).toString());
+        if (!array.at(k).isObject() || object.contains(kStateKey) || objectTaskId(object) >= 0 || id == ids.constEnd()) {
+            items.append({k, QByteArray()});
+            continue;
+        }
+        items.append({k, withMember(spanText(text, old.at(k)), TaskIdKey, QByteArray::number(id.value()))});
+        any = true;
     }
-    if (kept.size() == m_plans.size())
-        return m_plans.size() != before;
-    m_plans = kept;
-    m_planIndex.clear();
-    reindexFrom(0);
-    return true;
+    if (!any)
+        return;
+    const QString path = planFilePath();
+    QStringList tried;
+    for (auto it = ids.constBegin(); it != ids.constEnd(); ++it)
+        tried << it.key() + QLatin1Char('=') + QString::number(it.value());
+    std::sort(tried.begin(), tried.end());
+    const QString attempt = path + QLatin1Char('\n') + tried.join(QLatin1Char('\n'));
+    if (m_idWritesFailed.contains(attempt))
+        return;
+    // Nobody asked for this write: a failure is a notice, and the ids are asked for again at
+    // the next reading of the file.
+    if (!writePlanFile(text.left(root.begin) + joinItems(text, root, old, arrayLayout(text, root, old), items)
+                       + text.mid(root.end))) {
+        m_idWritesFailed.insert(attempt);
+        WriteFailures::report(path);
+    }
 }
 
 QStringList CTourPlanMonitor::planNames() const
@@ -992,17 +1124,26 @@ int CTourPlanMonitor::savePlans()
         return WriteFailed;
     }
     const Layout layout = arrayLayout(text, root, old);
+    // The objects of the plans held: those of their tasks' ids, and those without an id that
+    // they were read from by name.
+    QSet<int> heldIds;
     QSet<QString> heldNames;
-    for (const TourPlan &plan : qAsConst(held))
-        heldNames.insert(plan.name);
+    for (const TourPlan &plan : qAsConst(held)) {
+        heldIds.insert(plan.taskId);
+        if (plan.fileTaskId < 0 && !plan.fileName.isNull())
+            heldNames.insert(plan.fileName);
+        else if (plan.taskId < 0)
+            heldNames.insert(plan.name);
+    }
     QList<Item> items;
     int next = 0;
     int after = -1;
     for (int k = 0; k < before.size(); ++k) {
         const QJsonValue element = before.at(k);
         const QJsonObject object = element.toObject();
+        const int taskId = objectTaskId(object);
         const bool heldPlan = element.isObject() && !object.contains(kStateKey)
-            && heldNames.contains(object.value(QStringLiteral("name")).toString());
+            && (taskId >= 0 ? heldIds.contains(taskId) : heldNames.contains(object.value(QStringLiteral("name")).toString()));
         if (!heldPlan) {
             items.append({k, QByteArray()});
             continue;
@@ -1069,15 +1210,20 @@ void CTourPlanMonitor::loadPlans()
         if (object.contains(kStateKey))
             continue;
         const QString name = object.value(QStringLiteral("name")).toString();
+        const int taskId = objectTaskId(object);
         const QByteArray objectText = spans.isEmpty() ? QJsonDocument(object).toJson(QJsonDocument::Compact)
                                                       : spanText(text, spans.at(k));
-        addPlan(name, -1);
+        // Plans are found by their task's id; objects written before they carried it, by name.
         bool first = false;
+        int plan = -1;
         {
             QMutexLocker lock(&m_mutex);
-            const auto found = m_planIndex.constFind(name);
-            if (found != m_planIndex.constEnd() && m_plans.at(found.value()).text.isEmpty()) {
-                m_plans[found.value()].text = objectText;
+            plan = planForObject(taskId, name);
+            if (m_plans.at(plan).text.isEmpty()) {
+                TourPlan &read = m_plans[plan];
+                read.text = objectText;
+                read.fileName = name;
+                read.fileTaskId = taskId;
                 first = true;
             }
         }
@@ -1092,15 +1238,13 @@ void CTourPlanMonitor::loadPlans()
             // The item model is rebuilt once, by the callers, after the whole file.
             const QString begin = window.value(QStringLiteral("begin")).toString();
             const QString end = window.value(QStringLiteral("end")).toString();
-            if (!insertPlanTime(name, begin, end, TourTime::Saved, first ? QByteArray() : windowText, first ? j : -1)) {
+            if (!insertPlanTime(plan, begin, end, TourTime::Saved, first ? QByteArray() : windowText, first ? j : -1)) {
                 refused << name + QLatin1Char('\t') + begin + QLatin1Char('\t') + end;
                 // Those of the plan's text stay in it.
                 if (first)
                     continue;
                 QMutexLocker lock(&m_mutex);
-                const auto found = m_planIndex.constFind(name);
-                if (found != m_planIndex.constEnd())
-                    m_plans[found.value()].refused.append(windowText);
+                m_plans[plan].refused.append(windowText);
             }
         }
     }
@@ -1122,7 +1266,8 @@ void CTourPlanMonitor::clearPlans()
 {
     QMutexLocker lock(&m_mutex);
     m_plans.clear();
-    m_planIndex.clear();
+    m_idIndex.clear();
+    m_nameIndex.clear();
     m_keptWindows.clear();
     m_keptStale = false;
 }
@@ -1131,26 +1276,30 @@ QStandardItemModel *CTourPlanMonitor::reloadPlans()
 {
     // A window that runs keeps running through the reload (the dialog shown while the schedule
     // runs): its end still switches its task off, and the table shows it playing.
+    // By the plan's task, known after the synchronisation.
+    const auto windowKey = [](const TourPlan &plan, const TourTime &w) {
+        return QString::number(plan.taskId) + QLatin1Char('\n') + w.begin.toString(kTimeFormat) + QLatin1Char('-')
+            + w.end.toString(kTimeFormat);
+    };
     QSet<QString> running;
     {
         QMutexLocker lock(&m_mutex);
         for (const TourPlan &plan : qAsConst(m_plans))
             for (const TourTime &w : plan.windows)
                 if (w.running)
-                    running.insert(plan.name + QLatin1Char('\n') + w.begin.toString(kTimeFormat) + QLatin1Char('-')
-                                   + w.end.toString(kTimeFormat));
+                    running.insert(windowKey(plan, w));
     }
     clearPlans();
     loadPlans();
+    // A task id the file could not take is asked for again at each reading.
+    m_idWritesFailed.clear();
+    syncPlans();
     if (!running.isEmpty()) {
         QMutexLocker lock(&m_mutex);
         for (TourPlan &plan : m_plans)
             for (TourTime &w : plan.windows)
-                w.running = w.state == TourTime::Saved
-                    && running.contains(plan.name + QLatin1Char('\n') + w.begin.toString(kTimeFormat) + QLatin1Char('-')
-                                        + w.end.toString(kTimeFormat));
+                w.running = w.state == TourTime::Saved && running.contains(windowKey(plan, w));
     }
-    syncPlans();
     updateModel();
     return m_model;
 }

@@ -40,7 +40,15 @@ struct TourTime
 
 struct TourPlan
 {
+    // The name of the plan's task, as the scheme holds it now.
     QString name;
+    // The scheme id of the plan's task: the plan follows its task through a rename. -1 while
+    // the plan is known by its name alone (read from a file written before plans carried the
+    // id, until the scheme names its task).
+    int taskId = -1;
+    // The "name" and the task id of the plan's object in the file as it was read (-1: none).
+    QString fileName;
+    int fileTaskId = -1;
     QList<TourTime> windows;
     // The plan's object as the file spelt it: a save writes it back as it is, but for the
     // windows deleted from it and the windows added to it.
@@ -74,8 +82,10 @@ public:
     QStandardItemModel *removePlanWindow(quint64 key);
     // Column 0 of each row of the item model: the key of the window the row lists.
     static constexpr int WindowKeyRole = Qt::UserRole + 1;
-    void addPlan(const QString &name, int index);
-    void removePlan(const QString &name);
+    // Removes the plan of the task of that id.
+    void removePlan(int taskId);
+    // The key a plan object of the file carries its task's id under.
+    static const QString TaskIdKey;
     // Brings the plans in line with the tasks of the facade's monitor scheme (GUI thread); true
     // when the plans changed.
     bool syncPlans();
@@ -142,41 +152,52 @@ private:
     QAtomicInt m_runState{0};
     QStandardItemModel *m_model = nullptr;
     QList<TourPlan> m_plans;
-    // Position of each plan in m_plans by name.
-    QHash<QString, int> m_planIndex;
+    // Position of each plan in m_plans by its task's id, and of the plans known by their name
+    // alone by that name.
+    QHash<int, int> m_idIndex;
+    QHash<QString, int> m_nameIndex;
     // Begin and end minute of every window not deleted, for the overlap test; rebuilt when stale.
     QVector<QPair<int, int>> m_keptWindows;
     bool m_keptStale = true;
     quint64 m_nextKey = 1;
-    // With the mutex held: positions from first on after an insert or a removal.
-    void reindexFrom(int first);
-    // Validates and adds one window without a box or a model rebuild; false when refused.
-    bool insertPlanTime(const QString &name, const QString &begin, const QString &end, int state,
+    // With the mutex held: the positions again after an insert or a removal.
+    void reindex();
+    // With the mutex held: the position of the plan a file object of that task id (or, without
+    // one, of that name) belongs to; a new plan at the end when none does.
+    int planForObject(int taskId, const QString &name);
+    // Validates and adds one window to the plan at that position (none: -1) without a box or a
+    // model rebuild; false when refused.
+    bool insertPlanTime(int plan, const QString &begin, const QString &end, int state,
                         const QByteArray &text = QByteArray(), int at = -1);
-    // The names of the scheme's tasks as bytes, taken on the GUI thread for the worker.
-    QSet<QByteArray> m_taskNames;
+    // Writes the task ids the synchronisation gave plans read by their name into the file's
+    // objects of those names, once; nothing else of the file changes.
+    void writeTaskIds(const QHash<QString, int> &ids);
+    // Files and ids whose write failed, not tried again at every tick.
+    QSet<QString> m_idWritesFailed;
+    // The ids of the scheme's tasks, taken on the GUI thread for the worker.
+    QSet<int> m_taskIds;
     // Loads whose refused windows were noticed: the file's path and those windows.
     QSet<QString> m_noticedLoads;
     QPointer<QWidget> m_boxParent;
     // The plan of each switch the tick asked for and the GUI thread has not carried out yet.
-    QQueue<QString> m_timedPlans;
+    QQueue<int> m_timedPlans;
     // Switches asked for (GUI thread), carried out in their order: a switch that turned a task
     // off lets the next step wait for the pause.
     struct PlanSwitch
     {
-        QString plan;
+        int plan = -1; // the task's id
         bool start = false;
         bool timed = false; // asked by the tick: nothing more once the schedule no longer runs
         bool offDone = false;
     };
     QQueue<PlanSwitch> m_switches;
     QTimer *m_switchPause = nullptr;
-    // Switches the named plan's task on (start) or, when it runs, off.
-    void switchPlan(const QString &own, bool start, bool timed);
+    // Switches the task of that id on (start) or, when it runs, off.
+    void switchPlan(int own, bool start, bool timed);
     void runSwitches();
     enum class OffResult { Finished, SwitchedOff, NothingOff };
-    OffResult switchOff(const QString &own, bool start);
-    void switchOn(const QString &own);
+    OffResult switchOff(int own, bool start);
+    void switchOn(int own);
     // The running marks of a plan whose start was not carried out: it begins at a later tick.
-    void unmarkRunning(const QString &plan);
+    void unmarkRunning(int taskId);
 };

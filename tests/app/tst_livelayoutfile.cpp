@@ -97,6 +97,7 @@ private slots:
             }
         reg->m_planState = 0;
         reg->m_planTaskName.clear();
+        reg->m_planTaskId = -1;
         m_grid.pages = {4, 9};
         m_grid.shown.clear();
         CGlobalRegistry::registerObject(QStringLiteral("DisplayBox"), &m_grid);
@@ -114,6 +115,8 @@ private slots:
     void planRestart_data();
     void planRestart();
     void layoutBelongsToItsLogin();
+    void planResumedByItsTask();
+    void onePortOneLayout();
     void mapWindowSaved();
     void mapWindowRestored_data();
     void mapWindowRestored();
@@ -379,6 +382,63 @@ void TestLiveLayoutFile::planRestart_data()
                                         << "Evening";
     QTest::newRow("another plan runs") << QByteArray("bProj=\"1\" ProjName=\"Evening\"")
                                        << QString::fromUtf8("早班") << QString::fromUtf8("早班");
+    // The task's id decides where it is kept; the name only in a file written without it.
+    QTest::newRow("the id's task, renamed") << QByteArray("bProj=\"1\" ProjName=\"Evening\" ProjId=\"2\"") << ""
+                                            << QString::fromUtf8("早班");
+    QTest::newRow("the id's task gone") << QByteArray("bProj=\"1\" ProjName=\"Evening\" ProjId=\"7\"") << "" << "";
+    QTest::newRow("an id that is no number") << QByteArray("bProj=\"1\" ProjName=\"Evening\" ProjId=\"x\"") << ""
+                                             << "Evening";
+}
+
+// The running task saved at quit is started again at the next start, also when it was renamed
+// meanwhile and another task took its old name.
+void TestLiveLayoutFile::planResumedByItsTask()
+{
+    CClient *client = CClient::instance();
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    QCOMPARE(client->monitorScheme()->parse("<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" windows=\"4\" name=\"Evening\"/>"
+                                            "<Task id=\"2\" windows=\"4\" name=\"Late\"/></Tasks></MonitorScheme>"),
+             0);
+    client->onMonitorPlan(QStringLiteral("Evening"));
+    QVERIFY(LiveLayoutFile::save(path()));
+    client->onMonitorPlan(QStringLiteral("Evening")); // stopped, as the quit leaves it
+    QVERIFY(reg->m_planTaskName.isEmpty());
+    QCOMPARE(client->monitorScheme()->parse("<MonitorScheme><Tasks idCreator=\"3\"><Task id=\"1\" windows=\"4\" name=\"Dusk\"/>"
+                                            "<Task id=\"2\" windows=\"4\" name=\"Late\"/>"
+                                            "<Task id=\"3\" windows=\"4\" name=\"Evening\"/></Tasks></MonitorScheme>"),
+             0);
+    LiveLayoutFile::restore(path(), false);
+    QCOMPARE(reg->m_planTaskName, QStringLiteral("Dusk"));
+    QCOMPARE(reg->m_planTaskId, 1);
+    client->onMonitorPlan(QStringLiteral("Dusk"));
+}
+
+// A port typed with zeros before it, or blanks around it, is the same port: the login's one
+// layout is found and written again under it, not a second one beside it.
+void TestLiveLayoutFile::onePortOneLayout()
+{
+    LocalSettings &login = CClient::instance()->localSettings();
+    const LocalSettings saved = login;
+    const auto restoreLogin = qScopeGuard([&] {
+        login.UserName = saved.UserName;
+        login.ServerIP = saved.ServerIP;
+        login.ServerPort = saved.ServerPort;
+    });
+    login.UserName = QStringLiteral("alice");
+    login.ServerIP = QStringLiteral("127.0.0.1");
+    writeFile("<preview><monitor Page=\"1\" WndCount=\"9\" User=\"alice\" ServerIP=\"127.0.0.1\" ServerPort=\"09000\" />"
+              "</preview>");
+    for (const QString &port : {QStringLiteral("9000"), QStringLiteral(" 9000"), QStringLiteral("09000")}) {
+        init();
+        m_grid.pages = {4};
+        login.ServerPort = port;
+        LiveLayoutFile::restore(path(), false);
+        QCOMPARE(m_grid.shown, QList<QList<int>>{(QList<int>{9, 0, 1})});
+        QVERIFY(LiveLayoutFile::save(path()));
+        const QByteArray file = readFile();
+        QCOMPARE(file.count("<monitor "), 1);
+        QVERIFY2(file.contains("ServerPort=\"9000\""), file.constData());
+    }
 }
 
 void TestLiveLayoutFile::planRestart()

@@ -249,9 +249,9 @@ private slots:
         monitor.removePlanTime(1); // Morning's 07:00 - 07:30
         QCOMPARE(monitor.savePlans(), 0);
         const QJsonArray expected = QJsonDocument::fromJson(
-            "[{\"name\":\"Morning\",\"colour\":\"red\",\"time\":[{\"begin\":\"06:00\",\"end\":\"07:00\",\"note\":\"x\"}]},"
-            "{\"name\":\"Noon\",\"time\":[{\"begin\":\"12:00\",\"end\":\"13:00\"}]},"
-            "{\"name\":\"Night\",\"time\":[]},"
+            "[{\"name\":\"Morning\",\"colour\":\"red\",\"time\":[{\"begin\":\"06:00\",\"end\":\"07:00\",\"note\":\"x\"}],\"taskId\":1},"
+            "{\"name\":\"Noon\",\"taskId\":2,\"time\":[{\"begin\":\"12:00\",\"end\":\"13:00\"}]},"
+            "{\"name\":\"Night\",\"taskId\":3,\"time\":[]},"
             "\"just text\","
             "{\"name\":\"Gone\",\"time\":[{\"begin\":\"15:00\",\"end\":\"16:00\",\"days\":[1,2]}]},"
             "{\"state\":3,\"by\":\"hand\"}]").array();
@@ -260,7 +260,8 @@ private slots:
         // Saved again, the same.
         QCOMPARE(monitor.savePlans(), 0);
         QCOMPARE(QJsonDocument::fromJson(readFile()).array(), expected);
-        // The task back in the scheme: its plan comes back with its windows.
+        // A task of the name of a plan written by name alone comes into the scheme: the plan
+        // comes back with its windows, as that task's.
         const auto restore = qScopeGuard([] { TourFixture::loadScheme(kMonitorScheme); });
         TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"4\">"
                                 "<Task id=\"1\" name=\"Morning\" windows=\"1\"/>"
@@ -274,8 +275,9 @@ private slots:
     // A save writes back what another writer put in and the program did not change, as it was
     // written: keys and elements it does not know at every level, the forms of numbers and
     // times it reads ("+6:00", 1.0, 1E2, -0.0, a number beyond a double), the plans not edited
-    // byte for byte, the layout; a start or stop changes only the state's value. The program's
-    // own file stays in its own form.
+    // byte for byte, the layout; a start or stop changes only the state's value. The plans of
+    // the scheme's tasks take their task's id at their first reading (the file's own "id" is
+    // another writer's key). The program's own file stays in its own form.
     void saveWritesBackWhatItDidNotChange_data()
     {
         QTest::addColumn<QByteArray>("before");
@@ -286,9 +288,15 @@ private slots:
         QFile file(clienttest::testData("/tour/hand-written-plans.json"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray hand = file.readAll();
-        const QByteArray night = ",\n  {\n      \"name\": \"Night\",\n      \"time\": [\n      ]\n  }";
-        // Night, new to the file, after Noon, the last plan held.
-        const auto withNight = [night](QByteArray text) {
+        const QByteArray night = ",\n  {\n      \"name\": \"Night\",\n      \"taskId\": 3,\n      \"time\": [\n      ]\n  }";
+        // Morning and Noon with their tasks' ids after their last keys, parted as their keys
+        // are; Night, new to the file, after Noon, the last plan held.
+        const auto withIds = [](QByteArray text) {
+            return text.replace("\n   ]},\n  \"just text\"", "\n   ], \"taskId\": 1},\n  \"just text\"")
+                .replace("\"extra\": -0.0 }", "\"extra\": -0.0, \"taskId\" : 2 }");
+        };
+        const auto withNight = [night, withIds](QByteArray text) {
+            text = withIds(text);
             return text.insert(text.indexOf(",\n  {\"name\": \"Gone\""), night);
         };
         QTest::newRow("edit of another plan")
@@ -297,20 +305,20 @@ private slots:
                              .replace("     {\"begin\": \"07:00\", \"end\": \"07:30\"},\n", "")
                              .replace("\"end\": 1e1}\n", "\"end\": 1e1},\n     {\"begin\":\"08:00\",\"end\":\"09:00\"}\n"));
         QTest::newRow("save without an edit") << hand << "save" << withNight(hand);
-        QTest::newRow("start") << hand << "start" << hand;
-        QTest::newRow("stop") << hand << "stop" << QByteArray(hand).replace("\"state\": 3.0", "\"state\": 0");
+        QTest::newRow("start") << hand << "start" << withIds(hand);
+        QTest::newRow("stop") << hand << "stop" << withIds(hand).replace("\"state\": 3.0", "\"state\": 0");
         QTest::newRow("one line, start")
             << QByteArray("[{\"name\":\"Noon\",\"time\":[],\"n\":1.0}]") << "start"
-            << QByteArray("[{\"name\":\"Noon\",\"time\":[],\"n\":1.0},{\"state\":3}]");
+            << QByteArray("[{\"name\":\"Noon\",\"time\":[],\"n\":1.0,\"taskId\":2},{\"state\":3}]");
         QTest::newRow("one line, edit")
             << QByteArray("[{\"name\":\"Morning\",\"n\":1.0}, {\"state\":0}]") << "edit"
-            << QByteArray("[{\"name\":\"Morning\",\"n\":1.0,\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\"}]}, "
-                          "{\"name\":\"Noon\",\"time\":[]}, {\"name\":\"Night\",\"time\":[]}, {\"state\":0}]");
+            << QByteArray("[{\"name\":\"Morning\",\"n\":1.0,\"taskId\":1,\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\"}]}, "
+                          "{\"name\":\"Noon\",\"taskId\":2,\"time\":[]}, {\"name\":\"Night\",\"taskId\":3,\"time\":[]}, {\"state\":0}]");
         const auto own = [](const QJsonArray &morning) {
             const QJsonObject window{{"begin", "12:00"}, {"end", "13:00"}};
-            return QJsonDocument(QJsonArray{QJsonObject{{"name", "Morning"}, {"time", morning}},
-                                            QJsonObject{{"name", "Noon"}, {"time", QJsonArray{window}}},
-                                            QJsonObject{{"name", "Night"}, {"time", QJsonArray()}},
+            return QJsonDocument(QJsonArray{QJsonObject{{"name", "Morning"}, {"taskId", 1}, {"time", morning}},
+                                            QJsonObject{{"name", "Noon"}, {"taskId", 2}, {"time", QJsonArray{window}}},
+                                            QJsonObject{{"name", "Night"}, {"taskId", 3}, {"time", QJsonArray()}},
                                             QJsonObject{{"state", 3}}})
                 .toJson(QJsonDocument::Indented);
         };
@@ -830,6 +838,72 @@ private slots:
         QCOMPARE(table->rowCount(), 0);
     }
 
+    // A task renamed on the Tour page keeps its id: its plan follows it with its windows, in the
+    // scheduler that runs, at the next reading of the file and after a restart, and switches it
+    // at its times; a later task given the old name starts without them. A file written by
+    // name is read so once and takes the ids, its other bytes as they were.
+    void planFollowsItsTaskThroughARename_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("the tick's synchronisation") << "tick";
+        QTest::newRow("the file read again") << "reload";
+        QTest::newRow("a restart") << "restart";
+    }
+    void planFollowsItsTaskThroughARename()
+    {
+        QFETCH(QString, then);
+        const auto restore = qScopeGuard([] { TourFixture::loadScheme(kMonitorScheme); });
+        writeFile("[{\"name\":\"Noon\",\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\"}]},{\"state\":0}]");
+        QScopedPointer<CTourPlanMonitor> monitor(new CTourPlanMonitor);
+        monitor->reloadPlans();
+        QCOMPARE(readFile(), QByteArray("[{\"name\":\"Noon\",\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\"}],\"taskId\":2},"
+                                        "{\"state\":0}]"));
+        TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"4\">"
+                                "<Task id=\"1\" name=\"Morning\" windows=\"1\"/>"
+                                "<Task id=\"2\" name=\"Midday\" windows=\"4\"/>"
+                                "<Task id=\"3\" name=\"Night\" windows=\"1\"/>"
+                                "<Task id=\"4\" name=\"Noon\" windows=\"1\"/>"
+                                "</Tasks></MonitorScheme>");
+        if (then == "tick") {
+            tick(*monitor);
+        } else {
+            if (then == "restart")
+                monitor.reset(new CTourPlanMonitor);
+            monitor->reloadPlans();
+        }
+        const auto held = [&monitor] {
+            QStringList out;
+            for (const TourPlan &plan : monitor->plans()) {
+                QString line = plan.name + ':';
+                for (const TourTime &w : plan.windows)
+                    line += ' ' + w.begin.toString("hh:mm") + '-' + w.end.toString("hh:mm");
+                out << line;
+            }
+            return out;
+        };
+        const QStringList expected{"Morning:", "Midday: 08:00-09:00", "Night:", "Noon:"};
+        QCOMPARE(held(), expected);
+        QCOMPARE(rows(monitor->model()), QStringList{"Midday|08:00 - 09:00|TourPlanGroup.NotPlaying"});
+        monitor->setRunState(3);
+        setTime(8, 0);
+        tick(*monitor);
+        QCOMPARE(m_runner.log, QStringList{"on Midday"});
+        monitor->stopMonitor();
+        // Saved: each plan under its task's id and name now; read again, the same.
+        QCOMPARE(monitor->savePlans(), 0);
+        QStringList saved;
+        for (const QJsonValue &element : QJsonDocument::fromJson(readFile()).array()) {
+            const QJsonObject object = element.toObject();
+            if (!object.contains("state"))
+                saved << object.value("name").toString() + ' ' + QString::number(object.value("taskId").toInt()) + ' '
+                        + QString::number(object.value("time").toArray().size());
+        }
+        QCOMPARE(saved, (QStringList{"Morning 1 0", "Midday 2 1", "Night 3 0", "Noon 4 0"}));
+        monitor.reset(new CTourPlanMonitor);
+        monitor->reloadPlans();
+        QCOMPARE(held(), expected);
+    }
+
     // A switch the tick asked for is carried out for the plan it meant, also when the plan list
     // changed before the GUI thread came to it (a plan dropped or the plans reloaded).
     void switchFollowsThePlanNotItsPosition()
@@ -841,7 +915,7 @@ private slots:
         monitor.setRunState(3);
         setTime(8, 0);
         monitor.tick(); // asks for the plan at 1, Noon
-        monitor.removePlan("Morning"); // Noon is at 0 now, Night at 1
+        monitor.removePlan(1); // Morning's: Noon is at 0 now, Night at 1
         QCoreApplication::processEvents();
         QCOMPARE(m_runner.log, (QStringList{"on Noon"}));
         QCOMPARE(CGlobalRegistry::instance()->m_planTaskName, QStringLiteral("Noon"));
