@@ -75,15 +75,77 @@ TiXmlElement *append(TiXmlNode *parent, const char *name)
     return parent->LinkEndChild(new TiXmlElement(name))->ToElement();
 }
 
-// The first child element (any name) whose "ID" reads as id.
-TiXmlElement *childWithId(TiXmlElement *root, int id)
+// Each server numbers its schemes from 1: a scheme's walls are kept under the id, the address
+// and the port of the server logged in to. Entries written before carry no server.
+struct SchemeServer
 {
+    QString address;
+    QString port;
+    bool known() const { return !address.isEmpty(); }
+};
+
+SchemeServer loggedServer()
+{
+    const LocalSettings &login = CClient::instance()->localSettings();
+    return {login.ServerIP.trimmed(), login.ServerPort.trimmed()};
+}
+
+// Ports as the numbers they give ("09000" is 9000); a text that gives none as it stands.
+bool samePort(const QString &a, const QString &b)
+{
+    bool aRead = false;
+    bool bRead = false;
+    const uint x = a.trimmed().toUInt(&aRead, 10);
+    const uint y = b.trimmed().toUInt(&bRead, 10);
+    return aRead && bRead ? x == y : a.trimmed() == b.trimmed();
+}
+
+bool writtenBefore(const TiXmlElement *e)
+{
+    return !e->Attribute("Server") && !e->Attribute("Port");
+}
+
+bool ownEntry(const TiXmlElement *e, const SchemeServer &server)
+{
+    if (!server.known())
+        return writtenBefore(e);
+    const char *address = e->Attribute("Server");
+    const char *port = e->Attribute("Port");
+    return address && port && QString::fromUtf8(address).trimmed().compare(server.address, Qt::CaseInsensitive) == 0
+        && samePort(QString::fromUtf8(port), server.port);
+}
+
+bool hasId(const TiXmlElement *e, int id)
+{
+    int value = 0;
+    return e->QueryIntAttribute("ID", &value) == TIXML_SUCCESS && value == id;
+}
+
+// The server's entry (any element name) for the scheme; without one, the first entry of the id
+// written before entries named their server (*before set), which the server takes over.
+TiXmlElement *schemeEntry(TiXmlElement *root, int id, const SchemeServer &server, bool *before)
+{
+    TiXmlElement *older = nullptr;
     for (TiXmlElement *e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        int value = 0;
-        if (e->QueryIntAttribute("ID", &value) == TIXML_SUCCESS && value == id)
+        if (!hasId(e, id))
+            continue;
+        if (ownEntry(e, server)) {
+            *before = false;
             return e;
+        }
+        if (!older && writtenBefore(e))
+            older = e;
     }
-    return nullptr;
+    *before = older != nullptr;
+    return older;
+}
+
+void nameServer(TiXmlElement *scheme, const SchemeServer &server)
+{
+    if (!server.known())
+        return;
+    scheme->SetAttribute("Server", server.address.toUtf8().constData());
+    scheme->SetAttribute("Port", server.port.toUtf8().constData());
 }
 
 using SchemeFile = XmlRead::State;
@@ -611,25 +673,31 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
                                   .arg(QFileInfo(aside).fileName()),
                               QMessageBox::Ok);
     }
+    const SchemeServer server = loggedServer();
     if (state != SchemeFile::Loaded) {
         TiXmlDocument fresh;
         fresh.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
         TiXmlElement *root = append(&fresh, "Schemes");
         TiXmlElement *scheme = append(root, "Scheme");
         setInt(scheme, "ID", program->id);
+        nameServer(scheme, server);
         writeScheme(program, scheme);
         writeSchemeFile(fresh, file);
         return;
     }
     TiXmlElement *root = doc.RootElement();
-    TiXmlElement *scheme = childWithId(root, program->id);
+    bool before = false;
+    TiXmlElement *scheme = schemeEntry(root, program->id, server, &before);
     std::unique_ptr<TiXmlElement> previous;
     if (scheme) {
         previous = copyOf(scheme);
         scheme->Clear();
+        if (before)
+            nameServer(scheme, server);
     } else {
         scheme = append(root, "Scheme");
         setInt(scheme, "ID", program->id);
+        nameServer(scheme, server);
     }
     writeScheme(program, scheme, previous.get());
     writeSchemeFile(doc, file);
@@ -644,10 +712,18 @@ void CDecCofingPanel::forgetSchemeFile(int32_t programId)
     QString why;
     if (loadSchemeFile(doc, file, &why) != SchemeFile::Loaded)
         return;
+    // This server's entries only: another server's scheme of the id keeps its walls, and so
+    // does an entry written before entries named their server (the scheme shown was given it
+    // when it was selected, unless another server had it first).
+    const SchemeServer server = loggedServer();
     bool found = false;
-    while (TiXmlElement *scheme = childWithId(doc.RootElement(), programId)) {
-        doc.RootElement()->RemoveChild(scheme);
-        found = true;
+    for (TiXmlElement *e = doc.RootElement()->FirstChildElement(); e;) {
+        TiXmlElement *next = e->NextSiblingElement();
+        if (hasId(e, programId) && ownEntry(e, server)) {
+            doc.RootElement()->RemoveChild(e);
+            found = true;
+        }
+        e = next;
     }
     if (found)
         writeSchemeFile(doc, file);
@@ -829,9 +905,20 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
     }
     if (state != SchemeFile::Loaded || !program)
         return true;
-    TiXmlElement *scheme = childWithId(doc.RootElement(), program->id);
+    const SchemeServer server = loggedServer();
+    bool before = false;
+    TiXmlElement *scheme = schemeEntry(doc.RootElement(), program->id, server, &before);
     if (!scheme)
         return true;
+    if (before && server.known()) {
+        // Written before entries named their server: this server's scheme of the id takes it
+        // over, and another server's scheme of the id no longer applies it.
+        nameServer(scheme, server);
+        TiXmlPrinter printer;
+        doc.Accept(&printer);
+        if (!SavedFile::write(schemeFilePath(), QByteArray(printer.CStr(), int(printer.Size()))))
+            qCWarning(lcTvWall) << "cannot write" << schemeFilePath() << "- the entry stays as it was written";
+    }
     for (TiXmlElement *m = scheme->FirstChildElement("Matrix"); m; m = m->NextSiblingElement("Matrix")) {
         const char *id = m->Attribute("ID");
         const QString deviceId = id ? QString::fromUtf8(id) : QString();

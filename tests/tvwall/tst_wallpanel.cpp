@@ -239,6 +239,8 @@ private slots:
         client->preProgramManager()->Clear();
         QCOMPARE(P_Client_SetServerDocument(6, m_demoPrograms.constData(), m_demoPrograms.size()), 0);
         client->localSettings().MatrixMultiScheme = true;
+        client->localSettings().ServerIP = QStringLiteral("127.0.0.1");
+        client->localSettings().ServerPort = QStringLiteral("9000");
         QFile::remove(schemeFile());
         QVERIFY(writeDecoderLayout(wallIp(), {2, 1}, true));
         ModalSeam::clearRequests();
@@ -607,6 +609,106 @@ private slots:
         panel.m_btnDelete->click();
         QVERIFY(!CClient::instance()->preProgramManager()->FindById(id));
         QCOMPARE(ids(), kept ? (QList<int>{id, other}) : QList<int>{other});
+    }
+
+    // Each server numbers its schemes from 1: a scheme's saved walls belong to the server and
+    // port they were saved on. Another server's scheme of the same id applies none of them, its
+    // Save writes an entry of its own and its Delete leaves the first server's entry; the same
+    // server reached with its port written otherwise, or its name in capitals, is the same.
+    void schemeWallsBelongToTheirServer_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("another port of the address") << "127.0.0.1" << "9001" << false;
+        QTest::newRow("another address, the same port") << "10.1.1.1" << "9000" << false;
+        QTest::newRow("the port with a leading zero") << "127.0.0.1" << "09000" << true;
+        QTest::newRow("the address as typed with spaces") << " 127.0.0.1 " << "9000" << true;
+    }
+
+    void schemeWallsBelongToTheirServer()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, port);
+        QFETCH(bool, same);
+        LocalSettings &login = CClient::instance()->localSettings();
+        const auto restore = qScopeGuard([&login] {
+            login.ServerIP = QStringLiteral("127.0.0.1");
+            login.ServerPort = QStringLiteral("9000");
+        });
+        CDecCofingPanel panel;
+        DecoderPreProgram *program = savedSchemeWithWall(panel);
+        QVERIFY(program);
+        const QByteArray first = readAll(schemeFile());
+        QVERIFY2(first.contains("Server=\"127.0.0.1\" Port=\"9000\""), first.constData());
+        CSchemeButton *own = panel.selectedButton();
+        CSchemeButton *other = panel.schemeButtons().first();
+
+        login.ServerIP = address;
+        login.ServerPort = port;
+        QVERIFY(writeDecoderLayout(wallIp(), {1, 1}));
+        other->click();
+        ModalSeam::clearRequests();
+        own->click();
+        QCOMPARE(requestTexts().contains(CLoadingWidget::instance()->objectName()), same);
+        QCOMPARE(WallFixture::decoderWindows(wallIp()), same ? (QList<int>{4, 1}) : (QList<int>{1, 1}));
+        if (same)
+            return;
+
+        // Its Save: an entry of its own beside the first server's, which stays as it was.
+        panel.m_btnModify->click();
+        panel.m_btnSave->click();
+        TiXmlDocument doc;
+        QVERIFY(doc.LoadFile(QFile::encodeName(schemeFile()).constData()));
+        QStringList entries;
+        for (const TiXmlElement *e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
+            entries << QStringLiteral("%1@%2:%3").arg(e->Attribute("ID"), e->Attribute("Server"), e->Attribute("Port"));
+        const QString id = QString::number(program->id);
+        QCOMPARE(entries, (QStringList{id + "@127.0.0.1:9000", id + "@" + address + ":" + port}));
+        QVERIFY(readAll(schemeFile()).startsWith(first.left(first.indexOf("</Scheme>"))));
+
+        // Its Delete: its own entry goes, the first server's stays.
+        panel.m_btnDelete->click();
+        QCOMPARE(readAll(schemeFile()), first);
+    }
+
+    // A file written before entries named their server: its entry is applied to the scheme of
+    // its id, taken over by the server logged in to, and no longer applied to another server's
+    // scheme of the id. What another writer put in the entry stays.
+    void schemeEntryWrittenBeforeIsTakenOver()
+    {
+        LocalSettings &login = CClient::instance()->localSettings();
+        const auto restore = qScopeGuard([&login] {
+            login.ServerIP = QStringLiteral("127.0.0.1");
+            login.ServerPort = QStringLiteral("9000");
+        });
+        CDecCofingPanel panel;
+        DecoderPreProgram *program = savedSchemeWithWall(panel);
+        QVERIFY(program);
+        CSchemeButton *own = panel.selectedButton();
+        CSchemeButton *other = panel.schemeButtons().first();
+        QByteArray older = readAll(schemeFile());
+        older.replace(" Server=\"127.0.0.1\" Port=\"9000\"", " Owner=\"ops\"");
+        QVERIFY(!older.contains("Server="));
+        writeFile(schemeFile(), older);
+
+        QVERIFY(writeDecoderLayout(wallIp(), {1, 1}));
+        other->click();
+        ModalSeam::clearRequests();
+        own->click();
+        QCOMPARE(requestTexts(), QStringList{CLoadingWidget::instance()->objectName()});
+        QCOMPARE(WallFixture::decoderWindows(wallIp()), (QList<int>{4, 1}));
+        QByteArray taken = older;
+        taken.replace(" Owner=\"ops\"", " Owner=\"ops\" Server=\"127.0.0.1\" Port=\"9000\"");
+        QCOMPARE(readAll(schemeFile()), taken);
+
+        login.ServerPort = QStringLiteral("9001");
+        QVERIFY(writeDecoderLayout(wallIp(), {1, 1}));
+        other->click();
+        ModalSeam::clearRequests();
+        own->click();
+        QVERIFY(!requestTexts().contains(CLoadingWidget::instance()->objectName()));
+        QCOMPARE(WallFixture::decoderWindows(wallIp()), (QList<int>{1, 1}));
     }
 
     // A scheme file that cannot be read (nested beyond the guard, without root, cut short) is
