@@ -345,11 +345,33 @@ void CDecCofingPanel::loadSchemeButtons(bool apply)
     onModify(false);
 }
 
+void CDecCofingPanel::holdRefetch()
+{
+    ++m_refetchHold;
+}
+
+void CDecCofingPanel::releaseRefetch()
+{
+    if (--m_refetchHold > 0 || !m_refetchWanted)
+        return;
+    m_refetchWanted = false;
+    // After the step that held it has returned to its caller (a button's click, a menu).
+    QMetaObject::invokeMethod(
+        this, [this] { refetchUnreadPrograms(isVisible()); }, Qt::QueuedConnection);
+}
+
 int CDecCofingPanel::refetchUnreadPrograms(bool tell)
 {
     CClient *client = CClient::instance();
     if (client->preProgramRead() || m_editMode || m_unsaved)
         return 0;
+    // A step of the page holds a program across a wait (a scheme applied, a box): the fetch,
+    // which frees the programs and their buttons, comes when it has ended.
+    if (m_refetchHold > 0) {
+        m_refetchWanted = true;
+        return 0;
+    }
+    const int32_t shown = m_current ? m_current->id : -1;
     // The buttons and the scene hold the programs a new fetch replaces: they go first.
     for (CSchemeButton *button : qAsConst(m_buttons)) {
         horizontalLayout_3->removeWidget(button);
@@ -362,6 +384,21 @@ int CDecCofingPanel::refetchUnreadPrograms(bool tell)
     const int fetched = client->loadDecoderPreProgram();
     // Shown, not applied: the wall keeps what it shows until a scheme is chosen.
     loadSchemeButtons(false);
+    // The scheme chosen before stays chosen when the server still holds it.
+    for (CSchemeButton *button : qAsConst(m_buttons)) {
+        DecoderPreProgram *program = button->data();
+        if (!program || program->id != shown || program == m_current)
+            continue;
+        if (m_selected)
+            m_selected->setChecked(false);
+        if (m_current)
+            m_current->used = false;
+        program->used = true;
+        button->setChecked(true);
+        m_selected = button;
+        m_current = program;
+        m_scene->loadProgram(program);
+    }
     if (client->preProgramRead())
         return 0;
     // Told at once, not first at a Save: the bar shows none of the server's schemes.
@@ -393,6 +430,8 @@ int CDecCofingPanel::askSchemeUnsaved(QMessageBox::StandardButtons buttons, QWid
 
 void CDecCofingPanel::selectScheme(CSchemeButton *button)
 {
+    holdRefetch();
+    const auto release = qScopeGuard([this] { releaseRefetch(); });
     if (button == m_selected) {
         if (button)
             button->setChecked(true);
@@ -483,6 +522,8 @@ void CDecCofingPanel::onModify(bool bModify)
 
 int CDecCofingPanel::onSavePreProgram(bool bHandle)
 {
+    holdRefetch();
+    const auto release = qScopeGuard([this] { releaseRefetch(); });
     m_btnNew->show();
     m_btnModify->show();
     m_btnDelete->show();
@@ -624,6 +665,8 @@ void CDecCofingPanel::onRemoveScheme()
 {
     if (!m_current)
         return;
+    holdRefetch();
+    const auto release = qScopeGuard([this] { releaseRefetch(); });
     const int32_t removed = m_current->id;
     m_programs->Remove(removed);
     m_current = nullptr;
@@ -896,6 +939,8 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
 {
     if (!multiScheme())
         return false;
+    holdRefetch();
+    const auto release = qScopeGuard([this] { releaseRefetch(); });
     TiXmlDocument doc;
     QString why;
     const SchemeFile state = loadSchemeFile(doc, schemeFilePath(), &why);
@@ -905,9 +950,10 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
     }
     if (state != SchemeFile::Loaded || !program)
         return true;
+    const int32_t programId = program->id;
     const SchemeServer server = loggedServer();
     bool before = false;
-    TiXmlElement *scheme = schemeEntry(doc.RootElement(), program->id, server, &before);
+    TiXmlElement *scheme = schemeEntry(doc.RootElement(), programId, server, &before);
     if (!scheme)
         return true;
     if (before && server.known()) {
@@ -924,7 +970,7 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
         const QString deviceId = id ? QString::fromUtf8(id) : QString();
         // A decoder no longer registered keeps its wall in the file until it is back.
         if (!CMatrixSdkConnect::instance()->HasDevice(deviceId)) {
-            qCDebug(lcTvWall) << "scheme" << program->id << "wall of" << deviceId << "kept: not registered";
+            qCDebug(lcTvWall) << "scheme" << programId << "wall of" << deviceId << "kept: not registered";
             continue;
         }
         MatrixTask layout;
@@ -967,7 +1013,7 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
         indicator->release(hold);
         if (!ended)
             applied = -1;
-        qCDebug(lcTvWall) << "scheme" << program->id << "applied to" << deviceId << applied;
+        qCDebug(lcTvWall) << "scheme" << programId << "applied to" << deviceId << applied;
         if (applied != 0) {
             // A refused layout or a failed video: the decoders after this one are left as they are.
             CMatrixDevice *device = CMatrixSdkConnect::instance()->GetDevice(deviceId);
@@ -1069,6 +1115,8 @@ void CDecCofingPanel::onInitTVWall()
 
 void CDecCofingPanel::onTourConfig()
 {
+    holdRefetch();
+    const auto release = qScopeGuard([this] { releaseRefetch(); });
     const QString id = m_menuDeviceId;
     awaitDecoderCall(id, [&id] { return CMatrixSdkConnect::instance()->UpdateWindowsState(id); });
     CMatrixTourConfigPanel dialog;

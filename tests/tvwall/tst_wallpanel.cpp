@@ -153,6 +153,8 @@ class TestWallPanel : public QObject
     bool m_indicatorInterrupted = false;
     // Runs inside the window tour dialog, in place of the operator.
     std::function<void(CMatrixTourConfigPanel *)> m_inTourDialog;
+    // Runs while the busy indicator of a scheme's apply stands.
+    std::function<void()> m_whileApplying;
 
     QString schemeFile() const { return CDecCofingPanel::schemeFilePath(); }
 
@@ -217,6 +219,8 @@ private slots:
                 return 0;
             }
             CLoadingWidget::instance()->show();
+            if (m_whileApplying)
+                m_whileApplying();
             QDeadlineTimer deadline(15000);
             while (CLoadingWidget::instance()->isVisible() && !deadline.hasExpired())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -249,6 +253,7 @@ private slots:
         m_indicatorClosed = false;
         m_indicatorInterrupted = false;
         m_inTourDialog = nullptr;
+        m_whileApplying = nullptr;
     }
 
     // The server's used program is selected at construction, shown on the scene, in view mode.
@@ -670,6 +675,50 @@ private slots:
         // Its Delete: its own entry goes, the first server's stays.
         panel.m_btnDelete->click();
         QCOMPARE(readAll(schemeFile()), first);
+    }
+
+    // The link comes back while a scheme is applied, with the schemes not read whole before: the
+    // schemes are fetched again once the apply has ended, not under it, where the fetch freed the
+    // scheme being applied (and its button) in the middle of the apply.
+    void linkReturnDuringApplyFetchesAfterIt()
+    {
+        CClient *client = CClient::instance();
+        const QByteArray whole = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
+                                 "    <PROGRAM id=\"1\" name=\"Control room\" used=\"1\" />\n"
+                                 "    <PROGRAM id=\"2\" name=\"Wall\" used=\"0\">\n"
+                                 "        <WND devID=\"W1\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" />\n"
+                                 "    </PROGRAM>\n";
+        const QByteArray partWay = whole + "    <PROGRAM id=\"3\" name=\"B\" />\n</PPRPROGRAM>\n";
+        const QByteArray readable = whole + "    <GLOBAL index=\"3\" />\n</PPRPROGRAM>\n";
+        QCOMPARE(P_Client_SetServerDocument(6, partWay.constData(), partWay.size()), 0);
+        writeFile(schemeFile(), readAll(clienttest::testData("/tvwall/MatrixScheme.xml")));
+        QVERIFY(writeDecoderLayout(wallIp(), {1, 1}));
+        CDecCofingPanel panel;
+        QVERIFY(!client->preProgramRead());
+        QCOMPARE(panel.schemeButtons().size(), 2);
+        CSchemeButton *wall = panel.schemeButtons().last();
+        DecoderPreProgram *program = wall->data();
+        QCOMPARE(program->id, 2);
+
+        QCOMPARE(P_Client_SetServerDocument(6, readable.constData(), readable.size()), 0);
+        bool heldThroughout = false;
+        m_whileApplying = [&] {
+            QSignalSpy status(client, &CClient::cmsServerStatus);
+            CorsettControl::pushMessage(0, 1, QByteArray(), 0, QByteArray());
+            QTRY_VERIFY_WITH_TIMEOUT(status.count() > 0, 10000);
+            QCoreApplication::processEvents();
+            heldThroughout = client->preProgramManager()->Programs().contains(program) && panel.currentProgram() == program
+                && panel.schemeButtons().contains(wall);
+        };
+        ModalSeam::clearRequests();
+        wall->click();
+        m_whileApplying = nullptr;
+        QVERIFY(heldThroughout);
+        QVERIFY(m_indicatorClosed);
+        QCOMPARE(WallFixture::decoderWindows(wallIp()), (QList<int>{4, 1}));
+        QTRY_VERIFY_WITH_TIMEOUT(client->preProgramRead(), 10000);
+        QCOMPARE(panel.schemeButtons().size(), 2);
+        QCOMPARE(panel.currentProgram() ? panel.currentProgram()->name : QString(), QStringLiteral("Wall"));
     }
 
     // A file written before entries named their server: its entry is applied to the scheme of
