@@ -58,6 +58,19 @@ bool sameAddress(const QString &stored, const QString &address)
     return stored.trimmed() == address.trimmed();
 }
 
+// Ports are compared as the numbers they give ("09000" is 9000); a text that gives none is
+// compared as it stands.
+bool samePort(const QString &stored, const QString &port)
+{
+    bool storedRead = false;
+    bool portRead = false;
+    const uint a = stored.trimmed().toUInt(&storedRead, 10);
+    const uint b = port.trimmed().toUInt(&portRead, 10);
+    if (storedRead && portRead)
+        return a == b;
+    return stored.trimmed() == port.trimmed();
+}
+
 QString entryAddress(const CIniSettings &ini, int entry)
 {
     return ini.value(key(SavedLogins::entryGroup(entry), "ServerIP")).toString();
@@ -234,11 +247,12 @@ QStringList SavedLogins::storeWebPort(const QString &port) const
     return unwritten;
 }
 
-QStringList SavedLogins::replacePassword(const QString &address, const QString &user,
+QStringList SavedLogins::replacePassword(const QString &address, const QString &port, const QString &user,
                                          const QString &cipher) const
 {
     auto matches = [&](const CIniSettings &ini, const QString &group) {
         return sameAddress(ini.value(key(group, "ServerIP")).toString(), address)
+               && samePort(ini.value(key(group, "ServerPort")).toString(), port)
                && ini.value(key(group, "UserName")).toString() == user
                && !ini.value(key(group, "Password")).toString().isEmpty();
     };

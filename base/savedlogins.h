@@ -51,10 +51,11 @@ public:
     bool clear() const;
     // Stores the web port of the last login's server; the paths of the files not written.
     QStringList storeWebPort(const QString &port) const;
-    // After a password change: every saved password of this user on this address (the last
-    // login of "Config.ini" and the entries of "UserConfig.ini") becomes `cipher`; logins saved
-    // without a password stay without. The paths of the files not written.
-    QStringList replacePassword(const QString &address, const QString &user, const QString &cipher) const;
+    // After a password change: every saved password of this user on this server, its address
+    // and port (the last login of "Config.ini" and the entries of "UserConfig.ini"), becomes
+    // `cipher`; logins saved without a password stay without. The paths of the files not written.
+    QStringList replacePassword(const QString &address, const QString &port, const QString &user,
+                                const QString &cipher) const;
 
     // The "Login_Info" group of "Config.ini" (the last login). The writers set the six keys
     // in the order UserName, Check, AutoLogin, ServerIP, ServerPort, Password; the group's

@@ -77,7 +77,7 @@ void CModifyPWDlg::keepNewPassword(const QString &newPassword)
         return;
     }
     const QStringList unwritten = SavedLogins(CInitLanguage::instance()->appPath())
-                                      .replacePassword(settings.ServerIP, settings.UserName, cipher);
+                                      .replacePassword(settings.ServerIP, settings.ServerPort, settings.UserName, cipher);
     QStringList texts;
     for (const QString &path : unwritten)
         texts << SavedFile::failureText(path);

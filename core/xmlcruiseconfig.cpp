@@ -1,5 +1,7 @@
 #include "xmlcruiseconfig.h"
 
+#include <algorithm>
+
 #include <tinyxml.h>
 #include <tinyxml2.h>
 
@@ -18,9 +20,27 @@ CruiseItem::~CruiseItem() = default;
 
 CruisePrePoint *CruiseItem::AddPrePoint(int32_t code, int32_t stay)
 {
+    // The next id that no pre-point of the cruise holds: a camera's counter may lag behind the
+    // ids of its pre-points, and two of one id would be removed as one.
+    auto held = [this](int32_t id) {
+        return std::any_of(m_points.begin(), m_points.end(), [id](const std::unique_ptr<CruisePrePoint> &p) { return p->GetId() == id; });
+    };
+    do
+        m_pointId = int32_t(uint32_t(m_pointId) + 1u);
+    while (held(m_pointId));
+    return appendPoint(m_pointId, code, stay);
+}
+
+CruisePrePoint *CruiseItem::AddReadPrePoint(int32_t id, int32_t code, int32_t stay)
+{
     m_pointId = int32_t(uint32_t(m_pointId) + 1u);
+    return appendPoint(id, code, stay);
+}
+
+CruisePrePoint *CruiseItem::appendPoint(int32_t id, int32_t code, int32_t stay)
+{
     auto *point = new CruisePrePoint;
-    point->SetId(m_pointId);
+    point->SetId(id);
     point->SetCode(code);
     point->SetStay(stay);
     m_points.emplace_back(point);
@@ -192,10 +212,8 @@ int XMLCruiseConfig::Read(const TiXmlDocument *doc)
             const char *stay = code ? p->Attribute("stay") : nullptr;
             if (!stay)
                 return -202;
-            CruisePrePoint *point = cruise->AddPrePoint(xmlfields::toInt(code), xmlfields::toInt(stay));
-            if (!point)
+            if (!cruise->AddReadPrePoint(xmlfields::toInt(pid), xmlfields::toInt(code), xmlfields::toInt(stay)))
                 return -206;
-            point->SetId(xmlfields::toInt(pid));
         }
     }
     return 0;

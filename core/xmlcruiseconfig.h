@@ -38,8 +38,11 @@ public:
     int32_t GetPointId() const { return m_pointId; }
     void SetPointId(int32_t v) { m_pointId = v; }
 
-    // Takes the next id of the counter; appended in tour order.
+    // Takes the next id of the counter that no pre-point of the cruise holds; appended in tour
+    // order.
     CruisePrePoint *AddPrePoint(int32_t code, int32_t stay);
+    // A pre-point as a document gives it: its own id; the counter advances by one.
+    CruisePrePoint *AddReadPrePoint(int32_t id, int32_t code, int32_t stay);
     int RemovePrePoint(int32_t id);
     int RemovePrePointByCode(int32_t code);
     // Tour order; null at the end. A cursor on a removed pre-point goes to the end.
@@ -52,6 +55,7 @@ public:
 private:
     using PointList = std::list<std::unique_ptr<CruisePrePoint>>;
     int removeAt(PointList::iterator it);
+    CruisePrePoint *appendPoint(int32_t id, int32_t code, int32_t stay);
 
     int32_t m_id;
     char m_name[32] = {};

@@ -75,15 +75,77 @@ TiXmlElement *append(TiXmlNode *parent, const char *name)
     return parent->LinkEndChild(new TiXmlElement(name))->ToElement();
 }
 
-// The first child element (any name) whose "ID" reads as id.
-TiXmlElement *childWithId(TiXmlElement *root, int id)
+// Each server numbers its schemes from 1: a scheme's walls are kept under the id, the address
+// and the port of the server logged in to. Entries written before carry no server.
+struct SchemeServer
 {
+    QString address;
+    QString port;
+    bool known() const { return !address.isEmpty(); }
+};
+
+SchemeServer loggedServer()
+{
+    const LocalSettings &login = CClient::instance()->localSettings();
+    return {login.ServerIP.trimmed(), login.ServerPort.trimmed()};
+}
+
+// Ports as the numbers they give ("09000" is 9000); a text that gives none as it stands.
+bool samePort(const QString &a, const QString &b)
+{
+    bool aRead = false;
+    bool bRead = false;
+    const uint x = a.trimmed().toUInt(&aRead, 10);
+    const uint y = b.trimmed().toUInt(&bRead, 10);
+    return aRead && bRead ? x == y : a.trimmed() == b.trimmed();
+}
+
+bool writtenBefore(const TiXmlElement *e)
+{
+    return !e->Attribute("Server") && !e->Attribute("Port");
+}
+
+bool ownEntry(const TiXmlElement *e, const SchemeServer &server)
+{
+    if (!server.known())
+        return writtenBefore(e);
+    const char *address = e->Attribute("Server");
+    const char *port = e->Attribute("Port");
+    return address && port && QString::fromUtf8(address).trimmed().compare(server.address, Qt::CaseInsensitive) == 0
+        && samePort(QString::fromUtf8(port), server.port);
+}
+
+bool hasId(const TiXmlElement *e, int id)
+{
+    int value = 0;
+    return e->QueryIntAttribute("ID", &value) == TIXML_SUCCESS && value == id;
+}
+
+// The server's entry (any element name) for the scheme; without one, the first entry of the id
+// written before entries named their server (*before set), which the server takes over.
+TiXmlElement *schemeEntry(TiXmlElement *root, int id, const SchemeServer &server, bool *before)
+{
+    TiXmlElement *older = nullptr;
     for (TiXmlElement *e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        int value = 0;
-        if (e->QueryIntAttribute("ID", &value) == TIXML_SUCCESS && value == id)
+        if (!hasId(e, id))
+            continue;
+        if (ownEntry(e, server)) {
+            *before = false;
             return e;
+        }
+        if (!older && writtenBefore(e))
+            older = e;
     }
-    return nullptr;
+    *before = older != nullptr;
+    return older;
+}
+
+void nameServer(TiXmlElement *scheme, const SchemeServer &server)
+{
+    if (!server.known())
+        return;
+    scheme->SetAttribute("Server", server.address.toUtf8().constData());
+    scheme->SetAttribute("Port", server.port.toUtf8().constData());
 }
 
 using SchemeFile = XmlRead::State;
@@ -283,11 +345,33 @@ void CDecCofingPanel::loadSchemeButtons(bool apply)
     onModify(false);
 }
 
+void CDecCofingPanel::holdRefetch()
+{
+    ++m_refetchHold;
+}
+
+void CDecCofingPanel::releaseRefetch()
+{
+    if (--m_refetchHold > 0 || !m_refetchWanted)
+        return;
+    m_refetchWanted = false;
+    // After the step that held it has returned to its caller (a button's click, a menu).
+    QMetaObject::invokeMethod(
+        this, [this] { refetchUnreadPrograms(isVisible()); }, Qt::QueuedConnection);
+}
+
 int CDecCofingPanel::refetchUnreadPrograms(bool tell)
 {
     CClient *client = CClient::instance();
     if (client->preProgramRead() || m_editMode || m_unsaved)
         return 0;
+    // A step of the page holds a program across a wait (a scheme applied, a box): the fetch,
+    // which frees the programs and their buttons, comes when it has ended.
+    if (m_refetchHold > 0) {
+        m_refetchWanted = true;
+        return 0;
+    }
+    const int32_t shown = m_current ? m_current->id : -1;
     // The buttons and the scene hold the programs a new fetch replaces: they go first.
     for (CSchemeButton *button : qAsConst(m_buttons)) {
         horizontalLayout_3->removeWidget(button);
@@ -300,6 +384,21 @@ int CDecCofingPanel::refetchUnreadPrograms(bool tell)
     const int fetched = client->loadDecoderPreProgram();
     // Shown, not applied: the wall keeps what it shows until a scheme is chosen.
     loadSchemeButtons(false);
+    // The scheme chosen before stays chosen when the server still holds it.
+    for (CSchemeButton *button : qAsConst(m_buttons)) {
+        DecoderPreProgram *program = button->data();
+        if (!program || program->id != shown || program == m_current)
+            continue;
+        if (m_selected)
+            m_selected->setChecked(false);
+        if (m_current)
+            m_current->used = false;
+        program->used = true;
+        button->setChecked(true);
+        m_selected = button;
+        m_current = program;
+        m_scene->loadProgram(program);
+    }
     if (client->preProgramRead())
         return 0;
     // Told at once, not first at a Save: the bar shows none of the server's schemes.
@@ -331,6 +430,8 @@ int CDecCofingPanel::askSchemeUnsaved(QMessageBox::StandardButtons buttons, QWid
 
 void CDecCofingPanel::selectScheme(CSchemeButton *button)
 {
+    holdRefetch();
+    const auto release = qScopeGuard([this] { releaseRefetch(); });
     if (button == m_selected) {
         if (button)
             button->setChecked(true);
@@ -421,6 +522,8 @@ void CDecCofingPanel::onModify(bool bModify)
 
 int CDecCofingPanel::onSavePreProgram(bool bHandle)
 {
+    holdRefetch();
+    const auto release = qScopeGuard([this] { releaseRefetch(); });
     m_btnNew->show();
     m_btnModify->show();
     m_btnDelete->show();
@@ -562,6 +665,8 @@ void CDecCofingPanel::onRemoveScheme()
 {
     if (!m_current)
         return;
+    holdRefetch();
+    const auto release = qScopeGuard([this] { releaseRefetch(); });
     const int32_t removed = m_current->id;
     m_programs->Remove(removed);
     m_current = nullptr;
@@ -611,25 +716,31 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
                                   .arg(QFileInfo(aside).fileName()),
                               QMessageBox::Ok);
     }
+    const SchemeServer server = loggedServer();
     if (state != SchemeFile::Loaded) {
         TiXmlDocument fresh;
         fresh.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
         TiXmlElement *root = append(&fresh, "Schemes");
         TiXmlElement *scheme = append(root, "Scheme");
         setInt(scheme, "ID", program->id);
+        nameServer(scheme, server);
         writeScheme(program, scheme);
         writeSchemeFile(fresh, file);
         return;
     }
     TiXmlElement *root = doc.RootElement();
-    TiXmlElement *scheme = childWithId(root, program->id);
+    bool before = false;
+    TiXmlElement *scheme = schemeEntry(root, program->id, server, &before);
     std::unique_ptr<TiXmlElement> previous;
     if (scheme) {
         previous = copyOf(scheme);
         scheme->Clear();
+        if (before)
+            nameServer(scheme, server);
     } else {
         scheme = append(root, "Scheme");
         setInt(scheme, "ID", program->id);
+        nameServer(scheme, server);
     }
     writeScheme(program, scheme, previous.get());
     writeSchemeFile(doc, file);
@@ -644,10 +755,18 @@ void CDecCofingPanel::forgetSchemeFile(int32_t programId)
     QString why;
     if (loadSchemeFile(doc, file, &why) != SchemeFile::Loaded)
         return;
+    // This server's entries only: another server's scheme of the id keeps its walls, and so
+    // does an entry written before entries named their server (the scheme shown was given it
+    // when it was selected, unless another server had it first).
+    const SchemeServer server = loggedServer();
     bool found = false;
-    while (TiXmlElement *scheme = childWithId(doc.RootElement(), programId)) {
-        doc.RootElement()->RemoveChild(scheme);
-        found = true;
+    for (TiXmlElement *e = doc.RootElement()->FirstChildElement(); e;) {
+        TiXmlElement *next = e->NextSiblingElement();
+        if (hasId(e, programId) && ownEntry(e, server)) {
+            doc.RootElement()->RemoveChild(e);
+            found = true;
+        }
+        e = next;
     }
     if (found)
         writeSchemeFile(doc, file);
@@ -820,6 +939,8 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
 {
     if (!multiScheme())
         return false;
+    holdRefetch();
+    const auto release = qScopeGuard([this] { releaseRefetch(); });
     TiXmlDocument doc;
     QString why;
     const SchemeFile state = loadSchemeFile(doc, schemeFilePath(), &why);
@@ -829,15 +950,27 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
     }
     if (state != SchemeFile::Loaded || !program)
         return true;
-    TiXmlElement *scheme = childWithId(doc.RootElement(), program->id);
+    const int32_t programId = program->id;
+    const SchemeServer server = loggedServer();
+    bool before = false;
+    TiXmlElement *scheme = schemeEntry(doc.RootElement(), programId, server, &before);
     if (!scheme)
         return true;
+    if (before && server.known()) {
+        // Written before entries named their server: this server's scheme of the id takes it
+        // over, and another server's scheme of the id no longer applies it.
+        nameServer(scheme, server);
+        TiXmlPrinter printer;
+        doc.Accept(&printer);
+        if (!SavedFile::write(schemeFilePath(), QByteArray(printer.CStr(), int(printer.Size()))))
+            qCWarning(lcTvWall) << "cannot write" << schemeFilePath() << "- the entry stays as it was written";
+    }
     for (TiXmlElement *m = scheme->FirstChildElement("Matrix"); m; m = m->NextSiblingElement("Matrix")) {
         const char *id = m->Attribute("ID");
         const QString deviceId = id ? QString::fromUtf8(id) : QString();
         // A decoder no longer registered keeps its wall in the file until it is back.
         if (!CMatrixSdkConnect::instance()->HasDevice(deviceId)) {
-            qCDebug(lcTvWall) << "scheme" << program->id << "wall of" << deviceId << "kept: not registered";
+            qCDebug(lcTvWall) << "scheme" << programId << "wall of" << deviceId << "kept: not registered";
             continue;
         }
         MatrixTask layout;
@@ -880,7 +1013,7 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
         indicator->release(hold);
         if (!ended)
             applied = -1;
-        qCDebug(lcTvWall) << "scheme" << program->id << "applied to" << deviceId << applied;
+        qCDebug(lcTvWall) << "scheme" << programId << "applied to" << deviceId << applied;
         if (applied != 0) {
             // A refused layout or a failed video: the decoders after this one are left as they are.
             CMatrixDevice *device = CMatrixSdkConnect::instance()->GetDevice(deviceId);
@@ -982,6 +1115,8 @@ void CDecCofingPanel::onInitTVWall()
 
 void CDecCofingPanel::onTourConfig()
 {
+    holdRefetch();
+    const auto release = qScopeGuard([this] { releaseRefetch(); });
     const QString id = m_menuDeviceId;
     awaitDecoderCall(id, [&id] { return CMatrixSdkConnect::instance()->UpdateWindowsState(id); });
     CMatrixTourConfigPanel dialog;

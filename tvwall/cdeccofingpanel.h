@@ -150,6 +150,9 @@ private:
     // 0 when nothing was fetched or the fetch read the schemes; else the fetch's failure,
     // told on the notice line when tell is set (the page is shown).
     int refetchUnreadPrograms(bool tell);
+    // A step that keeps a program across a wait holds the fetch until it has ended.
+    void holdRefetch();
+    void releaseRefetch();
     void selectScheme(CSchemeButton *button);
     // Fills the scheme element; a decoder whose wall cannot be read keeps its element of the
     // scheme as saved before (previous), and the operator is told.
@@ -182,4 +185,6 @@ private:
     // that was current before it.
     QList<PreProgramWnd> m_editStart;
     DecoderPreProgram *m_beforeNew = nullptr;
+    int m_refetchHold = 0;
+    bool m_refetchWanted = false;
 };

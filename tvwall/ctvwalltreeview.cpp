@@ -1,6 +1,7 @@
 #include "ctvwalltreeview.h"
 
 #include "cclient.h"
+#include "cdevicemanager.h"
 #include "cinitlanguage.h"
 #include "cmatrixdeviceeditdlg.h"
 #include "cmatrixsdkconnect.h"
@@ -99,8 +100,9 @@ QString CTVWallTreeView::newId() const
         for (const PreProgramWnd *entry : program->windows)
             if (entry)
                 named.insert(entry->devID);
+    // Nor is a device id of the organisation: the page would take its decoder for this one.
     qlonglong id = highest + 1;
-    while (named.contains(QString::number(id)))
+    while (named.contains(QString::number(id)) || CDeviceManager::getDevice(QString::number(id)))
         ++id;
     return QString::number(id);
 }

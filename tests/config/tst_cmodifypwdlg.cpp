@@ -149,18 +149,25 @@ private slots:
         QCOMPARE(m_clock.tickMs() - before, qint64(CModifyPWDlg::RestartWaitMs));
     }
 
-    // After a change, the saved logins of this account (user and address) hold the new password,
-    // ciphered, so the automatic login at the restart works; other accounts, and logins saved
-    // without a password, stay as they were.
+    // After a change, the saved logins of this account (user, address and port; a port written
+    // with a leading zero is the same port) hold the new password, ciphered, so the automatic
+    // login at the restart works; other accounts, another server's on the same address, and
+    // logins saved without a password stay as they were.
     void savedLoginsTakeTheNewPassword_data()
     {
         QTest::addColumn<bool>("configSaved");
-        QTest::newRow("saved everywhere") << true;
-        QTest::newRow("last login saved without password") << false;
+        QTest::addColumn<QString>("configPort");
+        QTest::addColumn<bool>("configChanged");
+        QTest::newRow("saved everywhere") << true << "9000" << true;
+        QTest::newRow("last login saved without password") << false << "9000" << false;
+        QTest::newRow("last login on another server of the address") << true << "9001" << false;
+        QTest::newRow("last login's port with a leading zero") << true << "09000" << true;
     }
     void savedLoginsTakeTheNewPassword()
     {
         QFETCH(bool, configSaved);
+        QFETCH(QString, configPort);
+        QFETCH(bool, configChanged);
         QTemporaryDir dir;
         QDir(dir.path()).mkpath("Language");
         QDir(dir.path()).mkpath("skin/Pellmark");
@@ -174,22 +181,26 @@ private slots:
             CIniSettings c(dir.filePath("Config.ini"));
             c.setValue("Login_Info/UserName", "admin");
             c.setValue("Login_Info/ServerIP", "127.0.0.1");
+            c.setValue("Login_Info/ServerPort", configPort);
             c.setValue("Login_Info/Password", configSaved ? oldCipher : QString());
             c.setValue("skin/Language", "English");
             CIniSettings u(dir.filePath("UserConfig.ini"));
-            u.setValue("Login_Count/Count", 3);
-            const char *users[] = {"admin", "operator", "admin"};
-            const char *servers[] = {" 127.0.0.1", "127.0.0.1", "10.0.0.5"};
-            for (int i = 0; i < 3; ++i) {
+            u.setValue("Login_Count/Count", 5);
+            const char *users[] = {"admin", "operator", "admin", "admin", "admin"};
+            const char *servers[] = {" 127.0.0.1", "127.0.0.1", "10.0.0.5", "127.0.0.1", "127.0.0.1"};
+            const char *ports[] = {"9000", "9000", "9000", "9001", " 09000"};
+            for (int i = 0; i < 5; ++i) {
                 const QString g = QStringLiteral("Login_Info%1/").arg(i);
                 u.setValue(g + "UserName", users[i]);
                 u.setValue(g + "ServerIP", servers[i]);
+                u.setValue(g + "ServerPort", ports[i]);
                 u.setValue(g + "Password", oldCipher);
             }
         }
         LocalSettings &s = CClient::instance()->localSettings();
         s.UserName = "admin";
         s.ServerIP = "127.0.0.1";
+        s.ServerPort = "9000";
         s.Password = "old";
         CModifyPWDlg dlg;
         field(dlg, "m_leOldPsw")->setText("old");
@@ -204,11 +215,14 @@ private slots:
             QString plain;
             return cipher.isEmpty() ? QString() : decryptPasswordText(cipher, &plain) ? plain : QStringLiteral("?");
         };
-        QCOMPARE(password("Config.ini", "Login_Info/Password"), configSaved ? QStringLiteral("secret1") : QString());
+        QCOMPARE(password("Config.ini", "Login_Info/Password"),
+                 configChanged ? QStringLiteral("secret1") : configSaved ? QStringLiteral("old") : QString());
         QCOMPARE(CIniSettings(dir.filePath("Config.ini")).value("skin/Language").toString(), QStringLiteral("English"));
         QCOMPARE(password("UserConfig.ini", "Login_Info0/Password"), QStringLiteral("secret1"));
         QCOMPARE(password("UserConfig.ini", "Login_Info1/Password"), QStringLiteral("old"));
         QCOMPARE(password("UserConfig.ini", "Login_Info2/Password"), QStringLiteral("old"));
+        QCOMPARE(password("UserConfig.ini", "Login_Info3/Password"), QStringLiteral("old"));
+        QCOMPARE(password("UserConfig.ini", "Login_Info4/Password"), QStringLiteral("secret1"));
         QCOMPARE(ModalSeam::requests().size(), 1); // the success alone
         CInitLanguage::release();
     }

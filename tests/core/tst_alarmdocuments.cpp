@@ -206,6 +206,8 @@ private slots:
     void cruiseRead_data();
     void cruiseRead();
     void cruiseWrite();
+    void newPrePointTakesAFreeId_data();
+    void newPrePointTakesAFreeId();
     void cruiseWalks();
 };
 
@@ -944,6 +946,44 @@ void TestAlarmDocuments::cruiseWrite()
     QCOMPARE(cruises(doc), QStringLiteral("0'1'c3 (3,3,5)"));
     QCOMPARE(doc.RemoveCruise(0), 0);
     QCOMPARE(printDoc(doc), QByteArray(kAlarmDecl) + "<CruiseConfig/>\n");
+}
+
+// A camera's counter may lie below the ids of its pre-points (another writer numbered them): a
+// pre-point added takes the next id no pre-point of the cruise holds, so a removal by its id
+// takes it alone.
+void TestAlarmDocuments::newPrePointTakesAFreeId_data()
+{
+    QTest::addColumn<QByteArray>("points");
+    QTest::addColumn<int>("counter");
+    QTest::addColumn<int>("id");
+    QTest::newRow("counter below every id") << QByteArray("<PrePoint id=\"3\" code=\"1\" stay=\"5\"/><PrePoint id=\"4\" code=\"2\" stay=\"5\"/>") << 0 << 5;
+    QTest::newRow("counter on a held id") << QByteArray("<PrePoint id=\"1\" code=\"1\" stay=\"5\"/><PrePoint id=\"8\" code=\"2\" stay=\"5\"/>") << 5 << 9;
+    QTest::newRow("counter beside a gap") << QByteArray("<PrePoint id=\"2\" code=\"1\" stay=\"5\"/><PrePoint id=\"9\" code=\"2\" stay=\"5\"/>") << 0 << 3;
+    QTest::newRow("counter above every id") << QByteArray("<PrePoint id=\"1\" code=\"1\" stay=\"5\"/>") << 4 << 6;
+}
+
+void TestAlarmDocuments::newPrePointTakesAFreeId()
+{
+    QFETCH(QByteArray, points);
+    QFETCH(int, counter);
+    QFETCH(int, id);
+    XMLCruiseConfig doc;
+    QCOMPARE(doc.Parse(("<CruiseConfig><Cruise id=\"0\" name=\"1\" pointId=\"" + QByteArray::number(counter) + "\">" + points
+                        + "</Cruise></CruiseConfig>").constData()),
+             0);
+    CruiseItem *cruise = doc.FindCruise(0);
+    QVERIFY(cruise);
+    QStringList before;
+    for (CruisePrePoint *p = cruise->FirstPrePoint(); p; p = cruise->NextPrePoint())
+        before << QString::number(p->GetId());
+    CruisePrePoint *added = cruise->AddPrePoint(9, 10);
+    QCOMPARE(added->GetId(), id);
+    QVERIFY(!before.contains(QString::number(added->GetId())));
+    QCOMPARE(cruise->RemovePrePoint(added->GetId()), 0);
+    QStringList after;
+    for (CruisePrePoint *p = cruise->FirstPrePoint(); p; p = cruise->NextPrePoint())
+        after << QString::number(p->GetId());
+    QCOMPARE(after, before);
 }
 
 void TestAlarmDocuments::cruiseWalks()

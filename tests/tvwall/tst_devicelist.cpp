@@ -2,6 +2,8 @@
 // the LAN search (against a stand-in decoder's responder on loopback), edited and removed, and
 // the rows it offers for dragging; the LAN search's command and replies.
 #include "cclient.h"
+#include "cdevicemanager.h"
+#include "florganization.h"
 #include "cinitlanguage.h"
 #include "cmatrixdeviceeditdlg.h"
 #include "cmatrixsdkconnect.h"
@@ -377,6 +379,31 @@ private slots:
         list.onQvMatrixSearched(QStringLiteral("10.0.6.3"), 8088);
         programs->Clear();
         QCOMPARE(rowIds(list.model()), QStringList({"1", "4", "6"}));
+    }
+
+    // A decoder of the organisation whose id is a number: a device added here never takes its
+    // id, else the page would take the organisation's decoder for the local one.
+    void newIdsSkipTheOrganisationsDevices()
+    {
+        QVERIFY(registry()->AddDevice("1", "D", "10.0.8.1", "u", "p", 1, 1, 1, 8088));
+        CDeviceManager devices;
+        CFLOrganization org;
+        QCOMPARE(org.Parse("<Organization grade=\"1\" id=\"1\"><Department id=\"1\" type=\"0\" name=\"HQ\" coding=\"0001\">"
+                           "<Device id=\"2\" type=\"1\" model=\"NVD-4\" manufacturer=\"0\" ip=\"10.0.8.2\" title=\"Wall\" desc=\"\" "
+                           "channel=\"1\" alertout=\"0\" alert=\"0\" port=\"9881\" user=\"admin\" password=\"\" coding=\"00010001\" "
+                           "typeid=\"1\" rights=\"9001:1\"><Channel num=\"1\" type=\"1\" id=\"2C01\" camera=\"2C01\" title=\"Wall 1\"/>"
+                           "</Device><Device id=\"3\" type=\"1\" model=\"MDVR\" manufacturer=\"0\" ip=\"10.0.8.3\" title=\"Bus\" desc=\"\" "
+                           "channel=\"1\" alertout=\"0\" alert=\"0\" port=\"9001\" user=\"admin\" password=\"\" coding=\"00010002\" "
+                           "typeid=\"1\" rights=\"9001:1\"><Channel num=\"1\" type=\"0\" id=\"3C01\" camera=\"3C01\" title=\"Front\"/>"
+                           "</Device></Department></Organization>"),
+                 0);
+        devices.loadOrganization(&org);
+        QVERIFY(CDeviceManager::getDevice("2") && CDeviceManager::getDevice("3"));
+        CTVWallTreeView list(m_page);
+        answerDialogWith([](CMatrixDeviceEditDlg *d) { fillEntry(d, {"New", "10.0.8.4", "u", "p", 1, 1, 1}); });
+        list.onAddDevice();
+        list.onQvMatrixSearched(QStringLiteral("10.0.8.5"), 8088);
+        QCOMPARE(rowIds(list.model()), QStringList({"1", "4", "5"}));
     }
 
     // Entries the list file keeps without registering them (another writer's device of a kind

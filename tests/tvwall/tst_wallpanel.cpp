@@ -153,6 +153,8 @@ class TestWallPanel : public QObject
     bool m_indicatorInterrupted = false;
     // Runs inside the window tour dialog, in place of the operator.
     std::function<void(CMatrixTourConfigPanel *)> m_inTourDialog;
+    // Runs while the busy indicator of a scheme's apply stands.
+    std::function<void()> m_whileApplying;
 
     QString schemeFile() const { return CDecCofingPanel::schemeFilePath(); }
 
@@ -217,6 +219,8 @@ private slots:
                 return 0;
             }
             CLoadingWidget::instance()->show();
+            if (m_whileApplying)
+                m_whileApplying();
             QDeadlineTimer deadline(15000);
             while (CLoadingWidget::instance()->isVisible() && !deadline.hasExpired())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -239,6 +243,8 @@ private slots:
         client->preProgramManager()->Clear();
         QCOMPARE(P_Client_SetServerDocument(6, m_demoPrograms.constData(), m_demoPrograms.size()), 0);
         client->localSettings().MatrixMultiScheme = true;
+        client->localSettings().ServerIP = QStringLiteral("127.0.0.1");
+        client->localSettings().ServerPort = QStringLiteral("9000");
         QFile::remove(schemeFile());
         QVERIFY(writeDecoderLayout(wallIp(), {2, 1}, true));
         ModalSeam::clearRequests();
@@ -247,6 +253,7 @@ private slots:
         m_indicatorClosed = false;
         m_indicatorInterrupted = false;
         m_inTourDialog = nullptr;
+        m_whileApplying = nullptr;
     }
 
     // The server's used program is selected at construction, shown on the scene, in view mode.
@@ -607,6 +614,150 @@ private slots:
         panel.m_btnDelete->click();
         QVERIFY(!CClient::instance()->preProgramManager()->FindById(id));
         QCOMPARE(ids(), kept ? (QList<int>{id, other}) : QList<int>{other});
+    }
+
+    // Each server numbers its schemes from 1: a scheme's saved walls belong to the server and
+    // port they were saved on. Another server's scheme of the same id applies none of them, its
+    // Save writes an entry of its own and its Delete leaves the first server's entry; the same
+    // server reached with its port written otherwise, or its name in capitals, is the same.
+    void schemeWallsBelongToTheirServer_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("another port of the address") << "127.0.0.1" << "9001" << false;
+        QTest::newRow("another address, the same port") << "10.1.1.1" << "9000" << false;
+        QTest::newRow("the port with a leading zero") << "127.0.0.1" << "09000" << true;
+        QTest::newRow("the address as typed with spaces") << " 127.0.0.1 " << "9000" << true;
+    }
+
+    void schemeWallsBelongToTheirServer()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, port);
+        QFETCH(bool, same);
+        LocalSettings &login = CClient::instance()->localSettings();
+        const auto restore = qScopeGuard([&login] {
+            login.ServerIP = QStringLiteral("127.0.0.1");
+            login.ServerPort = QStringLiteral("9000");
+        });
+        CDecCofingPanel panel;
+        DecoderPreProgram *program = savedSchemeWithWall(panel);
+        QVERIFY(program);
+        const QByteArray first = readAll(schemeFile());
+        QVERIFY2(first.contains("Server=\"127.0.0.1\" Port=\"9000\""), first.constData());
+        CSchemeButton *own = panel.selectedButton();
+        CSchemeButton *other = panel.schemeButtons().first();
+
+        login.ServerIP = address;
+        login.ServerPort = port;
+        QVERIFY(writeDecoderLayout(wallIp(), {1, 1}));
+        other->click();
+        ModalSeam::clearRequests();
+        own->click();
+        QCOMPARE(requestTexts().contains(CLoadingWidget::instance()->objectName()), same);
+        QCOMPARE(WallFixture::decoderWindows(wallIp()), same ? (QList<int>{4, 1}) : (QList<int>{1, 1}));
+        if (same)
+            return;
+
+        // Its Save: an entry of its own beside the first server's, which stays as it was.
+        panel.m_btnModify->click();
+        panel.m_btnSave->click();
+        TiXmlDocument doc;
+        QVERIFY(doc.LoadFile(QFile::encodeName(schemeFile()).constData()));
+        QStringList entries;
+        for (const TiXmlElement *e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
+            entries << QStringLiteral("%1@%2:%3").arg(e->Attribute("ID"), e->Attribute("Server"), e->Attribute("Port"));
+        const QString id = QString::number(program->id);
+        QCOMPARE(entries, (QStringList{id + "@127.0.0.1:9000", id + "@" + address + ":" + port}));
+        QVERIFY(readAll(schemeFile()).startsWith(first.left(first.indexOf("</Scheme>"))));
+
+        // Its Delete: its own entry goes, the first server's stays.
+        panel.m_btnDelete->click();
+        QCOMPARE(readAll(schemeFile()), first);
+    }
+
+    // The link comes back while a scheme is applied, with the schemes not read whole before: the
+    // schemes are fetched again once the apply has ended, not under it, where the fetch freed the
+    // scheme being applied (and its button) in the middle of the apply.
+    void linkReturnDuringApplyFetchesAfterIt()
+    {
+        CClient *client = CClient::instance();
+        const QByteArray whole = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
+                                 "    <PROGRAM id=\"1\" name=\"Control room\" used=\"1\" />\n"
+                                 "    <PROGRAM id=\"2\" name=\"Wall\" used=\"0\">\n"
+                                 "        <WND devID=\"W1\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" />\n"
+                                 "    </PROGRAM>\n";
+        const QByteArray partWay = whole + "    <PROGRAM id=\"3\" name=\"B\" />\n</PPRPROGRAM>\n";
+        const QByteArray readable = whole + "    <GLOBAL index=\"3\" />\n</PPRPROGRAM>\n";
+        QCOMPARE(P_Client_SetServerDocument(6, partWay.constData(), partWay.size()), 0);
+        writeFile(schemeFile(), readAll(clienttest::testData("/tvwall/MatrixScheme.xml")));
+        QVERIFY(writeDecoderLayout(wallIp(), {1, 1}));
+        CDecCofingPanel panel;
+        QVERIFY(!client->preProgramRead());
+        QCOMPARE(panel.schemeButtons().size(), 2);
+        CSchemeButton *wall = panel.schemeButtons().last();
+        DecoderPreProgram *program = wall->data();
+        QCOMPARE(program->id, 2);
+
+        QCOMPARE(P_Client_SetServerDocument(6, readable.constData(), readable.size()), 0);
+        bool heldThroughout = false;
+        m_whileApplying = [&] {
+            QSignalSpy status(client, &CClient::cmsServerStatus);
+            CorsettControl::pushMessage(0, 1, QByteArray(), 0, QByteArray());
+            QTRY_VERIFY_WITH_TIMEOUT(status.count() > 0, 10000);
+            QCoreApplication::processEvents();
+            heldThroughout = client->preProgramManager()->Programs().contains(program) && panel.currentProgram() == program
+                && panel.schemeButtons().contains(wall);
+        };
+        ModalSeam::clearRequests();
+        wall->click();
+        m_whileApplying = nullptr;
+        QVERIFY(heldThroughout);
+        QVERIFY(m_indicatorClosed);
+        QCOMPARE(WallFixture::decoderWindows(wallIp()), (QList<int>{4, 1}));
+        QTRY_VERIFY_WITH_TIMEOUT(client->preProgramRead(), 10000);
+        QCOMPARE(panel.schemeButtons().size(), 2);
+        QCOMPARE(panel.currentProgram() ? panel.currentProgram()->name : QString(), QStringLiteral("Wall"));
+    }
+
+    // A file written before entries named their server: its entry is applied to the scheme of
+    // its id, taken over by the server logged in to, and no longer applied to another server's
+    // scheme of the id. What another writer put in the entry stays.
+    void schemeEntryWrittenBeforeIsTakenOver()
+    {
+        LocalSettings &login = CClient::instance()->localSettings();
+        const auto restore = qScopeGuard([&login] {
+            login.ServerIP = QStringLiteral("127.0.0.1");
+            login.ServerPort = QStringLiteral("9000");
+        });
+        CDecCofingPanel panel;
+        DecoderPreProgram *program = savedSchemeWithWall(panel);
+        QVERIFY(program);
+        CSchemeButton *own = panel.selectedButton();
+        CSchemeButton *other = panel.schemeButtons().first();
+        QByteArray older = readAll(schemeFile());
+        older.replace(" Server=\"127.0.0.1\" Port=\"9000\"", " Owner=\"ops\"");
+        QVERIFY(!older.contains("Server="));
+        writeFile(schemeFile(), older);
+
+        QVERIFY(writeDecoderLayout(wallIp(), {1, 1}));
+        other->click();
+        ModalSeam::clearRequests();
+        own->click();
+        QCOMPARE(requestTexts(), QStringList{CLoadingWidget::instance()->objectName()});
+        QCOMPARE(WallFixture::decoderWindows(wallIp()), (QList<int>{4, 1}));
+        QByteArray taken = older;
+        taken.replace(" Owner=\"ops\"", " Owner=\"ops\" Server=\"127.0.0.1\" Port=\"9000\"");
+        QCOMPARE(readAll(schemeFile()), taken);
+
+        login.ServerPort = QStringLiteral("9001");
+        QVERIFY(writeDecoderLayout(wallIp(), {1, 1}));
+        other->click();
+        ModalSeam::clearRequests();
+        own->click();
+        QVERIFY(!requestTexts().contains(CLoadingWidget::instance()->objectName()));
+        QCOMPARE(WallFixture::decoderWindows(wallIp()), (QList<int>{1, 1}));
     }
 
     // A scheme file that cannot be read (nested beyond the guard, without root, cut short) is
