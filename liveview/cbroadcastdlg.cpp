@@ -17,7 +17,6 @@
 #include <QTextCodec>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <functional>
 
 #include "cclient.h"
 #include "cdevicemanager.h"
@@ -310,6 +309,10 @@ void CBroadcastDlg::onStartBroadcast(bool)
         warn("Tip.already start CameraIntercom.");
         return;
     }
+    if (m_targets.isEmpty()) {
+        warn(LANGKEY("Tip.Broadcast has no target"));
+        return;
+    }
     QString pcm;
     if (m_nBroadcastType == 1) {
         if (m_leFile->text().isEmpty() && m_cmbType->currentIndex() == 0) {
@@ -393,21 +396,7 @@ void CBroadcastDlg::onStopBroadcast(bool)
 
 void CBroadcastDlg::onFilterChanged(QString strFilter)
 {
-    // Unticked through the model, so a running broadcast loses each online target.
-    const auto targets = m_targets;
-    std::function<void(QStandardItem *)> untick = [&](QStandardItem *parent) {
-        for (int i = 0; i < parent->rowCount(); ++i) {
-            QStandardItem *item = parent->child(i);
-            if (targets.contains({item->data(NodeKindRole).toInt(), item->data(NodeIdRole).toString()}))
-                item->setCheckState(Qt::Unchecked);
-            untick(item);
-        }
-    };
-    untick(CClient::instance()->broadcastTreeModel()->invisibleRootItem());
-    // What is left are the cameras the SDK would not let go (of a running broadcast, or after a
-    // start that failed): still targets.
-    for (auto it = m_targets.begin(); it != m_targets.end();)
-        it = m_added.contains(*it) ? it + 1 : m_targets.erase(it);
+    // The filter only hides rows: every tick, and so every target, stays as it is.
     emit filterChanged(strFilter);
 }
 

@@ -272,20 +272,21 @@ private slots:
     void untickedTargetGoneOfflineIsNoTarget()
     {
         CBroadcastDlg dlg;
+        item("D1004")->setCheckState(Qt::Checked);
         dlg.typeBox()->setCurrentIndex(1);
         item("D1001C02")->setCheckState(Qt::Checked);
-        QCOMPARE(dlg.targetIds(), QStringList{"D1001C02"});
+        QCOMPARE(dlg.targetIds(), (QStringList{"D1004", "D1001C02"}));
         CorsettControl::setDeviceOnline("D1001", false);
         auto online = qScopeGuard([] { CorsettControl::setDeviceOnline("D1001", true); });
         QTRY_VERIFY(P_Client_GetChannelStatus("D1001C02") <= 0);
         item("D1001C02")->setCheckState(Qt::Unchecked);
-        QVERIFY(dlg.targetIds().isEmpty());
+        QCOMPARE(dlg.targetIds(), QStringList{"D1004"});
         online.dismiss();
         CorsettControl::setDeviceOnline("D1001", true);
         QTRY_VERIFY(P_Client_GetChannelStatus("D1001C02") > 0);
         CorsettControl::clearCalls();
         dlg.startButton()->click();
-        QVERIFY(argsOf("P_Client_AddDevToTalkBroadcast").isEmpty());
+        QCOMPARE(argsOf("P_Client_AddDevToTalkBroadcast"), QStringList{"D1004,0"});
         dlg.stopButton()->click();
     }
 
@@ -317,16 +318,35 @@ private slots:
         dlg.onStartBroadcast(false);
         QCOMPARE(messages(), QStringList{langText("Tip.already start CameraIntercom.")});
 
-        // The filter unticks the targets and takes them out of the broadcast; the tick of a
-        // device that was no target stays.
+        // The filter hides rows and changes no tick: the targets stay in the broadcast, hidden
+        // or shown, and the broadcast runs on.
         item("D1002")->setCheckState(Qt::PartiallyChecked);
         CorsettControl::clearCalls();
-        QTest::keyClicks(dlg.filterBox()->lineEdit(), "Bus");
-        QStringList removed = argsOf("P_Client_RemoveDevFromTalkBroadcast");
-        removed.sort();
-        QCOMPARE(removed, (QStringList{"D1001,0", "D1004,0"}));
-        QVERIFY(dlg.targetIds().isEmpty());
-        QCOMPARE(item("D1001C01")->checkState(), Qt::Unchecked);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.filterBox()->lineEdit()->setFocus();
+        QTest::keyClicks(dlg.filterBox()->lineEdit(), "Depot gate");
+        QTreeView *tree = dlg.deviceTree();
+        const auto shownRow = [tree](const QString &id) {
+            const QModelIndex i = qobject_cast<QAbstractProxyModel *>(tree->model())->mapFromSource(item(id)->index());
+            return i.isValid();
+        };
+        QTRY_VERIFY(!shownRow("D1001C01"));
+        QVERIFY(shownRow("D1004"));
+        QVERIFY(argsOf("P_Client_RemoveDevFromTalkBroadcast").isEmpty());
+        QVERIFY(argsOf("P_Client_StopTalkBroadcast").isEmpty());
+        QCOMPARE(dlg.targetIds(), (QStringList{"D1001C01", "D1004"}));
+        QCOMPARE(item("D1001C01")->checkState(), Qt::Checked);
+        QCOMPARE(item("D1004")->checkState(), Qt::Checked);
+        QCOMPARE(item("D1002")->checkState(), Qt::PartiallyChecked);
+        QVERIFY(CBroadcastDlg::isRunning());
+        QVERIFY(dlg.stopButton()->isEnabled());
+        // Cleared, every row shows again with its tick.
+        QTest::keyClick(dlg.filterBox()->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(dlg.filterBox()->lineEdit(), Qt::Key_Backspace);
+        QTRY_VERIFY(shownRow("D1001C01"));
+        QCOMPARE(item("D1001C01")->checkState(), Qt::Checked);
+        QVERIFY(argsOf("P_Client_RemoveDevFromTalkBroadcast").isEmpty());
 
         dlg.stopButton()->click();
         QCOMPARE(CorsettControl::calls("P_Client_StopTalkBroadcast").size(), 1);
@@ -341,6 +361,7 @@ private slots:
     void refusedStopKeepsItRunning()
     {
         CBroadcastDlg dlg;
+        item("D1004")->setCheckState(Qt::Checked);
         dlg.typeBox()->setCurrentIndex(1);
         dlg.startButton()->click();
         QVERIFY(CBroadcastDlg::isRunning());
@@ -373,21 +394,45 @@ private slots:
         QCOMPARE(messages().size(), 1);
         QVERIFY(messages().first().startsWith(langText("Tip.Broadcast targets not removed")));
         QVERIFY(messages().first().contains(CDeviceManager::getChannelFullName("D1001C03")));
-        // The filter's untick keeps it too while the SDK refuses.
-        CorsettControl::scriptResult("P_Client_RemoveDevFromTalkBroadcast", -1);
-        item("D1001C03")->setCheckState(Qt::Checked);
-        dlg.onFilterChanged(QString());
-        QVERIFY(dlg.targetIds().contains(target.second));
         item("D1001C03")->setCheckState(Qt::Checked);
         item("D1001C03")->setCheckState(Qt::Unchecked);
         QVERIFY(!dlg.targetIds().contains(target.second));
         dlg.stopButton()->click();
     }
 
-    void startWithoutTargetsStillStarts()
+    // Start with no camera ticked, or only a device half ticked (its first click), broadcasts to
+    // nobody: it is refused with a word, before any file is converted.
+    void startWithoutTargetsIsRefused_data()
     {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("halfTicked");
+        QTest::newRow("intercom, nothing ticked") << 1 << QString();
+        QTest::newRow("intercom, a device half ticked") << 1 << "D1002";
+        QTest::newRow("mp3 file, nothing ticked") << 0 << QString();
+    }
+    void startWithoutTargetsIsRefused()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, halfTicked);
+        platform::RecordingLauncher launcher;
+        platform::setLauncher(&launcher);
+        const auto back = qScopeGuard([] { platform::setLauncher(nullptr); });
         CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(type);
+        dlg.fileField()->setText("/nowhere/tone.mp3");
+        if (!halfTicked.isEmpty())
+            item(halfTicked)->setCheckState(Qt::PartiallyChecked);
+        QVERIFY(dlg.targetIds().isEmpty());
+        dlg.startButton()->click();
+        QCOMPARE(messages(), QStringList{langText("Tip.Broadcast has no target")});
+        QVERIFY(CorsettControl::calls("P_Client_StartTalkBroadcast").isEmpty());
+        QVERIFY(launcher.requests().isEmpty());
+        QVERIFY(!CBroadcastDlg::isRunning());
+        QVERIFY(dlg.startButton()->isEnabled());
+        QVERIFY(!dlg.stopButton()->isEnabled());
+        // A camera ticked, the same start runs.
         dlg.typeBox()->setCurrentIndex(1);
+        item("D1004")->setCheckState(Qt::Checked);
         dlg.startButton()->click();
         QCOMPARE(argsOf("P_Client_StartTalkBroadcast"), QStringList{"0,"});
         dlg.stopButton()->click();
@@ -410,6 +455,7 @@ private slots:
         QFETCH(int, stopResult);
         QFETCH(bool, runningAfter);
         CBroadcastDlg dlg;
+        item("D1004")->setCheckState(Qt::Checked);
         dlg.show();
         dlg.titleBar()->closeButton()->click(); // idle: hidden without a question
         QVERIFY(dlg.isHidden());
@@ -439,6 +485,7 @@ private slots:
         CClient *client = CClient::instance();
         CGlobalRegistry *registry = CGlobalRegistry::instance();
         CBroadcastDlg dlg;
+        item("D1004")->setCheckState(Qt::Checked);
         dlg.typeBox()->setCurrentIndex(1);
         dlg.startButton()->click();
         QVERIFY(CBroadcastDlg::isRunning());
@@ -537,6 +584,7 @@ private slots:
     void fileTypeNeedsAFile()
     {
         CBroadcastDlg dlg;
+        item("D1004")->setCheckState(Qt::Checked);
         dlg.startButton()->click();
         QCOMPARE(messages(), QStringList{langText("Tip.Please select a sound file.")});
         QVERIFY(CorsettControl::calls("P_Client_StartTalkBroadcast").isEmpty());
@@ -551,6 +599,7 @@ private slots:
         f.write(QByteArray(1600, '\0'));
         f.close();
         CBroadcastDlg dlg;
+        item("D1004")->setCheckState(Qt::Checked);
         QStringList filters;
         ModalSeam::setAnswerer([&](const ModalRequest &r) {
             if (r.kind != ModalRequest::Dialog)
@@ -615,6 +664,7 @@ private slots:
         QVERIFY(peak > 1000);
 
         CBroadcastDlg dlg;
+        item("D1004")->setCheckState(Qt::Checked);
         dlg.fileField()->setText(mp3);
         dlg.startButton()->click();
         QCOMPARE(argsOf("P_Client_StartTalkBroadcast"), QStringList{"1," + pcm});
@@ -648,6 +698,7 @@ private slots:
         f.write(content);
         f.close();
         CBroadcastDlg dlg;
+        item("D1004")->setCheckState(Qt::Checked);
         dlg.fileField()->setText(f.fileName());
         dlg.startButton()->click();
         QCOMPARE(messages(), QStringList{langText(message.toLatin1().constData())});
@@ -676,6 +727,7 @@ private slots:
         QStringList texts;
         {
             CBroadcastDlg dlg;
+            item("D1004")->setCheckState(Qt::Checked);
             QCOMPARE(dlg.titleBar()->captionLabel()->text(),
                      lang->translate("Top.Client") + "-" + lang->translate("Title.Broadcast"));
             QCOMPARE(dlg.typeBox()->itemText(0), lang->translate("Broadcast.PlayAudio"));
@@ -871,9 +923,9 @@ private slots:
     // box and never in a box of its own; unticked, it is taken out of the SDK then.
     void failedStartKeepsTheTargetNotRemoved_data()
     {
-        QTest::addColumn<bool>("byFilter"); // unticked by the filter rather than by a click
+        QTest::addColumn<bool>("byFilter"); // a filter typed before the untick
         QTest::newRow("unticked") << false;
-        QTest::newRow("filter typed") << true;
+        QTest::newRow("filter typed, then unticked") << true;
     }
 
     void failedStartKeepsTheTargetNotRemoved()
@@ -900,10 +952,15 @@ private slots:
         // Unticked while nothing runs, it leaves the SDK, which still held it.
         FancyMessageBox::instance()->setText(QString());
         CorsettControl::clearCalls();
-        if (byFilter)
-            dlg.onFilterChanged(QString());
-        else
-            item("D1001C01")->setCheckState(Qt::Unchecked);
+        if (byFilter) {
+            // The filter hides rows and takes nothing out: the camera stays ticked and held.
+            QTest::keyClicks(dlg.filterBox()->lineEdit(), "Depot");
+            QVERIFY(CorsettControl::calls("P_Client_RemoveDevFromTalkBroadcast").isEmpty());
+            QCOMPARE(dlg.targetIds(), (QStringList{"D1001C01", "D1004"}));
+            QCOMPARE(item("D1001C01")->checkState(), Qt::Checked);
+            dlg.filterBox()->reset();
+        }
+        item("D1001C01")->setCheckState(Qt::Unchecked);
         const QList<CorsettControl::Call> removes = CorsettControl::calls("P_Client_RemoveDevFromTalkBroadcast");
         QCOMPARE(removes.size(), 1);
         QCOMPARE(removes.first().args.join(','), added.first());
