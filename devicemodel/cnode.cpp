@@ -60,8 +60,9 @@ void takeOut(QStandardItem *item)
     }
 }
 
-// Checkable (and tristate) and unchecked. Each change of an item's data copies its data and
-// tells the views, so only what differs is set.
+// Checkable (and tristate); unchecked when it had no tick yet. A refresh keeps the operator's
+// tick of a node that stays. Each change of an item's data copies its data and tells the views,
+// so only what differs is set.
 void setChecks(QStandardItem *item, bool tristate)
 {
     Qt::ItemFlags flags = item->flags() | Qt::ItemIsUserCheckable;
@@ -69,7 +70,7 @@ void setChecks(QStandardItem *item, bool tristate)
         flags |= Qt::ItemIsUserTristate;
     if (flags != item->flags())
         item->setFlags(flags);
-    if (!item->data(Qt::CheckStateRole).isValid() || item->checkState() != Qt::Unchecked)
+    if (!item->data(Qt::CheckStateRole).isValid())
         item->setCheckState(Qt::Unchecked);
 }
 

@@ -356,6 +356,53 @@ private slots:
         dlg.filterBox()->lineEdit()->clear();
     }
 
+    // An organisation refresh (the full fetch, or the document the server sends when the
+    // organisation changed) keeps the ticks of the nodes that stay, and a running broadcast
+    // keeps its targets.
+    void refreshKeepsTicksAndTargets_data()
+    {
+        QTest::addColumn<bool>("delivered");
+        QTest::addColumn<bool>("running");
+        QTest::newRow("fetched, idle") << false << false;
+        QTest::newRow("fetched, running") << false << true;
+        QTest::newRow("delivered, running") << true << true;
+    }
+    void refreshKeepsTicksAndTargets()
+    {
+        QFETCH(bool, delivered);
+        QFETCH(bool, running);
+        CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(1);
+        item("D1001C01")->setCheckState(Qt::Checked);
+        item("D1004")->setCheckState(Qt::Checked);
+        item("D1002")->setCheckState(Qt::Checked);
+        const QStringList targets{"D1001C01", "D1004", "D1002C01", "D1002C02", "D1002C03", "D1002C04"};
+        QCOMPARE(dlg.targetIds(), targets);
+        if (running) {
+            dlg.startButton()->click();
+            QVERIFY(CBroadcastDlg::isRunning());
+        }
+        CorsettControl::clearCalls();
+        CClient *c = CClient::instance();
+        if (delivered) {
+            QByteArray text(P_Client_GetOrganizationSize() + 1, '\0');
+            QVERIFY(P_Client_GetOrganization(text.data(), text.size()) > 0);
+            c->onUpdateOrganization(text.data(), int(qstrlen(text.constData())));
+        } else {
+            c->updateDeviceInfo();
+        }
+        QVERIFY(argsOf("P_Client_RemoveDevFromTalkBroadcast").isEmpty());
+        QCOMPARE(dlg.targetIds(), targets);
+        for (const char *id : {"D1001C01", "D1004", "D1002", "D1002C03"})
+            QCOMPARE(item(id)->checkState(), Qt::Checked);
+        QCOMPARE(item("D1001C02")->checkState(), Qt::Unchecked);
+        QCOMPARE(CBroadcastDlg::isRunning(), running);
+        dlg.onStopBroadcast(false);
+        // Unticked after the refresh, each leaves as before.
+        untickAll();
+        QVERIFY(dlg.targetIds().isEmpty());
+    }
+
     // A stop the SDK refuses is told, and the dialog still shows the broadcast running (the
     // cameras still get the sound); the next stop ends it.
     void refusedStopKeepsItRunning()
