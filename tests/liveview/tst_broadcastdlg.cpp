@@ -125,6 +125,20 @@ class TestBroadcastDlg : public QObject
     }
     void untickAll() { untick(CClient::instance()->broadcastTreeModel()->invisibleRootItem()); }
 
+    // Starts the broadcast of the file with a camera ticked, as the operator does, and waits
+    // for the conversion to end; the PCM file the broadcast took, or "" when none started.
+    static QString broadcastFile(CBroadcastDlg &dlg, const QString &file)
+    {
+        item("D1004")->setCheckState(Qt::Checked);
+        dlg.typeBox()->setCurrentIndex(0);
+        dlg.fileField()->setText(file);
+        dlg.startButton()->click();
+        if (!QTest::qWaitFor([&dlg] { return !dlg.isConverting(); }, 60000))
+            return QString();
+        const QStringList started = argsOf("P_Client_StartTalkBroadcast");
+        return started.isEmpty() ? QString() : started.last().section(QLatin1Char(','), 1);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -689,8 +703,11 @@ private slots:
         QTemporaryDir dir;
         const QString mp3 = dir.filePath(name);
         QVERIFY(makeTone(mp3));
-        const QString pcm = CBroadcastDlg::prepareSoundFile(mp3);
+        CBroadcastDlg dlg;
+        const QString pcm = broadcastFile(dlg, mp3);
         QVERIFY(!pcm.isEmpty());
+        QVERIFY(CBroadcastDlg::isRunning());
+        QVERIFY(messages().isEmpty());
         QVERIFY(!pcm.startsWith(dir.path())); // not beside the chosen file
         QCOMPARE(QFileInfo(QFileInfo(pcm).path()).permissions() & (QFile::ReadOther | QFile::WriteOther),
                  QFileDevice::Permissions());
@@ -709,14 +726,91 @@ private slots:
         }
         QVERIFY2(rising >= 400 && rising <= 480, qPrintable(QString::number(rising)));
         QVERIFY(peak > 1000);
+        dlg.stopButton()->click();
+    }
 
+    // The MP3 conversion runs beside the program: Start returns at once, the dialog says that
+    // it converts and Stop cancels it; the broadcast starts when the conversion ends well.
+    void conversionRunsBesideTheWindow_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("told");  // the text key of the box, or ""
+        QTest::addColumn<bool>("started");
+        QTest::newRow("ends well") << "exit 0" << "" << true;
+        QTest::newRow("converter fails") << "exit 1" << "Tip.Audio file conversion failed" << false;
+        QTest::newRow("ends without its file") << "exit 0, no file" << "Tip.Audio file conversion failed" << false;
+        QTest::newRow("Stop cancels it") << "stop" << "" << false;
+        QTest::newRow("closing the dialog cancels it") << "close" << "" << false;
+        QTest::newRow("every camera unticked meanwhile") << "untick" << "Tip.Broadcast has no target" << false;
+    }
+    void conversionRunsBesideTheWindow()
+    {
+        QFETCH(QString, then);
+        QFETCH(QString, told);
+        QFETCH(bool, started);
+        platform::RecordingLauncher launcher;
+        platform::setLauncher(&launcher);
+        const auto back = qScopeGuard([] { platform::setLauncher(nullptr); });
+        CBroadcastDlg::setConverterProgram("sh");
+        QTemporaryDir dir;
+        const QString mp3 = dir.filePath("long.mp3");
         CBroadcastDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         item("D1004")->setCheckState(Qt::Checked);
         dlg.fileField()->setText(mp3);
         dlg.startButton()->click();
-        QCOMPARE(argsOf("P_Client_StartTalkBroadcast"), QStringList{"1," + pcm});
+
+        // Returned at once, the converter running.
+        QCOMPARE(launcher.requests().size(), 1);
+        QVERIFY(!launcher.requests().first().detached);
+        QVERIFY(launcher.requests().first().arguments.contains(mp3));
+        QCOMPARE(launcher.runningCount(), 1);
+        QVERIFY(dlg.isConverting());
+        QVERIFY(dlg.convertingLabel()->isVisible());
+        QCOMPARE(dlg.convertingLabel()->text(), langText("Broadcast.Converting"));
+        const QString fit = clienttest::screenFit(&dlg);
+        QVERIFY2(fit.isEmpty(), qPrintable(fit));
+        QVERIFY(!dlg.startButton()->isEnabled());
+        QVERIFY(dlg.stopButton()->isEnabled());
+        QVERIFY(CorsettControl::calls("P_Client_StartTalkBroadcast").isEmpty());
+        QVERIFY(!CBroadcastDlg::isRunning());
+        // A second press while it converts starts nothing more.
+        dlg.onStartBroadcast(false);
+        QCOMPARE(launcher.requests().size(), 1);
         QVERIFY(messages().isEmpty());
-        dlg.stopButton()->click();
+
+        const QStringList args = launcher.requests().first().arguments;
+        const QString out = args.at(args.size() - 2);
+        if (then.startsWith("exit 0") || then == "untick") {
+            if (!then.endsWith("no file")) {
+                QFile f(out);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(QByteArray(1600, '\0'));
+            }
+            if (then == "untick")
+                item("D1004")->setCheckState(Qt::Unchecked);
+            launcher.finishRunning(0);
+        } else if (then == "exit 1") {
+            launcher.finishRunning(1);
+        } else if (then == "stop") {
+            dlg.stopButton()->click();
+        } else {
+            dlg.titleBar()->closeButton()->click();
+            QVERIFY(dlg.isHidden());
+        }
+        QCOMPARE(launcher.runningCount(), 0);
+        QVERIFY(!dlg.isConverting());
+        QVERIFY(!dlg.convertingLabel()->isVisible());
+        launcher.finishRunning(0); // a cancelled conversion reports nothing
+        QCOMPARE(messages(), told.isEmpty() ? QStringList() : QStringList{langText(told.toLatin1().constData())});
+        QCOMPARE(CBroadcastDlg::isRunning(), started);
+        QCOMPARE(argsOf("P_Client_StartTalkBroadcast"), started ? QStringList{"1," + out} : QStringList());
+        QCOMPARE(dlg.startButton()->isEnabled(), !started);
+        QCOMPARE(dlg.stopButton()->isEnabled(), started);
+        QVERIFY(dlg.typeBox()->isEnabled());
+        dlg.onStopBroadcast(false);
+        QFile::remove(out);
     }
 
     void failedConversionsAreReported_data()
@@ -748,7 +842,8 @@ private slots:
         item("D1004")->setCheckState(Qt::Checked);
         dlg.fileField()->setText(f.fileName());
         dlg.startButton()->click();
-        QCOMPARE(messages(), QStringList{langText(message.toLatin1().constData())});
+        QTRY_COMPARE_WITH_TIMEOUT(messages(), QStringList{langText(message.toLatin1().constData())}, 60000);
+        QVERIFY(!dlg.isConverting());
         QVERIFY(CorsettControl::calls("P_Client_StartTalkBroadcast").isEmpty());
         QVERIFY(!CBroadcastDlg::isRunning());
         QVERIFY(dlg.startButton()->isEnabled());
@@ -899,7 +994,13 @@ private slots:
             QVERIFY(QFile::link(open, folder));
         }
 
-        const QString pcm = CBroadcastDlg::prepareSoundFile(mp3);
+        QString pcm;
+        {
+            CBroadcastDlg dlg;
+            pcm = broadcastFile(dlg, mp3);
+            QCOMPARE(messages().isEmpty(), converts);
+            dlg.stopButton()->click();
+        }
 
         QVERIFY(QDir(runtime).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
         QVERIFY(QDir(open).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
