@@ -119,11 +119,15 @@ int CClient::setDecoderChannelConfig(const QString &decoderId, int channel, cons
 int CClient::setChannelTitleOsd(const QString &deviceId)
 {
     QStandardItemModel *model = liveTreeModel();
-    QStandardItem *top = model ? model->item(0, 0) : nullptr;
-    if (!top)
+    if (!model || model->rowCount() == 0)
         return -1;
-    if (QStandardItem *item = findItemById(top, deviceId))
-        writeChannelTitles(item);
+    // The device or department may sit under any top-level department.
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (QStandardItem *item = findItemById(model->item(r, 0), deviceId)) {
+            writeChannelTitles(item);
+            break;
+        }
+    }
     return 0;
 }
 

@@ -154,8 +154,15 @@ void CDeviceManager::loadOrganization(CFLXmlNode *node, bool whole)
         // The decoder models end up holding every top-level department with rows in them, in
         // ascending id; rows that stay are left in place rather than taken out and put back.
         CDepartment::clearSeenMarks();
+        DeviceMaps &m = DeviceMaps::instance();
+        m.moving = true;
         for (const auto &e : node->departments())
             loadTopLevel(e.second);
+        m.moving = false;
+        // Devices that left their department and were named nowhere else.
+        const QList<CDevice *> gone = m.parked;
+        m.parked.clear();
+        qDeleteAll(gone);
         for (int s : {SlotDecoderDevice, SlotDecoderChannel}) {
             QStandardItemModel *m = s == SlotDecoderDevice ? DeviceMaps::instance().decoderDeviceModel : DeviceMaps::instance().decoderChannelModel;
             if (!m)

@@ -60,8 +60,9 @@ void takeOut(QStandardItem *item)
     }
 }
 
-// Checkable (and tristate) and unchecked. Each change of an item's data copies its data and
-// tells the views, so only what differs is set.
+// Checkable (and tristate); unchecked when it had no tick yet. A refresh keeps the operator's
+// tick of a node that stays. Each change of an item's data copies its data and tells the views,
+// so only what differs is set.
 void setChecks(QStandardItem *item, bool tristate)
 {
     Qt::ItemFlags flags = item->flags() | Qt::ItemIsUserCheckable;
@@ -69,7 +70,7 @@ void setChecks(QStandardItem *item, bool tristate)
         flags |= Qt::ItemIsUserTristate;
     if (flags != item->flags())
         item->setFlags(flags);
-    if (!item->data(Qt::CheckStateRole).isValid() || item->checkState() != Qt::Unchecked)
+    if (!item->data(Qt::CheckStateRole).isValid())
         item->setCheckState(Qt::Unchecked);
 }
 
@@ -168,6 +169,13 @@ void CNode::removeUnseenChildren()
         CNode *c = m_children.value(id);
         if (!c)
             continue;
+        // A device gone from this department may be named under another one later in the load.
+        if (!c->m_seen && c->isDevice() && m_kind == KindDepartment && maps().moving) {
+            auto *dev = static_cast<CDevice *>(c);
+            static_cast<CDepartment *>(this)->detachDevice(dev);
+            maps().parked.append(dev);
+            continue;
+        }
         c->removeUnseenChildren();
         if (!c->m_seen)
             removeChild(id);
@@ -241,7 +249,57 @@ void CDepartment::removeSubDepartment(int id)
     if (!d)
         return;
     --m_childCount;
+    if (maps().moving)
+        d->parkDevices();
     delete d;
+}
+
+void CDepartment::detachDevice(CDevice *dev)
+{
+    if (!dev || m_children.value(dev->id()) != dev)
+        return;
+    m_children.remove(dev->id());
+    --m_childCount;
+    maps().devices.remove(dev->id(), dev);
+    for (QStandardItem *item : dev->m_items)
+        if (item && (item->parent() || item->model()))
+            takeOut(item);
+}
+
+void CDepartment::parkDevices()
+{
+    for (CDepartment *d : qAsConst(m_subDepartments))
+        d->parkDevices();
+    const QList<CNode *> children = m_children.values();
+    for (CNode *c : children) {
+        if (CDevice *dev = c->asDevice()) {
+            detachDevice(dev);
+            maps().parked.append(dev);
+        }
+    }
+}
+
+CDevice *CDepartment::takeMovedDevice(const QString &id)
+{
+    DeviceMaps &m = maps();
+    if (!m.moving)
+        return nullptr;
+    for (int i = 0; i < m.parked.size(); ++i)
+        if (m.parked.at(i)->id() == id)
+            return m.parked.takeAt(i);
+    // Not reached yet in this load: still under its old department.
+    const QList<CDevice *> devices = m.devices.values(id);
+    for (CDevice *dev : devices) {
+        if (dev->seen())
+            continue;
+        for (CDepartment *d : qAsConst(m.departments)) {
+            if (d->m_children.value(id) == dev) {
+                d->detachDevice(dev);
+                return dev;
+            }
+        }
+    }
+    return nullptr;
 }
 
 void CDepartment::removeUnseen()
@@ -314,6 +372,12 @@ void CDepartment::loadDepartment(CFLDepartment *doc, int depth)
         CFLDevice *fd = e.second;
         const QString id = QString::fromUtf8(fd->id);
         if (CDevice *dev = findDevice(id)) {
+            dev->loadDevice(fd);
+            placeDevice(dev, oldServer);
+            continue;
+        }
+        if (CDevice *dev = takeMovedDevice(id)) {
+            addChild(dev);
             dev->loadDevice(fd);
             placeDevice(dev, oldServer);
             continue;

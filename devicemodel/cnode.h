@@ -153,11 +153,18 @@ protected:
     static CDepartment *create(CFLDepartment *doc, int iconDepth);
     void removeSubDepartment(int id);
     void placeDevice(CDevice *dev, bool oldServer);
+    // Takes the device out of this department (its rows too), keeping the node.
+    void detachDevice(CDevice *dev);
+    // Parks every device below this department before it goes.
+    void parkDevices();
+    // A device of that id left elsewhere in this load, taken out of its department; or none.
+    static CDevice *takeMovedDevice(const QString &id);
 
     int m_numericId = 0;
     QMap<int, CDepartment *> m_subDepartments;
 
     friend class CDeviceManager;
+    friend class CNode;
 };
 
 class CDevice : public CNode
@@ -290,6 +297,11 @@ struct DeviceMaps
     CDeviceModelHost *host = nullptr;
     // Set while a document the reader did not finish is loaded: nodes it does not name stay.
     bool keepUnseen = false;
+    // Set while a whole organisation is loaded: a device the document names under another
+    // department moves there with its node (its channels, their windows and its ticks). One that
+    // left its department waits in parked for the rest of the load, and goes at its end.
+    bool moving = false;
+    QList<CDevice *> parked;
 
     static DeviceMaps &instance();
     // The icon of a kind's entry; an empty icon before the icons are loaded.

@@ -17,7 +17,6 @@
 #include <QTextCodec>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <functional>
 
 #include "cclient.h"
 #include "cdevicemanager.h"
@@ -41,8 +40,6 @@ namespace {
 bool g_running = false;
 QString g_converter = QStringLiteral("ffmpeg");
 
-// A conversion of a sound file takes seconds; a converter that hangs is ended here.
-constexpr int kConvertTimeoutMs = 120000;
 // The converter's command line, terminator included, fits this many UTF-16 units.
 constexpr int kMaxCommandUnits = 2048;
 
@@ -57,6 +54,9 @@ CBroadcastDlgLogoTitle::CBroadcastDlgLogoTitle(CBroadcastDlg *parent)
 void CBroadcastDlgLogoTitle::onClose(bool)
 {
     setStyleSheet(QStringLiteral("color:black"));
+    // Turned away while the file converts: the conversion is cancelled, nothing starts unseen.
+    if (m_dlg->isConverting())
+        m_dlg->onStopBroadcast(false);
     if (CBroadcastDlg::isRunning()) {
         const int answer = ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"),
                                                  CInitLanguage::text("Tip.turn off the voice intercom"),
@@ -150,6 +150,10 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
     grid->addWidget(m_btnBrowse, 2, 4);
 
     auto *buttonRow = new QHBoxLayout;
+    m_lbConverting = new QLabel(CInitLanguage::text(LANGKEY("Broadcast.Converting")), this);
+    m_lbConverting->setObjectName(QStringLiteral("BroadcastConverting"));
+    m_lbConverting->hide();
+    buttonRow->addWidget(m_lbConverting);
     buttonRow->addStretch();
     m_btnStart = new QToolButton(this);
     m_btnStart->setText(CInitLanguage::text("Broadcast.Start"));
@@ -265,29 +269,30 @@ void CBroadcastDlg::onBrowse()
     m_leFile->setText(m_strFile);
 }
 
-QString CBroadcastDlg::prepareSoundFile(const QString &path, bool *missingConverter)
+CBroadcastDlg::SoundFile CBroadcastDlg::soundFileFor(const QString &path)
 {
-    if (missingConverter)
-        *missingConverter = false;
+    SoundFile sound;
     const QFileInfo info(path);
     const QString suffix = info.suffix().toLower();
-    if (suffix == QLatin1String("pcm"))
-        return path;
+    if (suffix == QLatin1String("pcm")) {
+        sound.pcm = path;
+        return sound;
+    }
+    sound.error = "Tip.Audio file conversion failed";
     if (suffix != QLatin1String("mp3"))
-        return QString();
+        return sound;
 
     const QString program = QStandardPaths::findExecutable(g_converter);
     if (program.isEmpty()) {
-        if (missingConverter)
-            *missingConverter = true;
-        return QString();
+        sound.error = "Tip.The audio converter ffmpeg is not installed";
+        return sound;
     }
     // The converted file goes to a folder that only this user can reach, never beside a file
     // that somebody else may own nor into a folder another user made or can write.
     const QString base = platform::userPrivateFolder();
     const QString folder = base.isEmpty() ? QString() : platform::makePrivateFolder(base + QStringLiteral("/broadcast"));
     if (folder.isEmpty())
-        return QString();
+        return sound;
     const QString out = folder + QStringLiteral("/sound.pcm");
     QFile::remove(out);
 
@@ -297,11 +302,12 @@ QString CBroadcastDlg::prepareSoundFile(const QString &path, bool *missingConver
                            QStringLiteral("-acodec"), QStringLiteral("pcm_s16le"), out,
                            QStringLiteral("-y")};
     if ((program + QLatin1Char(' ') + args.join(QLatin1Char(' '))).size() + 1 > kMaxCommandUnits)
-        return QString();
-    const int code = platform::launcher()->execute(program, args, kConvertTimeoutMs);
-    if (code != 0 || !QFileInfo::exists(out))
-        return QString();
-    return out;
+        return sound;
+    sound.error = nullptr;
+    sound.pcm = out;
+    sound.program = program;
+    sound.arguments = args;
+    return sound;
 }
 
 void CBroadcastDlg::onStartBroadcast(bool)
@@ -310,20 +316,64 @@ void CBroadcastDlg::onStartBroadcast(bool)
         warn("Tip.already start CameraIntercom.");
         return;
     }
-    QString pcm;
-    if (m_nBroadcastType == 1) {
-        if (m_leFile->text().isEmpty() && m_cmbType->currentIndex() == 0) {
-            warn("Tip.Please select a sound file.");
-            return;
-        }
-        bool missingConverter = false;
-        pcm = prepareSoundFile(m_leFile->text(), &missingConverter);
-        if (pcm.isEmpty()) {
-            warn(missingConverter ? "Tip.The audio converter ffmpeg is not installed"
-                                  : "Tip.Audio file conversion failed");
-            return;
-        }
+    if (m_conversion)
+        return; // the start follows the conversion's end
+    if (m_targets.isEmpty()) {
+        warn(LANGKEY("Tip.Broadcast has no target"));
+        return;
     }
+    if (m_nBroadcastType != 1) {
+        startBroadcast(QString());
+        return;
+    }
+    if (m_leFile->text().isEmpty() && m_cmbType->currentIndex() == 0) {
+        warn("Tip.Please select a sound file.");
+        return;
+    }
+    const SoundFile sound = soundFileFor(m_leFile->text());
+    if (sound.error) {
+        warn(sound.error);
+        return;
+    }
+    if (sound.program.isEmpty()) {
+        startBroadcast(sound.pcm);
+        return;
+    }
+    // The conversion runs beside the program, which goes on drawing every picture meanwhile.
+    const QString pcm = sound.pcm;
+    m_conversion = platform::launcher()->start(sound.program, sound.arguments,
+                                               [this, pcm](int code) { conversionEnded(code, pcm); });
+    showConverting(true);
+}
+
+void CBroadcastDlg::conversionEnded(int code, const QString &pcm)
+{
+    // Let go once this report is over: it runs inside the conversion's own notice.
+    const std::unique_ptr<platform::RunningProgram> ended = std::move(m_conversion);
+    showConverting(false);
+    if (code != 0 || !QFileInfo::exists(pcm)) {
+        warn("Tip.Audio file conversion failed");
+        return;
+    }
+    // Every camera unticked meanwhile: nobody to broadcast to.
+    if (m_targets.isEmpty()) {
+        warn(LANGKEY("Tip.Broadcast has no target"));
+        return;
+    }
+    startBroadcast(pcm);
+}
+
+void CBroadcastDlg::showConverting(bool on)
+{
+    m_lbConverting->setVisible(on);
+    m_btnStart->setEnabled(!on && !g_running);
+    m_btnStop->setEnabled(on || g_running);
+    m_cmbType->setEnabled(!on);
+    m_btnBrowse->setEnabled(!on);
+}
+
+void CBroadcastDlg::startBroadcast(const QString &pcm)
+{
     // The intercom takes the microphone: a live talk ends first, and one that would not end
     // (told) keeps it.
     if (!CClient::instance()->endTalkForBroadcast())
@@ -369,6 +419,12 @@ void CBroadcastDlg::onStartBroadcast(bool)
 
 void CBroadcastDlg::onStopBroadcast(bool)
 {
+    if (m_conversion) {
+        // Cancelled: the converter ends and nothing starts.
+        m_conversion.reset();
+        showConverting(false);
+        return;
+    }
     if (g_running) {
         const int result = P_Client_StopTalkBroadcast();
         qCDebug(lcBroadcast, "stop:\n");
@@ -393,21 +449,7 @@ void CBroadcastDlg::onStopBroadcast(bool)
 
 void CBroadcastDlg::onFilterChanged(QString strFilter)
 {
-    // Unticked through the model, so a running broadcast loses each online target.
-    const auto targets = m_targets;
-    std::function<void(QStandardItem *)> untick = [&](QStandardItem *parent) {
-        for (int i = 0; i < parent->rowCount(); ++i) {
-            QStandardItem *item = parent->child(i);
-            if (targets.contains({item->data(NodeKindRole).toInt(), item->data(NodeIdRole).toString()}))
-                item->setCheckState(Qt::Unchecked);
-            untick(item);
-        }
-    };
-    untick(CClient::instance()->broadcastTreeModel()->invisibleRootItem());
-    // What is left are the cameras the SDK would not let go (of a running broadcast, or after a
-    // start that failed): still targets.
-    for (auto it = m_targets.begin(); it != m_targets.end();)
-        it = m_added.contains(*it) ? it + 1 : m_targets.erase(it);
+    // The filter only hides rows: every tick, and so every target, stays as it is.
     emit filterChanged(strFilter);
 }
 

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QModelIndex>
 #include <QWidget>
+#include <memory>
 
 #include "ctitlebar.h"
 
@@ -16,6 +17,9 @@ class QSlider;
 class QSpinBox;
 class QStandardItem;
 class QToolButton;
+namespace platform {
+class RunningProgram;
+}
 
 class CBroadcastDlgLogoTitle : public CLogoTitle
 {
@@ -46,9 +50,19 @@ public:
     // Converter program looked up on the path ("ffmpeg"); tests name another.
     static void setConverterProgram(const QString &program);
     static QString converterProgram();
-    // The PCM file to broadcast for a chosen file, converting an MP3 into the per-user
-    // temporary folder; empty on failure. `missingConverter` tells why it failed.
-    static QString prepareSoundFile(const QString &path, bool *missingConverter = nullptr);
+    // What broadcasting a chosen file takes: a PCM file as it is, or an MP3 converted into the
+    // per-user temporary folder by the converter program.
+    struct SoundFile
+    {
+        QString pcm;          // the file to broadcast
+        QString program;      // the converter to run first; empty when none is needed
+        QStringList arguments;
+        const char *error = nullptr; // the text key of why it cannot be broadcast
+    };
+    static SoundFile soundFileFor(const QString &path);
+    // While an MP3 file is converted: the start follows the conversion's end, Stop cancels it.
+    bool isConverting() const { return m_conversion != nullptr; }
+    QLabel *convertingLabel() const { return m_lbConverting; }
 
     CBroadcastDlgLogoTitle *titleBar() const { return m_title; }
     CMyFilterTreeView *deviceTree() const { return m_tree; }
@@ -91,6 +105,10 @@ private:
     // Names the targets the SDK did not take into the broadcast.
     void warnNotAdded(const QStringList &names);
     static QString targetName(int kind, const QString &id);
+    // Adds the targets and starts the broadcast of the PCM file (none for the intercom).
+    void startBroadcast(const QString &pcm);
+    void conversionEnded(int code, const QString &pcm);
+    void showConverting(bool on);
 
     CBroadcastDlgLogoTitle *m_title = nullptr;
     FilterWidget *m_filter = nullptr;
@@ -105,6 +123,8 @@ private:
     QSlider *m_sliderVolume = nullptr;
     QToolButton *m_btnVolume = nullptr;
     QSpinBox *m_spinVolume = nullptr;
+    QLabel *m_lbConverting = nullptr;
+    std::unique_ptr<platform::RunningProgram> m_conversion;
     int32_t m_nBroadcastType = 1;
     // The volume the SDK took last; -1 before it took one.
     int m_volume = -1;

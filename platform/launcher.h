@@ -5,8 +5,18 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 namespace platform {
+
+// A program started by Launcher::start. Deleting it ends the program if it still runs, and
+// its report then never comes.
+class RunningProgram
+{
+public:
+    virtual ~RunningProgram() = default;
+};
 
 class Launcher
 {
@@ -19,6 +29,11 @@ public:
     // when it could not be started, crashed or did not end in time (it is then killed).
     virtual int execute(const QString &program, const QStringList &arguments,
                         int timeoutMs = 30000, const QString &workingDir = QString()) = 0;
+    // Starts the program and returns at once; done(exit code) is called once, through the
+    // calling thread's event loop, when it ends: -1 when it could not be started or crashed.
+    virtual std::unique_ptr<RunningProgram> start(const QString &program, const QStringList &arguments,
+                                                  std::function<void(int)> done,
+                                                  const QString &workingDir = QString());
 };
 
 // The process-wide launcher: the system one unless a test has set another.
@@ -45,16 +60,26 @@ public:
                        const QString &workingDir = QString()) override;
     int execute(const QString &program, const QStringList &arguments, int timeoutMs = 30000,
                 const QString &workingDir = QString()) override;
+    // Recorded (not detached); the program runs until finishRunning or until it is ended.
+    std::unique_ptr<RunningProgram> start(const QString &program, const QStringList &arguments,
+                                          std::function<void(int)> done,
+                                          const QString &workingDir = QString()) override;
 
     QList<Request> requests() const;
     void clear();
     // What the next requests answer.
     void setStartResult(bool ok);
     void setExitCode(int code);
+    // Programs started and neither finished nor ended.
+    int runningCount() const;
+    // Those programs end with the code, in the order they started.
+    void finishRunning(int code);
 
 private:
+    class Run;
     mutable QMutex m_lock;
     QList<Request> m_requests;
+    QList<Run *> m_running;
     bool m_startResult = true;
     int m_exitCode = 0;
 };

@@ -92,6 +92,8 @@ private slots:
     void rowsOfEachTree();
     void refreshKeepsIdentity();
     void refreshChanges();
+    void deviceMovedKeepsItsNode_data();
+    void deviceMovedKeepsItsNode();
     void partReadRefreshRemovesNothing();
     void alarmInputRowFollowsItsRight();
     void alarmInputIdsKeepPercentSigns();
@@ -283,6 +285,87 @@ void TestNodeTree::refreshKeepsIdentity()
     QCOMPARE(m1->status(), 2);
     QCOMPARE(m1->playWindows().size(), 1);
     QVERIFY(m_host->removed.isEmpty());
+}
+
+// A device the server moves to another department keeps its node: its channels, the windows
+// that play them, their rows (now under the new department in every tree) and its ticks.
+void TestNodeTree::deviceMovedKeepsItsNode_data()
+{
+    QTest::addColumn<QString>("org");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("fromStays");
+    const QString s = dev("S", "channel=\"1\" rights=\"9001:1$9002:1\"", chn(1, "S1"));
+    const QString m = dev("M", "channel=\"2\" alert=\"1\" rights=\"9001:1$9002:1,2$9007:1\"",
+                          chn(1, "M1") + chn(2, "M2") + "<Alarm num=\"1\" title=\"Door\"/>");
+    const QString n = dev("N", "channel=\"1\" typeid=\"2\" rights=\"9001:1\"", chn(1, "N1", 1));
+    const QString f = dev("F", "channel=\"4\" rights=\"9001:1,2,3,4\"", chn(1, "F1") + chn(2, "F2"));
+    const QString top = "<Department id=\"1\" type=\"x\" name=\"Top\" coding=\"01\">";
+    const QString sub = "<Department id=\"2\" type=\"x\" name=\"Sub\">";
+    const QString five = "<Department id=\"5\" type=\"x\" name=\"Five\">";
+    const QString end = "</Department>";
+    QTest::newRow("to a department read later")
+        << "<Organization>" + top + sub + s + end + n + end + five + f + m + end + "</Organization>"
+        << "M" << "M1" << 1 << 5 << true;
+    QTest::newRow("to a department read earlier")
+        << "<Organization>" + top + sub + s + end + m + n + f + end + five + end + "</Organization>"
+        << "F" << "F1" << 5 << 1 << true;
+    QTest::newRow("out of a department that goes")
+        << "<Organization>" + top + m + n + end + five + f + s + end + "</Organization>"
+        << "S" << "S1" << 2 << 5 << false;
+    QTest::newRow("into a new department")
+        << "<Organization>" + top + sub + s + end + n + end + five + f
+               + "<Department id=\"7\" type=\"x\" name=\"Seven\">" + m + end + end + "</Organization>"
+        << "M" << "M1" << 1 << 7 << true;
+}
+
+void TestNodeTree::deviceMovedKeepsItsNode()
+{
+    QFETCH(QString, org);
+    QFETCH(QString, device);
+    QFETCH(QString, channel);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, fromStays);
+    load(*m_mgr, baseOrg());
+    CDevice *dev = CDeviceManager::getDevice(device);
+    CChannel *ch = CDeviceManager::getChannel(channel);
+    QVERIFY(dev && ch);
+    auto *wnd = reinterpret_cast<WndHandle>(0x70);
+    ch->addPlayWnd(7, wnd);
+    // The row that shows it plays: the channel's, or a single-channel device's own.
+    QStandardItem *playRow = dev->isSingleChannel() ? dev->item(SlotLive) : ch->item(SlotLive);
+    const qint64 playing = playRow->icon().cacheKey();
+    QCOMPARE(playing, dev->isSingleChannel() ? iconKey(KindSingleChannelDevice, 2) : iconKey(KindChannel, 1));
+    dev->item(SlotBroadcast)->setCheckState(Qt::Checked);
+
+    load(*m_mgr, org);
+
+    QCOMPARE(CDeviceManager::getDevice(device), dev);
+    QCOMPARE(DeviceMaps::instance().devices.values(device).size(), 1);
+    QCOMPARE(CDeviceManager::getChannel(channel), ch);
+    QCOMPARE(ch->getDevice(), dev);
+    QVERIFY(m_host->removed.isEmpty());
+    QCOMPARE(ch->playWindows(), QList<WndHandle>{wnd});
+    QCOMPARE(dev->playingChannelCount(), 1);
+    QCOMPARE(ch->status(), 2);
+    QCOMPARE(playRow->icon().cacheKey(), playing);
+    QCOMPARE(dev->item(SlotBroadcast)->checkState(), Qt::Checked);
+    CDepartment *now = CDeviceManager::getDepartment(to);
+    QVERIFY(now);
+    QCOMPARE(now->findDevice(device), dev);
+    for (int slot : {SlotLive, SlotPlayback, SlotConfig, SlotBroadcast})
+        QCOMPARE(dev->item(slot)->parent(), now->item(slot));
+    if (!dev->isSingleChannel())
+        QCOMPARE(ch->item(SlotLive)->parent(), dev->item(SlotLive));
+    CDepartment *before = CDeviceManager::getDepartment(from);
+    QCOMPARE(before != nullptr, fromStays);
+    if (before) {
+        QVERIFY(!before->hasDevice(device));
+        QVERIFY(!childIds(before->item(SlotLive)).contains(device));
+    }
 }
 
 void TestNodeTree::refreshChanges()

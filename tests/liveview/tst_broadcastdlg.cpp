@@ -125,6 +125,20 @@ class TestBroadcastDlg : public QObject
     }
     void untickAll() { untick(CClient::instance()->broadcastTreeModel()->invisibleRootItem()); }
 
+    // Starts the broadcast of the file with a camera ticked, as the operator does, and waits
+    // for the conversion to end; the PCM file the broadcast took, or "" when none started.
+    static QString broadcastFile(CBroadcastDlg &dlg, const QString &file)
+    {
+        item("D1004")->setCheckState(Qt::Checked);
+        dlg.typeBox()->setCurrentIndex(0);
+        dlg.fileField()->setText(file);
+        dlg.startButton()->click();
+        if (!QTest::qWaitFor([&dlg] { return !dlg.isConverting(); }, 60000))
+            return QString();
+        const QStringList started = argsOf("P_Client_StartTalkBroadcast");
+        return started.isEmpty() ? QString() : started.last().section(QLatin1Char(','), 1);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -272,20 +286,21 @@ private slots:
     void untickedTargetGoneOfflineIsNoTarget()
     {
         CBroadcastDlg dlg;
+        item("D1004")->setCheckState(Qt::Checked);
         dlg.typeBox()->setCurrentIndex(1);
         item("D1001C02")->setCheckState(Qt::Checked);
-        QCOMPARE(dlg.targetIds(), QStringList{"D1001C02"});
+        QCOMPARE(dlg.targetIds(), (QStringList{"D1004", "D1001C02"}));
         CorsettControl::setDeviceOnline("D1001", false);
         auto online = qScopeGuard([] { CorsettControl::setDeviceOnline("D1001", true); });
         QTRY_VERIFY(P_Client_GetChannelStatus("D1001C02") <= 0);
         item("D1001C02")->setCheckState(Qt::Unchecked);
-        QVERIFY(dlg.targetIds().isEmpty());
+        QCOMPARE(dlg.targetIds(), QStringList{"D1004"});
         online.dismiss();
         CorsettControl::setDeviceOnline("D1001", true);
         QTRY_VERIFY(P_Client_GetChannelStatus("D1001C02") > 0);
         CorsettControl::clearCalls();
         dlg.startButton()->click();
-        QVERIFY(argsOf("P_Client_AddDevToTalkBroadcast").isEmpty());
+        QCOMPARE(argsOf("P_Client_AddDevToTalkBroadcast"), QStringList{"D1004,0"});
         dlg.stopButton()->click();
     }
 
@@ -317,16 +332,35 @@ private slots:
         dlg.onStartBroadcast(false);
         QCOMPARE(messages(), QStringList{langText("Tip.already start CameraIntercom.")});
 
-        // The filter unticks the targets and takes them out of the broadcast; the tick of a
-        // device that was no target stays.
+        // The filter hides rows and changes no tick: the targets stay in the broadcast, hidden
+        // or shown, and the broadcast runs on.
         item("D1002")->setCheckState(Qt::PartiallyChecked);
         CorsettControl::clearCalls();
-        QTest::keyClicks(dlg.filterBox()->lineEdit(), "Bus");
-        QStringList removed = argsOf("P_Client_RemoveDevFromTalkBroadcast");
-        removed.sort();
-        QCOMPARE(removed, (QStringList{"D1001,0", "D1004,0"}));
-        QVERIFY(dlg.targetIds().isEmpty());
-        QCOMPARE(item("D1001C01")->checkState(), Qt::Unchecked);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.filterBox()->lineEdit()->setFocus();
+        QTest::keyClicks(dlg.filterBox()->lineEdit(), "Depot gate");
+        QTreeView *tree = dlg.deviceTree();
+        const auto shownRow = [tree](const QString &id) {
+            const QModelIndex i = qobject_cast<QAbstractProxyModel *>(tree->model())->mapFromSource(item(id)->index());
+            return i.isValid();
+        };
+        QTRY_VERIFY(!shownRow("D1001C01"));
+        QVERIFY(shownRow("D1004"));
+        QVERIFY(argsOf("P_Client_RemoveDevFromTalkBroadcast").isEmpty());
+        QVERIFY(argsOf("P_Client_StopTalkBroadcast").isEmpty());
+        QCOMPARE(dlg.targetIds(), (QStringList{"D1001C01", "D1004"}));
+        QCOMPARE(item("D1001C01")->checkState(), Qt::Checked);
+        QCOMPARE(item("D1004")->checkState(), Qt::Checked);
+        QCOMPARE(item("D1002")->checkState(), Qt::PartiallyChecked);
+        QVERIFY(CBroadcastDlg::isRunning());
+        QVERIFY(dlg.stopButton()->isEnabled());
+        // Cleared, every row shows again with its tick.
+        QTest::keyClick(dlg.filterBox()->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(dlg.filterBox()->lineEdit(), Qt::Key_Backspace);
+        QTRY_VERIFY(shownRow("D1001C01"));
+        QCOMPARE(item("D1001C01")->checkState(), Qt::Checked);
+        QVERIFY(argsOf("P_Client_RemoveDevFromTalkBroadcast").isEmpty());
 
         dlg.stopButton()->click();
         QCOMPARE(CorsettControl::calls("P_Client_StopTalkBroadcast").size(), 1);
@@ -336,11 +370,59 @@ private slots:
         dlg.filterBox()->lineEdit()->clear();
     }
 
+    // An organisation refresh (the full fetch, or the document the server sends when the
+    // organisation changed) keeps the ticks of the nodes that stay, and a running broadcast
+    // keeps its targets.
+    void refreshKeepsTicksAndTargets_data()
+    {
+        QTest::addColumn<bool>("delivered");
+        QTest::addColumn<bool>("running");
+        QTest::newRow("fetched, idle") << false << false;
+        QTest::newRow("fetched, running") << false << true;
+        QTest::newRow("delivered, running") << true << true;
+    }
+    void refreshKeepsTicksAndTargets()
+    {
+        QFETCH(bool, delivered);
+        QFETCH(bool, running);
+        CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(1);
+        item("D1001C01")->setCheckState(Qt::Checked);
+        item("D1004")->setCheckState(Qt::Checked);
+        item("D1002")->setCheckState(Qt::Checked);
+        const QStringList targets{"D1001C01", "D1004", "D1002C01", "D1002C02", "D1002C03", "D1002C04"};
+        QCOMPARE(dlg.targetIds(), targets);
+        if (running) {
+            dlg.startButton()->click();
+            QVERIFY(CBroadcastDlg::isRunning());
+        }
+        CorsettControl::clearCalls();
+        CClient *c = CClient::instance();
+        if (delivered) {
+            QByteArray text(P_Client_GetOrganizationSize() + 1, '\0');
+            QVERIFY(P_Client_GetOrganization(text.data(), text.size()) > 0);
+            c->onUpdateOrganization(text.data(), int(qstrlen(text.constData())));
+        } else {
+            c->updateDeviceInfo();
+        }
+        QVERIFY(argsOf("P_Client_RemoveDevFromTalkBroadcast").isEmpty());
+        QCOMPARE(dlg.targetIds(), targets);
+        for (const char *id : {"D1001C01", "D1004", "D1002", "D1002C03"})
+            QCOMPARE(item(id)->checkState(), Qt::Checked);
+        QCOMPARE(item("D1001C02")->checkState(), Qt::Unchecked);
+        QCOMPARE(CBroadcastDlg::isRunning(), running);
+        dlg.onStopBroadcast(false);
+        // Unticked after the refresh, each leaves as before.
+        untickAll();
+        QVERIFY(dlg.targetIds().isEmpty());
+    }
+
     // A stop the SDK refuses is told, and the dialog still shows the broadcast running (the
     // cameras still get the sound); the next stop ends it.
     void refusedStopKeepsItRunning()
     {
         CBroadcastDlg dlg;
+        item("D1004")->setCheckState(Qt::Checked);
         dlg.typeBox()->setCurrentIndex(1);
         dlg.startButton()->click();
         QVERIFY(CBroadcastDlg::isRunning());
@@ -373,21 +455,45 @@ private slots:
         QCOMPARE(messages().size(), 1);
         QVERIFY(messages().first().startsWith(langText("Tip.Broadcast targets not removed")));
         QVERIFY(messages().first().contains(CDeviceManager::getChannelFullName("D1001C03")));
-        // The filter's untick keeps it too while the SDK refuses.
-        CorsettControl::scriptResult("P_Client_RemoveDevFromTalkBroadcast", -1);
-        item("D1001C03")->setCheckState(Qt::Checked);
-        dlg.onFilterChanged(QString());
-        QVERIFY(dlg.targetIds().contains(target.second));
         item("D1001C03")->setCheckState(Qt::Checked);
         item("D1001C03")->setCheckState(Qt::Unchecked);
         QVERIFY(!dlg.targetIds().contains(target.second));
         dlg.stopButton()->click();
     }
 
-    void startWithoutTargetsStillStarts()
+    // Start with no camera ticked, or only a device half ticked (its first click), broadcasts to
+    // nobody: it is refused with a word, before any file is converted.
+    void startWithoutTargetsIsRefused_data()
     {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("halfTicked");
+        QTest::newRow("intercom, nothing ticked") << 1 << QString();
+        QTest::newRow("intercom, a device half ticked") << 1 << "D1002";
+        QTest::newRow("mp3 file, nothing ticked") << 0 << QString();
+    }
+    void startWithoutTargetsIsRefused()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, halfTicked);
+        platform::RecordingLauncher launcher;
+        platform::setLauncher(&launcher);
+        const auto back = qScopeGuard([] { platform::setLauncher(nullptr); });
         CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(type);
+        dlg.fileField()->setText("/nowhere/tone.mp3");
+        if (!halfTicked.isEmpty())
+            item(halfTicked)->setCheckState(Qt::PartiallyChecked);
+        QVERIFY(dlg.targetIds().isEmpty());
+        dlg.startButton()->click();
+        QCOMPARE(messages(), QStringList{langText("Tip.Broadcast has no target")});
+        QVERIFY(CorsettControl::calls("P_Client_StartTalkBroadcast").isEmpty());
+        QVERIFY(launcher.requests().isEmpty());
+        QVERIFY(!CBroadcastDlg::isRunning());
+        QVERIFY(dlg.startButton()->isEnabled());
+        QVERIFY(!dlg.stopButton()->isEnabled());
+        // A camera ticked, the same start runs.
         dlg.typeBox()->setCurrentIndex(1);
+        item("D1004")->setCheckState(Qt::Checked);
         dlg.startButton()->click();
         QCOMPARE(argsOf("P_Client_StartTalkBroadcast"), QStringList{"0,"});
         dlg.stopButton()->click();
@@ -410,6 +516,7 @@ private slots:
         QFETCH(int, stopResult);
         QFETCH(bool, runningAfter);
         CBroadcastDlg dlg;
+        item("D1004")->setCheckState(Qt::Checked);
         dlg.show();
         dlg.titleBar()->closeButton()->click(); // idle: hidden without a question
         QVERIFY(dlg.isHidden());
@@ -439,6 +546,7 @@ private slots:
         CClient *client = CClient::instance();
         CGlobalRegistry *registry = CGlobalRegistry::instance();
         CBroadcastDlg dlg;
+        item("D1004")->setCheckState(Qt::Checked);
         dlg.typeBox()->setCurrentIndex(1);
         dlg.startButton()->click();
         QVERIFY(CBroadcastDlg::isRunning());
@@ -537,6 +645,7 @@ private slots:
     void fileTypeNeedsAFile()
     {
         CBroadcastDlg dlg;
+        item("D1004")->setCheckState(Qt::Checked);
         dlg.startButton()->click();
         QCOMPARE(messages(), QStringList{langText("Tip.Please select a sound file.")});
         QVERIFY(CorsettControl::calls("P_Client_StartTalkBroadcast").isEmpty());
@@ -551,6 +660,7 @@ private slots:
         f.write(QByteArray(1600, '\0'));
         f.close();
         CBroadcastDlg dlg;
+        item("D1004")->setCheckState(Qt::Checked);
         QStringList filters;
         ModalSeam::setAnswerer([&](const ModalRequest &r) {
             if (r.kind != ModalRequest::Dialog)
@@ -593,8 +703,11 @@ private slots:
         QTemporaryDir dir;
         const QString mp3 = dir.filePath(name);
         QVERIFY(makeTone(mp3));
-        const QString pcm = CBroadcastDlg::prepareSoundFile(mp3);
+        CBroadcastDlg dlg;
+        const QString pcm = broadcastFile(dlg, mp3);
         QVERIFY(!pcm.isEmpty());
+        QVERIFY(CBroadcastDlg::isRunning());
+        QVERIFY(messages().isEmpty());
         QVERIFY(!pcm.startsWith(dir.path())); // not beside the chosen file
         QCOMPARE(QFileInfo(QFileInfo(pcm).path()).permissions() & (QFile::ReadOther | QFile::WriteOther),
                  QFileDevice::Permissions());
@@ -613,13 +726,91 @@ private slots:
         }
         QVERIFY2(rising >= 400 && rising <= 480, qPrintable(QString::number(rising)));
         QVERIFY(peak > 1000);
+        dlg.stopButton()->click();
+    }
 
+    // The MP3 conversion runs beside the program: Start returns at once, the dialog says that
+    // it converts and Stop cancels it; the broadcast starts when the conversion ends well.
+    void conversionRunsBesideTheWindow_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("told");  // the text key of the box, or ""
+        QTest::addColumn<bool>("started");
+        QTest::newRow("ends well") << "exit 0" << "" << true;
+        QTest::newRow("converter fails") << "exit 1" << "Tip.Audio file conversion failed" << false;
+        QTest::newRow("ends without its file") << "exit 0, no file" << "Tip.Audio file conversion failed" << false;
+        QTest::newRow("Stop cancels it") << "stop" << "" << false;
+        QTest::newRow("closing the dialog cancels it") << "close" << "" << false;
+        QTest::newRow("every camera unticked meanwhile") << "untick" << "Tip.Broadcast has no target" << false;
+    }
+    void conversionRunsBesideTheWindow()
+    {
+        QFETCH(QString, then);
+        QFETCH(QString, told);
+        QFETCH(bool, started);
+        platform::RecordingLauncher launcher;
+        platform::setLauncher(&launcher);
+        const auto back = qScopeGuard([] { platform::setLauncher(nullptr); });
+        CBroadcastDlg::setConverterProgram("sh");
+        QTemporaryDir dir;
+        const QString mp3 = dir.filePath("long.mp3");
         CBroadcastDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        item("D1004")->setCheckState(Qt::Checked);
         dlg.fileField()->setText(mp3);
         dlg.startButton()->click();
-        QCOMPARE(argsOf("P_Client_StartTalkBroadcast"), QStringList{"1," + pcm});
+
+        // Returned at once, the converter running.
+        QCOMPARE(launcher.requests().size(), 1);
+        QVERIFY(!launcher.requests().first().detached);
+        QVERIFY(launcher.requests().first().arguments.contains(mp3));
+        QCOMPARE(launcher.runningCount(), 1);
+        QVERIFY(dlg.isConverting());
+        QVERIFY(dlg.convertingLabel()->isVisible());
+        QCOMPARE(dlg.convertingLabel()->text(), langText("Broadcast.Converting"));
+        const QString fit = clienttest::screenFit(&dlg);
+        QVERIFY2(fit.isEmpty(), qPrintable(fit));
+        QVERIFY(!dlg.startButton()->isEnabled());
+        QVERIFY(dlg.stopButton()->isEnabled());
+        QVERIFY(CorsettControl::calls("P_Client_StartTalkBroadcast").isEmpty());
+        QVERIFY(!CBroadcastDlg::isRunning());
+        // A second press while it converts starts nothing more.
+        dlg.onStartBroadcast(false);
+        QCOMPARE(launcher.requests().size(), 1);
         QVERIFY(messages().isEmpty());
-        dlg.stopButton()->click();
+
+        const QStringList args = launcher.requests().first().arguments;
+        const QString out = args.at(args.size() - 2);
+        if (then.startsWith("exit 0") || then == "untick") {
+            if (!then.endsWith("no file")) {
+                QFile f(out);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(QByteArray(1600, '\0'));
+            }
+            if (then == "untick")
+                item("D1004")->setCheckState(Qt::Unchecked);
+            launcher.finishRunning(0);
+        } else if (then == "exit 1") {
+            launcher.finishRunning(1);
+        } else if (then == "stop") {
+            dlg.stopButton()->click();
+        } else {
+            dlg.titleBar()->closeButton()->click();
+            QVERIFY(dlg.isHidden());
+        }
+        QCOMPARE(launcher.runningCount(), 0);
+        QVERIFY(!dlg.isConverting());
+        QVERIFY(!dlg.convertingLabel()->isVisible());
+        launcher.finishRunning(0); // a cancelled conversion reports nothing
+        QCOMPARE(messages(), told.isEmpty() ? QStringList() : QStringList{langText(told.toLatin1().constData())});
+        QCOMPARE(CBroadcastDlg::isRunning(), started);
+        QCOMPARE(argsOf("P_Client_StartTalkBroadcast"), started ? QStringList{"1," + out} : QStringList());
+        QCOMPARE(dlg.startButton()->isEnabled(), !started);
+        QCOMPARE(dlg.stopButton()->isEnabled(), started);
+        QVERIFY(dlg.typeBox()->isEnabled());
+        dlg.onStopBroadcast(false);
+        QFile::remove(out);
     }
 
     void failedConversionsAreReported_data()
@@ -648,9 +839,11 @@ private slots:
         f.write(content);
         f.close();
         CBroadcastDlg dlg;
+        item("D1004")->setCheckState(Qt::Checked);
         dlg.fileField()->setText(f.fileName());
         dlg.startButton()->click();
-        QCOMPARE(messages(), QStringList{langText(message.toLatin1().constData())});
+        QTRY_COMPARE_WITH_TIMEOUT(messages(), QStringList{langText(message.toLatin1().constData())}, 60000);
+        QVERIFY(!dlg.isConverting());
         QVERIFY(CorsettControl::calls("P_Client_StartTalkBroadcast").isEmpty());
         QVERIFY(!CBroadcastDlg::isRunning());
         QVERIFY(dlg.startButton()->isEnabled());
@@ -676,6 +869,7 @@ private slots:
         QStringList texts;
         {
             CBroadcastDlg dlg;
+            item("D1004")->setCheckState(Qt::Checked);
             QCOMPARE(dlg.titleBar()->captionLabel()->text(),
                      lang->translate("Top.Client") + "-" + lang->translate("Title.Broadcast"));
             QCOMPARE(dlg.typeBox()->itemText(0), lang->translate("Broadcast.PlayAudio"));
@@ -800,7 +994,13 @@ private slots:
             QVERIFY(QFile::link(open, folder));
         }
 
-        const QString pcm = CBroadcastDlg::prepareSoundFile(mp3);
+        QString pcm;
+        {
+            CBroadcastDlg dlg;
+            pcm = broadcastFile(dlg, mp3);
+            QCOMPARE(messages().isEmpty(), converts);
+            dlg.stopButton()->click();
+        }
 
         QVERIFY(QDir(runtime).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
         QVERIFY(QDir(open).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
@@ -871,9 +1071,9 @@ private slots:
     // box and never in a box of its own; unticked, it is taken out of the SDK then.
     void failedStartKeepsTheTargetNotRemoved_data()
     {
-        QTest::addColumn<bool>("byFilter"); // unticked by the filter rather than by a click
+        QTest::addColumn<bool>("byFilter"); // a filter typed before the untick
         QTest::newRow("unticked") << false;
-        QTest::newRow("filter typed") << true;
+        QTest::newRow("filter typed, then unticked") << true;
     }
 
     void failedStartKeepsTheTargetNotRemoved()
@@ -900,10 +1100,15 @@ private slots:
         // Unticked while nothing runs, it leaves the SDK, which still held it.
         FancyMessageBox::instance()->setText(QString());
         CorsettControl::clearCalls();
-        if (byFilter)
-            dlg.onFilterChanged(QString());
-        else
-            item("D1001C01")->setCheckState(Qt::Unchecked);
+        if (byFilter) {
+            // The filter hides rows and takes nothing out: the camera stays ticked and held.
+            QTest::keyClicks(dlg.filterBox()->lineEdit(), "Depot");
+            QVERIFY(CorsettControl::calls("P_Client_RemoveDevFromTalkBroadcast").isEmpty());
+            QCOMPARE(dlg.targetIds(), (QStringList{"D1001C01", "D1004"}));
+            QCOMPARE(item("D1001C01")->checkState(), Qt::Checked);
+            dlg.filterBox()->reset();
+        }
+        item("D1001C01")->setCheckState(Qt::Unchecked);
         const QList<CorsettControl::Call> removes = CorsettControl::calls("P_Client_RemoveDevFromTalkBroadcast");
         QCOMPARE(removes.size(), 1);
         QCOMPARE(removes.first().args.join(','), added.first());

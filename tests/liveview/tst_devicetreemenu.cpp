@@ -295,6 +295,44 @@ private slots:
         QVERIFY2(writes.first().args.contains(QStringLiteral("D1002")), qPrintable(writes.first().args.join(',')));
     }
 
+    // The names entry writes the titles of a device wherever it sits: under the first top-level
+    // department or another one, chosen on its own row or on its department's.
+    void nameEntryFindsTheDeviceInEveryDepartment_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("device");
+        QTest::newRow("device under the first top-level department") << "D1002" << "D1002";
+        QTest::newRow("device under another top-level department") << "D9001" << "D9001";
+        QTest::newRow("another top-level department") << "9" << "D9001";
+    }
+    void nameEntryFindsTheDeviceInEveryDepartment()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, device);
+        if (!CDeviceManager::getDevice("D9001")) {
+            // A second top-level department with a device of its own, as the server sends it.
+            QByteArray annex =
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Organization grade=\"1\" id=\"1\">\n"
+                "  <Department id=\"9\" type=\"0\" name=\"Annex\" coding=\"0002\">\n"
+                "    <Device id=\"D9001\" type=\"1\" model=\"MDVR-4\" manufacturer=\"1\" ip=\"10.20.9.1\""
+                " title=\"Annex van\" desc=\"\" channel=\"2\" alertout=\"0\" alert=\"0\" port=\"9001\" coding=\"000200\""
+                " typeid=\"1\" rights=\"9001:1,2$9002:1,2$9003:1,2\">\n"
+                "      <Channel num=\"1\" type=\"0\" id=\"D9001C01\" camera=\"D9001C01\" title=\"Front\"/>\n"
+                "      <Channel num=\"2\" type=\"0\" id=\"D9001C02\" camera=\"D9001C02\" title=\"Rear\"/>\n"
+                "    </Device>\n  </Department>\n</Organization>\n";
+            CClient::instance()->onUpdateOrganization(annex.data(), annex.size());
+        }
+        QVERIFY(CDeviceManager::getDevice("D9001"));
+        QCOMPARE(CClient::instance()->liveTreeModel()->rowCount(), 2);
+        QVERIFY(CDeviceManager::getDevice("D1002"));
+        CorsettControl::clearCalls();
+        rightClick(row, "Sync channel name");
+        QVERIFY2(g_treeMenuSeen.contains(langText("Sync channel name")), qPrintable(g_treeMenuSeen.join('|')));
+        const QList<CorsettControl::Call> writes = CorsettControl::calls("P_Client_SetDeviceConfig");
+        QCOMPARE(writes.size(), 1);
+        QVERIFY2(writes.first().args.contains(device), qPrintable(writes.first().args.join(',')));
+    }
+
     void videoOpenedMovesOnlyForTheLiveView_data()
     {
         QTest::addColumn<bool>("popup");

@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QIcon>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -851,6 +852,75 @@ private slots:
         QCOMPARE(treeIcon(), idle);
         QVERIFY(!treeGrey());
         QVERIFY(CClient::instance()->isOnline(front));
+    }
+
+    // A device the server moves to another department keeps the windows that play its
+    // channels: its row shows they play, and "Close all" on it or "Close group" on its new
+    // department closes them.
+    void movedDeviceKeepsItsWindows_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Close all on the device") << "D1002" << "Monitor.CloseAll";
+        QTest::newRow("Close group on its new department") << "3" << "Monitor.CloseGroup";
+    }
+    void movedDeviceKeepsItsWindows()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, entry);
+        QByteArray before(P_Client_GetOrganizationSize() + 1, '\0');
+        QVERIFY(P_Client_GetOrganization(before.data(), before.size()) > 0);
+        before.truncate(int(qstrlen(before.constData())));
+        // D1002 leaves North Fleet (2) for 南区车队 (3).
+        QByteArray moved = before;
+        const int start = moved.indexOf("<Device id=\"D1002\"");
+        const int end = moved.indexOf("</Device>", start) + int(qstrlen("</Device>"));
+        QVERIFY(start > 0 && end > start);
+        const QByteArray device = moved.mid(start, end - start);
+        moved.remove(start, end - start);
+        const int into = moved.indexOf(">", moved.indexOf("<Department id=\"3\"")) + 1;
+        QVERIFY(into > 0);
+        moved.insert(into, device);
+        CClient *client = CClient::instance();
+        const auto back = qScopeGuard([client, &before] {
+            client->onCloseVideoAll();
+            client->onUpdateOrganization(before.data(), before.size());
+        });
+
+        const QString channelId = QStringLiteral("D1002C01");
+        void *shown = grid()->GetActiveWnd();
+        box()->onOpenVideo(channelId, 1);
+        QTRY_VERIFY(LiveFixture::framesFlowIn(shown));
+        client->onUpdateOrganization(moved.data(), moved.size());
+        CChannel *channel = CDeviceManager::getChannel(channelId);
+        QVERIFY(channel);
+        QCOMPARE(CDeviceManager::getDepartment(3)->findDevice("D1002"), channel->getDevice());
+        QVERIFY(!CDeviceManager::getDepartment(2)->hasDevice("D1002"));
+        const qint64 playing = DeviceMaps::instance().icon(KindChannel, 1).cacheKey();
+        QCOMPARE(rowOf(channel).data(Qt::DecorationRole).value<QIcon>().cacheKey(), playing);
+        QCOMPARE(LiveFixture::channelIn(shown), channelId);
+
+        CDeviceTree *tree = m_panel->deviceTree();
+        static QString s_choice;
+        s_choice = langText(entry.toLatin1().constData());
+        CDeviceTree::setMenuRunner([](QMenu *menu) -> QAction * {
+            for (QAction *a : menu->actions())
+                if (a->isVisible() && a->isEnabled() && a->text() == s_choice)
+                    return a;
+            return nullptr;
+        });
+        const auto runner = qScopeGuard([] { CDeviceTree::setMenuRunner(nullptr); });
+        CNode *node = row == "3" ? static_cast<CNode *>(CDeviceManager::getDepartment(3))
+                                 : static_cast<CNode *>(CDeviceManager::getDevice(row));
+        const QModelIndex index = rowOf(node);
+        QVERIFY(index.isValid());
+        tree->view()->setCurrentIndex(index);
+        tree->onRightClicked(index);
+        QTRY_VERIFY(!LiveFixture::streamingChannels().contains(channelId));
+        QCOMPARE(LiveFixture::channelIn(shown), QString());
+        QCOMPARE(channel->status(), 1);
+        QCOMPARE(rowOf(channel).data(Qt::DecorationRole).value<QIcon>().cacheKey(),
+                 DeviceMaps::instance().icon(KindChannel, 0).cacheKey());
     }
 
     // With several pages: closing the page of the active window and switching the split leaves
