@@ -1126,6 +1126,8 @@ public:
     bool gb18030 = false;
     // The line ending the file has, which a write keeps; CR LF for a new file.
     QByteArray eol = QByteArrayLiteral("\r\n");
+    // The UTF-8 byte-order mark the file starts with, which a write keeps.
+    QByteArray bom;
     QByteArray tail; // blank lines at the end of the file, each an LF
     QMutex mutex;
 
@@ -1308,6 +1310,7 @@ bool CIniSettings::sync(bool write)
         d->fileEntries.clear();
         d->gb18030 = false;
         d->eol = QByteArrayLiteral("\r\n");
+        d->bom.clear();
         d->tail.clear();
         d->size = 0;
         d->modified = QDateTime();
@@ -1319,6 +1322,7 @@ bool CIniSettings::sync(bool write)
                 const QByteArray data = file.readAll();
                 // Editors may start the file with a UTF-8 byte-order mark; it is not part of the text.
                 const int bom = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+                d->bom = data.left(bom);
                 const QByteArray text = QByteArray::fromRawData(data.constData() + bom, data.size() - bom);
                 d->gb18030 = !gbtext::wholeUtf8(text.constData(), size_t(text.size()));
                 d->eol = lineEnding(text);
@@ -1359,7 +1363,7 @@ bool CIniSettings::sync(bool write)
 
     // Written beside the file and renamed over it, so the file is never half written. A new
     // file, and any file that holds a password, is for its owner only.
-    QByteArray bytes = formatFile(merged, d->eol, d->tail);
+    QByteArray bytes = d->bom + formatFile(merged, d->eol, d->tail);
     // GB18030 values kept in their bytes where nothing left in the file shows it is not UTF-8
     // would read back as other text: they are written as the program writes values instead.
     if (d->gb18030 && gbtext::wholeUtf8(bytes.constData(), size_t(bytes.size()))) {
@@ -1372,7 +1376,7 @@ bool CIniSettings::sync(bool write)
             }
         }
         if (kept)
-            bytes = formatFile(merged, d->eol, d->tail);
+            bytes = d->bom + formatFile(merged, d->eol, d->tail);
     }
     const bool ownerOnly = d->ownerOnly && (!existed || holdsPassword(merged));
     const QFileDevice::Permissions ownerRW = QFileDevice::ReadOwner | QFileDevice::WriteOwner;

@@ -147,7 +147,10 @@ void COpenGLThread::setLensParams(const char *record)
 {
     QMutexLocker lock(&m_mutex);
     m_lens = QByteArray(record, kLensRecordSize);
-    m_commands.append(CmdLens);
+    // A stopped thread applies the lens after its renderer is made at the next start; a command
+    // left queued now would run before that start's own.
+    if (isRunning())
+        m_commands.append(CmdLens);
 }
 
 void COpenGLThread::inputInfoFrame(int wndNo, int, int type, const void *data, int size)

@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
@@ -24,23 +23,25 @@ public:
         }
         return taker;
     }
-    void arm()
-    {
-        m_armed = true;
-        m_since.start();
-    }
+    void arm() { m_armed = true; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            // A press of its own: no double-click follows the guarded one.
+            // The window gets every press first, the double-click's second one too (its widget
+            // gets the double-click instead): only a press a widget gets is one of its own, and
+            // then no double-click follows the guarded one.
+            if (!watched->isWidgetType())
+                break;
             m_armed = false;
             m_takeRelease = false;
             break;
         case QEvent::MouseButtonDblClick:
-            if (m_armed && m_since.elapsed() <= QApplication::doubleClickInterval()) {
+            // Qt has timed it: with no press of a widget since the guarded one, it is that
+            // press's double-click, however long its first click took to act.
+            if (m_armed) {
                 m_armed = false;
                 m_takeRelease = true;
                 event->accept();
@@ -65,7 +66,6 @@ private:
     explicit SecondPressTaker(QObject *parent) : QObject(parent) {}
     bool m_armed = false;
     bool m_takeRelease = false;
-    QElapsedTimer m_since;
 };
 } // namespace
 

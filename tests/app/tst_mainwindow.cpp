@@ -498,30 +498,27 @@ private slots:
         w.switchPanel(4);
         QWidget *target = mainclicks::controlItem(w, item);
         QVERIFY(target && target->isVisible());
-        // The double-click as the window delivers it, the widgets of the page that has come
-        // watched between its two clicks.
-        const QPoint global = target->mapToGlobal(target->rect().center());
-        QTest::mousePress(target, Qt::LeftButton, {}, target->rect().center());
-        QTest::mouseRelease(target, Qt::LeftButton, {}, target->rect().center());
-        QCoreApplication::processEvents();
-        QVERIFY(w.currentTab() != 4);
+        // The double-click through the window, the widgets of the page that has come watched
+        // between its two clicks.
         struct Taken : QObject
         {
             QStringList widgets;
             bool eventFilter(QObject *o, QEvent *e) override
             {
-                if (e->type() == QEvent::MouseButtonDblClick || e->type() == QEvent::MouseButtonRelease)
+                if (o->isWidgetType()
+                    && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick
+                        || e->type() == QEvent::MouseButtonRelease))
                     widgets << QStringLiteral("%1 %2").arg(QString::fromLatin1(o->metaObject()->className()), o->objectName());
                 return false;
             }
         } taken;
-        for (QWidget *widget : w.findChildren<QWidget *>())
-            widget->installEventFilter(&taken);
-        QWidget *under = w.childAt(w.mapFromGlobal(global));
-        QVERIFY(under);
-        QTest::mouseDClick(under, Qt::LeftButton, {}, under->mapFromGlobal(global));
-        QTest::mouseRelease(under, Qt::LeftButton, {}, under->mapFromGlobal(global));
-        QCoreApplication::processEvents();
+        bool opened = false;
+        clienttest::doubleClickAt(target, target->rect().center(), [&] {
+            opened = w.currentTab() != 4;
+            for (QWidget *widget : w.findChildren<QWidget *>())
+                widget->installEventFilter(&taken);
+        });
+        QVERIFY(opened);
         QVERIFY2(taken.widgets.isEmpty(), qPrintable(taken.widgets.join(QStringLiteral(", "))));
     }
 

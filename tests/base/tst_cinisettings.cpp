@@ -80,7 +80,7 @@ private slots:
     void otherWritersSpellingGoesBack_data();
     void otherWritersSpellingGoesBack();
     void generalSectionNames();
-    void byteOrderMarkIsSkipped();
+    void byteOrderMarkIsReadPastAndKept();
     void objectsOnOneFileShareValues();
     void readerSeesChangesOfOtherWriters();
     void failedWriteKeepsChangesInMemory();
@@ -535,8 +535,14 @@ void TstCIniSettings::lineEndingIsTheFiles_data()
         << QByteArray("; top\n[Login_Info]\n; the server\nServerIP=10.0.0.1 ; kept\nnote\n[skin]\nLanguage=English\n")
         << QByteArray("; top\n[Login_Info]\n; the server\nServerIP=10.0.0.1 ; kept\nnote\nPort=9000\n[skin]\n"
                       "Language=English\n");
+    // A byte-order mark another editor wrote stays, as the line ending does.
     QTest::newRow("LF after a byte-order mark") << QByteArray("\xEF\xBB\xBF[Login_Info]\nServerIP=10.0.0.1\n")
-                                                << QByteArray("[Login_Info]\nServerIP=10.0.0.1\nPort=9000\n");
+                                                << QByteArray("\xEF\xBB\xBF[Login_Info]\nServerIP=10.0.0.1\nPort=9000\n");
+    QTest::newRow("CR LF after a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF[Login_Info]\r\nServerIP=10.0.0.1\r\n")
+        << QByteArray("\xEF\xBB\xBF[Login_Info]\r\nServerIP=10.0.0.1\r\nPort=9000\r\n");
+    QTest::newRow("a byte-order mark alone") << QByteArray("\xEF\xBB\xBF")
+                                             << QByteArray("\xEF\xBB\xBF[Login_Info]\r\nPort=9000\r\n");
     QTest::newRow("LF first, then CR LF") << QByteArray("[Login_Info]\nServerIP=10.0.0.1\r\nUserName=admin\r\n")
                                           << QByteArray("[Login_Info]\nServerIP=10.0.0.1\nUserName=admin\nPort=9000\n");
     QTest::newRow("CR LF first, then LF") << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\nUserName=admin\n")
@@ -706,8 +712,9 @@ void TstCIniSettings::generalSectionNames()
     QCOMPARE(s.value("top").toString(), QString("t"));
 }
 
-// Editors on Windows save "UTF-8 with BOM"; the mark must not hide the first section.
-void TstCIniSettings::byteOrderMarkIsSkipped()
+// Editors on Windows save "UTF-8 with BOM"; the mark must not hide the first section, and a
+// save keeps it for the editor that wrote it.
+void TstCIniSettings::byteOrderMarkIsReadPastAndKept()
 {
     const QString file = path("English.lang");
     QVERIFY(QFile::copy(clienttest::testData("/ini/bom-language.lang"), file));
@@ -725,7 +732,7 @@ void TstCIniSettings::byteOrderMarkIsSkipped()
         s.setValue("String/Login.Cancel", "Cancel");
     }
     const QByteArray written = readAll(file);
-    QVERIFY(written.startsWith("[Info]\r\n"));
+    QVERIFY2(written.startsWith("\xEF\xBB\xBF[Info]\r\n"), written.left(16).toHex().constData());
     QSettings q(file, QSettings::IniFormat);
     for (const auto &kv : expected)
         QCOMPARE(q.value(kv.first), kv.second);

@@ -1,35 +1,35 @@
 #include "doubleclick.h"
 
-#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <QtTest>
 
 namespace clienttest {
-namespace {
-QWidget *widgetAt(QWidget *top, QPoint global)
-{
-    QWidget *child = top->childAt(top->mapFromGlobal(global));
-    return child ? child : top;
-}
-} // namespace
 
-void doubleClickAt(QWidget *w, QPoint at)
+void doubleClickAt(QWidget *w, QPoint at, const std::function<void()> &betweenClicks)
 {
-    QWidget *top = w->window();
+    QWindow *window = w->window()->windowHandle();
+    QTEST_ASSERT(window);
     const QPoint global = w->mapToGlobal(at);
+    const QPoint local = window->mapFromGlobal(global);
     QCursor::setPos(global);
-    // The release goes where the press went, while that widget lives.
-    QPointer<QWidget> first = widgetAt(top, global);
-    QTest::mousePress(first, Qt::LeftButton, {}, first->mapFromGlobal(global));
-    if (first)
-        QTest::mouseRelease(first, Qt::LeftButton, {}, first->mapFromGlobal(global));
+    // Time stamps as the mouse gives them: the four events within the double-click interval,
+    // well apart from the clicks before and after.
+    int &stamp = QTest::lastMouseTimestamp;
+    stamp += QTest::mouseDoubleClickInterval;
+    auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+        qt_handleMouseEvent(window, local, global, held, Qt::LeftButton, type, Qt::NoModifier, ++stamp);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
     // Between the clicks the event loop runs, and what the first click let go of is gone.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QPointer<QWidget> second = widgetAt(top, global);
-    QTest::mouseDClick(second, Qt::LeftButton, {}, second->mapFromGlobal(global));
-    if (second)
-        QTest::mouseRelease(second, Qt::LeftButton, {}, second->mapFromGlobal(global));
+    if (betweenClicks)
+        betweenClicks();
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    stamp += QTest::mouseDoubleClickInterval;
     QCoreApplication::processEvents();
 }
 } // namespace clienttest

@@ -1,12 +1,16 @@
 #pragma once
-// A double-click with the left button as the window delivers it: each of its four events (press,
-// release, second press, release) goes to the widget that lies at the point when it comes, so
-// what the first click removed or moved is not pressed again, and what took its place is.
+// A double-click with the left button as a person's mouse gives it: press, release, press and
+// release through the window, the event loop running between the clicks. Qt then delivers it as
+// it delivers real input: the second press reaches the window first, and the widget that lies
+// at the point then gets the double-click (what the first click removed or moved is not pressed
+// again, and what took its place is).
 #include <QPoint>
+#include <functional>
 
 class QWidget;
 
 namespace clienttest {
-// at is in w's coordinates.
-void doubleClickAt(QWidget *w, QPoint at);
+// at is in w's coordinates; w's window is shown. betweenClicks runs after the first click has
+// acted, before the second press.
+void doubleClickAt(QWidget *w, QPoint at, const std::function<void()> &betweenClicks = {});
 } // namespace clienttest

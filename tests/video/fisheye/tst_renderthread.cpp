@@ -12,7 +12,7 @@
 
 namespace {
 
-const int CmdLensCode = COpenGLThread::CmdLens;
+const int CmdRectsCode = COpenGLThread::CmdRects;
 
 QByteArray lensRecord(int lensType, QVector<int> params = {0, 0, 0, 0, 0})
 {
@@ -189,8 +189,11 @@ private slots:
         const QByteArray odd = lensRecord(-3);
         t->inputInfoFrame(5, 0, 4, odd.constData(), odd.size());
         QVERIFY(!t->isRunning());
+        const int before = t->commandTrace().size();
         startRunning(1);
         QCOMPARE(LumavikControl::calls("Lumavik_Create").size(), size_t(2));
+        // the lens records of the stopped thread left nothing queued ahead of the start's commands
+        QCOMPARE(t->commandTrace().mid(before), (QList<int>{6, 0, 1, 4}));
         // the rectangles of the stream before the stop are not shown again
         QTest::qWait(50);
         QCOMPARE(t->commandTrace().count(5), 1); // the one of the first run
@@ -217,32 +220,37 @@ private slots:
         const QString told = CInitLanguage::text("Tip.Fisheye view not made: %1").arg(-3);
         const QByteArray lens = lensRecord(2);
         const QByteArray off = lensRecord(0);
-        // A start of the thread refused as scripted, waited for to its lens command.
+        // A start of the thread refused as scripted, waited for to the library's last call of it.
         auto refusedStart = [&]() {
+            LumavikControl::clearCalls();
             LumavikControl::scriptResult(refused.toStdString(), -3);
-            const int lenses = t->commandTrace().count(CmdLensCode);
             t->inputInfoFrame(5, 0, 4, lens.constData(), lens.size());
             QVERIFY(t->isRunning());
-            QTRY_VERIFY(t->commandTrace().count(CmdLensCode) > lenses);
+            QTRY_COMPARE(functions(), called);
+            // A frame, then a command the thread records: once it is recorded, the frame has had
+            // its turn.
             const unsigned char frame[6] = {};
             t->inputFrame(5, frame, sizeof frame, 2, 2);
-            QTest::qWait(30);
-            QCoreApplication::processEvents();
+            const int marks = t->commandTrace().count(CmdRectsCode);
+            const QByteArray rects = rectRecord(0, {});
+            t->inputInfoFrame(5, 0, 8, rects.constData(), rects.size());
+            QTRY_VERIFY(t->commandTrace().count(CmdRectsCode) > marks);
             QVERIFY(!t->hasRenderer());
             QCOMPARE(LumavikControl::liveRenderers(), 0);
+            QCOMPARE(functions(), called);
         };
         notice->setText(QString());
         refusedStart();
-        QCOMPARE(functions(), called);
         QVERIFY(LumavikControl::calls("Lumavik_Drawself").empty());
         QTRY_COMPARE(notice->text(), told);
         // Refused again: not told again.
         t->inputInfoFrame(5, 0, 4, off.constData(), off.size());
         QVERIFY(!t->isRunning());
         notice->setText(QString());
-        LumavikControl::clearCalls();
         refusedStart();
         QCOMPARE(LumavikControl::calls(refused.toStdString()).size(), size_t(1));
+        // A notice is queued before the thread records its next command: it has come by now.
+        QCoreApplication::processEvents();
         QCOMPARE(notice->text(), QString());
         // A renderer made again, then refused once more: told again.
         t->inputInfoFrame(5, 0, 4, off.constData(), off.size());
