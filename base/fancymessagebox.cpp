@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QScreen>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <atomic>
 
 #include "skincolors.h"
@@ -29,6 +32,47 @@ QColor skinOr(const char *entry, const QColor &fallback)
     parseSkinColor(skinVariables().value(QLatin1String(entry)), c);
     return c;
 }
+// A window the operator sees come up: not a menu, tip or splash, nor the notice itself.
+bool isProgramWindow(const QWidget *w)
+{
+    if (!w->isWindow() || qobject_cast<const FancyMessageBox *>(w) || w->testAttribute(Qt::WA_DontShowOnScreen))
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen && type != Qt::Desktop;
+}
+
+bool anyProgramWindowShown()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.cbegin(), windows.cend(),
+                       [](const QWidget *w) { return w->isVisible() && isProgramWindow(w); });
+}
+
+// Holds a notice until the first window of the program is shown, then shows it over that
+// window once the window stands where it goes.
+class FirstWindowWatch : public QObject
+{
+public:
+    explicit FirstWindowWatch(QObject *parent) : QObject(parent) {}
+    QString text;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()
+            && isProgramWindow(static_cast<QWidget *>(watched))) {
+            QPointer<QWidget> window = static_cast<QWidget *>(watched);
+            QCoreApplication::instance()->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this, window] {
+                FancyMessageBox::instance()->showOver(text, window);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+};
+
+QPointer<FirstWindowWatch> g_watch;
 } // namespace
 
 FancyMessageBox::FancyMessageBox(QWidget *parent) : QLabel(parent)
@@ -96,13 +140,31 @@ void FancyMessageBox::showMessage(const QString &text)
     box->slot_message(text);
 }
 
+void FancyMessageBox::showOverFirstWindow(const QString &text)
+{
+    if (anyProgramWindowShown()) {
+        showMessage(text);
+        return;
+    }
+    if (!g_watch) {
+        g_watch = new FirstWindowWatch(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(g_watch);
+    }
+    g_watch->text = text;
+}
+
 void FancyMessageBox::slot_message(const QString &text)
+{
+    showOver(text, QApplication::activeWindow());
+}
+
+void FancyMessageBox::showOver(const QString &text, QWidget *over)
 {
     setText(text);
     const QFontMetrics fm(noticeFont());
     resize(fm.horizontalAdvance(text) + 20, 50);
     // By the window the operator works in, else in the middle of the screen.
-    QWidget *window = QApplication::activeWindow();
+    QWidget *window = over && over->isVisible() ? over : QApplication::activeWindow();
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect area = window && window != this ? window->frameGeometry()
                                                 : screen ? screen->availableGeometry() : QRect();

@@ -17,6 +17,11 @@ public:
     static FancyMessageBox *instance();
     static void release();
     static void showMessage(const QString &text);
+    // GUI thread. A notice given before any window of the program is up (at start) waits for the
+    // first one and is shown over it; with a window up already it is shown at once.
+    static void showOverFirstWindow(const QString &text);
+    // GUI thread: the notice in the middle of over (the active window when over is gone).
+    void showOver(const QString &text, QWidget *over);
 
     qreal opacity() const;
     void setOpacity(qreal value);

@@ -288,6 +288,8 @@ public:
                    int recordType);
     int searchRecordSegments(const QString &channelId, const QDateTime &begin, const QDateTime &end,
                              int source, int recordType, int wndNo);
+    // The page's record count; 0 when there is no such page (the list stays); a refusal gives the
+    // SDK's code and keeps the list as well.
     int previousRecordPage();
     int nextRecordPage();
     void clearRecordList();

@@ -295,7 +295,9 @@ int CClient::collectRecordSegments(const QString &id, const QDateTime &begin, co
     return count;
 }
 
-// Queries the stored search from a begin and shows the page; its record count or the SDK's code.
+// Queries the stored search from a begin. A page with records takes the list's place and gives
+// its count; an empty page leaves the list as it is and gives 0; a refused query leaves it too and
+// gives the SDK's code.
 int CClient::queryRecordPage(const QDateTime &begin)
 {
     WaitCursor wait;
@@ -303,35 +305,43 @@ int CClient::queryRecordPage(const QDateTime &begin)
                                       m_paging.end);
     if (query < 0)
         return query;
+    QList<RecordSearchResult *> page;
     P_Client_RecordInfo info;
     std::memset(&info, 0, sizeof info);
     while (P_Client_QueryRecordNext(query, &info)) {
-        auto *result = new RecordSearchResult(info);
+        page.append(new RecordSearchResult(info));
+        std::memset(&info, 0, sizeof info);
+    }
+    P_Client_QueryRecordClose(query);
+    if (page.isEmpty())
+        return 0;
+    clearRecordList();
+    for (RecordSearchResult *result : qAsConst(page)) {
         m_recordResults.append(result);
         addRecordRow(m_paging.channelId, result, m_recordResults.size() - 1);
-        std::memset(&info, 0, sizeof info);
     }
     m_paging.nextBegin = QDateTime();
     if (m_recordResults.size() == recordPageSize(m_paging.source)
         && m_recordResults.last()->end() < m_paging.end)
         m_paging.nextBegin = m_recordResults.last()->end();
-    P_Client_QueryRecordClose(query);
     return m_recordResults.size();
 }
 
-// A page that cannot be fetched leaves the paging at the page shown last, so that the next step
-// either way starts from there (and the failed one can be tried again).
+// A page that cannot be fetched leaves the list and the paging at the page shown last, so that
+// the next step either way starts from there (and the failed one can be tried again). 0: there is
+// no such page, and nothing changed.
 int CClient::nextRecordPage()
 {
     if (m_paging.channelId.isEmpty() || !m_paging.nextBegin.isValid())
-        return -1;
-    clearRecordList();
+        return 0;
     const RecordPaging shown = m_paging;
     m_paging.earlier.append(m_paging.pageBegin);
     m_paging.pageBegin = m_paging.nextBegin;
     const int result = queryRecordPage(m_paging.pageBegin);
-    if (result < 0)
+    if (result <= 0)
         m_paging = shown;
+    if (result == 0)
+        m_paging.nextBegin = QDateTime(); // nothing follows the page shown
     return result;
 }
 
@@ -344,9 +354,8 @@ int CClient::previousRecordPage()
     if (!begin.isValid())
         return 0;
     m_paging.pageBegin = begin;
-    clearRecordList();
     const int result = queryRecordPage(begin);
-    if (result < 0)
+    if (result <= 0)
         m_paging = shown;
     return result;
 }

@@ -6,9 +6,11 @@
 int CClient::loadLocalSettings()
 {
     const int result = m_localSettings.load(appPath());
-    // A stored value the program cannot use is not replaced without a word.
-    for (const QString &value : qAsConst(m_localSettings.NotUsed))
-        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tip.Setting not used: %1")).arg(value));
+    // A stored value the program cannot use is not replaced without a word: one notice for them
+    // all (a second would take the first one's place), over the first window that comes up.
+    if (!m_localSettings.NotUsed.isEmpty())
+        FancyMessageBox::showOverFirstWindow(CInitLanguage::text(LANGKEY("Tip.Setting not used: %1"))
+                                                 .arg(m_localSettings.NotUsed.join(QStringLiteral(", "))));
     return result;
 }
 

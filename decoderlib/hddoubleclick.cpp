@@ -102,9 +102,7 @@ uint8_t loadOfWidth(int32_t width)
         return 8;
     if (width <= 2560)
         return 16;
-    if (width <= 4096)
-        return 32;
-    return 0;
+    return 32; // anything wider costs at least what 4096 does
 }
 
 } // namespace

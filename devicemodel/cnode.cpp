@@ -515,6 +515,9 @@ void CDevice::setStatus(int state)
     const QIcon icon = maps().icon(m_kind, state == 0 ? 0 : 1);
     for (int s : {SlotLive, SlotPlayback, SlotBroadcast, SlotDecoderDevice, SlotDecoderChannel})
         setItemIcon(s, icon);
+    // The configuration tree as the load shows it: an old server's keeps its icon.
+    if (!(host() && host()->isOldServer()))
+        setItemIcon(SlotConfig, icon);
     const bool online = state != 0;
     const QColor color = online ? onlineTextColor() : offlineTextColor();
     for (int s : {SlotLive, SlotPlayback, SlotBroadcast})
@@ -531,7 +534,7 @@ void CDevice::statusReachesChannels()
     for (CChannel *c : chans) {
         // A video still open returns to this state when it closes.
         c->m_status = c->m_savedStatus = online ? 1 : 0;
-        for (int s : {SlotLive, SlotPlayback, SlotBroadcast}) {
+        for (int s : {SlotLive, SlotPlayback, SlotConfig, SlotBroadcast}) {
             c->setItemIcon(s, chIcon);
             c->setItemColor(s, color);
         }

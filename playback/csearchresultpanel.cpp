@@ -98,13 +98,13 @@ void CSearchResultPanel::onPageNext()
     const int result = CClient::instance()->nextRecordPage();
     emit pageChanged();
     QApplication::restoreOverrideCursor();
-    if (result < -1) // -1: there is no next page
+    if (result < 0)
         showPageError(result);
 }
 
 void CSearchResultPanel::showPageError(int code)
 {
-    // The page could not be fetched: the table is empty, and the operator is told why, as by
-    // the search itself.
+    // The page could not be fetched: the table keeps the page shown, and the operator is told
+    // why, as by the search itself.
     CClient::instance()->showQueryError(code, CDeviceManager::getChannelFullName(m_lbChannel->text()));
 }

@@ -20,8 +20,9 @@
 
 namespace {
 
-// The item data role that holds a picture's bytes.
+// The item data roles that hold a picture's bytes and, for a picture of the folder, its file.
 const int BytesRole = Qt::UserRole + 1;
+const int FileRole = Qt::UserRole + 2;
 const QString kForbidden = QStringLiteral("<>\\/*?\"|");
 // The one viewer copy of earlier versions, still left in picture folders: never listed.
 const QString kOldViewerCopy = QStringLiteral("tmp.%1").arg(QLatin1String("jpg"));
@@ -162,6 +163,7 @@ void CListWidgetUse::loadLocalPictures()
         QFile f(info.absoluteFilePath());
         const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         addPicture(bytes, info.fileName());
+        m_list->item(m_list->count() - 1)->setData(FileRole, info.absoluteFilePath());
     }
 }
 
@@ -178,10 +180,18 @@ void CListWidgetUse::enlargeImage(QListWidgetItem *item)
         return;
     }
     m_viewerCopies.insert(path);
-    // No program on this computer shows pictures: said, not left at nothing happening.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-                              CInitLanguage::text(LANGKEY("Tip.Picture viewer not opened")) + QLatin1Char('\n')
-                                  + QDir::toNativeSeparators(path),
-                              QMessageBox::Ok, this);
+    // No program on this computer shows pictures: said, not left at nothing happening, with a
+    // file that stays (the folder's own, while it holds what is shown), or the copy, which goes
+    // with the list.
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return;
+    const QString own = item->data(FileRole).toString();
+    QFile ownFile(own);
+    const bool ownStays = !own.isEmpty() && ownFile.open(QIODevice::ReadOnly) && ownFile.readAll() == bytes;
+    const QString text = ownStays ? CInitLanguage::text(LANGKEY("Tip.Picture viewer not opened")) + QLatin1Char('\n')
+                                        + QDir::toNativeSeparators(own)
+                                  : CInitLanguage::text(LANGKEY("Tip.Picture viewer not opened and copy goes at quit"))
+                                        + QLatin1Char('\n') + QDir::toNativeSeparators(path);
+    ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), text, QMessageBox::Ok,
+                          this);
 }

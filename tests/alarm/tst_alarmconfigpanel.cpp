@@ -15,6 +15,7 @@
 #include <QTimeEdit>
 #include <QValidator>
 #include <QToolButton>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include "alarmblocks.h"
@@ -154,6 +155,36 @@ private slots:
         QVERIFY(ui.recordConf_2->isHidden());
         QVERIFY(ui.m_lbDefinCfg->isHidden());
         QCOMPARE(ui.m_teDayStart->displayFormat(), QString("H:mm"));
+    }
+
+    // The page's tree shows a device going offline and coming back while the page stands, as
+    // the other trees do, its channels with it.
+    void treeFollowsDevicesGoingOfflineAndBack()
+    {
+        const QAbstractItemModel *tree = m_page->tree()->model();
+        CDevice *device = CDeviceManager::getDevice("D1002");
+        QVERIFY(device && device->status() != 0);
+        QVERIFY(!device->isSingleChannel() && !device->channels().isEmpty()); // channel rows of its own
+        CChannel *channel = device->channels().first();
+        const auto iconOf = [tree](const QString &id) {
+            const QModelIndex row = findRow(tree, id);
+            return row.isValid() ? row.data(Qt::DecorationRole).value<QIcon>().cacheKey() : qint64(-1);
+        };
+        const auto reaches = [&](bool online) {
+            QTRY_COMPARE(device->status() != 0, online);
+            QCOMPARE(iconOf("D1002"), DeviceMaps::instance().icon(device->kind(), online ? 1 : 0).cacheKey());
+            // Its channels, which the linkage editor lists, as the live tree shows them.
+            QCOMPARE(channel->item(SlotConfig)->icon().cacheKey(), channel->item(SlotLive)->icon().cacheKey());
+        };
+        reaches(true);
+        const qint64 onlineChannel = channel->item(SlotConfig)->icon().cacheKey();
+        CorsettControl::setDeviceOnline("D1002", false);
+        const auto back = qScopeGuard([] { CorsettControl::setDeviceOnline("D1002", true); });
+        reaches(false);
+        QVERIFY(channel->item(SlotConfig)->icon().cacheKey() != onlineChannel);
+        CorsettControl::setDeviceOnline("D1002", true);
+        reaches(true);
+        QCOMPARE(channel->item(SlotConfig)->icon().cacheKey(), onlineChannel);
     }
 
     void hiddenLinkageListIsBuiltButInert()

@@ -1,9 +1,11 @@
 // Start-up as a whole: each case runs the program's start-up in a child process whose
 // executable sits in a temporary application folder laid out from the built one.
 #include <QtTest>
+#include <algorithm>
 #include <cstdio>
 
 #include "cconfigpagebase.h"
+#include "fancymessagebox.h"
 #include "cinisettings.h"
 #include "cinitlanguage.h"
 #include "corsett_control.h"
@@ -36,8 +38,53 @@ protected:
     bool usesSharedBlocks() const override { return false; }
 };
 
+// The windows of the program in the order they come up, and where the notice stands.
+class ShowWatch : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (event->type() != QEvent::Show || !w || !w->isWindow() || w->windowType() == Qt::Popup
+            || w->windowType() == Qt::ToolTip)
+            return false;
+        if (!qobject_cast<FancyMessageBox *>(w)) {
+            std::printf("SHOWN:%s\n", w->metaObject()->className());
+        } else {
+            QString over = QStringLiteral("none");
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top != w && top->isVisible() && top->frameGeometry().center() == w->geometry().center())
+                    over = QString::fromLatin1(top->metaObject()->className());
+            std::printf("NOTICE:%s\nOVER:%s\n", qPrintable(static_cast<QLabel *>(w)->text()), qPrintable(over));
+        }
+        std::fflush(stdout);
+        return false;
+    }
+};
+
+static void watchShows()
+{
+    qApp->installEventFilter(new ShowWatch);
+}
+
+// Runs the event loop until a notice is up, or a long while has gone by.
+static void waitForNotice()
+{
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        if (std::any_of(windows.cbegin(), windows.cend(),
+                        [](QWidget *w) { return qobject_cast<FancyMessageBox *>(w) && w->isVisible(); }))
+            return;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+}
+
 static int runStartupChild(int argc, char **argv)
 {
+    const bool watchNotice = qEnvironmentVariableIsSet("CLIENT_TEST_NOTICE");
+    if (watchNotice)
+        qAddPreRoutine(watchShows);
     const int exitWith = qEnvironmentVariableIntValue("CLIENT_TEST_EXIT");
     const bool realRestart = qEnvironmentVariableIsSet("CLIENT_TEST_PUSH");
     if (realRestart && argc > 1 && QByteArray(argv[argc - 1]) == "-Auto") {
@@ -51,10 +98,19 @@ static int runStartupChild(int argc, char **argv)
     if (!realRestart)
         platform::setLauncher(&launcher);
     launcher.setStartResult(qEnvironmentVariableIsEmpty("CLIENT_TEST_START_FAILS"));
-    ModalSeam::setAnswerer([](const ModalRequest &r) {
+    ModalSeam::setAnswerer([watchNotice](const ModalRequest &r) {
         if (r.kind == ModalRequest::Dialog) {
             std::printf("DIALOG:%s\n", qPrintable(r.objectName));
             std::fflush(stdout);
+            if (watchNotice) { // the dialog comes up as its run would show it, until a notice is up
+                for (QWidget *w : QApplication::topLevelWidgets()) {
+                    if (w->objectName() == r.objectName) {
+                        w->show();
+                        waitForNotice();
+                        w->hide();
+                    }
+                }
+            }
             return 0; // cancelled
         }
         std::printf("BOX:%s\n", qPrintable(r.text));
@@ -62,8 +118,10 @@ static int runStartupChild(int argc, char **argv)
         return int(QMessageBox::Ok);
     });
     const bool configJob = qEnvironmentVariableIsSet("CLIENT_TEST_CONFIG_JOB");
-    g_mainWindowShown = [exitWith, realRestart, configJob](CMainWindow *w) {
+    g_mainWindowShown = [exitWith, realRestart, configJob, watchNotice](CMainWindow *w) {
         std::printf("MAINWINDOW:%d\n", w->isVisible() ? 1 : 0);
+        if (watchNotice)
+            waitForNotice();
         QWidget *emap = w->findChild<QWidget *>(QStringLiteral("CEMapDlg"));
         std::printf("EMAP:%d\n", emap && emap->isVisible() ? 1 : 0);
         std::printf("LANGUAGE:%s\n", CInitLanguage::instance()->currentLanguage().toUtf8().constData());
@@ -115,10 +173,12 @@ class TestStartup : public QObject
     }
 
     QByteArray run(int exitCode = 0, int pushMessage = 0, const QStringList &arguments = QStringList(),
-                   bool startFails = false, bool configJob = false)
+                   bool startFails = false, bool configJob = false, bool watchNotice = false)
     {
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        if (watchNotice)
+            e.insert("CLIENT_TEST_NOTICE", "1");
         if (configJob)
             e.insert("CLIENT_TEST_CONFIG_JOB", "1");
         if (startFails)
@@ -277,6 +337,42 @@ private slots:
         QVERIFY2(out.contains("RETURN:0"), out.constData());
         QCOMPARE(out.count("BOX:"), 1);
         QVERIFY2(kept.contains("08:30") && kept.contains("07:00"), kept.constData());
+    }
+
+    // A setting the program cannot use is told at start over the first window that comes up
+    // (the login dialog, or the main window of an automatic login), after it, so that the window
+    // does not stand over the notice's middle; two such settings are told in one notice.
+    void unusableSettingToldOverTheFirstWindow_data()
+    {
+        QTest::addColumn<bool>("autoLogin");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("login dialog") << false << "CLoginDlg";
+        QTest::newRow("automatic login") << true << "CMainWindow";
+    }
+    void unusableSettingToldOverTheFirstWindow()
+    {
+        QFETCH(bool, autoLogin);
+        QFETCH(QString, window);
+        writeLogin(autoLogin, "admin123");
+        {
+            CIniSettings ini(m_dir.filePath("Config.ini"));
+            ini.setValue("LocalSet_Info/RecordSize", "99999999999");
+            ini.setValue("LocalSet_Info/VideoStorageFormat", "avi");
+        }
+        const QString out = QString::fromUtf8(run(0, 0, QStringList(), false, false, true));
+        QVERIFY2(out.contains("RETURN:0"), qPrintable(out));
+        const QStringList lines = out.split('\n');
+        QStringList shown;
+        for (const QString &line : lines)
+            if (line.startsWith("SHOWN:") || line.startsWith("NOTICE:"))
+                shown << line.section(':', 0, 0);
+        QVERIFY2(shown.size() >= 2 && shown.first() == "SHOWN" && shown.count("NOTICE") == 1, qPrintable(out));
+        QVERIFY2(out.contains("SHOWN:" + window), qPrintable(out));
+        QVERIFY2(out.indexOf("SHOWN:" + window) < out.indexOf("NOTICE:"), qPrintable(out));
+        QVERIFY2(out.contains("OVER:" + window + "\n"), qPrintable(out));
+        const QString notice = lines.filter(QRegularExpression("^NOTICE:")).value(0);
+        for (const char *value : {"LocalSet_Info/RecordSize=99999999999", "LocalSet_Info/VideoStorageFormat=avi"})
+            QVERIFY2(notice.contains(value), qPrintable(notice));
     }
 
     // "Config.ini" lost in a crash and its backup "tempConfig" left: the start reads the

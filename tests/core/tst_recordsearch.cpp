@@ -99,7 +99,11 @@ private slots:
             QCOMPARE(client()->recordModel()->item(0, 0)->data(Qt::DisplayRole).toInt(), 1);
             lastEnd = client()->recordResults().last()->end();
         }
-        QCOMPARE(client()->nextRecordPage(), -1);
+        // Past the last page nothing is asked and the last page stays.
+        CorsettControl::clearCalls();
+        QCOMPARE(client()->nextRecordPage(), 0);
+        QVERIFY(queries().isEmpty());
+        QCOMPARE(client()->recordModel()->rowCount(), pages.last());
         for (int i = pages.size() - 2; i >= 0; --i)
             QCOMPARE(client()->previousRecordPage(), pages[i]);
         QCOMPARE(client()->recordResults().first()->begin(), at(0, 0));
@@ -140,9 +144,14 @@ private slots:
             const bool fails = step.endsWith('!');
             if (fails)
                 CorsettControl::scriptResult("P_Client_QueryRecordOpen", -206);
+            const QDateTime before = client()->recordResults().first()->begin();
             const int result = step.startsWith('N') ? client()->nextRecordPage() : client()->previousRecordPage();
             if (fails) {
+                // The page shown stays in the list.
                 QCOMPARE(result, -206);
+                QVERIFY(!client()->recordResults().isEmpty());
+                QCOMPARE(client()->recordResults().first()->begin(), before);
+                QCOMPARE(client()->recordModel()->rowCount(), client()->recordResults().size());
                 continue;
             }
             QVERIFY2(result > 0, qPrintable(step));
@@ -172,10 +181,15 @@ private slots:
         CorsettControl::setRecordCatalogue("D1001C02", source, minutes(count));
         QCOMPARE(client()->searchRecordFiles({channel("D1001C02")}, at(0, 0), end, source, 0), count - 1);
         CorsettControl::clearCalls();
-        QCOMPARE(client()->nextRecordPage(), hasNext ? 0 : -1);
+        // The catalogue holds no more: a next page, when offered, is empty, and the page shown
+        // stays with no next page after it.
+        QCOMPARE(client()->nextRecordPage(), 0);
         QCOMPARE(queries().size(), hasNext ? 1 : 0);
         if (hasNext)
             QCOMPARE(queries().first().args.value(3), at(1, 0).addSecs(60 * count).toString(Qt::ISODate));
+        QCOMPARE(client()->recordModel()->rowCount(), count);
+        QCOMPARE(client()->nextRecordPage(), 0);
+        QCOMPARE(queries().size(), hasNext ? 1 : 0);
     }
 
     void rowsCarryTheirRoles_data()
@@ -247,6 +261,7 @@ private slots:
         CorsettControl::scriptResult("P_Client_QueryRecordOpen", code);
         QCOMPARE(client()->nextRecordPage(), code);
         QVERIFY(modalTexts().isEmpty());
+        QCOMPARE(client()->recordModel()->rowCount(), 64);
     }
 
     // The no-record refusal in a shipped language: "Channel" and "Tip.No Record" are read in it
@@ -379,7 +394,7 @@ private slots:
         QVERIFY(client()->nextRecordPage() > 0);
         QCOMPARE(client()->hasRecords(channel("D1001C02"), at(8, 0), at(9, 0), 0, 0), 0);
         CorsettControl::clearCalls();
-        QCOMPARE(client()->nextRecordPage(), -1);
+        QCOMPARE(client()->nextRecordPage(), 0);
         QCOMPARE(client()->previousRecordPage(), 0);
         QVERIFY(queries().isEmpty());
         QCOMPARE(client()->recordModel()->rowCount(), 0);

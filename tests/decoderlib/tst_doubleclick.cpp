@@ -236,7 +236,11 @@ private slots:
         QTest::newRow("sixteen 1920 windows load an output") << 2 << 2 << "1:1920*1080:16" << "1,0";
         QTest::newRow("fifteen do not") << 2 << 2 << "1:1920*1080:15" << "0,0";
         QTest::newRow("screens 3 and 4 share output 1") << 2 << 2 << "3:1280*720:16,4:1280*720:16" << "0,1";
-        QTest::newRow("4097 wide adds nothing") << 2 << 2 << "1:4097*2160:16" << "0,0";
+        QTest::newRow("four 4096 wide windows load an output") << 2 << 2 << "1:4096*2160:4" << "1,0";
+        QTest::newRow("4097 wide costs what 4096 costs") << 2 << 2 << "1:4097*2160:4" << "1,0";
+        QTest::newRow("8K costs at least as much") << 2 << 2 << "1:7680*4320:4" << "1,0";
+        QTest::newRow("the widest the field holds still costs") << 2 << 2 << "1:9999999*1:4" << "1,0";
+        QTest::newRow("negative width adds nothing") << 2 << 2 << "1:-4097*2160:16" << "0,0";
         QTest::newRow("width 0 adds nothing") << 2 << 2 << "1:0*0:200" << "0,0";
         QTest::newRow("no star is skipped") << 2 << 2 << "1:1920:40" << "0,0";
         QTest::newRow("sums saturate instead of wrapping") << 2 << 2 << "1:4096*2160:40" << "1,0";

@@ -219,40 +219,65 @@ private slots:
         QCOMPARE(results()->item(2, 0)->checkState(), Qt::Unchecked);
     }
 
-    // Download takes the rows ticked at that moment, as Play does, whatever ticks came and went
-    // before: Select All pressed twice, or a page turned away and back, which unticks them.
-    // A page the server does not hand out leaves an empty table: the operator is told why.
+    // A page the server does not hand out leaves the page shown before in the table, and the
+    // operator is told why, whatever the code (the SDK's -1 too).
     void failedPageIsTold_data()
     {
         QTest::addColumn<bool>("next");
-        QTest::newRow("next page") << true;
-        QTest::newRow("previous page") << false;
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("next page, time out") << true << -206 << langText("Query record time out");
+        QTest::newRow("next page, failed") << true << -1 << langText("Tip.UnKnow_Error_6");
+        QTest::newRow("previous page, time out") << false << -206 << langText("Query record time out");
+        QTest::newRow("previous page, failed") << false << -1 << langText("Tip.UnKnow_Error_6");
     }
     void failedPageIsTold()
     {
         QFETCH(bool, next);
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        CSearchResultPanel *result = m_panel->resultPanel();
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
         QVERIFY(panelfixture::tickChannel(m_panel, "D1001C02"));
         panelfixture::searchToday(m_panel);
         QCOMPARE(results()->rowCount(), CClient::recordPageSize(0));
+        const auto press = [](QToolButton *button) {
+            QWidget *top = button->window();
+            QVERIFY(button->isVisible() && button->isEnabled());
+            QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {},
+                              button->mapTo(top, button->rect().center()));
+        };
         if (!next)
-            m_panel->resultPanel()->m_btnPageNxt->click();
+            press(result->m_btnPageNxt);
+        const int rows = results()->rowCount();
+        QVERIFY(rows > 0);
+        const QDateTime firstShown = results()->item(0, 0)->data(Qt::UserRole + 8).toDateTime();
+        panelfixture::tickRow(m_panel, 0);
         ModalSeam::clearRequests();
-        CorsettControl::scriptResult("P_Client_QueryRecordOpen", -206);
-        (next ? m_panel->resultPanel()->m_btnPageNxt : m_panel->resultPanel()->m_btnPagePre)->click();
-        QCOMPARE(results()->rowCount(), 0);
+        CorsettControl::scriptResult("P_Client_QueryRecordOpen", code);
+        press(next ? result->m_btnPageNxt : result->m_btnPagePre);
         QCOMPARE(ModalSeam::requests().size(), 1);
-        QCOMPARE(ModalSeam::requests().first().text, langText("Query record time out"));
-        // No page left to go to is no failure.
+        QCOMPARE(ModalSeam::requests().first().text, text);
+        QCOMPARE(results()->rowCount(), rows);
+        QCOMPARE(results()->item(0, 0)->data(Qt::UserRole + 8).toDateTime(), firstShown);
+        QCOMPARE(m_panel->downloadItems().size(), 1);
+        // The same step again reaches the page it failed to fetch.
         ModalSeam::clearRequests();
-        CClient::instance()->clearRecordList();
-        if (next) {
-            m_panel->resultPanel()->m_btnPagePre->click();
-            m_panel->resultPanel()->m_btnPageNxt->click();
-        }
-        m_panel->resultPanel()->m_btnPageNxt->click();
+        press(next ? result->m_btnPageNxt : result->m_btnPagePre);
         QVERIFY(ModalSeam::requests().isEmpty());
+        QVERIFY(results()->item(0, 0)->data(Qt::UserRole + 8).toDateTime() != firstShown);
+        // No page left to go to is no failure, and the page shown stays.
+        const int last = results()->rowCount();
+        const QDateTime lastFirst = results()->item(0, 0)->data(Qt::UserRole + 8).toDateTime();
+        press(next ? result->m_btnPageNxt : result->m_btnPagePre);
+        QVERIFY(ModalSeam::requests().isEmpty());
+        QCOMPARE(results()->rowCount(), last);
+        QCOMPARE(results()->item(0, 0)->data(Qt::UserRole + 8).toDateTime(), lastFirst);
     }
 
+    // Download takes the rows ticked at that moment, as Play does, whatever ticks came and went
+    // before: Select All pressed twice, or a page turned away and back, which unticks them.
     void downloadTakesTheRowsTickedNow_data()
     {
         QTest::addColumn<bool>("paging");

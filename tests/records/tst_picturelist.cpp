@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 #include <QDesktopServices>
@@ -233,22 +234,58 @@ private slots:
         QVERIFY(QFile::remove(own) && QFile::remove(other));
     }
 
-    // Without a program that shows pictures, the double click says so.
+    // Without a program that shows pictures, the double click says so and names a file the
+    // operator can still find: a picture of the folder is its own file there; a downloaded one
+    // is the viewer copy, which is said to go when the program ends.
+    void noViewerIsTold_data()
+    {
+        QTest::addColumn<bool>("fromFolder");
+        QTest::addColumn<bool>("fileChanged");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("downloaded") << false << false << "Tip.Picture viewer not opened and copy goes at quit";
+        QTest::newRow("of the folder") << true << false << "Tip.Picture viewer not opened";
+        QTest::newRow("of the folder, file changed since")
+            << true << true << "Tip.Picture viewer not opened and copy goes at quit";
+    }
     void noViewerIsTold()
     {
+        QFETCH(bool, fromFolder);
+        QFETCH(bool, fileChanged);
+        QFETCH(QString, key);
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
         const auto unset = qScopeGuard([] { ModalSeam::setAnswerer({}); });
         ModalSeam::clearRequests();
+        const QByteArray bytes = imageBytes("JPG");
+        const QString own = m_folder.filePath("north gate.jpg");
+        const auto removeOwn = qScopeGuard([own] { QFile::remove(own); });
         CListWidgetUse list;
-        list.addPicture(imageBytes("JPG"), "a.jpg");
-        list.enlargeImage(list.listView()->item(0));
-        const QString copy = CListWidgetUse::viewerCopyPath(imageBytes("JPG"));
-        QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(m_folder.path()).absoluteFilePath());
-        QCOMPARE(QFileInfo(copy).size(), qint64(imageBytes("JPG").size()));
-        QCOMPARE(ModalSeam::requests().size(), 1);
-        QCOMPARE(ModalSeam::requests().first().text,
-                 "Tip.Picture viewer not opened\n" + QDir::toNativeSeparators(copy));
+        if (fromFolder) {
+            QFile f(own);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+            f.close();
+            list.loadLocalPictures();
+            if (fileChanged) {
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(imageBytes("JPG", Qt::green));
+            }
+        } else {
+            list.addPicture(bytes, "north gate.jpg");
+        }
+        QCOMPARE(list.listView()->count(), 1);
+        list.resize(600, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QListWidget *view = list.listView();
+        const QPoint at = view->viewport()->mapTo(&list, view->visualItemRect(view->item(0)).center());
+        QTest::mouseClick(list.windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list.windowHandle(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(ModalSeam::requests().size(), 1);
+        const QString copy = CListWidgetUse::viewerCopyPath(bytes);
+        QCOMPARE(QFileInfo(copy).size(), qint64(bytes.size()));
+        const QString named = key == "Tip.Picture viewer not opened" ? own : copy;
+        QCOMPARE(ModalSeam::requests().first().text, key + "\n" + QDir::toNativeSeparators(named));
     }
 
     void localListingShowsPicturesSortedByName()
