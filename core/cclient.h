@@ -363,6 +363,17 @@ public:
     void capturePlayback(void *hWnd);
     void startPlaybackRecord(void *hWnd);
     void stopPlaybackRecord(void *hWnd);
+    // What a playback window does besides playing (its recording, sound and volume) before the
+    // program replaces its stream by itself (a seek, the next range): the recording's file is
+    // closed, and the purpose kept in the record. False when the SDK would not close the file
+    // (the window records on into it, and nothing is replaced).
+    bool keepPlaybackPurpose(CPlayWndInfo *info);
+    // Once the new stream stands as the window is given back (playing, paused or single frame):
+    // what was kept comes back, the recording in a new file.
+    void carryPlaybackPurpose(CPlayWndInfo *info);
+    // A window that stood still (paused, single frames) stands still on its new stream too; one
+    // the SDK will not pause plays, and its state says so.
+    void standAsBefore(CPlayWndInfo *info, int state);
 
     // Playback and download services run by the 500 ms timer.
     void processDownloadQueue();
@@ -724,5 +735,14 @@ private:
     void tellFileNotSaved(const QString &file);
     // A box naming a recording that ran out of room and keeps what was written.
     void tellRecordingCut(const QString &file);
-    void splitRecordings(const QList<CPlayWndInfo *> &records);
+    void splitRecordings(const QList<CPlayWndInfo *> &records, bool playback);
+    // A new file of a recording the operator started, for a window that shows its stream (also
+    // paused or single frame for playback): the SDK's result, nothing told.
+    int beginRecordingPiece(CPlayWndInfo *info, bool playback);
+    // A recording that could not go on in its next file: the window says why, the notice line
+    // names the channel.
+    void tellPieceNotStarted(CPlayWndInfo *info, int code, bool playback);
+    // A playback window's recording ends with its stream (the last range, a stop the operator
+    // did not ask of the recording): the file closed, and the notice line says so.
+    void endPlaybackRecording(CPlayWndInfo *info);
 };

@@ -248,9 +248,9 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     // The channel's other windows, closed to show one stream at a time: each is its owner's
     // again with what it did, on the stream the channel plays once this open is over.
     QList<void *> switched;
-    const auto reopenSwitched = qScopeGuard([this, &switched, hWnd, sChannelId, nStream] {
+    const auto reopenSwitched = qScopeGuard([this, &switched, hWnd, sChannelId, info] {
         if (!switched.isEmpty())
-            reopenSwitchedWindows(switched, sChannelId, showsChannel(hWnd, sChannelId) ? nStream : 0);
+            reopenSwitchedWindows(switched, sChannelId, showsChannel(hWnd, sChannelId) ? info->m_nStream : 0);
     });
     if (node->status() != 0) {
         const int current = node->videoAdjust()->stream;
@@ -318,6 +318,15 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     if (handle < 1 && info->waitedChannel() == sChannelId) {
         // Still waiting, with what it did: its watch tries again.
         emit videoException(hWnd, codeText(handle));
+        return;
+    }
+    const WndPurpose had = info->m_kept;
+    if (handle < 1 && had.valid && had.channelId == sChannelId && had.openType == nSubType && had.stream != nStream
+        && info->m_nPlayHandle == 0 && info->m_nState == 0 && !info->m_pOfflineEntry) {
+        // Closed to show the channel on another stream, which the SDK refused: the window gets
+        // back the stream it had with what it did (waiting for it, when that is refused too).
+        tellOpenFailure(hWnd, sChannelId, nSubType, handle);
+        onOpenVideo(hWnd, sChannelId, had.stream, had.openType, QString());
         return;
     }
     if (handle < 1) {
@@ -1144,17 +1153,12 @@ void CClient::onOpenPicture(QString path)
 void CClient::onStartLocalRecord(void *hWnd)
 {
     CPlayWndInfo *info = playingRecord(hWnd);
-    if (!info)
+    if (!info || !CDeviceManager::getDeviceOfChannel(info->m_strChannelId))
         return;
-    CDevice *device = CDeviceManager::getDeviceOfChannel(info->m_strChannelId);
-    if (!device)
-        return;
-    const QString path = captureFilePath(this, m_localSettings.RecordPath, info->m_strChannelId,
-                                         device->manufacturer() == 1 ? QStringLiteral(".dav") : QStringLiteral(".h264"));
-    const int result = P_Client_StartRecord(hWnd, QFile::encodeName(path).constData());
-    info->m_strRecordFile = path;
+    const int result = beginRecordingPiece(info, false);
     if (result == P_CLIENT_ERR_FAILED) {
         // The file could not be made: the folder when that is what cannot be written, else the file.
+        const QString path = info->m_strRecordFile;
         const QFileInfo folder(m_localSettings.RecordPath);
         const QString unwritten = folder.isDir() && folder.isWritable() ? path : m_localSettings.RecordPath;
         QString text = CInitLanguage::text(LANGKEY("Tip.Recording not started: %s"));
@@ -1162,14 +1166,8 @@ void CClient::onStartLocalRecord(void *hWnd)
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), text, QMessageBox::Ok);
         return;
     }
-    if (result < 0) {
+    if (result < 0)
         reportError(result);
-        return;
-    }
-    info->m_bRecording = true;
-    info->m_recordStartTick = platform::clock()->tickMs();
-    if (!m_recordCheckTimer.isActive())
-        m_recordCheckTimer.start();
 }
 
 void CClient::onStopLocalRecord(void *hWnd)
@@ -1177,6 +1175,8 @@ void CClient::onStopLocalRecord(void *hWnd)
     if (!hWnd)
         return;
     CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(hWnd);
+    if (info)
+        info->m_bRecordingDue = false; // stopped in a countdown: nothing begins at the reopen
     if (!info || !info->m_bRecording)
         return;
     finishLocalRecord(info);
@@ -1363,7 +1363,7 @@ void CClient::finishConversions()
     m_conversionTimer.stop();
 }
 
-void CClient::splitRecordings(const QList<CPlayWndInfo *> &records)
+void CClient::splitRecordings(const QList<CPlayWndInfo *> &records, bool playback)
 {
     // A refused start is told once every window is done (a timer's walk).
     const ModalSeam::Hold boxes;
@@ -1384,18 +1384,68 @@ void CClient::splitRecordings(const QList<CPlayWndInfo *> &records)
         if (stopped == P_CLIENT_ERR_FAILED)
             WriteFailures::report(info->m_strRecordFile);
         info->m_bRecording = false;
-        onStartLocalRecord(info->m_hWnd);
+        if (playback) {
+            // Paused or stepping, the window still shows its stream: the next piece records it.
+            const int started = beginRecordingPiece(info, true);
+            if (started < 0)
+                tellPieceNotStarted(info, started, true);
+        } else if (info->m_nState == 5) {
+            // In its countdown the window has no stream to record: the next piece begins with
+            // the reopen.
+            info->m_bRecordingDue = true;
+        } else {
+            onStartLocalRecord(info->m_hWnd);
+        }
     }
+}
+
+int CClient::beginRecordingPiece(CPlayWndInfo *info, bool playback)
+{
+    const bool shown = playback ? info->m_nPlayHandle != 0 && info->pbs._mode != 6
+                                      && (info->m_nState == 1 || info->m_nState == 2 || info->m_nState == 4)
+                                : info->m_nState == 1;
+    CDevice *device = shown ? CDeviceManager::getDeviceOfChannel(info->m_strChannelId) : nullptr;
+    if (!device)
+        return P_CLIENT_ERR_UNKNOWN_STREAM;
+    const QString folder = m_localSettings.RecordPath;
+    if (playback)
+        QDir().mkpath(folder);
+    const bool dav = device->manufacturer() == 1;
+    const QString tail = playback ? (dav ? QStringLiteral("B.dav") : QStringLiteral("B.h264"))
+                                  : (dav ? QStringLiteral(".dav") : QStringLiteral(".h264"));
+    const QString path = captureFilePath(this, folder, info->m_strChannelId, tail);
+    const int result = P_Client_StartRecord(info->m_hWnd, QFile::encodeName(path).constData());
+    info->m_strRecordFile = path;
+    if (result < 0)
+        return result;
+    info->m_bRecording = true;
+    info->m_bRecordingDue = false;
+    info->m_recordStartTick = platform::clock()->tickMs();
+    QTimer &check = playback ? m_playbackRecordCheckTimer : m_recordCheckTimer;
+    if (!check.isActive())
+        check.start();
+    return 0;
+}
+
+void CClient::tellPieceNotStarted(CPlayWndInfo *info, int code, bool playback)
+{
+    QString text = CInitLanguage::text(LANGKEY("Tip.Recording stopped, next file not started: %s"));
+    text.replace(QLatin1String("%s"), CDeviceManager::getChannelFullName(info->m_strChannelId));
+    FancyMessageBox::showMessage(text);
+    if (playback)
+        emit playBackFiled(info->m_hWnd, code);
+    else
+        emit videoException(info->m_hWnd, codeText(code));
 }
 
 void CClient::onCheckRecode()
 {
-    splitRecordings(CGlobalRegistry::instance()->m_liveHandleWnds.values());
+    splitRecordings(CGlobalRegistry::instance()->m_liveHandleWnds.values(), false);
 }
 
 void CClient::onCheckPlaybackRecord()
 {
-    splitRecordings(CGlobalRegistry::instance()->m_playbackWnds.values());
+    splitRecordings(CGlobalRegistry::instance()->m_playbackWnds.values(), true);
 }
 
 // A live open that the SDK accepted: the window's record takes the stream and the registry

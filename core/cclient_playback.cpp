@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cdevicemanager.h"
+#include "fancymessagebox.h"
 #include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "modalseam.h"
@@ -277,18 +278,26 @@ bool CClient::playbackSegments(void *hWnd, const QString &channelId,
     return true;
 }
 
-// A range of the window ended: the next one is requested, or the window ends idle.
+// A range of the window ended: the next one is requested, or the window ends idle. The next
+// range stands as the window stood (paused, single frame) and goes on with what the window did.
 void CClient::finishPlaybackRange(CPlayWndInfo *info, int handle)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     const QString channelId = info->m_strChannelId;
     void *hWnd = info->m_hWnd;
     if (info->pbs.isLast() || info->pbs.count() == 0) {
+        // Nothing is left to record: the file is closed, and the operator told.
+        endPlaybackRecording(info);
         emit clearTimes(info->m_nWndNo);
         emit playBackClosed(channelId, hWnd);
         registry->removePlaybackMap(handle);
         return;
     }
+    const int state = info->m_nState;
+    keepPlaybackPurpose(info);
+    // The sound went with the ended stream.
+    if (registry->m_playbackSoundWnd == hWnd)
+        registry->m_playbackSoundWnd = nullptr;
     const PlaySegment next = info->pbs.next();
     emit playBackClosed(channelId, hWnd);
     int32_t b[6], e[6];
@@ -297,10 +306,17 @@ void CClient::finishPlaybackRange(CPlayWndInfo *info, int handle)
     const int newHandle = connectPlaybackByTime(hWnd, channelId.toLocal8Bit(), info->pbs._source,
                                                 info->pbs._recordType, b, e);
     if (newHandle < 1) {
+        const bool recorded = info->m_kept.recording;
+        info->m_kept = WndPurpose();
         emit clearTimes(info->m_nWndNo);
         emit playBackClosed(channelId, hWnd);
         registry->removePlaybackMap(handle);
         emit playBackFiled(hWnd, newHandle); // the window says why the rest of its list is not played
+        if (recorded) {
+            QString text = CInitLanguage::text(LANGKEY("Tip.Recording ended with the playback: %s"));
+            text.replace(QLatin1String("%s"), CDeviceManager::getChannelFullName(channelId));
+            FancyMessageBox::showMessage(text);
+        }
         return;
     }
     info->m_timeBegin = next.first;
@@ -311,11 +327,25 @@ void CClient::finishPlaybackRange(CPlayWndInfo *info, int handle)
     info->pbs._state = 1;
     registry->addPlaybackMap(newHandle, channelId, info);
     registry->removePlaybackMap(handle);
-    // The new range plays at normal speed, unzoomed, without the sound and recording of the
-    // ended one: the sound went with the ended stream, so no window is the playback sound now.
-    if (registry->m_playbackSoundWnd == hWnd)
-        registry->m_playbackSoundWnd = nullptr;
+    // The new range plays at normal speed and unzoomed.
     info->resetPlayback();
+    standAsBefore(info, state);
+    carryPlaybackPurpose(info);
+}
+
+// A window that stood still (paused, single frames) stands still on its new stream too; one the
+// SDK will not pause plays, and its state says so.
+void CClient::standAsBefore(CPlayWndInfo *info, int state)
+{
+    if (state != 2 && state != 4)
+        return;
+    if (P_Client_PlaybackControl(info->m_hWnd, P_CLIENT_PLAY_PAUSE) < 0) {
+        info->m_nState = 1;
+        info->pbs._state = 1;
+        return;
+    }
+    info->m_nState = state;
+    info->pbs._state = state;
 }
 
 // The SDK reported that the window's stream failed (its device went offline, say): the window
@@ -369,6 +399,9 @@ int CClient::stopWindowStream(CPlayWndInfo *info, bool keepTimes)
     if (!info || info->m_nPlayHandle == 0 || info->pbs._mode != kKindPlayback)
         return 0;
     const int handle = info->m_nPlayHandle;
+    // A recording ends with the stream it records; a seek carries it to the reopened stream.
+    if (!keepTimes)
+        endPlaybackRecording(info);
     const int result = P_Client_StopPlaybackByTime(handle);
     if (result < 0 && result != P_CLIENT_ERR_UNKNOWN_STREAM)
         return result;
@@ -496,25 +529,21 @@ int CClient::seekPlayback(void *hWnd, const QDateTime &time)
             inside = true;
     if (!inside)
         return 0;
-    // A recording ends with the stream it records, and goes on in a new file on the reopened one.
-    const bool recorded = info->m_bRecording;
-    if (recorded) {
-        stopPlaybackRecord(hWnd);
-        if (info->m_bRecording)
-            return 0; // its stop was refused (told): the window plays and records on
+    // A seek asked before the close of the one before is reported: the reopen to come goes to
+    // the time asked last.
+    if (info->m_bReconnect) {
+        info->pbs._seekPos = time;
+        return 0;
     }
+    // What the window does goes on on the reopened stream; its recording in a new file.
+    if (!keepPlaybackPurpose(info))
+        return 0; // the recording's stop was refused (told): the window plays and records on
     info->m_bReconnect = true;
     info->pbs._seekPos = time;
     const int result = stopWindowStream(info, true);
     if (result < 0) {
         info->m_bReconnect = false; // it plays on where it was; nothing reopens later
-        if (recorded)
-            startPlaybackRecord(hWnd);
-    } else if (recorded) {
-        info->m_kept = WndPurpose();
-        info->m_kept.valid = true;
-        info->m_kept.channelId = info->m_strChannelId;
-        info->m_kept.recording = true;
+        carryPlaybackPurpose(info);
     }
     return result;
 }

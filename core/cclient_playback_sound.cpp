@@ -6,6 +6,9 @@
 #include <QFile>
 
 #include "cdevicemanager.h"
+#include "cinitlanguage.h"
+#include "fancymessagebox.h"
+#include "savedfile.h"
 #include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "clock.h"
@@ -102,25 +105,11 @@ void CClient::capturePlayback(void *hWnd)
 void CClient::startPlaybackRecord(void *hWnd)
 {
     CPlayWndInfo *info = playingWindow(hWnd);
-    if (!info)
+    if (!info || !CDeviceManager::getDeviceOfChannel(info->m_strChannelId))
         return;
-    CDevice *device = CDeviceManager::getDeviceOfChannel(info->m_strChannelId);
-    if (!device)
-        return;
-    const QString folder = m_localSettings.RecordPath;
-    QDir().mkpath(folder);
-    const QString path = captureFilePath(this, folder, info->m_strChannelId,
-                                         device->manufacturer() == 1 ? QStringLiteral("B.dav") : QStringLiteral("B.h264"));
-    const int result = P_Client_StartRecord(hWnd, QFile::encodeName(path).constData());
-    if (result < 0) {
+    const int result = beginRecordingPiece(info, true);
+    if (result < 0)
         CErrorMessager::instance()->showError(result);
-        return;
-    }
-    if (!m_playbackRecordCheckTimer.isActive())
-        m_playbackRecordCheckTimer.start();
-    info->m_strRecordFile = path;
-    info->m_recordStartTick = platform::clock()->tickMs();
-    info->m_bRecording = true;
 }
 
 void CClient::stopPlaybackRecord(void *hWnd)
@@ -136,4 +125,83 @@ void CClient::stopPlaybackRecord(void *hWnd)
     if (recordStopRefused(result))
         return; // still recording
     info->m_bRecording = false;
+}
+
+bool CClient::keepPlaybackPurpose(CPlayWndInfo *info)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    WndPurpose kept;
+    kept.valid = true;
+    kept.channelId = info->m_strChannelId;
+    kept.openType = info->m_nOpenType;
+    kept.sound = info->m_bSound;
+    kept.soundOn = info->m_bSound && registry->m_playbackSoundWnd == info->m_hWnd;
+    kept.volume = info->m_nVolume;
+    kept.recording = info->m_bRecording;
+    if (info->m_bRecording) {
+        // The piece ends with the stream it records; a stream the SDK dropped already took its
+        // recording with it. A piece whose last pictures did not fit keeps the others, told.
+        const int stopped = P_Client_StopRecord(info->m_hWnd);
+        if (recordStopRefused(stopped)) {
+            CErrorMessager::instance()->showError(stopped);
+            return false;
+        }
+        if (stopped == P_CLIENT_ERR_FAILED)
+            WriteFailures::report(info->m_strRecordFile);
+        info->m_bRecording = false;
+    }
+    info->m_kept = kept;
+    return true;
+}
+
+void CClient::carryPlaybackPurpose(CPlayWndInfo *info)
+{
+    const WndPurpose kept = info->m_kept;
+    info->m_kept = WndPurpose();
+    if (!kept.valid || kept.channelId != info->m_strChannelId || info->m_nPlayHandle == 0)
+        return;
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    void *hWnd = info->m_hWnd;
+    info->m_nVolume = kept.volume;
+    info->m_bSound = kept.sound;
+    // Its sound plays again unless another source took its place meanwhile; paused or stepping
+    // it is the window whose sound plays, as it was.
+    if (kept.soundOn && !registry->m_liveSoundWnd && registry->m_talkDeviceId.isEmpty()
+        && (!registry->m_playbackSoundWnd || registry->m_playbackSoundWnd == hWnd)) {
+        const int result = P_Client_OpenSound(hWnd);
+        if (result >= 0) {
+            registry->m_playbackSoundWnd = hWnd;
+            if (kept.volume != 100 && P_Client_SetVolume(hWnd, kept.volume) < 0)
+                info->m_nVolume = 100;
+        } else {
+            info->m_bSound = false;
+            FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(
+                CDeviceManager::getChannelFullName(info->m_strChannelId),
+                refusalText(LANGKEY("Tip.Playback sound not turned on: %1"), result)));
+        }
+    } else if (kept.soundOn) {
+        info->m_bSound = false;
+    }
+    if (kept.recording) {
+        const int started = beginRecordingPiece(info, true);
+        if (started < 0)
+            tellPieceNotStarted(info, started, true);
+    }
+}
+
+void CClient::endPlaybackRecording(CPlayWndInfo *info)
+{
+    if (!info->m_bRecording)
+        return;
+    const int stopped = P_Client_StopRecord(info->m_hWnd);
+    if (recordStopRefused(stopped)) {
+        qCWarning(lcCore) << "playback recording not stopped:" << info->m_strRecordFile << stopped;
+        return;
+    }
+    if (stopped == P_CLIENT_ERR_FAILED)
+        WriteFailures::report(info->m_strRecordFile);
+    info->m_bRecording = false;
+    QString text = CInitLanguage::text(LANGKEY("Tip.Recording ended with the playback: %s"));
+    text.replace(QLatin1String("%s"), CDeviceManager::getChannelFullName(info->m_strChannelId));
+    FancyMessageBox::showMessage(text);
 }

@@ -555,19 +555,10 @@ void CClientPrivate::onPlayBackClosed(int handle)
                 info->pbs._count = rangeCount;
                 registry->addPlaybackMap(result, info->m_strChannelId, info);
                 _client->reapplyLocalRange(info);
-                // A window that stood still (paused, single frames) stands still on the reopened
-                // stream too; one the SDK will not pause plays, and its state says so.
-                if ((info->m_nState == 2 || info->m_nState == 4)
-                    && P_Client_PlaybackControl(info->m_hWnd, P_CLIENT_PLAY_PAUSE) < 0) {
-                    info->m_nState = 1;
-                    info->pbs._state = 1;
-                }
-                // A recording the seek ended goes on, in a new file.
-                const WndPurpose kept = info->m_kept;
-                info->m_kept = WndPurpose();
-                info->m_bRecording = false;
-                if (kept.valid && kept.recording && kept.channelId == info->m_strChannelId)
-                    _client->startPlaybackRecord(info->m_hWnd);
+                // It stands as it stood (paused, single frames), and then goes on with what it
+                // did: its sound, its recording in a new file.
+                _client->standAsBefore(info, info->m_nState);
+                _client->carryPlaybackPurpose(info);
                 return;
             }
             info->m_kept = WndPurpose();

@@ -143,6 +143,7 @@ void CPlayWndInfo::clear()
     m_nShowMode = 0;
     setLocalRange(false);
     m_bRecording = false;
+    m_bRecordingDue = false;
     m_recordStartTick = 0;
     m_bSound = false;
     m_nVolume = 100;
@@ -164,8 +165,9 @@ WndPurpose CPlayWndInfo::purpose() const
     p.openType = m_nOpenType;
     p.openTime = m_nOpenTime;
     p.stayTime = m_nStayTime;
-    p.recording = m_bRecording;
+    p.recording = m_bRecording || m_bRecordingDue;
     p.sound = m_bSound;
+    p.volume = m_nVolume;
     p.fluency = m_nFluency;
     p.localRange = m_bLocalRange;
     p.osd = m_bOsd;
@@ -177,10 +179,6 @@ void CPlayWndInfo::resetPlayback()
 {
     m_nFluency = 1;
     m_bReconnect = false;
-    m_bRecording = false;
-    m_recordStartTick = 0;
-    m_bSound = false;
-    m_nVolume = 100;
     m_bOsd = false;
     m_bOsdKnown = true;
     forgetZoom();

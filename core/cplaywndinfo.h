@@ -33,7 +33,8 @@ struct WndPurpose
     int stayTime = 0;
     bool recording = false;
     bool sound = false;   // its audio flag
-    bool soundOn = false; // it was the window whose live sound played
+    bool soundOn = false; // it was the window whose sound played
+    int volume = 100;
     int fluency = -1;
     bool localRange = false;
     bool osd = false;
@@ -108,7 +109,8 @@ public:
     static constexpr int ZoomSpace = 8192;
 
     void clear();
-    // Ends the playback part and forgets the zoom: the window goes on to a new stream.
+    // The window goes on to a new stream of its list: normal speed, unzoomed; its recording and
+    // sound are the facade's to carry.
     void resetPlayback();
     // The local zoom tick; the window's surface selects a rectangle while it is on.
     void setLocalRange(bool on);
@@ -163,6 +165,9 @@ public:
     bool m_bLocalRange = false; // changed through setLocalRange, which the surface follows
     QRect m_rcLocalRange; // zoom rectangle in the ZoomSpace square; kept by clear()
     bool m_bRecording = false;
+    // A recording whose piece ended while the window had no stream to record (its reconnect
+    // countdown): its next piece begins when the window plays again.
+    bool m_bRecordingDue = false;
     // The steady clock's tick at which the recording's current piece began: a piece lasts
     // RecordSize seconds whatever is done to the wall clock meanwhile.
     qint64 m_recordStartTick = 0;

@@ -1022,8 +1022,15 @@ void CPlayBackPanel::checkFileProgress(int row, const QDateTime &position)
             const FilePlaybackState copy = entry;
             entry.unchangedCount = 0;
             m_nStallState = 0;
-            CClient::instance()->playbackSegments(copy.window, copy.channelId, copy.ranges, copy.source,
-                                                  copy.recordType, next);
+            // Moved on as the next range of its list would be: with its recording (in a new file)
+            // and its sound.
+            CClient *client = CClient::instance();
+            if (!client->keepPlaybackPurpose(info))
+                return; // the recording's file would not close (told): the window records on
+            if (client->playbackSegments(copy.window, copy.channelId, copy.ranges, copy.source, copy.recordType, next))
+                client->carryPlaybackPurpose(info);
+            else
+                info->m_kept = WndPurpose();
         }
         return;
     }

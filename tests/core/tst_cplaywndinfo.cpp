@@ -415,10 +415,13 @@ private slots:
         rec.pbs._picIndex = 5;
         rec.pbs.insertSorted({QDateTime(QDate(2026, 1, 1), QTime(9, 0)),
                               QDateTime(QDate(2026, 1, 1), QTime(9, 30))});
+        rec.m_bRecording = true;
         rec.resetPlayback();
         QCOMPARE(rec.m_strChannelId, QString("c"));
         QCOMPARE(rec.m_nPlayHandle, 4);
-        QVERIFY(!rec.m_bSound);
+        // The operator's sound and recording are the facade's to carry to the next stream.
+        QVERIFY(rec.m_bSound);
+        QVERIFY(rec.m_bRecording);
         QVERIFY(!rec.m_bReconnect);
         QCOMPARE(rec.pbs._speed, 0);
         QCOMPARE(rec.pbs._picIndex, 0);

@@ -501,9 +501,9 @@ void TestLive::otherStreamRefusedElsewhereGivesTheWindowBack()
 }
 
 // The channel asked on its other stream in a window that shows it, and the SDK refuses that
-// stream: the operator is told, the channel's other window plays on the stream it had, and
-// nothing opens the refused stream again behind the operator's back (each try would close the
-// other window once more).
+// stream: the operator is told, the window asked and the channel's other window play on the
+// stream they had, and nothing opens the refused stream again behind the operator's back (each
+// try would close the other window once more).
 void TestLive::otherStreamNotOpenedLeavesTheOthersBe()
 {
     registrylinks::setReopener({});
@@ -521,13 +521,17 @@ void TestLive::otherStreamNotOpenedLeavesTheOthersBe()
     QCOMPARE(otherRecord->m_nState, 1);
     QCOMPARE(otherRecord->m_nStream, 1);
     const int held = otherRecord->m_nPlayHandle;
-    QVERIFY(!record->inUse());
+    QCOMPARE(record->m_nState, 1);
+    QCOMPARE(record->m_nStream, 1);
+    QCOMPARE(FancyMessageBox::instance()->text(), QString("-1"));
+    const int given = record->m_nPlayHandle;
     CorsettControl::clearCalls();
     for (int i = 0; i < 6; ++i) {
         m_clock.advance(1000);
         QTest::qWait(20);
     }
     QCOMPARE(otherRecord->m_nPlayHandle, held);
+    QCOMPARE(record->m_nPlayHandle, given);
     QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
 }
 

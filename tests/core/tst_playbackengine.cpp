@@ -627,9 +627,9 @@ private slots:
         }
     }
 
-    // A range ends and the next one plays: the sound went with the ended stream, and no window
-    // is the playback sound any more.
-    void nextRangePlaysWithoutTheSound()
+    // A range ends and the next one plays: the operator's sound plays on with it, opened again
+    // on the new stream at the volume the window had.
+    void nextRangeKeepsTheSound()
     {
         CGlobalRegistry *reg = CGlobalRegistry::instance();
         void *w = wnd(0x9202);
@@ -637,11 +637,21 @@ private slots:
         const int first = info(w)->m_nPlayHandle;
         QVERIFY(first > 0);
         QCOMPARE(client()->openPlaybackSound(w), 0);
+        QCOMPARE(client()->setPlaybackVolume(w, 40), 0);
+        info(w)->m_nVolume = 40;
         QCOMPARE(reg->m_playbackSoundWnd, w);
+        CorsettControl::clearCalls();
         CorsettControl::finishPlayback(first);
         QTRY_VERIFY(info(w)->m_nPlayHandle > 0 && info(w)->m_nPlayHandle != first);
-        QVERIFY(!info(w)->m_bSound);
-        QVERIFY(!reg->m_playbackSoundWnd);
+        QVERIFY(info(w)->m_bSound);
+        QCOMPARE(reg->m_playbackSoundWnd, w);
+        QStringList order;
+        for (const auto &c : CorsettControl::calls())
+            if (c.function == "P_Client_PlaybackByTime_V2" || c.function == "P_Client_OpenSound" || c.function == "P_Client_SetVolume")
+                order << c.function + (c.function == "P_Client_SetVolume" ? "=" + c.args.value(1) : QString());
+        QCOMPARE(order, (QStringList{"P_Client_PlaybackByTime_V2", "P_Client_OpenSound", "P_Client_SetVolume=40"}));
+        QCOMPARE(info(w)->m_nVolume, 40);
+        client()->closePlaybackSound(w);
         client()->closePlayback(w, false);
     }
 

@@ -541,6 +541,51 @@ private slots:
             registry->removePlaybackMap(h);
     }
 
+    // A file playback that stands still is moved on to the next ticked file by the watch, as the
+    // end of the file would move it: its recording goes on in a new file that takes the pictures,
+    // and its sound plays on the new stream.
+    void stalledFileMovesOnWithWhatItDid()
+    {
+        CClient *client = CClient::instance();
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        client->localSettings().RecordPath = m_dir.path() + "/Records";
+        searchAndTick({0, 1, 2});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        m_panel->grid()->SetActiveWnd(0, true);
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
+        const int first = info->m_nPlayHandle;
+        QVERIFY(first > 0);
+        m_panel->onCommanded(CPlayBackBar::Sound, -1);
+        QVERIFY(info->m_bSound);
+        client->startPlaybackRecord(wnd(0));
+        QVERIFY(info->m_bRecording);
+        const QString firstFile = info->m_strRecordFile;
+        QTRY_VERIFY(QFileInfo(firstFile).size() > 0);
+        // The SDK's stream stands still while the window plays.
+        QCOMPARE(P_Client_PlaybackControl(wnd(0), P_CLIENT_PLAY_PAUSE), 0);
+        QSignalSpy polled(client, &CClient::playProcess);
+        QVERIFY(polled.wait(5000));
+        const QDateTime standing = polled.last().at(1).toDateTime();
+        CorsettControl::clearCalls();
+        for (int n = 0; n < 25 && info->m_nPlayHandle == first; ++n)
+            emit client->playProcess(0, standing);
+        QTRY_VERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != first);
+        QCOMPARE(opens().last().args.value(4), iso(m_ranges[1].first));
+        QVERIFY(info->m_bRecording);
+        QVERIFY(info->m_strRecordFile != firstFile);
+        const qint64 size = QFileInfo(info->m_strRecordFile).size();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(info->m_strRecordFile).size() > size, 30000);
+        QVERIFY(QFileInfo(firstFile).size() > 0);
+        QVERIFY(info->m_bSound);
+        QCOMPARE(registry->m_playbackSoundWnd, wnd(0));
+        QStringList order;
+        for (const CorsettControl::Call &c : CorsettControl::calls())
+            if (c.function == "P_Client_PlaybackByTime_V2" || c.function == "P_Client_OpenSound")
+                order << c.function;
+        QCOMPARE(order, (QStringList{"P_Client_PlaybackByTime_V2", "P_Client_OpenSound"}));
+        client->stopPlaybackRecord(wnd(0));
+    }
+
     // A paused or single-framed window stands still on purpose: twelve seconds of the facade's
     // 500 ms poll leave it where it is. Played on, it is watched again from a count of zero.
     void heldPlaybackIsNotStalled_data()

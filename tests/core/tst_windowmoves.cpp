@@ -1,0 +1,370 @@
+// What a window keeps across the moves the program makes by itself (a recording piece that
+// reaches its length, a seek, the next or last range, a reopen, a switch to the other stream, the
+// server link lost and back), in every state the window can meet them: live playing, in its
+// reconnect countdown, waiting for its device; playback playing, paused, single frame. The
+// operator's recording goes on in a file that grows on disk and the sound plays again; where
+// nothing is left to record, the file is closed whole and the operator told.
+#include <QtTest>
+#include <QApplication>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "cclient.h"
+#include "cclientprivate.h"
+#include "cdevicemanager.h"
+#include "cglobalregistry.h"
+#include "cinitlanguage.h"
+#include "clock.h"
+#include "corsett_control.h"
+#include "cplaywndinfo.h"
+#include "fancymessagebox.h"
+#include "helper_common.h"
+#include "helper_loggedclient.h"
+#include "modalseam.h"
+
+namespace {
+
+CGlobalRegistry *reg() { return CGlobalRegistry::instance(); }
+
+QString ptrText(void *p) { return QStringLiteral("0x") + QString::number(quintptr(p), 16); }
+
+CorsettControl::StreamInfo streamIn(void *hWnd)
+{
+    for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+        if (s.window == quintptr(hWnd))
+            return s;
+    return {};
+}
+
+// Position in the call log of the last call of the function that names the window, else -1.
+int lastCall(const QString &function, void *hWnd)
+{
+    const QList<CorsettControl::Call> calls = CorsettControl::calls();
+    for (int i = calls.size() - 1; i >= 0; --i)
+        if (calls.at(i).function == function && calls.at(i).args.contains(ptrText(hWnd)))
+            return i;
+    return -1;
+}
+
+// The file takes more pictures while the test looks.
+bool grows(const QString &file)
+{
+    const qint64 before = QFileInfo(file).size();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000) {
+        QTest::qWait(50);
+        if (QFileInfo(file).size() > before)
+            return true;
+    }
+    return false;
+}
+
+const QString kLiveChannel = QStringLiteral("D1002C03");
+const QString kLiveDevice = QStringLiteral("D1002");
+const QString kPlaybackChannel = QStringLiteral("D1004C01");
+
+} // namespace
+
+class TestWindowMoves : public QObject
+{
+    Q_OBJECT
+
+    LoggedClientFixture m_fixture;
+    platform::ManualClock m_clock{QDateTime(QDate(2026, 5, 4), QTime(10, 20, 30))};
+    std::vector<std::unique_ptr<QWidget>> m_windows;
+    quintptr m_nextPlaybackWindow = 0x9600;
+
+    CClient *client() { return CClient::instance(); }
+
+    void *newLiveWindow()
+    {
+        auto w = std::make_unique<QWidget>();
+        w->resize(160, 120);
+        void *h = reinterpret_cast<void *>(w->winId());
+        m_windows.push_back(std::move(w));
+        return h;
+    }
+
+    void loseAndRegainTheLink()
+    {
+        QSignalSpy status(client(), &CClient::cmsServerStatus);
+        CorsettControl::setServerLink(false);
+        QTRY_COMPARE(status.size(), 1);
+        CorsettControl::setServerLink(true);
+        QTRY_COMPARE(status.size(), 2);
+    }
+
+    void liveRow(const QString &state, const QString &move, const QString &refused, int code);
+    void playbackRow(const QString &state, const QString &move, const QString &outcome);
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.setUp());
+        platform::setClock(&m_clock);
+        client()->localSettings().RecordPath = m_fixture.dir() + "/Records";
+        client()->localSettings().RecordSize = 300;
+        client()->clientPrivate()->setRestoreDelay(0);
+    }
+    void cleanupTestCase()
+    {
+        platform::setClock(nullptr);
+        m_fixture.tearDown();
+    }
+    void init()
+    {
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        FancyMessageBox::instance()->setText(QString());
+    }
+    void cleanup()
+    {
+        if (!CorsettControl::serverLinkUp()) {
+            QSignalSpy status(client(), &CClient::cmsServerStatus);
+            CorsettControl::setServerLink(true);
+            QTRY_COMPARE(status.size(), 1);
+        }
+        CorsettControl::setDeviceOnline(kLiveDevice, true);
+        for (const auto &w : m_windows)
+            client()->onStopLocalRecord(reinterpret_cast<void *>(w->winId()));
+        client()->onCloseVideoAll();
+        reg()->m_liveSoundWnd = nullptr;
+        for (CPlayWndInfo *info : reg()->m_playbackWnds.values())
+            if (info->m_bRecording)
+                client()->stopPlaybackRecord(info->m_hWnd);
+        client()->closeAllPlayback();
+        for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+            if (!s.playback)
+                P_Client_StopPlayHandle(s.handle, 0);
+        QTRY_VERIFY(CorsettControl::streams().isEmpty());
+    }
+
+    void recordingAndSoundAcrossMoves_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<QString>("refused"); // a call the SDK refuses once at the move
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("outcome"); // "goes on", or "ends" where nothing is left to record
+        const QString open = QStringLiteral("P_Client_ConnectRealPlay_V2");
+        const auto row = [](const QString &state, const QString &move, const QString &refused = QString(),
+                            int code = 0, const QString &outcome = QStringLiteral("goes on")) {
+            QTest::addRow("%s, %s%s", qPrintable(state), qPrintable(move),
+                          refused.isEmpty() ? "" : qPrintable(QStringLiteral(", refused %1").arg(code)))
+                << state << move << refused << code << outcome;
+        };
+        for (const QString state : {"live playing", "live countdown", "live waiting"}) {
+            row(state, "piece length");
+            row(state, "reopen");
+            row(state, "stream switch");
+            row(state, "link loss");
+        }
+        // The window asked for the other stream: refused, it gets back the stream it had.
+        row("live playing", "stream switch", open, P_CLIENT_ERR_LOGIN_DEVICE);
+        // The device back, its first open refused: the watch tries again until it plays.
+        row("live waiting", "reopen", open, P_CLIENT_ERR_LOGIN_DEVICE);
+        row("live waiting", "reopen", open, P_CLIENT_ERR_DEVICE_OFFLINE);
+        for (const QString state : {"playback playing", "playback paused", "playback single frame"}) {
+            row(state, "piece length");
+            row(state, "seek");
+            row(state, "seek twice");
+            row(state, "next range");
+            row(state, "last range", QString(), 0, "ends");
+            row(state, "link loss", QString(), 0, "ends");
+        }
+    }
+
+    void recordingAndSoundAcrossMoves()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, move);
+        QFETCH(QString, refused);
+        QFETCH(int, code);
+        QFETCH(QString, outcome);
+        if (state.startsWith("live"))
+            liveRow(state, move, refused, code);
+        else
+            playbackRow(state, move, outcome);
+    }
+};
+
+void TestWindowMoves::liveRow(const QString &state, const QString &move, const QString &refused, int code)
+{
+    void *h = newLiveWindow();
+    client()->onOpenVideo(h, kLiveChannel, 1, 1);
+    QTRY_VERIFY(streamIn(h).handle != 0 && streamIn(h).state == 0);
+    CPlayWndInfo *info = reg()->getPlayWndInfo(h);
+    const int firstHandle = info->m_nPlayHandle;
+    client()->onStartLocalRecord(h);
+    client()->onOpenSound(h);
+    QVERIFY(info->m_bRecording);
+    QCOMPARE(reg()->m_liveSoundWnd, h);
+    const QString first = info->m_strRecordFile;
+    QTRY_VERIFY(QFileInfo(first).size() > 0);
+    m_clock.advance(2000); // a next file gets a name of its own
+
+    if (state == "live countdown") {
+        CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_MTS_DISCONNECT, QByteArray(), firstHandle,
+                                    QByteArray());
+        QTRY_VERIFY(info->isReconnecting());
+    } else if (state == "live waiting") {
+        CorsettControl::setDeviceOnline(kLiveDevice, false);
+        QTRY_VERIFY(info->isOfflineWatching());
+    }
+    CorsettControl::clearCalls();
+    if (!refused.isEmpty())
+        CorsettControl::scriptResult(refused, code);
+
+    int stream = 1;
+    if (move == "piece length") {
+        m_clock.advance(301 * 1000);
+        client()->onCheckRecode();
+    } else if (move == "reopen") {
+        if (state == "live playing")
+            CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, kLiveChannel.toLatin1());
+        else if (state == "live countdown")
+            m_clock.advance(7000);
+        else
+            CorsettControl::setDeviceOnline(kLiveDevice, true);
+    } else if (move == "stream switch") {
+        // The live box's switch at a split change or a maximise.
+        client()->onOpenVideo(h, kLiveChannel, 2, 1);
+        stream = refused.isEmpty() ? 2 : 1;
+        if (!refused.isEmpty())
+            QVERIFY(!FancyMessageBox::instance()->text().isEmpty());
+    } else {
+        loseAndRegainTheLink();
+    }
+    // The window comes back by itself: the end of its countdown, its device's return, the
+    // watch's next tries.
+    CorsettControl::setDeviceOnline(kLiveDevice, true);
+    const bool replaced = !(state == "live playing" && move == "piece length");
+    const auto back = [&] {
+        return info->m_nState == 1 && info->m_nPlayHandle > 0 && streamIn(h).handle == info->m_nPlayHandle
+               && (!replaced || info->m_nPlayHandle != firstHandle);
+    };
+    for (int i = 0; i < 40 && !back(); ++i) {
+        m_clock.advance(1000);
+        QTest::qWait(50);
+    }
+    QTRY_VERIFY(back());
+    QCOMPARE(info->m_strChannelId, kLiveChannel);
+    QCOMPARE(info->m_nOpenType, 1);
+    QCOMPARE(info->m_nStream, stream);
+    QVERIFY(reg()->pendingReconnects().isEmpty());
+
+    // The recording goes on in a new file that takes the pictures; the one before is kept.
+    QVERIFY(info->m_bRecording);
+    QVERIFY(info->m_strRecordFile != first);
+    QVERIFY(grows(info->m_strRecordFile));
+    QVERIFY(QFileInfo(first).size() > 0);
+    // The sound plays: given to the stream the window shows now.
+    QCOMPARE(reg()->m_liveSoundWnd, h);
+    QVERIFY(info->m_bSound);
+    if (replaced)
+        QVERIFY(lastCall("P_Client_OpenSound", h) > lastCall("P_Client_ConnectRealPlay_V2", h));
+    else
+        QCOMPARE(lastCall("P_Client_CloseSound", h), -1);
+    QVERIFY(ModalSeam::requests().isEmpty());
+}
+
+void TestWindowMoves::playbackRow(const QString &state, const QString &move, const QString &outcome)
+{
+    void *w = reinterpret_cast<void *>(m_nextPlaybackWindow++);
+    CPlayWndInfo *info = reg()->getPlaybackWndInfo(w);
+    QList<QPair<QDateTime, QDateTime>> ranges{{at(8, 0), at(8, 30)}, {at(9, 0), at(9, 30)}};
+    if (move == "last range")
+        ranges.removeLast();
+    QVERIFY(client()->playbackSegments(w, kPlaybackChannel, ranges, 1, 16, 0));
+    QTRY_VERIFY(streamIn(w).framesDelivered > 0);
+    const int firstHandle = info->m_nPlayHandle;
+    QCOMPARE(client()->openPlaybackSound(w), 0);
+    client()->startPlaybackRecord(w);
+    QVERIFY(info->m_bRecording);
+    QCOMPARE(reg()->m_playbackSoundWnd, w);
+    const QString first = info->m_strRecordFile;
+    QTRY_VERIFY(QFileInfo(first).size() > 0);
+    int standing = 1;
+    if (state == "playback paused") {
+        QCOMPARE(client()->playbackControl(w, P_CLIENT_PLAY_PAUSE), 0);
+        standing = 2;
+    } else if (state == "playback single frame") {
+        QCOMPARE(client()->playbackControl(w, 6), 0);
+        standing = 4;
+    }
+    QCOMPARE(info->m_nState, standing);
+    m_clock.advance(2000);
+    CorsettControl::clearCalls();
+
+    QDateTime from = ranges.last().first;
+    if (move == "piece length") {
+        m_clock.advance(301 * 1000);
+        client()->onCheckPlaybackRecord();
+    } else if (move == "seek") {
+        from = at(8, 10);
+        QCOMPARE(client()->seekPlayback(w, from), 0);
+    } else if (move == "seek twice") {
+        // The second before the close of the first is reported: the window goes to the last.
+        QCOMPARE(client()->seekPlayback(w, at(8, 10)), 0);
+        from = at(8, 20);
+        QCOMPARE(client()->seekPlayback(w, from), 0);
+    } else if (move == "next range" || move == "last range") {
+        CorsettControl::finishPlayback(firstHandle);
+    } else {
+        QSignalSpy status(client(), &CClient::cmsServerStatus);
+        CorsettControl::setServerLink(false);
+        QTRY_COMPARE(status.size(), 1);
+    }
+
+    if (outcome == "ends") {
+        // Nothing is left to play: the file is closed whole and the operator told.
+        QTRY_COMPARE(info->m_nPlayHandle, 0);
+        QVERIFY(!info->m_bRecording);
+        // Stopped; a stream the SDK ended took its recording with it (-111).
+        const int stop = lastCall("P_Client_StopRecord", w);
+        QVERIFY(stop >= 0);
+        const int stopped = CorsettControl::calls().at(stop).result;
+        QVERIFY2(stopped == 0 || stopped == P_CLIENT_ERR_UNKNOWN_STREAM, qPrintable(QString::number(stopped)));
+        QVERIFY(QFileInfo(first).size() > 0);
+        QString told = CInitLanguage::text("Tip.Recording ended with the playback: %s");
+        told.replace("%s", CDeviceManager::getChannelFullName(kPlaybackChannel));
+        QCOMPARE(FancyMessageBox::instance()->text(), told);
+        QVERIFY(reg()->m_playbackSoundWnd != w);
+        return;
+    }
+    const bool replaced = move != "piece length";
+    QTRY_VERIFY(info->m_nPlayHandle > 0 && (!replaced || info->m_nPlayHandle != firstHandle) && info->m_bRecording
+                && info->m_strRecordFile != first);
+    QTRY_VERIFY(streamIn(w).handle == info->m_nPlayHandle);
+    if (replaced) {
+        const QList<CorsettControl::Call> opens = CorsettControl::calls("P_Client_PlaybackByTime_V2");
+        QVERIFY(!opens.isEmpty());
+        QCOMPARE(opens.last().args.value(4), from.toString(Qt::ISODate));
+    }
+    // Given back as it stood.
+    QCOMPARE(info->m_nState, standing);
+    QCOMPARE(CorsettControl::playbackPaused(info->m_nPlayHandle), standing != 1);
+    // The recording goes on in a new file that takes the pictures; the one before is kept.
+    QVERIFY(grows(info->m_strRecordFile));
+    QVERIFY(QFileInfo(first).size() > 0);
+    // The sound plays on the stream the window shows now.
+    QCOMPARE(reg()->m_playbackSoundWnd, w);
+    QVERIFY(info->m_bSound);
+    if (replaced)
+        QVERIFY(lastCall("P_Client_OpenSound", w) > lastCall("P_Client_PlaybackByTime_V2", w));
+    else
+        QCOMPARE(lastCall("P_Client_CloseSound", w), -1);
+    QVERIFY(ModalSeam::requests().isEmpty());
+}
+
+static int runWindowMovesTests(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TestWindowMoves t;
+    return QTest::qExec(&t, argc, argv);
+}
+CLIENT_TEST_REGISTER(runWindowMovesTests)
+
+#include "tst_windowmoves.moc"
