@@ -24,6 +24,7 @@
 #include "ctitlebar.h"
 #include "doubleclickguard.h"
 #include "modalseam.h"
+#include "programend.h"
 #include "skincolors.h"
 #include "textroom.h"
 
@@ -365,8 +366,8 @@ bool CTourPlanGroup::settleEditsBeforeQuit()
 
 void CTourPlanGroup::closeEvent(QCloseEvent *event)
 {
-    // A close by the program (its end) asks nothing: the quit settled the edits before.
-    if (event->spontaneous() && !settleEdits()) {
+    // The program's end closes every window: the quit settled the edits before.
+    if (!ProgramEnd::closing() && !settleEdits()) {
         event->ignore();
         return;
     }
