@@ -50,7 +50,7 @@ QLabel *caption(QWidget *parent, const char *name, const char *key)
 class PlanDialogTitle : public CDialogTitle
 {
 public:
-    PlanDialogTitle(CTourPlanGroup *dialog)
+    explicit PlanDialogTitle(CTourPlanGroup *dialog)
         : CDialogTitle(dialog)
         , m_dialog(dialog)
     {
