@@ -24,6 +24,7 @@
 #include "ctitlebar.h"
 #include "doubleclickguard.h"
 #include "modalseam.h"
+#include "programend.h"
 #include "skincolors.h"
 #include "textroom.h"
 
@@ -49,7 +50,7 @@ QLabel *caption(QWidget *parent, const char *name, const char *key)
 class PlanDialogTitle : public CDialogTitle
 {
 public:
-    PlanDialogTitle(CTourPlanGroup *dialog)
+    explicit PlanDialogTitle(CTourPlanGroup *dialog)
         : CDialogTitle(dialog)
         , m_dialog(dialog)
     {
@@ -365,8 +366,8 @@ bool CTourPlanGroup::settleEditsBeforeQuit()
 
 void CTourPlanGroup::closeEvent(QCloseEvent *event)
 {
-    // A close by the program (its end) asks nothing: the quit settled the edits before.
-    if (event->spontaneous() && !settleEdits()) {
+    // The program's end closes every window: the quit settled the edits before.
+    if (!ProgramEnd::closing() && !settleEdits()) {
         event->ignore();
         return;
     }

@@ -5,7 +5,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QTimeEdit>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -17,6 +19,7 @@
 #include "cdeccofingpanel.h"
 #include "cdigichannelcfgpanel.h"
 #include "ctourtasklist.h"
+#include "ctourplangroup.h"
 #include "ctourtaskmanagepanel.h"
 #include "ctabletree.h"
 #include "cmyfiltertreeview.h"
@@ -377,6 +380,60 @@ private slots:
             return;
         QVERIFY(tour->isVisible());
         QVERIFY(tour->hasUnsavedWork());
+    }
+
+    // The scheduled tours dialog open from the Tour page with a time window added and not
+    // saved when the program is closed: it is asked for over the dialog. Saved, the plan file
+    // holds the window and the program ends; discarded, it ends with nothing written;
+    // cancelled, the program and the dialog stay with the window.
+    void unsavedScheduledToursAreAskedAtQuit_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("save") << int(QMessageBox::Save);
+        QTest::newRow("discard") << int(QMessageBox::Discard);
+        QTest::newRow("cancel") << int(QMessageBox::Cancel);
+    }
+    void unsavedScheduledToursAreAskedAtQuit()
+    {
+        QFETCH(int, answer);
+        CorsettControl::reset();
+        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        QFile::remove(CTourPlanGroup::planFilePath());
+        CTourPlanGroup group;
+        CGlobalRegistry::instance()->m_tourPlanGroup = &group;
+        const auto forget = qScopeGuard([] { CGlobalRegistry::instance()->m_tourPlanGroup = nullptr; });
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        CTourTaskManagePanel *tour = openTourPage(w);
+        QVERIFY(tour);
+        QToolButton *plans = nullptr;
+        for (QToolButton *b : tour->findChildren<QToolButton *>(QStringLiteral("BtnBottom")))
+            if (b->text() == CInitLanguage::text("TourPlanGroup.ConfigureScheduledTour"))
+                plans = b;
+        reveal(plans);
+        clickOn(w, plans);
+        QVERIFY(group.isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(&group));
+        group.findChild<QTimeEdit *>(QStringLiteral("startTime"))->setTime(QTime(6, 0));
+        group.findChild<QTimeEdit *>(QStringLiteral("endTime"))->setTime(QTime(7, 0));
+        QTest::mouseClick(group.findChild<QPushButton *>(QStringLiteral("addTimeTask")), Qt::LeftButton);
+        QVERIFY(group.hasUnsavedEdits());
+
+        ModalSeam::clearRequests();
+        answerQuitWith(answer);
+        clickOn(w, w.titleBar()->closeButton());
+        const QString asked = QStringLiteral("Tip.The scheduled tours have changes that are not saved. Save them?");
+        QCOMPARE(texts().count(asked), 1);
+        const ModalRequest question = ModalSeam::requests().at(texts().indexOf(asked));
+        QCOMPARE(question.parent.data(), static_cast<QWidget *>(&group));
+        const bool quits = answer != QMessageBox::Cancel;
+        QCOMPARE(w.isVisible(), !quits);
+        QCOMPARE(group.isVisible(), !quits);
+        QFile file(CTourPlanGroup::planFilePath());
+        const QByteArray written = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        QCOMPARE(written.contains("\"begin\": \"06:00\""), answer == QMessageBox::Save);
+        QCOMPARE(group.hasUnsavedEdits(), !quits);
     }
 
     // The window manager's close of the main window takes the title bar's path: edits not
