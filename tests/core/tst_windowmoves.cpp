@@ -7,6 +7,7 @@
 #include <QtTest>
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -97,7 +98,8 @@ class TestWindowMoves : public QObject
     }
 
     void liveRow(const QString &state, const QString &move, const QString &refused, int code);
-    void playbackRow(const QString &state, const QString &move, const QString &outcome);
+    void playbackRow(const QString &state, const QString &move, const QString &refused, int code,
+                     const QString &outcome);
 
 private slots:
     void initTestCase()
@@ -174,6 +176,9 @@ private slots:
             row(state, "last range", QString(), 0, "ends");
             row(state, "link loss", QString(), 0, "ends");
         }
+        // The next file cannot be made: the window and the notice line say so, once.
+        row("playback paused", "piece length", "P_Client_StartRecord", P_CLIENT_ERR_FAILED, "told");
+        row("playback playing", "seek", "P_Client_StartRecord", P_CLIENT_ERR_FAILED, "told");
     }
 
     void recordingAndSoundAcrossMoves()
@@ -186,7 +191,7 @@ private slots:
         if (state.startsWith("live"))
             liveRow(state, move, refused, code);
         else
-            playbackRow(state, move, outcome);
+            playbackRow(state, move, refused, code, outcome);
     }
 };
 
@@ -270,7 +275,8 @@ void TestWindowMoves::liveRow(const QString &state, const QString &move, const Q
     QVERIFY(ModalSeam::requests().isEmpty());
 }
 
-void TestWindowMoves::playbackRow(const QString &state, const QString &move, const QString &outcome)
+void TestWindowMoves::playbackRow(const QString &state, const QString &move, const QString &refused, int code,
+                                  const QString &outcome)
 {
     void *w = reinterpret_cast<void *>(m_nextPlaybackWindow++);
     CPlayWndInfo *info = reg()->getPlaybackWndInfo(w);
@@ -297,6 +303,9 @@ void TestWindowMoves::playbackRow(const QString &state, const QString &move, con
     QCOMPARE(info->m_nState, standing);
     m_clock.advance(2000);
     CorsettControl::clearCalls();
+    if (!refused.isEmpty())
+        CorsettControl::scriptResult(refused, code);
+    QSignalSpy windowTold(client(), &CClient::playBackFiled);
 
     QDateTime from = ranges.last().first;
     if (move == "piece length") {
@@ -335,6 +344,26 @@ void TestWindowMoves::playbackRow(const QString &state, const QString &move, con
         return;
     }
     const bool replaced = move != "piece length";
+    if (outcome == "told") {
+        QString told = CInitLanguage::text("Tip.Recording stopped, next file not started: %s");
+        told.replace("%s", CDeviceManager::getChannelFullName(kPlaybackChannel));
+        QTRY_COMPARE(FancyMessageBox::instance()->text(), told);
+        QVERIFY(!info->m_bRecording);
+        QTRY_VERIFY(std::any_of(windowTold.cbegin(), windowTold.cend(), [w, code](const QList<QVariant> &args) {
+            return args.at(0).value<void *>() == w && args.at(1).toInt() == code;
+        }));
+        // The window plays on as it stood; nothing more is tried or told at the next check.
+        QTRY_VERIFY(info->m_nPlayHandle > 0 && streamIn(w).handle == info->m_nPlayHandle);
+        QCOMPARE(info->m_nState, standing);
+        FancyMessageBox::instance()->setText(QString());
+        CorsettControl::clearCalls();
+        m_clock.advance(301 * 1000);
+        client()->onCheckPlaybackRecord();
+        QVERIFY(CorsettControl::calls("P_Client_StartRecord").isEmpty());
+        QVERIFY(FancyMessageBox::instance()->text().isEmpty());
+        QVERIFY(ModalSeam::requests().isEmpty());
+        return;
+    }
     QTRY_VERIFY(info->m_nPlayHandle > 0 && (!replaced || info->m_nPlayHandle != firstHandle) && info->m_bRecording
                 && info->m_strRecordFile != first);
     QTRY_VERIFY(streamIn(w).handle == info->m_nPlayHandle);
