@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QScreen>
+#include <QSet>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -17,6 +18,7 @@
 #include <QTextCodec>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "cclient.h"
 #include "cdevicemanager.h"
@@ -106,6 +108,7 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
     m_tree->expandToDepth(0);
     connect(CClient::instance(), SIGNAL(deviceStatusChanged(QString,int)), this,
             SLOT(onDeviceStatusChanged(QString,int)));
+    connect(CClient::instance(), SIGNAL(organisationChanged()), this, SLOT(onOrganisationChanged()));
     treeBlock->addWidget(m_tree);
     outer->addLayout(treeBlock);
 
@@ -532,7 +535,43 @@ bool CBroadcastDlg::addToBroadcast(const QPair<int, QString> &target)
         return false;
     if (!m_added.contains(target))
         m_added.append(target);
+    m_addedAt.insert(target, a);
     return true;
+}
+
+void CBroadcastDlg::onOrganisationChanged()
+{
+    QSet<QPair<int, QString>> present;
+    std::function<void(QStandardItem *)> collect = [&](QStandardItem *parent) {
+        for (int i = 0; i < parent->rowCount(); ++i) {
+            QStandardItem *item = parent->child(i);
+            present.insert({item->data(NodeKindRole).toInt(), item->data(NodeIdRole).toString()});
+            collect(item);
+        }
+    };
+    collect(CClient::instance()->broadcastTreeModel()->invisibleRootItem());
+    QStringList notRemoved;
+    for (auto it = m_targets.begin(); it != m_targets.end();) {
+        const QPair<int, QString> t = *it;
+        if (present.contains(t)) {
+            ++it;
+            continue;
+        }
+        // Its node went with the refresh: nobody can untick it any more.
+        if (m_added.contains(t)) {
+            const Address a = m_addedAt.value(t);
+            if (P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel) < 0)
+                notRemoved << t.second;
+            m_added.removeAll(t);
+        }
+        m_addedAt.remove(t);
+        m_checks.remove(t);
+        it = m_targets.erase(it);
+    }
+    // A report, not the operator's click: told on the notice line.
+    if (!notRemoved.isEmpty())
+        FancyMessageBox::showMessage(QStringLiteral("%1 %2").arg(
+            CInitLanguage::text(LANGKEY("Tip.Broadcast targets not removed")), notRemoved.join(QStringLiteral(", "))));
 }
 
 void CBroadcastDlg::onDeviceStatusChanged(QString deviceId, int status)

@@ -87,6 +87,8 @@ public slots:
     void onVolumeChange(int nDB);
     // A returning device's ticked cameras join a running broadcast.
     void onDeviceStatusChanged(QString deviceId, int status);
+    // Cameras the refreshed organisation no longer holds are no targets any more.
+    void onOrganisationChanged();
     void treeItem_CheckChildChanged(QStandardItem *item);
     void treeItemChanged(QStandardItem *item);
     void treeItem_checkAllChild(QStandardItem *item, bool check);
@@ -133,6 +135,8 @@ private:
     // running broadcast, or not let go after a start that failed).
     QList<QPair<int, QString>> m_targets;
     QList<QPair<int, QString>> m_added;
+    // Where each camera the SDK took was added: it is taken out there after its node went.
+    QHash<QPair<int, QString>, Address> m_addedAt;
     // The tick each tree node had at its last change.
     QHash<QPair<int, QString>, int> m_checks;
     // Adds the target to the running broadcast; false when the SDK would not take it.

@@ -377,20 +377,23 @@ private slots:
     {
         QTest::addColumn<bool>("delivered");
         QTest::addColumn<bool>("running");
-        QTest::newRow("fetched, idle") << false << false;
-        QTest::newRow("fetched, running") << false << true;
-        QTest::newRow("delivered, running") << true << true;
+        QTest::addColumn<QString>("leaves"); // a ticked device the document no longer holds
+        QTest::newRow("fetched, idle") << false << false << QString();
+        QTest::newRow("fetched, running") << false << true << QString();
+        QTest::newRow("delivered, running") << true << true << QString();
+        QTest::newRow("delivered without a ticked camera, running") << true << true << "D1004";
     }
     void refreshKeepsTicksAndTargets()
     {
         QFETCH(bool, delivered);
         QFETCH(bool, running);
+        QFETCH(QString, leaves);
         CBroadcastDlg dlg;
         dlg.typeBox()->setCurrentIndex(1);
         item("D1001C01")->setCheckState(Qt::Checked);
         item("D1004")->setCheckState(Qt::Checked);
         item("D1002")->setCheckState(Qt::Checked);
-        const QStringList targets{"D1001C01", "D1004", "D1002C01", "D1002C02", "D1002C03", "D1002C04"};
+        QStringList targets{"D1001C01", "D1004", "D1002C01", "D1002C02", "D1002C03", "D1002C04"};
         QCOMPARE(dlg.targetIds(), targets);
         if (running) {
             dlg.startButton()->click();
@@ -398,17 +401,38 @@ private slots:
         }
         CorsettControl::clearCalls();
         CClient *c = CClient::instance();
+        QByteArray whole(P_Client_GetOrganizationSize() + 1, '\0');
+        QVERIFY(P_Client_GetOrganization(whole.data(), whole.size()) > 0);
+        whole.truncate(int(qstrlen(whole.constData())));
+        const auto restore = qScopeGuard([c, &whole, &leaves] {
+            if (!leaves.isEmpty())
+                c->onUpdateOrganization(whole.data(), whole.size());
+        });
         if (delivered) {
-            QByteArray text(P_Client_GetOrganizationSize() + 1, '\0');
-            QVERIFY(P_Client_GetOrganization(text.data(), text.size()) > 0);
-            c->onUpdateOrganization(text.data(), int(qstrlen(text.constData())));
+            QByteArray text = whole;
+            if (!leaves.isEmpty()) {
+                const int start = text.indexOf("<Device id=\"" + leaves.toLatin1() + "\"");
+                const int end = text.indexOf("</Device>", start) + int(qstrlen("</Device>"));
+                QVERIFY(start > 0 && end > start);
+                text.remove(start, end - start);
+            }
+            c->onUpdateOrganization(text.data(), text.size());
         } else {
             c->updateDeviceInfo();
         }
-        QVERIFY(argsOf("P_Client_RemoveDevFromTalkBroadcast").isEmpty());
+        if (leaves.isEmpty()) {
+            QVERIFY(argsOf("P_Client_RemoveDevFromTalkBroadcast").isEmpty());
+        } else {
+            // The camera whose node went leaves the targets and the broadcast.
+            QVERIFY(!item(leaves));
+            QCOMPARE(argsOf("P_Client_RemoveDevFromTalkBroadcast"), QStringList{leaves + ",0"});
+            targets.removeAll(leaves);
+        }
         QCOMPARE(dlg.targetIds(), targets);
-        for (const char *id : {"D1001C01", "D1004", "D1002", "D1002C03"})
+        for (const char *id : {"D1001C01", "D1002", "D1002C03"})
             QCOMPARE(item(id)->checkState(), Qt::Checked);
+        if (leaves.isEmpty())
+            QCOMPARE(item("D1004")->checkState(), Qt::Checked);
         QCOMPARE(item("D1001C02")->checkState(), Qt::Unchecked);
         QCOMPARE(CBroadcastDlg::isRunning(), running);
         dlg.onStopBroadcast(false);
