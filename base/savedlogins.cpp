@@ -59,9 +59,11 @@ bool sameAddress(const QString &stored, const QString &address)
 }
 
 // Ports are compared as the numbers they give ("09000" is 9000); a text that gives none is
-// compared as it stands.
+// compared as it stands. An entry saved without a port names no other server of its address.
 bool samePort(const QString &stored, const QString &port)
 {
+    if (stored.trimmed().isEmpty())
+        return true;
     bool storedRead = false;
     bool portRead = false;
     const uint a = stored.trimmed().toUInt(&storedRead, 10);
@@ -229,12 +231,15 @@ QStringList SavedLogins::storeWebPort(const QString &port) const
         config.setValue(QStringLiteral("Login_Info/WebPort"), port);
         // Compared as the login uses them: without surrounding blanks on either side.
         address = config.value(QStringLiteral("Login_Info/ServerIP")).toString().trimmed();
+        // Another server of the address (another port) keeps its own web port.
+        const QString serverPort = config.value(QStringLiteral("Login_Info/ServerPort")).toString();
         CIniSettings ini(userConfigPath());
         const int n = count(ini);
         // Without a last login (one not saved clears it) no entry is its server: a blank
         // entry is a free slot, not a match.
         for (int i = 0; i < n && !address.isEmpty(); ++i) {
-            if (sameAddress(entryAddress(ini, i), address)) {
+            if (sameAddress(entryAddress(ini, i), address)
+                && samePort(ini.value(key(entryGroup(i), "ServerPort")).toString(), serverPort)) {
                 ini.setValue(kLastSelect, QString::number(i));
                 ini.setValue(key(entryGroup(i), "WebPort"), port);
             }

@@ -392,16 +392,26 @@ int CXmlDecoderPreProgramManager::ReadDocument(const TiXmlDocument *doc)
         }
         delete m_programs.value(id);
         m_programs.insert(id, p);
+        if (const int read = readNextId(root))
+            return read;
+    }
+    // Also without a program: the server's counter is not set back to an id it gave before
+    // (another client may have deleted every program; walls kept under an id would return).
+    return readNextId(root);
+}
 
-        if (const TiXmlElement *global = root->FirstChildElement("GLOBAL")) {
-            int32_t index = 0;
-            if (!numberAttribute(global, "index", index))
-                return -401;
-            m_nextId = index;
-        } else {
-            m_nextId = 1;
-        }
-        // The next id stays above every held id, so Add never replaces a program.
+int CXmlDecoderPreProgramManager::readNextId(const TiXmlElement *root)
+{
+    if (const TiXmlElement *global = root->FirstChildElement("GLOBAL")) {
+        int32_t index = 0;
+        if (!numberAttribute(global, "index", index))
+            return -401;
+        m_nextId = index;
+    } else {
+        m_nextId = 1;
+    }
+    // The next id stays above every held id, so Add never replaces a program.
+    if (!m_programs.isEmpty()) {
         const int32_t highest = m_programs.lastKey();
         if (highest >= m_nextId && highest < INT32_MAX)
             m_nextId = highest + 1;

@@ -250,6 +250,30 @@ private slots:
         QCOMPARE(user("Login_Count/nLastSelect").toString(), QString("2"));
     }
 
+    // Another server at the address (another port) keeps its own web port, and the entry of the
+    // last login's server is the one selected; its port written with a leading zero is the same.
+    void storeWebPortLeavesAnotherServerOfTheAddress()
+    {
+        {
+            CIniSettings u(m_fx.userConfigPath());
+            u.setValue("Login_Count/Count", 3);
+            const char *ports[] = {"9000", "9001", "09000"};
+            for (int i = 0; i < 3; ++i) {
+                u.setValue(QString("Login_Info%1/ServerIP").arg(i), "A");
+                u.setValue(QString("Login_Info%1/ServerPort").arg(i), ports[i]);
+            }
+            u.setValue("Login_Info1/WebPort", "7000");
+        }
+        SavedLogins s(m_fx.appPath());
+        m_fx.setConfig("Login_Info/ServerIP", "A");
+        m_fx.setConfig("Login_Info/ServerPort", "9000");
+        s.storeWebPort("8088");
+        QCOMPARE(user("Login_Info0/WebPort").toString(), QString("8088"));
+        QCOMPARE(user("Login_Info1/WebPort").toString(), QString("7000"));
+        QCOMPARE(user("Login_Info2/WebPort").toString(), QString("8088"));
+        QCOMPARE(user("Login_Count/nLastSelect").toString(), QString("2"));
+    }
+
     // A login that was not saved leaves no last login: the port goes to Config.ini alone, and
     // no blank entry takes it or becomes the last selected one.
     void storeWebPortWithoutLastLogin()

@@ -144,7 +144,9 @@ private slots:
         QTest::newRow("bottom missing") << preDoc(program("1", "A", "        <WND devID=\"D\" left=\"1\" top=\"1\" right=\"1\" />\n")) << -401 << "" << 1;
         QTest::newRow("index missing") << preDoc(program("1", "A"), "    <GLOBAL />\n") << -401 << "1:A" << 1;
         QTest::newRow("empty name read like any other") << preDoc(program("1", "A") + program("2", "") + program("3", "C")) << 0 << "1:A,2:,3:C" << 9;
-        QTest::newRow("GLOBAL without PROGRAM") << preDoc("") << 0 << "" << 1;
+        // The server's counter holds without a program: a new one never takes an id given before.
+        QTest::newRow("GLOBAL without PROGRAM") << preDoc("") << 0 << "" << 9;
+        QTest::newRow("neither GLOBAL nor PROGRAM") << preDoc("", "") << 0 << "" << 1;
         // Without GLOBAL the next id goes above the highest id read, never back to 1.
         QTest::newRow("PROGRAM without GLOBAL") << preDoc(program("1", "A") + program("4", "D"), "") << 0 << "1:A,4:D" << 5;
         QTest::newRow("index below an id") << preDoc(program("7", "A"), "    <GLOBAL index=\"2\" />\n") << 0 << "7:A" << 8;
