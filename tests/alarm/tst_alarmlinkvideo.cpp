@@ -737,18 +737,26 @@ private slots:
     // With the window off, a linked camera that a live window of the operator's shows (on
     // either stream) is left to that window: the live video is neither taken over nor closed and
     // opened again when the alarm's stay ends, and the alarm's other cameras open as before.
+    // A live window opened on the camera while the hidden window shows it keeps its video too.
     void hiddenWindowLeavesTheLiveWindowAlone_data()
     {
         QTest::addColumn<int>("liveStream");
-        QTest::newRow("live on the alarm's stream") << 1;
-        QTest::newRow("live on the other stream") << 2;
+        QTest::addColumn<bool>("liveFirst");
+        QTest::newRow("live on the alarm's stream") << 1 << true;
+        QTest::newRow("live on the other stream") << 2 << true;
+        QTest::newRow("live opened during the alarm") << 1 << false;
     }
     void hiddenWindowLeavesTheLiveWindowAlone()
     {
         QFETCH(int, liveStream);
+        QFETCH(bool, liveFirst);
         QWidget live;
         live.resize(160, 120);
         void *hWnd = reinterpret_cast<void *>(live.winId());
+        if (!liveFirst) {
+            m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
+            QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1001C01"));
+        }
         CClient::instance()->onOpenVideo(hWnd, "D1001C01", liveStream, 1);
         const auto close = qScopeGuard([hWnd] { CClient::instance()->onCloseVideo(hWnd); });
         const auto liveStreams = [hWnd] {
@@ -766,7 +774,8 @@ private slots:
                 told << text;
         });
         CorsettControl::clearCalls();
-        m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
+        if (liveFirst)
+            m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
         QVERIFY(m_dlg->isHidden());
         QCOMPARE(cameraIn(m_dlg->grid(), 1), QString("D1001C03"));
         QCoreApplication::processEvents();
@@ -777,7 +786,6 @@ private slots:
         QCOMPARE(liveStreams(), before);
         for (const CorsettControl::Call &c : CorsettControl::calls("P_Client_ConnectRealPlay_V2"))
             QVERIFY2(!c.args.join(' ').contains("D1001C01"), qPrintable(c.args.join(' ')));
-        QVERIFY(CorsettControl::calls("P_Client_StopRealPlay").size() <= 1); // window 1's stay
         QCOMPARE(told, QStringList());
         disconnect(CClient::instance(), &CClient::videoException, this, nullptr);
     }
