@@ -63,6 +63,24 @@ bool showsAllCameras(AlarmLinkItem *item)
     return any;
 }
 
+// A window other than the alarm window's own plays the channel: the live page, a pop-up, a
+// tour. The channel shows in one window at a time, so taking it would leave that window with
+// a text over it and open it again when the alarm ends.
+bool playsOutside(const QString &channelId, const CVideoWnd *grid)
+{
+    const CChannel *node = CGlobalRegistry::instance()->findChannelNode(channelId);
+    if (!node)
+        return false;
+    for (WndHandle wnd : node->playHandles()) {
+        bool own = false;
+        for (int i = 0; i < grid->GetWndCount() && !own; ++i)
+            own = grid->GetWndHandle(i) == wnd;
+        if (!own)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
@@ -221,6 +239,12 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item, const QString &sourceI
         if (!record)
             continue;
         const QString cameraId = QString::fromLocal8Bit(policy.cameraId);
+        // Nobody sees the alarm window while it is hidden: a camera the operator watches
+        // elsewhere stays there, undisturbed.
+        if (isHidden() && playsOutside(shownChannel(cameraId), m_grid)) {
+            qCDebug(lcAlarm) << "left to the window that shows it" << cameraId;
+            continue;
+        }
         // A camera is online as its device is (the model answers for channel ids too).
         const bool online = client->isOnline(cameraId);
         const bool open = record->m_nState != 0 && !record->m_strChannelId.isEmpty();

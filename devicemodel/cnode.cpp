@@ -887,6 +887,7 @@ void CChannel::removePlayWnd(int playHandle)
 {
     bool present = false;
     bool windowLeft = false;
+    bool closedShowedIt = false; // the closed window was the newest, the one with the picture
     LivePlayRecord closed;
     bool closedKnown = false;
     CDeviceModelHost *h = host();
@@ -894,6 +895,7 @@ void CChannel::removePlayWnd(int playHandle)
     if (it != m_playHandles.end()) {
         present = true;
         closedKnown = h && h->liveRecordOfHandle(playHandle, &closed);
+        closedShowedIt = !m_playWindows.isEmpty() && m_playWindows.last() == it.value();
         m_playWindows.removeOne(it.value());
         windowLeft = !m_playWindows.isEmpty();
         m_playHandles.erase(it);
@@ -905,9 +907,9 @@ void CChannel::removePlayWnd(int playHandle)
         m_videoAdjust.reset(h ? h->defaultFluency() : 0);
         if (present && dev)
             dev->removePlayingChannel();
-    } else if (windowLeft) {
+    } else if (windowLeft && closedShowedIt) {
         // The newest remaining window gets its picture back, unless it is of the closed
-        // window's kind: that one never stopped.
+        // window's kind: that one never stopped. An older window closed took no picture away.
         WndHandle newest = m_playWindows.last();
         LivePlayRecord rec;
         if (h && h->liveRecordOfWindow(newest, &rec) && !(closedKnown && rec.openSubType == closed.openSubType))

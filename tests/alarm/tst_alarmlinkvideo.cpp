@@ -734,6 +734,62 @@ private slots:
         QCOMPARE(grid->GetPage(0)->shownCount(), 1);
     }
 
+    // With the window off, a linked camera that a live window of the operator's shows (on
+    // either stream) is left to that window: the live video is neither taken over nor closed and
+    // opened again when the alarm's stay ends, and the alarm's other cameras open as before.
+    // A live window opened on the camera while the hidden window shows it keeps its video too.
+    void hiddenWindowLeavesTheLiveWindowAlone_data()
+    {
+        QTest::addColumn<int>("liveStream");
+        QTest::addColumn<bool>("liveFirst");
+        QTest::newRow("live on the alarm's stream") << 1 << true;
+        QTest::newRow("live on the other stream") << 2 << true;
+        QTest::newRow("live opened during the alarm") << 1 << false;
+    }
+    void hiddenWindowLeavesTheLiveWindowAlone()
+    {
+        QFETCH(int, liveStream);
+        QFETCH(bool, liveFirst);
+        QWidget live;
+        live.resize(160, 120);
+        void *hWnd = reinterpret_cast<void *>(live.winId());
+        if (!liveFirst) {
+            m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
+            QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1001C01"));
+        }
+        CClient::instance()->onOpenVideo(hWnd, "D1001C01", liveStream, 1);
+        const auto close = qScopeGuard([hWnd] { CClient::instance()->onCloseVideo(hWnd); });
+        const auto liveStreams = [hWnd] {
+            QList<int> handles;
+            for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+                if (!s.playback && s.window == quintptr(hWnd))
+                    handles << s.handle;
+            return handles;
+        };
+        const QList<int> before = liveStreams();
+        QCOMPARE(before.size(), 1);
+        QStringList told;
+        connect(CClient::instance(), &CClient::videoException, this, [&told, hWnd](void *w, const QString &text) {
+            if (w == hWnd && !text.isEmpty())
+                told << text;
+        });
+        CorsettControl::clearCalls();
+        if (liveFirst)
+            m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
+        QVERIFY(m_dlg->isHidden());
+        QCOMPARE(cameraIn(m_dlg->grid(), 1), QString("D1001C03"));
+        QCoreApplication::processEvents();
+        QCOMPARE(liveStreams(), before);
+        advance(50); // every stay is over
+        QCoreApplication::processEvents();
+        QCOMPARE(cameraIn(m_dlg->grid(), 1), QString());
+        QCOMPARE(liveStreams(), before);
+        for (const CorsettControl::Call &c : CorsettControl::calls("P_Client_ConnectRealPlay_V2"))
+            QVERIFY2(!c.args.join(' ').contains("D1001C01"), qPrintable(c.args.join(' ')));
+        QCOMPARE(told, QStringList());
+        disconnect(CClient::instance(), &CClient::videoException, this, nullptr);
+    }
+
     void sameChannelRestartsItsStay()
     {
         m_dlg->pushOneAlarmVideo("D1001C01", 3, true);

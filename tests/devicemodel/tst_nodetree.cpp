@@ -671,6 +671,20 @@ void TestNodeTree::playWindows()
     c->removePlayWnd(2);
     QVERIFY(m_host->calls.isEmpty());
     QVERIFY(!c->playsElsewhere(2));
+    // An older window of another kind closed leaves the newest, which has the picture, alone.
+    auto *w5 = reinterpret_cast<WndHandle>(0x50);
+    m_host->byHandle.insert(5, {3, 1});
+    m_host->byWindow.insert(w5, {3, 1});
+    m_host->byHandle.insert(6, {1, 0});
+    c->addPlayWnd(5, w5);
+    c->addPlayWnd(6, w1);
+    m_host->calls.clear();
+    c->removePlayWnd(5);
+    QVERIFY2(m_host->calls.isEmpty(), qPrintable(m_host->calls.join(' ')));
+    QCOMPARE(c->playWindows(), QList<WndHandle>({w3, w1}));
+    c->removePlayWnd(6);
+    c->addPlayWnd(4, w1);
+    m_host->calls.clear();
     // Closing one of two of different kinds reopens the newest remaining window.
     c->videoAdjust()->brightness = 10;
     c->videoAdjust()->changed = true;
