@@ -34,7 +34,7 @@ const QList<QPair<QString, Getter>> fields = {
     FIELD(SupportTour), FIELD(SupportAudio), FIELD(DefaultFluency), FIELD(LogLevel),
     FIELD(WndCountType), FIELD(MapType), FIELD(Language), FIELD(RecordPath), FIELD(PicPath),
     FIELD(Version), FIELD(ServerIP), FIELD(ServerPort), FIELD(UserName), FIELD(Password),
-    FIELD(VideoStorageFormat)};
+    FIELD(VideoStorageFormat), FIELD(MatrixSearchPort)};
 #undef FIELD
 
 QVariant field(const LocalSettings &s, const QString &name)
@@ -277,28 +277,46 @@ void TstLocalSettings::saveLeavesOtherKeys()
 // leaves the file's value as written, and a change of the field is written.
 void TstLocalSettings::valuesNotHeldStayAsWritten_data()
 {
+    QTest::addColumn<QString>("section");
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QVariant>("used");
     QTest::addColumn<bool>("told");
-    QTest::addColumn<QVariant>("changed");
+    QTest::addColumn<QVariant>("changed"); // invalid: a field the program never writes
     QTest::addColumn<QByteArray>("changedLine");
-    QTest::newRow("length beyond 32 bits") << QByteArray("RecordSize=99999999999") << "RecordSize" << QVariant(300) << true
-                                           << QVariant(600) << QByteArray("RecordSize=600");
-    QTest::newRow("negative length") << QByteArray("RecordSize=-300") << "RecordSize" << QVariant(300) << true
+    const QString local = QStringLiteral("LocalSet_Info");
+    const QString matrix = QStringLiteral("Matrix_Info");
+    QTest::newRow("length beyond 32 bits") << local << QByteArray("RecordSize=99999999999") << "RecordSize" << QVariant(300)
+                                           << true << QVariant(600) << QByteArray("RecordSize=600");
+    QTest::newRow("negative length") << local << QByteArray("RecordSize=-300") << "RecordSize" << QVariant(300) << true
                                      << QVariant(120) << QByteArray("RecordSize=120");
-    QTest::newRow("length in words") << QByteArray("RecordSize=ten") << "RecordSize" << QVariant(300) << true
+    QTest::newRow("length in words") << local << QByteArray("RecordSize=ten") << "RecordSize" << QVariant(300) << true
                                      << QVariant(60) << QByteArray("RecordSize=60");
-    QTest::newRow("format in capitals") << QByteArray("VideoStorageFormat=H264") << "VideoStorageFormat" << QVariant("h264")
-                                        << false << QVariant("mp4") << QByteArray("VideoStorageFormat=mp4");
-    QTest::newRow("unknown format") << QByteArray("VideoStorageFormat=avi") << "VideoStorageFormat" << QVariant("mp4")
+    QTest::newRow("format in capitals") << local << QByteArray("VideoStorageFormat=H264") << "VideoStorageFormat"
+                                        << QVariant("h264") << false << QVariant("mp4") << QByteArray("VideoStorageFormat=mp4");
+    QTest::newRow("unknown format") << local << QByteArray("VideoStorageFormat=avi") << "VideoStorageFormat" << QVariant("mp4")
                                     << true << QVariant("h264") << QByteArray("VideoStorageFormat=h264");
-    QTest::newRow("map type beyond 32 bits") << QByteArray("MapType=99999999999") << "MapType" << QVariant(0) << true
+    QTest::newRow("map type beyond 32 bits") << local << QByteArray("MapType=99999999999") << "MapType" << QVariant(0) << true
                                              << QVariant(1) << QByteArray("MapType=1");
+    // Read, never written: a number is taken as written, one the field cannot hold (its low bits
+    // would be 2 and 1001) gives the default and is told.
+    QTest::newRow("log level") << local << QByteArray("LogLevel=3") << "LogLevel" << QVariant(3) << false << QVariant()
+                               << QByteArray();
+    QTest::newRow("negative log level") << local << QByteArray("LogLevel=-1") << "LogLevel" << QVariant(-1) << false
+                                        << QVariant() << QByteArray();
+    QTest::newRow("log level beyond 32 bits") << local << QByteArray("LogLevel=4294967298") << "LogLevel" << QVariant(0)
+                                              << true << QVariant() << QByteArray();
+    QTest::newRow("search port") << matrix << QByteArray("SearchPort=9101") << "MatrixSearchPort" << QVariant(9101) << false
+                                 << QVariant() << QByteArray();
+    QTest::newRow("search port beyond 32 bits") << matrix << QByteArray("SearchPort=4294968297") << "MatrixSearchPort"
+                                                << QVariant(9999) << true << QVariant() << QByteArray();
+    QTest::newRow("search port in words") << matrix << QByteArray("SearchPort=ninety") << "MatrixSearchPort"
+                                          << QVariant(9999) << true << QVariant() << QByteArray();
 }
 
 void TstLocalSettings::valuesNotHeldStayAsWritten()
 {
+    QFETCH(QString, section);
     QFETCH(QByteArray, line);
     QFETCH(QString, field);
     QFETCH(QVariant, used);
@@ -306,12 +324,12 @@ void TstLocalSettings::valuesNotHeldStayAsWritten()
     QFETCH(QVariant, changed);
     QFETCH(QByteArray, changedLine);
     const QString config = LocalSettings::configPath(app());
-    QVERIFY(writeAll(config, "[LocalSet_Info]\r\n" + line + "\r\n"));
+    QVERIFY(writeAll(config, "[" + section.toLatin1() + "]\r\n" + line + "\r\n"));
     LocalSettings s;
     SdkLog log;
     s.load(app(), log.sdk());
     QCOMPARE(::field(s, field), used);
-    QCOMPARE(s.NotUsed, told ? QStringList{"LocalSet_Info/" + QString::fromLatin1(line)} : QStringList());
+    QCOMPARE(s.NotUsed, told ? QStringList{section + "/" + QString::fromLatin1(line)} : QStringList());
     if (field == "VideoStorageFormat")
         QCOMPARE(log.convert, QList<bool>{used == QVariant("mp4")});
     // A save after an edit of something else keeps the line.
@@ -319,6 +337,8 @@ void TstLocalSettings::valuesNotHeldStayAsWritten()
     QCOMPARE(s.save(app(), log.sdk()), 0);
     QVERIFY2(readAll(config).contains("\r\n" + line + "\r\n"), readAll(config));
     QVERIFY2(readAll(config).contains("AutoStart=true"), readAll(config));
+    if (!changed.isValid())
+        return;
     // The field changed by the operator is written, and so is a change back to the default.
     if (field == "RecordSize")
         s.RecordSize = changed.toInt();

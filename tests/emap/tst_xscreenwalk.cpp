@@ -203,10 +203,49 @@ class TestXScreenWalk : public QObject
         return window;
     }
 
-    // The texts of the page as it is drawn: found through its document, read from the picture.
-    int measurePage(QWidget *window, QWebEngineView *view, const QImage &shot)
+    static QJsonArray pageTexts(QWebEngineView *view)
     {
-        const QJsonArray texts = QJsonDocument::fromJson(evaluate(view, QString::fromLatin1(kPageTexts)).toString().toUtf8()).array();
+        return QJsonDocument::fromJson(evaluate(view, QString::fromLatin1(kPageTexts)).toString().toUtf8()).array();
+    }
+
+    // Where a text of the page stands in the window.
+    static QRect pageTextRect(QWidget *window, QWebEngineView *view, const QJsonObject &t)
+    {
+        return QRect(view->mapTo(window, QPoint(int(t.value("x").toDouble()), int(t.value("y").toDouble()))),
+                     QSize(qCeil(t.value("w").toDouble()), qCeil(t.value("h").toDouble())));
+    }
+
+    // The picture of the window once the web engine, which draws in its own time after the
+    // load, has drawn the page: each of its texts shows some ink, and a page of no text its
+    // background at the middle.
+    QImage drawnPage(QWidget *window, QWebEngineView *view, const QJsonArray &texts, QRgb background)
+    {
+        QImage shot;
+        auto drawn = [&] {
+            shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            if (texts.isEmpty()) {
+                const QPoint middle = view->mapTo(window, view->rect().center());
+                return shot.valid(middle) && shot.pixel(middle) == background;
+            }
+            for (const QJsonValue &v : texts) {
+                const QRect r = pageTextRect(window, view, v.toObject()) & shot.rect();
+                bool inked = false;
+                for (int y = r.top(); y <= r.bottom() && !inked; ++y)
+                    for (int x = r.left(); x <= r.right() && !inked; ++x)
+                        inked = shot.pixel(x, y) != shot.pixel(r.topLeft());
+                if (!r.isEmpty() && !inked)
+                    return false;
+            }
+            return true;
+        };
+        // Not drawn within the limit: read as it is, and its texts are told as unreadable.
+        (void)QTest::qWaitFor(drawn, clienttest::kWalkEventLimitMs);
+        return shot;
+    }
+
+    // The texts of the page as it is drawn: found through its document, read from the picture.
+    int measurePage(QWidget *window, QWebEngineView *view, const QJsonArray &texts, const QImage &shot)
+    {
         for (const QJsonValue &v : texts) {
             const QJsonObject t = v.toObject();
             const QString text = t.value("text").toString();
@@ -215,8 +254,7 @@ class TestXScreenWalk : public QObject
                 fault(QStringLiteral("page \"%1\": %2").arg(text.left(60), lang));
             if (t.value("cut").toBool())
                 fault(QStringLiteral("page \"%1\": cut").arg(text.left(60)));
-            const QRect r(view->mapTo(window, QPoint(int(t.value("x").toDouble()), int(t.value("y").toDouble()))),
-                          QSize(qCeil(t.value("w").toDouble()), qCeil(t.value("h").toDouble())));
+            const QRect r = pageTextRect(window, view, t);
             const double styled = clienttest::contrastRatio(cssColour(t.value("color").toString()),
                                                             cssColour(t.value("background").toString()));
             const double drawn = clienttest::drawnTextContrast(shot, r.adjusted(-2, -2, 2, 2));
@@ -314,10 +352,10 @@ class TestXScreenWalk : public QObject
             shown(map);
             if (!loaded.wait(clienttest::kWalkEventLimitMs))
                 fault(QStringLiteral("the page did not load"));
-            QTest::qWait(500);
             QFile::remove(page);
-            *shot = map->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            if (measurePage(map, map->view(), *shot) == 0 && screen == "emap-not-installed")
+            const QJsonArray texts = pageTexts(map->view());
+            *shot = drawnPage(map, map->view(), texts, qRgb(0xe4, 0xe2, 0xd6));
+            if (measurePage(map, map->view(), texts, *shot) == 0 && screen == "emap-not-installed")
                 fault(QStringLiteral("no text of the page was read"));
             return map;
         }
@@ -453,9 +491,12 @@ private slots:
                 return int(QMessageBox::Ok);
             for (QDialog *d : clienttest::seamDialogs(r)) {
                 // Read here, while the dialog lives.
+                // The size it is shown with: whatever it does by itself after that (its layout's
+                // requests, its exposure) is growth.
                 d->show();
-                (void)QTest::qWaitForWindowExposed(d);
                 const QSize settled = d->size();
+                (void)QTest::qWaitForWindowExposed(d);
+                QCoreApplication::sendPostedEvents();
                 QTest::qWait(100);
                 const QImage shot = d->grab().toImage().convertToFormat(QImage::Format_RGB32);
                 m_walk.readWindow(d, m_walk.screen);
