@@ -297,8 +297,9 @@ void CDisplayBox::onWndClosed(void *hWnd)
 
 void CDisplayBox::onVideoOpened(QString, void *hWnd)
 {
+    // Every box hears every open: each restores what its own windows keep.
     CPlayWndInfo *rec = CGlobalRegistry::instance()->m_liveWnds.value(hWnd);
-    if (!rec)
+    if (!rec || !m_grid->GetVideoWidget(hWnd))
         return;
     CClient *client = CClient::instance();
     if (rec->m_nFluency != -1) {

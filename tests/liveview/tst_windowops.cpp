@@ -1449,6 +1449,26 @@ private slots:
         QTest::mouseRelease(panelTop->windowHandle(), Qt::LeftButton, {}, at);
         QCOMPARE(callsTo("P_Client_PtzControl"), (QStringList{"8 0 0 0 0", "8 0 0 0 1"}));
     }
+    // Each display box hears every open the facade reports. A live window reopened with its
+    // picture settings beside the e-map's box gets them back once per open, and its camera's
+    // presets are asked once.
+    void reopenRestoredOnceBesideTheMapBox()
+    {
+        auto *map = new CDisplayBox(nullptr, true);
+        const auto gone = qScopeGuard([map] { delete map; });
+        void *h = play(0, "D1001C01");
+        QTRY_VERIFY(LiveFixture::framesFlowIn(h));
+        rec(h)->setColor(30, 40, 50, 60);
+        QSignalSpy opened(CClient::instance(), SIGNAL(videoOpened(QString,void*)));
+        CorsettControl::clearCalls();
+        CClient::instance()->keepForReopen(h);
+        CClient::instance()->onOpenVideo(h, QStringLiteral("D1001C01"), 2, 1, QString());
+        QTRY_VERIFY(opened.count() > 0 && LiveFixture::framesFlowIn(h));
+        const int opens = opened.count();
+        QCOMPARE(callsTo("P_Client_SetVideoColor").size(), opens);
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_GetPresetList")).size(), opens);
+        rec(h)->setColor(64, 64, 64, 64);
+    }
     void mapBoxPopsOutItsActiveWindow()
     {
         auto *map = new CDisplayBox(nullptr, true);
