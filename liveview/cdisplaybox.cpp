@@ -111,10 +111,14 @@ CDisplayBox::CDisplayBox(QWidget *parent, bool mapMode)
             SLOT(onLocalRange(void*,QPoint,QPoint,int,int)));
     connect(m_grid, SIGNAL(sig_RectanglePoint(void*,QPoint,QPoint)), this,
             SLOT(onRectanglePoint(void*,QPoint,QPoint)));
-    connect(m_grid, SIGNAL(colorChanged(int,int,int,int)), this, SLOT(onColorChanged(int,int,int,int)));
-    connect(m_grid, SIGNAL(ptzContral(int,int)), this, SLOT(onPTZCommand(int,int)));
-    connect(m_grid, SIGNAL(colorDefault(int,int,int,int)), this, SLOT(onColorDefault(int,int,int,int)));
-    connect(m_grid, SIGNAL(defaultColor()), this, SLOT(onDefaultColor()));
+    // Every grid relays the side bar's shared panels, whose commands act on the live view's
+    // active window: the live page's box takes them, the map's does not act on them again.
+    if (!m_mapMode) {
+        connect(m_grid, SIGNAL(colorChanged(int,int,int,int)), this, SLOT(onColorChanged(int,int,int,int)));
+        connect(m_grid, SIGNAL(ptzContral(int,int)), this, SLOT(onPTZCommand(int,int)));
+        connect(m_grid, SIGNAL(colorDefault(int,int,int,int)), this, SLOT(onColorDefault(int,int,int,int)));
+        connect(m_grid, SIGNAL(defaultColor()), this, SLOT(onDefaultColor()));
+    }
     connect(m_grid, SIGNAL(wndShowModeChanged(void*,int)), this, SLOT(onShowModeChanged(void*,int)));
     connect(m_grid, SIGNAL(sig_KeyPressEvent(int)), this, SIGNAL(sig_KeyPressEvent(int)));
     connect(m_toolBar, SIGNAL(sig_KeyPressEvent(int)), this, SIGNAL(sig_KeyPressEvent(int)));
@@ -293,8 +297,9 @@ void CDisplayBox::onWndClosed(void *hWnd)
 
 void CDisplayBox::onVideoOpened(QString, void *hWnd)
 {
+    // Every box hears every open: each restores what its own windows keep.
     CPlayWndInfo *rec = CGlobalRegistry::instance()->m_liveWnds.value(hWnd);
-    if (!rec)
+    if (!rec || !m_grid->GetVideoWidget(hWnd))
         return;
     CClient *client = CClient::instance();
     if (rec->m_nFluency != -1) {

@@ -38,6 +38,7 @@
 #include "cnode.h"
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
+#include "cptzctrlpanel.h"
 #include "cptzextendpanel.h"
 #include "cvideownd.h"
 #include "clivezoomoverlay.h"
@@ -1417,6 +1418,57 @@ private slots:
                                 .arg(layer->width()).arg(layer->height())));
     }
 
+    // The e-map page keeps a display box of its own beside the live page's; both relay the side
+    // bar's panels. A PTZ key pressed on the side bar moves the camera once.
+    void ptzKeyMovesTheCameraOnce()
+    {
+        auto *map = new CDisplayBox(nullptr, true);
+        const auto gone = qScopeGuard([map] { delete map; });
+        void *h = play(0, "D1001C01");
+        QSubWidget *surface = grid()->GetSubWidget(h);
+        QWidget *top = surface->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, surface->mapTo(top, surface->rect().center()));
+        SideBar *bar = SideBar::instance();
+        QVERIFY(bar);
+        // The window's side bar shows, pinned, with its PTZ panel open.
+        bar->show();
+        bar->attachTo(surface);
+        bar->setPinned(true);
+        bar->updatePosition();
+        bar->barActions().at(0)->setChecked(true);
+        const auto close = qScopeGuard([bar] {
+            bar->setPinned(false);
+            bar->barActions().at(0)->setChecked(false);
+        });
+        CCommandButton *zoom = SideBar::ptzPanel()->zoomAdd();
+        QTRY_VERIFY(zoom->isVisible());
+        CorsettControl::clearCalls();
+        QWidget *panelTop = zoom->window();
+        const QPoint at = zoom->mapTo(panelTop, zoom->rect().center());
+        QTest::mousePress(panelTop->windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(panelTop->windowHandle(), Qt::LeftButton, {}, at);
+        QCOMPARE(callsTo("P_Client_PtzControl"), (QStringList{"8 0 0 0 0", "8 0 0 0 1"}));
+    }
+    // Each display box hears every open the facade reports. A live window reopened with its
+    // picture settings beside the e-map's box gets them back once per open, and its camera's
+    // presets are asked once.
+    void reopenRestoredOnceBesideTheMapBox()
+    {
+        auto *map = new CDisplayBox(nullptr, true);
+        const auto gone = qScopeGuard([map] { delete map; });
+        void *h = play(0, "D1001C01");
+        QTRY_VERIFY(LiveFixture::framesFlowIn(h));
+        rec(h)->setColor(30, 40, 50, 60);
+        QSignalSpy opened(CClient::instance(), SIGNAL(videoOpened(QString,void*)));
+        CorsettControl::clearCalls();
+        CClient::instance()->keepForReopen(h);
+        CClient::instance()->onOpenVideo(h, QStringLiteral("D1001C01"), 2, 1, QString());
+        QTRY_VERIFY(opened.count() > 0 && LiveFixture::framesFlowIn(h));
+        const int opens = opened.count();
+        QCOMPARE(callsTo("P_Client_SetVideoColor").size(), opens);
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_GetPresetList")).size(), opens);
+        rec(h)->setColor(64, 64, 64, 64);
+    }
     void mapBoxPopsOutItsActiveWindow()
     {
         auto *map = new CDisplayBox(nullptr, true);
