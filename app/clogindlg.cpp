@@ -253,8 +253,8 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
         if (!saved.clearConfigLogin())
             unsaved << saved.configPath();
     }
-    const QString previousPlans = CTourPlanMonitor::planFilePath(previous.userName, previous.serverIP);
-    const QString plans = CTourPlanMonitor::planFilePath(user, address);
+    const QString previousPlans = CTourPlanMonitor::olderPlanFilePath(previous.userName, previous.serverIP);
+    const QString plans = CTourPlanMonitor::olderPlanFilePath(user, address);
     if (previous.serverIP != address && previous.serverIP.trimmed() == address && previous.userName == user
         && plans != previousPlans && !QFile::exists(plans))
         QFile::rename(previousPlans, plans);

@@ -23,6 +23,7 @@
 #include "clock.h"
 #include "modalseam.h"
 #include "savedfile.h"
+#include "serverport.h"
 #include "textbytes.h"
 #include "tourlog.h"
 #include "xmlread.h"
@@ -50,13 +51,49 @@ QString taskText(const char *name)
     return codec ? codec->toUnicode(name) : QString::fromLocal8Bit(name);
 }
 
-// A file name part from a login value: no separators, no parent steps.
+// A file name part from a login value as older versions made it: no separators, no parent
+// steps.
 QString safePart(QString text)
 {
     text.replace(QLatin1Char('/'), QLatin1Char('_'));
     text.replace(QLatin1Char('\\'), QLatin1Char('_'));
     text.replace(QStringLiteral(".."), QStringLiteral("__"));
     return text;
+}
+
+// One login value in the plan file's name: '%', what ends the part, what a file name cannot
+// hold and a dot after a dot (no parent step) as '%' and two hex digits; the rest as it is.
+QString namePart(const QString &text, QChar end)
+{
+    static const QString unsafe = QStringLiteral("%/\\:*?\"<>|");
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool secondDot = c == QLatin1Char('.') && i > 0 && text.at(i - 1) == QLatin1Char('.');
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || unsafe.contains(c) || c == end || secondDot)
+            out += QLatin1Char('%') + QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The login whose plans are kept: the one in effect, which a login without a saved password
+// leaves out of Config.ini; before any login, the last saved one.
+void planLogin(QString *user, QString *server, QString *port)
+{
+    const LocalSettings &login = CClient::instance()->localSettings();
+    if (!login.UserName.isEmpty()) {
+        *user = login.UserName;
+        *server = login.ServerIP;
+        *port = login.ServerPort;
+        return;
+    }
+    CIniSettings config(CInitLanguage::instance()->appPath() + QStringLiteral("/Config.ini"));
+    *user = config.value(QStringLiteral("Login_Info/UserName")).toString();
+    *server = config.value(QStringLiteral("Login_Info/ServerIP")).toString();
+    *port = config.value(QStringLiteral("Login_Info/ServerPort")).toString();
 }
 
 // The plan file's text as UTF-8. A file another writer saved in GB18030 (a hand edit under a
@@ -473,21 +510,25 @@ CTourPlanMonitor::~CTourPlanMonitor()
 
 QString CTourPlanMonitor::planFilePath()
 {
-    // The login in effect, which a login without a saved password leaves out of Config.ini;
-    // before any login, the last saved one.
-    const LocalSettings &login = CClient::instance()->localSettings();
-    if (!login.UserName.isEmpty())
-        return planFilePath(login.UserName, login.ServerIP, login.ServerPort);
-    CIniSettings config(CInitLanguage::instance()->appPath() + QStringLiteral("/Config.ini"));
-    return planFilePath(config.value(QStringLiteral("Login_Info/UserName")).toString(),
-                        config.value(QStringLiteral("Login_Info/ServerIP")).toString(),
-                        config.value(QStringLiteral("Login_Info/ServerPort")).toString());
+    QString user;
+    QString server;
+    QString port;
+    planLogin(&user, &server, &port);
+    return planFilePath(user, server, port);
 }
 
-QString CTourPlanMonitor::planFilePath(const QString &user, QString server, const QString &port)
+QString CTourPlanMonitor::planFilePath(const QString &user, const QString &server, const QString &port)
+{
+    // user@server_port.json: the user holds no '@' and the port no '_' (escaped), so that no
+    // two logins meet in one name; the port in one spelling.
+    return CInitLanguage::instance()->appPath() + QLatin1Char('/') + namePart(user, QLatin1Char('@')) + QLatin1Char('@')
+        + namePart(server, QChar()) + QLatin1Char('_') + namePart(ServerPort::canonical(port), QLatin1Char('_'))
+        + QStringLiteral(".json");
+}
+
+QString CTourPlanMonitor::olderPlanFilePath(const QString &user, QString server, const QString &port)
 {
     server.replace(QLatin1Char('.'), QLatin1Char('_'));
-    // Two servers at one address keep their plans apart by the port.
     const QString portPart = port.trimmed().isEmpty() ? QString() : QLatin1Char('_') + safePart(port.trimmed());
     return CInitLanguage::instance()->appPath() + QLatin1Char('/') + safePart(user) + QLatin1Char('_') + safePart(server)
         + portPart + QStringLiteral(".json");
@@ -495,22 +536,31 @@ QString CTourPlanMonitor::planFilePath(const QString &user, QString server, cons
 
 QString CTourPlanMonitor::planReadPath()
 {
-    const QString own = planFilePath();
-    if (QFile::exists(own))
-        return own;
     QString user;
     QString server;
-    const LocalSettings &login = CClient::instance()->localSettings();
-    if (!login.UserName.isEmpty()) {
-        user = login.UserName;
-        server = login.ServerIP;
-    } else {
-        CIniSettings config(CInitLanguage::instance()->appPath() + QStringLiteral("/Config.ini"));
-        user = config.value(QStringLiteral("Login_Info/UserName")).toString();
-        server = config.value(QStringLiteral("Login_Info/ServerIP")).toString();
+    QString port;
+    planLogin(&user, &server, &port);
+    const QString own = planFilePath(user, server, port);
+    if (QFile::exists(own))
+        return own;
+    // The login's file of the name older versions gave it (its port as typed, or as a number)
+    // is moved over to its name now, once; while it cannot be, it is read where it is.
+    QStringList ports{port.trimmed(), ServerPort::canonical(port)};
+    ports.removeDuplicates();
+    ports.removeAll(QString());
+    for (const QString &older : ports) {
+        const QString path = olderPlanFilePath(user, server, older);
+        if (!QFile::exists(path))
+            continue;
+        if (QFile::rename(path, own))
+            return own;
+        qCWarning(lcTour) << "the tour plan file" << path << "could not be moved to" << own;
+        return path;
     }
-    const QString older = planFilePath(user, server);
-    return QFile::exists(older) ? older : own;
+    // The one named without the port stays for every port of the address: read until the
+    // login's own is written.
+    const QString shared = olderPlanFilePath(user, server, QString());
+    return QFile::exists(shared) ? shared : own;
 }
 
 int CTourPlanMonitor::minutesOfDay(const QTime &time)

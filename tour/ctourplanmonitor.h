@@ -103,14 +103,18 @@ public:
     static int readState();
     // The plan file of the login in effect (before any login, of the last saved login).
     static QString planFilePath();
-    // The file the plans are read from: the login's own, else, while that is not there yet, the
-    // one named without the port that older versions kept for every port of the address.
+    // The file the plans are read from: the login's own; a file older versions named for the
+    // login is moved over to it first. While the login has none, the one named without the port
+    // that older versions kept for every port of the address.
     static QString planReadPath();
     // Where a plan file that does not read as plans is kept when the plans are saved over it.
     static QString unreadableCopyPath();
-    // The plan file of that user at that server address and port; without a port, the name
-    // older versions used.
-    static QString planFilePath(const QString &user, QString server, const QString &port = QString());
+    // The plan file of that user at that server address and port.
+    static QString planFilePath(const QString &user, const QString &server, const QString &port);
+    // The name older versions gave it: user, address and port joined by "_", the address's dots
+    // made "_" as well (so that two logins could meet in one name); without a port, the one
+    // they kept for every port of the address. Read, and moved over to the login's own.
+    static QString olderPlanFilePath(const QString &user, QString server, const QString &port = QString());
     static int minutesOfDay(const QTime &time);
     // The minute a window of that end stops at: its own, or 1440 (midnight) for 23:59.
     static int endMinute(const QTime &end);

@@ -53,7 +53,7 @@ void seedAppFolder(const QString &folder)
                                 "[LocalSet_Info]\r\nAlarmVideo=false\r\nMatrixMultiScheme=true\r\n");
     put(folder + "/UserConfig.ini", "[General]\r\nLogin_Count=0\r\n");
     put(folder + "/MatrixDeviceList.xml", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<DeviceList />\n");
-    put(folder + "/admin_127_0_0_1_9000.json", "[{\"name\": \"Task 1\", \"time\": []}, {\"state\": 0}]\n");
+    put(folder + "/admin@127.0.0.1_9000.json", "[{\"name\": \"Task 1\", \"time\": []}, {\"state\": 0}]\n");
     put(folder + "/preview.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<preview />\n");
 }
 

@@ -168,7 +168,7 @@ QList<DiskWriter> diskWriters()
                      CDecCofingPanel::writeSchemeFile(doc, CDecCofingPanel::schemeFilePath());
                  },
                  failure("MatrixScheme.xml")});
-    rows.append({"a tour plan file through Save", "admin_127_0_0_1_9000.json",
+    rows.append({"a tour plan file through Save", "admin@127.0.0.1_9000.json",
                  "[{\"name\": \"Task 1\", \"time\": []}, {\"state\": 0}]\n",
                  [] {
                      CTourPlanGroup group;

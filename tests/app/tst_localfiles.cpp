@@ -170,7 +170,7 @@ private slots:
         // is written).
         const QByteArray early = "\xd4\xe7\xb0\xe0"; // 早班
         QTest::newRow("tour plan file")
-            << "admin_127_0_0_1_9000.json"
+            << "admin@127.0.0.1_9000.json"
             << "[{\"name\":\"" + early + "\",\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\",\"note\":\"" + kManage
                    + "\"}]},{\"state\":1,\"by\":\"" + kQi + "\"}]"
             << QString::fromUtf8("早班")

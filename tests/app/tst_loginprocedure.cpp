@@ -496,7 +496,7 @@ private slots:
         // Read under the trimmed address (without the port, as that older version named it)
         // until the login's own file is written.
         QCOMPARE(CTourPlanMonitor::planReadPath(), m_fx.path("admin_127_0_0_1.json"));
-        QCOMPARE(CTourPlanMonitor::planFilePath(), m_fx.path("admin_127_0_0_1_9000.json"));
+        QCOMPARE(CTourPlanMonitor::planFilePath(), m_fx.path("admin@127.0.0.1_9000.json"));
         QVERIFY(QFile::exists(CTourPlanMonitor::planReadPath()));
         QVERIFY(!QFile::exists(oldPlans));
     }

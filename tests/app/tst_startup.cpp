@@ -332,7 +332,7 @@ private slots:
         const QByteArray kept = file.readAll();
         file.close();
         QFile::remove(planFile);
-        QFile::remove(m_dir.filePath("admin_127_0_0_1_9000.json")); // the state written at quit
+        QFile::remove(m_dir.filePath("admin@127.0.0.1_9000.json")); // the state written at quit
         QVERIFY2(out.contains("MAINWINDOW:1"), out.constData());
         QVERIFY2(out.contains("RETURN:0"), out.constData());
         QCOMPARE(out.count("BOX:"), 1);

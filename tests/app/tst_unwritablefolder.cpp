@@ -234,7 +234,7 @@ private slots:
         QVERIFY(!plans.isEmpty() && !plans.first().windows.isEmpty());
         QCOMPARE(int(plans.first().windows.first().state), int(TourTime::Added));
         group.saveState(3);
-        QVERIFY(WriteFailures::announced().contains(failure("admin_127_0_0_1_9000.json")));
+        QVERIFY(WriteFailures::announced().contains(failure("admin@127.0.0.1_9000.json")));
     }
 
     // The map page stores the server's web port by itself.
@@ -299,7 +299,7 @@ private slots:
     {
         CMainWindow w;
         w.SavePreview(false);
-        const QStringList unasked{failure("sound.ini"), failure("admin_127_0_0_1_9000.json"), failure("Config.ini"),
+        const QStringList unasked{failure("sound.ini"), failure("admin@127.0.0.1_9000.json"), failure("Config.ini"),
                                   failure("preview.xml")};
         QCOMPARE(WriteFailures::announced(), unasked);
         const QList<CNoticeBar *> bars = w.findChildren<CNoticeBar *>();

@@ -139,7 +139,7 @@ private slots:
 
     void filePath()
     {
-        QCOMPARE(CTourPlanMonitor::planFilePath(), m_fixture.appPath() + "/admin_127_0_0_1.json");
+        QCOMPARE(CTourPlanMonitor::planFilePath(), m_fixture.appPath() + "/admin@127.0.0.1_.json");
     }
 
     void hostileLoginValuesStayInTheFolder()
@@ -162,14 +162,14 @@ private slots:
         QTest::addColumn<QString>("savedPort");
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("file");
-        QTest::newRow("password not saved") << "" << "" << "admin" << "127.0.0.1" << "" << "" << "admin_127_0_0_1.json";
-        QTest::newRow("another user, not saved") << "" << "" << "operator" << "127.0.0.1" << "" << "" << "operator_127_0_0_1.json";
-        QTest::newRow("another user than saved") << "admin" << "127.0.0.1" << "operator" << "10.0.0.2" << "" << "" << "operator_10_0_0_2.json";
-        QTest::newRow("before any login") << "admin" << "127.0.0.1" << "" << "" << "" << "" << "admin_127_0_0_1.json";
+        QTest::newRow("password not saved") << "" << "" << "admin" << "127.0.0.1" << "" << "" << "admin@127.0.0.1_.json";
+        QTest::newRow("another user, not saved") << "" << "" << "operator" << "127.0.0.1" << "" << "" << "operator@127.0.0.1_.json";
+        QTest::newRow("another user than saved") << "admin" << "127.0.0.1" << "operator" << "10.0.0.2" << "" << "" << "operator@10.0.0.2_.json";
+        QTest::newRow("before any login") << "admin" << "127.0.0.1" << "" << "" << "" << "" << "admin@127.0.0.1_.json";
         // Two servers at one address: the port keeps their plans apart.
-        QTest::newRow("login with its port") << "" << "" << "admin" << "127.0.0.1" << "" << "9000" << "admin_127_0_0_1_9000.json";
-        QTest::newRow("other port") << "admin" << "127.0.0.1" << "admin" << "127.0.0.1" << "9000" << "9001" << "admin_127_0_0_1_9001.json";
-        QTest::newRow("before any login, saved port") << "admin" << "127.0.0.1" << "" << "" << "9000" << "" << "admin_127_0_0_1_9000.json";
+        QTest::newRow("login with its port") << "" << "" << "admin" << "127.0.0.1" << "" << "9000" << "admin@127.0.0.1_9000.json";
+        QTest::newRow("other port") << "admin" << "127.0.0.1" << "admin" << "127.0.0.1" << "9000" << "9001" << "admin@127.0.0.1_9001.json";
+        QTest::newRow("before any login, saved port") << "admin" << "127.0.0.1" << "" << "" << "9000" << "" << "admin@127.0.0.1_9000.json";
     }
     void fileOfTheLoginInEffect()
     {
@@ -199,7 +199,12 @@ private slots:
         const auto restore = qScopeGuard([this] { restoreLogin(); });
         const QString older = m_fixture.appPath() + "/admin_127_0_0_1.json";
         const QByteArray shared = "[{\"name\":\"Noon\",\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\"}]},{\"state\":3}]";
-        writeFile(shared);
+        {
+            QFile file(older);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(shared);
+        }
+        const auto removeOlder = qScopeGuard([older] { QFile::remove(older); });
         login.UserName = "admin";
         login.ServerIP = "127.0.0.1";
         QStringList files;
@@ -215,8 +220,8 @@ private slots:
             files << CTourPlanMonitor::planFilePath();
             QCOMPARE(CTourPlanMonitor::planReadPath(), CTourPlanMonitor::planFilePath());
         }
-        QCOMPARE(files, (QStringList{m_fixture.appPath() + "/admin_127_0_0_1_9000.json",
-                                     m_fixture.appPath() + "/admin_127_0_0_1_9001.json"}));
+        QCOMPARE(files, (QStringList{m_fixture.appPath() + "/admin@127.0.0.1_9000.json",
+                                     m_fixture.appPath() + "/admin@127.0.0.1_9001.json"}));
         QFile file(older);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), shared);
@@ -229,6 +234,82 @@ private slots:
             QCOMPARE(text.contains("\"begin\":\"20:00\""), path.endsWith("9000.json"));
             QCOMPARE(text.contains("\"begin\":\"21:00\""), path.endsWith("9001.json"));
             QFile::remove(path);
+        }
+    }
+
+    // Each login has a file of its own: logins whose user, address and port joined with "_"
+    // and dots made "_" read alike keep apart, and one port typed two ways is one login's.
+    void oneFilePerLogin_data()
+    {
+        QTest::addColumn<QStringList>("first"); // user, address, port
+        QTest::addColumn<QStringList>("second");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("user with _, address with a dot")
+            << QStringList{"ops_north", "hq.example", "9000"} << QStringList{"ops", "north.hq.example", "9000"} << false;
+        QTest::newRow("address with _, port") << QStringList{"ops", "hq_1", "9000"} << QStringList{"ops", "hq", "1_9000"} << false;
+        QTest::newRow("@ in user or address") << QStringList{"a@b", "c", "1"} << QStringList{"a", "b@c", "1"} << false;
+        QTest::newRow("an escape typed") << QStringList{"a%40b", "c", "1"} << QStringList{"a@b", "c", "1"} << false;
+        QTest::newRow("dots and underscores") << QStringList{"op", "10.0.0.2", "9000"} << QStringList{"op", "10_0_0_2", "9000"}
+                                              << false;
+        QTest::newRow("zeros before the port") << QStringList{"op", "hq", "09000"} << QStringList{"op", "hq", "9000"} << true;
+        QTest::newRow("blanks around the port") << QStringList{"op", "hq", " 9000 "} << QStringList{"op", "hq", "9000"} << true;
+        QTest::newRow("two ports") << QStringList{"op", "hq", "9000"} << QStringList{"op", "hq", "9001"} << false;
+        QTest::newRow("parent steps") << QStringList{"..", "../x", "9000"} << QStringList{"_", "__x", "9000"} << false;
+    }
+    void oneFilePerLogin()
+    {
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        QFETCH(bool, same);
+        const QString one = CTourPlanMonitor::planFilePath(first.at(0), first.at(1), first.at(2));
+        const QString other = CTourPlanMonitor::planFilePath(second.at(0), second.at(1), second.at(2));
+        QCOMPARE(one == other, same);
+        for (const QString &path : {one, other}) {
+            QCOMPARE(QFileInfo(path).absolutePath(), m_fixture.appPath());
+            QVERIFY2(!QFileInfo(path).fileName().contains(".."), qPrintable(path));
+        }
+    }
+
+    // A file an older version named for the login (its port as typed or as the number) is
+    // moved over to the login's own name at the first reading, whole, and read from there;
+    // the same login typed with another spelling of the port finds it.
+    void olderFileOfTheLoginMovedOnce_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("older");
+        QTest::newRow("as typed") << "09000" << "admin_127_0_0_1_09000.json";
+        QTest::newRow("as the number") << "09000" << "admin_127_0_0_1_9000.json";
+        QTest::newRow("plain port") << "9000" << "admin_127_0_0_1_9000.json";
+    }
+    void olderFileOfTheLoginMovedOnce()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, older);
+        LocalSettings &login = CClient::instance()->localSettings();
+        const auto restore = qScopeGuard([this] { restoreLogin(); });
+        login.UserName = "admin";
+        login.ServerIP = "127.0.0.1";
+        login.ServerPort = typed;
+        const QString own = m_fixture.appPath() + "/admin@127.0.0.1_9000.json";
+        const auto removeOwn = qScopeGuard([own] { QFile::remove(own); });
+        QFile::remove(own);
+        const QByteArray text = "[ {\"name\": \"Noon\", \"taskId\": 2, \"time\": [{\"begin\": \"08:00\", \"end\": \"09:00\"}]},\n"
+                                "  {\"state\": 3, \"note\": \"kept\"} ]\n";
+        QFile file(m_fixture.appPath() + '/' + older);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        QCOMPARE(CTourPlanMonitor::readState(), 3);
+        QVERIFY(!QFile::exists(file.fileName()));
+        QFile moved(own);
+        QVERIFY(moved.open(QIODevice::ReadOnly));
+        QCOMPARE(moved.readAll(), text);
+        for (const QString &port : {QStringLiteral("9000"), QStringLiteral("09000")}) {
+            login.ServerPort = port;
+            QCOMPARE(CTourPlanMonitor::planReadPath(), own);
+            CTourPlanMonitor monitor;
+            monitor.reloadPlans();
+            QCOMPARE(rows(monitor.model()), QStringList{"Noon|08:00 - 09:00|TourPlanGroup.NotPlaying"});
         }
     }
 

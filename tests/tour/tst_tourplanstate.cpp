@@ -51,7 +51,7 @@ private slots:
 
     void pathOfLogin()
     {
-        QCOMPARE(CTourPlanGroup::planFilePath(), m_dir.path() + QStringLiteral("/op_192_0_2_7.json"));
+        QCOMPARE(CTourPlanGroup::planFilePath(), m_dir.path() + QStringLiteral("/op@192.0.2.7_.json"));
     }
 
     void readAndSave_data()
