@@ -81,6 +81,11 @@ int CClient::closePlaybackSound(void *hWnd)
         return result; // the sound plays on, and stays the playback sound
     }
     registry->m_playbackSoundWnd = nullptr;
+    // Turned off while a seek replaces the stream: the reopened stream stays silent.
+    if (info->m_bReconnect) {
+        info->m_kept.sound = false;
+        info->m_kept.soundOn = false;
+    }
     return 0;
 }
 
@@ -117,7 +122,12 @@ void CClient::stopPlaybackRecord(void *hWnd)
     if (!hWnd)
         return;
     CPlayWndInfo *info = CGlobalRegistry::instance()->m_playbackWnds.value(hWnd, nullptr);
-    if (!info || !info->m_bRecording)
+    if (!info)
+        return;
+    // Stopped while a seek replaces the stream: the reopened stream records nothing.
+    if (info->m_bReconnect)
+        info->m_kept.recording = false;
+    if (!info->m_bRecording)
         return;
     const int result = P_Client_StopRecord(hWnd);
     if (result < 0)
