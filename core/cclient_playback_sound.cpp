@@ -153,7 +153,11 @@ bool CClient::keepPlaybackPurpose(CPlayWndInfo *info)
         // recording with it. A piece whose last pictures did not fit keeps the others, told.
         const int stopped = P_Client_StopRecord(info->m_hWnd);
         if (recordStopRefused(stopped)) {
-            CErrorMessager::instance()->showError(stopped);
+            // On the notice line: a range's end and the file watch come from reports that go
+            // on arriving, and a box would run them under itself.
+            FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(
+                CDeviceManager::getChannelFullName(info->m_strChannelId),
+                refusalText(LANGKEY("Tip.Playback recording not stopped: %1"), stopped)));
             return false;
         }
         if (stopped == P_CLIENT_ERR_FAILED)

@@ -14,6 +14,7 @@
 #include "cclient.h"
 #include "cclientprivate.h"
 #include "cdevicemanager.h"
+#include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "clock.h"
@@ -179,6 +180,31 @@ private slots:
         // The next file cannot be made: the window and the notice line say so, once.
         row("playback paused", "piece length", "P_Client_StartRecord", P_CLIENT_ERR_FAILED, "told");
         row("playback playing", "seek", "P_Client_StartRecord", P_CLIENT_ERR_FAILED, "told");
+    }
+
+    // The end of a range moves the window on by itself: a recording piece whose stop the SDK
+    // refuses there is told on the notice line, never in a box (more reports run under a box).
+    void refusedPieceStopAtTheNextRangeOpensNoBox()
+    {
+        void *w = reinterpret_cast<void *>(m_nextPlaybackWindow++);
+        CPlayWndInfo *info = reg()->getPlaybackWndInfo(w);
+        QVERIFY(client()->playbackSegments(w, kPlaybackChannel, {{at(8, 0), at(8, 30)}, {at(9, 0), at(9, 30)}}, 1,
+                                           16, 0));
+        QTRY_VERIFY(streamIn(w).framesDelivered > 0);
+        const int firstHandle = info->m_nPlayHandle;
+        client()->startPlaybackRecord(w);
+        QVERIFY(info->m_bRecording);
+        QSignalSpy errors(CErrorMessager::instance(), &CErrorMessager::sig_showError);
+        CorsettControl::scriptResult("P_Client_StopRecord", P_CLIENT_ERR_LOGIN_DEVICE);
+
+        CorsettControl::finishPlayback(firstHandle);
+        QTRY_VERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != firstHandle);
+        QCOMPARE(errors.count(), 0);
+        QVERIFY(ModalSeam::requests().isEmpty());
+        QCOMPARE(FancyMessageBox::instance()->text(),
+                 QStringLiteral("%1: %2").arg(CDeviceManager::getChannelFullName(kPlaybackChannel),
+                                              CClient::refusalText(LANGKEY("Tip.Playback recording not stopped: %1"),
+                                                                   P_CLIENT_ERR_LOGIN_DEVICE)));
     }
 
     // The operator stops the recording or turns the sound off after a seek and before its
