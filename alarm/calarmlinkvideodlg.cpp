@@ -230,6 +230,29 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item, const QString &sourceI
         show();
         qCDebug(lcAlarm) << "Show";
     }
+    const auto turnToPreset = [this, client](const QString &cameraId, bool online, int prePoint) {
+        // Preset 0: the policy names no preset, and the camera stays where it is. Without the
+        // PTZ right the camera stays too; an alarm is no operator's action, so no box stands in
+        // the way: the notice line says it.
+        if (online && prePoint != 0) {
+            int code = 0;
+            const ChannelRight right = client->channelRight(shownChannel(cameraId), P_CLIENT_RIGHT_PTZ, &code);
+            if (right == ChannelRight::Held) {
+                qCDebug(lcAlarm) << "preset_go" << cameraId << ":" << prePoint;
+                client->ptzControl(cameraId, 14, prePoint);
+            } else if (right != ChannelRight::NotHeld) {
+                // No answer on the right (no link, say): not called a missing right.
+                qCDebug(lcAlarm) << "preset not moved, PTZ right not checked" << cameraId << code;
+                FancyMessageBox::showMessage(
+                    CInitLanguage::text(LANGKEY("Tip.Alarm linkage: PTZ right of %1 not checked (%2)"))
+                        .arg(sourceText(cameraId), QString::number(code)));
+            } else {
+                qCDebug(lcAlarm) << "preset not moved, no PTZ right" << cameraId << ":" << prePoint;
+                FancyMessageBox::showMessage(
+                    CInitLanguage::text(LANGKEY("Tip.Alarm linkage: no PTZ right to move %1 to its preset")).arg(sourceText(cameraId)));
+            }
+        }
+    };
     const int stream = client->localSettings().UseAccessory ? 2 : 1;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     int started = 0;
@@ -243,6 +266,8 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item, const QString &sourceI
         // elsewhere stays there, undisturbed.
         if (isHidden() && playsOutside(shownChannel(cameraId), m_grid)) {
             qCDebug(lcAlarm) << "left to the window that shows it" << cameraId;
+            // The camera still turns to the alarm's preset.
+            turnToPreset(cameraId, client->isOnline(cameraId), policy.prePoint);
             continue;
         }
         // A camera is online as its device is (the model answers for channel ids too).
@@ -269,27 +294,7 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item, const QString &sourceI
             client->onOpenVideo(record->m_hWnd, cameraId, stream, 3, QString());
         record->m_nOpenTime = staySecond();
         record->m_nStayTime = policy.stay;
-        // Preset 0: the policy names no preset, and the camera stays where it is. Without the
-        // PTZ right the camera stays too; an alarm is no operator's action, so no box stands in
-        // the way: the notice line says it.
-        if (online && policy.prePoint != 0) {
-            int code = 0;
-            const ChannelRight right = client->channelRight(shownChannel(cameraId), P_CLIENT_RIGHT_PTZ, &code);
-            if (right == ChannelRight::Held) {
-                qCDebug(lcAlarm) << "preset_go" << cameraId << ":" << policy.prePoint;
-                client->ptzControl(cameraId, 14, policy.prePoint);
-            } else if (right != ChannelRight::NotHeld) {
-                // No answer on the right (no link, say): not called a missing right.
-                qCDebug(lcAlarm) << "preset not moved, PTZ right not checked" << cameraId << code;
-                FancyMessageBox::showMessage(
-                    CInitLanguage::text(LANGKEY("Tip.Alarm linkage: PTZ right of %1 not checked (%2)"))
-                        .arg(sourceText(cameraId), QString::number(code)));
-            } else {
-                qCDebug(lcAlarm) << "preset not moved, no PTZ right" << cameraId << ":" << policy.prePoint;
-                FancyMessageBox::showMessage(
-                    CInitLanguage::text(LANGKEY("Tip.Alarm linkage: no PTZ right to move %1 to its preset")).arg(sourceText(cameraId)));
-            }
-        }
+        turnToPreset(cameraId, online, policy.prePoint);
         ++started;
         startedWindow = policy.window;
     }

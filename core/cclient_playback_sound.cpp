@@ -81,6 +81,11 @@ int CClient::closePlaybackSound(void *hWnd)
         return result; // the sound plays on, and stays the playback sound
     }
     registry->m_playbackSoundWnd = nullptr;
+    // Turned off while a seek replaces the stream: the reopened stream stays silent.
+    if (info->m_bReconnect) {
+        info->m_kept.sound = false;
+        info->m_kept.soundOn = false;
+    }
     return 0;
 }
 
@@ -117,7 +122,12 @@ void CClient::stopPlaybackRecord(void *hWnd)
     if (!hWnd)
         return;
     CPlayWndInfo *info = CGlobalRegistry::instance()->m_playbackWnds.value(hWnd, nullptr);
-    if (!info || !info->m_bRecording)
+    if (!info)
+        return;
+    // Stopped while a seek replaces the stream: the reopened stream records nothing.
+    if (info->m_bReconnect)
+        info->m_kept.recording = false;
+    if (!info->m_bRecording)
         return;
     const int result = P_Client_StopRecord(hWnd);
     if (result < 0)
@@ -143,7 +153,11 @@ bool CClient::keepPlaybackPurpose(CPlayWndInfo *info)
         // recording with it. A piece whose last pictures did not fit keeps the others, told.
         const int stopped = P_Client_StopRecord(info->m_hWnd);
         if (recordStopRefused(stopped)) {
-            CErrorMessager::instance()->showError(stopped);
+            // On the notice line: a range's end and the file watch come from reports that go
+            // on arriving, and a box would run them under itself.
+            FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(
+                CDeviceManager::getChannelFullName(info->m_strChannelId),
+                refusalText(LANGKEY("Tip.Playback recording not stopped: %1"), stopped)));
             return false;
         }
         if (stopped == P_CLIENT_ERR_FAILED)

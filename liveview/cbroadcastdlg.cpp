@@ -358,6 +358,11 @@ void CBroadcastDlg::conversionEnded(int code, const QString &pcm)
         warn("Tip.Audio file conversion failed");
         return;
     }
+    // A broadcast started meanwhile (another box's dialog): it runs alone.
+    if (g_running) {
+        warn("Tip.already start CameraIntercom.");
+        return;
+    }
     // Every camera unticked meanwhile: nobody to broadcast to.
     if (m_targets.isEmpty()) {
         warn(LANGKEY("Tip.Broadcast has no target"));

@@ -778,6 +778,9 @@ private slots:
             m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
         QVERIFY(m_dlg->isHidden());
         QCOMPARE(cameraIn(m_dlg->grid(), 1), QString("D1001C03"));
+        // The camera left to the live window still turns to the alarm's preset.
+        if (liveFirst)
+            QCOMPARE(presetCalls(), (QStringList{"D1001C01:14:3", "D1001C03:14:255"}));
         QCoreApplication::processEvents();
         QCOMPARE(liveStreams(), before);
         advance(50); // every stay is over

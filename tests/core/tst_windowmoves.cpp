@@ -14,6 +14,7 @@
 #include "cclient.h"
 #include "cclientprivate.h"
 #include "cdevicemanager.h"
+#include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "clock.h"
@@ -179,6 +180,77 @@ private slots:
         // The next file cannot be made: the window and the notice line say so, once.
         row("playback paused", "piece length", "P_Client_StartRecord", P_CLIENT_ERR_FAILED, "told");
         row("playback playing", "seek", "P_Client_StartRecord", P_CLIENT_ERR_FAILED, "told");
+    }
+
+    // The end of a range moves the window on by itself: a recording piece whose stop the SDK
+    // refuses there is told on the notice line, never in a box (more reports run under a box).
+    void refusedPieceStopAtTheNextRangeOpensNoBox()
+    {
+        void *w = reinterpret_cast<void *>(m_nextPlaybackWindow++);
+        CPlayWndInfo *info = reg()->getPlaybackWndInfo(w);
+        QVERIFY(client()->playbackSegments(w, kPlaybackChannel, {{at(8, 0), at(8, 30)}, {at(9, 0), at(9, 30)}}, 1,
+                                           16, 0));
+        QTRY_VERIFY(streamIn(w).framesDelivered > 0);
+        const int firstHandle = info->m_nPlayHandle;
+        client()->startPlaybackRecord(w);
+        QVERIFY(info->m_bRecording);
+        QSignalSpy errors(CErrorMessager::instance(), &CErrorMessager::sig_showError);
+        CorsettControl::scriptResult("P_Client_StopRecord", P_CLIENT_ERR_LOGIN_DEVICE);
+
+        CorsettControl::finishPlayback(firstHandle);
+        QTRY_VERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != firstHandle);
+        QCOMPARE(errors.count(), 0);
+        QVERIFY(ModalSeam::requests().isEmpty());
+        QCOMPARE(FancyMessageBox::instance()->text(),
+                 QStringLiteral("%1: %2").arg(CDeviceManager::getChannelFullName(kPlaybackChannel),
+                                              CClient::refusalText(LANGKEY("Tip.Playback recording not stopped: %1"),
+                                                                   P_CLIENT_ERR_LOGIN_DEVICE)));
+    }
+
+    // The operator stops the recording or turns the sound off after a seek and before its
+    // reopen: the reopened stream neither records nor plays the sound.
+    void turnedOffBeforeTheSeekReopens_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("recording") << QStringLiteral("recording");
+        QTest::newRow("sound") << QStringLiteral("sound");
+    }
+    void turnedOffBeforeTheSeekReopens()
+    {
+        QFETCH(QString, what);
+        void *w = reinterpret_cast<void *>(m_nextPlaybackWindow++);
+        CPlayWndInfo *info = reg()->getPlaybackWndInfo(w);
+        QVERIFY(client()->playbackSegments(w, kPlaybackChannel, {{at(8, 0), at(8, 30)}}, 1, 16, 0));
+        QTRY_VERIFY(streamIn(w).framesDelivered > 0);
+        const int firstHandle = info->m_nPlayHandle;
+        QCOMPARE(client()->openPlaybackSound(w), 0);
+        client()->startPlaybackRecord(w);
+        QVERIFY(info->m_bRecording);
+        m_clock.advance(2000);
+
+        QCOMPARE(client()->seekPlayback(w, at(8, 10)), 0);
+        // The close of the sought stream is not reported yet.
+        QCOMPARE(info->m_nPlayHandle, firstHandle);
+        if (what == "recording") {
+            client()->stopPlaybackRecord(w);
+        } else {
+            QCOMPARE(client()->closePlaybackSound(w), 0);
+            info->m_bSound = false; // as the playback bar's sound switch leaves it
+        }
+        CorsettControl::clearCalls();
+        QTRY_VERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != firstHandle);
+        QTRY_VERIFY(streamIn(w).handle == info->m_nPlayHandle);
+        if (what == "recording") {
+            QVERIFY(!info->m_bRecording);
+            QCOMPARE(lastCall("P_Client_StartRecord", w), -1);
+            // Still on: the sound plays on the reopened stream.
+            QCOMPARE(reg()->m_playbackSoundWnd, w);
+        } else {
+            QVERIFY(!info->m_bSound);
+            QVERIFY(reg()->m_playbackSoundWnd != w);
+            QCOMPARE(lastCall("P_Client_OpenSound", w), -1);
+            QVERIFY(info->m_bRecording);
+        }
     }
 
     void recordingAndSoundAcrossMoves()

@@ -837,6 +837,42 @@ private slots:
         QFile::remove(out);
     }
 
+    // Another box's dialog starts the intercom while this one converts: the conversion's end
+    // starts nothing over the broadcast that runs, and says so.
+    void conversionEndsWhileAnotherDialogBroadcasts()
+    {
+        platform::RecordingLauncher launcher;
+        platform::setLauncher(&launcher);
+        const auto back = qScopeGuard([] { platform::setLauncher(nullptr); });
+        CBroadcastDlg::setConverterProgram("sh");
+        QTemporaryDir dir;
+        CBroadcastDlg dlg;
+        CBroadcastDlg other;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        item("D1004")->setCheckState(Qt::Checked);
+        dlg.fileField()->setText(dir.filePath("long.mp3"));
+        dlg.startButton()->click();
+        QVERIFY(dlg.isConverting());
+
+        other.typeBox()->setCurrentIndex(1);
+        other.startButton()->click();
+        QVERIFY(CBroadcastDlg::isRunning());
+
+        const QStringList args = launcher.requests().first().arguments;
+        const QString out = args.at(args.size() - 2);
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1600, '\0'));
+        f.close();
+        launcher.finishRunning(0);
+        QVERIFY(!dlg.isConverting());
+        QCOMPARE(argsOf("P_Client_StartTalkBroadcast"), QStringList{"0,"});
+        QCOMPARE(messages(), QStringList{langText("Tip.already start CameraIntercom.")});
+        other.onStopBroadcast(false);
+        QFile::remove(out);
+    }
+
     void failedConversionsAreReported_data()
     {
         QTest::addColumn<QString>("name");
