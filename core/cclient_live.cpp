@@ -1175,9 +1175,14 @@ void CClient::onStopLocalRecord(void *hWnd)
     if (!hWnd)
         return;
     CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(hWnd);
-    if (info)
-        info->m_bRecordingDue = false; // stopped in a countdown: nothing begins at the reopen
-    if (!info || !info->m_bRecording)
+    if (!info)
+        return;
+    // Stopped while the window waits (its countdown, its device): nothing begins at the reopen.
+    info->m_bRecordingDue = false;
+    info->m_kept.recording = false;
+    if (info->m_pOfflineEntry)
+        info->m_pOfflineEntry->recording = false;
+    if (!info->m_bRecording)
         return;
     finishLocalRecord(info);
 }
