@@ -593,11 +593,14 @@ private:
     void restorePurpose(CPlayWndInfo *info, const QString &channelId, int nSubType);
     // A refused switch of a window's channel text at an open, on the notice line.
     void tellTextNotSwitched(const QString &channelId, int code);
-    // Closes every window of the channel for an open on its other stream, each keeping what it
-    // did; the windows besides hWnd, to be opened again.
+    // Closes every window that plays the channel for an open on its other stream, each keeping
+    // what it did; the windows besides hWnd, to be opened again. Windows that wait for the
+    // channel go on waiting.
     QList<void *> closeForOtherStream(CChannel *node, void *hWnd);
-    // Opens each closed window again as its owner's, on the stream given (0: the one it had).
-    void reopenSwitchedWindows(const QList<void *> &windows, const QString &channelId, int stream);
+    // Opens each closed window again as its owner's, on the stream given (0: the one it had); the
+    // windows that wait for the channel, but hWnd, wait for that stream.
+    void reopenSwitchedWindows(const QList<void *> &windows, const QString &channelId, int stream,
+                               void *hWnd = nullptr);
     bool showsChannel(void *hWnd, const QString &channelId) const;
     // Turns the playback sound off before another audio source starts; false when the SDK
     // refused (told), and the playback sound plays on.

@@ -248,15 +248,17 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     // The channel's other windows, closed to show one stream at a time: each is its owner's
     // again with what it did, on the stream the channel plays once this open is over.
     QList<void *> switched;
-    const auto reopenSwitched = qScopeGuard([this, &switched, hWnd, sChannelId, info] {
-        if (!switched.isEmpty())
-            reopenSwitchedWindows(switched, sChannelId, showsChannel(hWnd, sChannelId) ? info->m_nStream : 0);
+    bool streamSwitched = false;
+    const auto reopenSwitched = qScopeGuard([this, &switched, &streamSwitched, hWnd, sChannelId, info] {
+        if (streamSwitched)
+            reopenSwitchedWindows(switched, sChannelId, showsChannel(hWnd, sChannelId) ? info->m_nStream : 0, hWnd);
     });
     if (node->status() != 0) {
         const int current = node->videoAdjust()->stream;
         // A channel that plays in no window shows no stream: windows that wait for it stay.
         if ((nSubType == 1 || nSubType == 4) && current != 0 && current != nStream && playsInAnyWindow(node)) {
             switched = closeForOtherStream(node, hWnd);
+            streamSwitched = true;
             // A box told a refusal meanwhile: the organisation may have come again without it.
             node = registry->findChannelNode(sChannelId);
             // A stop refused (told) in any of its windows: the channel keeps the stream it has,
@@ -531,13 +533,33 @@ QList<void *> CClient::closeForOtherStream(CChannel *node, void *hWnd)
         if (wnd != hWnd)
             others << wnd;
     }
-    onCloseVideo(node->id());
+    // A window that waits for the channel (its open refused at its device's return) keeps its
+    // wait and what it did: it opens on the stream the channel plays at its next try.
+    const registrylinks::ReopenHold hold;
+    const QMap<int, WndHandle> windows = node->playHandles();
+    for (WndHandle wnd : windows)
+        if (CPlayWndInfo *info = registry->getPlayWndInfo(static_cast<void *>(wnd)))
+            closeLiveWindow(info);
     return others;
 }
 
-void CClient::reopenSwitchedWindows(const QList<void *> &windows, const QString &channelId, int stream)
+void CClient::reopenSwitchedWindows(const QList<void *> &windows, const QString &channelId, int stream,
+                                    void *hWnd)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
+    if (stream > 0) {
+        // Those that wait for the channel are tried again on its stream: a try on the stream they
+        // had would close the channel's windows again.
+        for (OfflineReconnectEntry *entry : registry->pendingReconnects()) {
+            CPlayWndInfo *info = registry->m_liveWnds.value(entry->wnd, registry->m_popupWnds.value(entry->wnd));
+            if (entry->wnd == hWnd || entry->channelId != channelId || !info || info->m_pOfflineEntry != entry
+                || (entry->subType != 1 && entry->subType != 4))
+                continue;
+            entry->stream = stream;
+            info->m_kept.stream = stream;
+            info->m_nStream = stream;
+        }
+    }
     for (void *wnd : windows) {
         CPlayWndInfo *info = registry->m_liveWnds.value(wnd, registry->m_popupWnds.value(wnd));
         // Its stop refused, closed or given other video meanwhile, or gone: left as it is.
@@ -1175,9 +1197,14 @@ void CClient::onStopLocalRecord(void *hWnd)
     if (!hWnd)
         return;
     CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(hWnd);
-    if (info)
-        info->m_bRecordingDue = false; // stopped in a countdown: nothing begins at the reopen
-    if (!info || !info->m_bRecording)
+    if (!info)
+        return;
+    // Stopped while the window waits (its countdown, its device): nothing begins at the reopen.
+    info->m_bRecordingDue = false;
+    info->m_kept.recording = false;
+    if (info->m_pOfflineEntry)
+        info->m_pOfflineEntry->recording = false;
+    if (!info->m_bRecording)
         return;
     finishLocalRecord(info);
 }

@@ -113,6 +113,10 @@ QMenu *CDisplayBox::buildWndMenu(void *hWnd)
         addItem(menu, LANGKEY("Video.CloseAllWindows"), CloseAllWindows);
     if (live || waitsToReopen(rec))
         addItem(menu, LANGKEY("Video.CloseWindow"), CloseWindow);
+    // A window waiting for its device records again when it plays: its recording is stopped
+    // from here too.
+    if (!live && waitsToReopen(rec) && rec->purpose().recording)
+        addItem(menu, LANGKEY("Video.Record"), Record, true, true);
     if (live) {
         // The audio item follows the tour setting and the tour menu the audio setting.
         if (dev && dev->manufacturer() != 2 && settings.SupportTour)
@@ -128,7 +132,8 @@ QMenu *CDisplayBox::buildWndMenu(void *hWnd)
         menu->addSeparator();
         addItem(menu, LANGKEY("Video.LocalRange"), LocalRange, true, rec->m_bLocalRange);
         addItem(menu, LANGKEY("Video.Capture"), Capture);
-        addItem(menu, LANGKEY("Video.Record"), Record, true, rec->m_bRecording);
+        // Ticked in its countdown too, where a piece that ended begins again at the reopen.
+        addItem(menu, LANGKEY("Video.Record"), Record, true, rec->purpose().recording);
         menu->addSeparator();
     }
     addItem(menu, LANGKEY("Floating"), Floating, true, hWnd && m_grid->IsWndFloating(hWnd));
@@ -236,10 +241,10 @@ void CDisplayBox::onRecord(bool on)
     else
         client->onStopLocalRecord(h);
     CPlayWndInfo *rec = playWndRecord(h);
-    CDevice *dev = rec ? CDeviceManager::getDeviceOfChannel(rec->m_strChannelId) : nullptr;
+    CDevice *dev = rec ? CDeviceManager::getDeviceOfChannel(rec->purpose().channelId) : nullptr;
     // A recording that did not start (its file cannot be written), or whose stop the SDK
     // refused, was reported by the call.
-    if (!dev || rec->m_bRecording != on)
+    if (!dev || rec->purpose().recording != on)
         return;
     QString text = CInitLanguage::text(on ? LANGKEY("Tip.Device[%s] starts recording")
                                : LANGKEY("Tip.Device[%s] stops recording"));

@@ -159,6 +159,7 @@ private slots:
     void windowsBackWithTheLink();
     void waitingWindowKeepsWhatItDid_data();
     void waitingWindowKeepsWhatItDid();
+    void waitingWindowFollowsAStreamSwitch();
     void countdownReopenRefusedAtOnce_data();
     void countdownReopenRefusedAtOnce();
     void reopenRefusedAtOnce_data();
@@ -2683,6 +2684,60 @@ void TestLive::waitingWindowKeepsWhatItDid()
     }
     QVERIFY(registry()->pendingReconnects().isEmpty());
     client()->onStopLocalRecord(a);
+}
+
+// A window still waiting after its device's return (its open refused there) while the channel
+// plays in another window: the operator shows the channel on its other stream elsewhere. The
+// waiting window keeps waiting with what it did, on the stream the channel plays now, and opens
+// with its recording at its next try.
+void TestLive::waitingWindowFollowsAStreamSwitch()
+{
+    registrylinks::setReopener({}); // reopens go through the facade
+    const auto restore = qScopeGuard([] {
+        CorsettControl::setDeviceOnline("D1002", true);
+        registrylinks::setReopener([](void *, const QString &, int, int, const QString &) {});
+    });
+    const QString folder = m_dir.path() + "/waiting-switch";
+    QVERIFY(QDir().mkpath(folder));
+    client()->localSettings().RecordPath = folder;
+    const QString channel = "D1002C02";
+    void *waiting = openPlaying(56, channel);
+    void *playing = openPlaying(57, channel);
+    QTRY_VERIFY(streamOpened(waiting) && streamOpened(playing));
+    CPlayWndInfo *rw = registry()->getPlayWndInfo(waiting);
+    client()->onStartLocalRecord(waiting);
+    QVERIFY(rw->m_bRecording);
+    QTRY_VERIFY(QFileInfo(rw->m_strRecordFile).size() > 0);
+    m_clock.advance(2000);
+    CorsettControl::setDeviceOnline("D1002", false);
+    QTRY_VERIFY(rw->isOfflineWatching() && registry()->getPlayWndInfo(playing)->isOfflineWatching());
+    // The first open at the return is refused: the first window waited longest.
+    CorsettControl::clearCalls();
+    CorsettControl::scriptResult("P_Client_ConnectRealPlay_V2", P_CLIENT_ERR_LOGIN_DEVICE);
+    CorsettControl::setDeviceOnline("D1002", true);
+    QTRY_VERIFY(registry()->getPlayWndInfo(playing)->m_nPlayHandle > 0);
+    QCOMPARE(rw->m_nPlayHandle, 0);
+    QVERIFY(rw->isOfflineWatching());
+
+    void *other = openPlaying(58, channel, 2);
+    QTRY_VERIFY(streamOpened(other));
+    // Still waiting, with what it did.
+    QVERIFY(rw->inUse());
+    QCOMPARE(rw->purpose().channelId, channel);
+    QVERIFY(rw->purpose().recording);
+    for (int i = 0; i < 20 && !(rw->m_nState == 1 && rw->m_nPlayHandle > 0); ++i) {
+        m_clock.advance(1000);
+        QTest::qWait(20);
+    }
+    QTRY_VERIFY(rw->m_nState == 1 && rw->m_nPlayHandle > 0);
+    QCOMPARE(rw->m_nStream, 2);
+    QVERIFY(rw->m_bRecording);
+    QTRY_VERIFY(QFileInfo(rw->m_strRecordFile).size() > 0);
+    // The channel shows one stream in every window.
+    QCOMPARE(registry()->getPlayWndInfo(playing)->m_nStream, 2);
+    QVERIFY(registry()->getPlayWndInfo(playing)->m_nPlayHandle > 0);
+    QVERIFY(registry()->pendingReconnects().isEmpty());
+    client()->onStopLocalRecord(waiting);
 }
 
 void TestLive::countdownReopenRefusedAtOnce_data()

@@ -169,6 +169,9 @@ private slots:
         // The device back, its first open refused: the watch tries again until it plays.
         row("live waiting", "reopen", open, P_CLIENT_ERR_LOGIN_DEVICE);
         row("live waiting", "reopen", open, P_CLIENT_ERR_DEVICE_OFFLINE);
+        // Still waiting after that refusal, while another window plays the channel, which the
+        // operator then shows on its other stream in a third.
+        row("live waiting", "stream switch elsewhere", open, P_CLIENT_ERR_LOGIN_DEVICE);
         for (const QString state : {"playback playing", "playback paused", "playback single frame"}) {
             row(state, "piece length");
             row(state, "seek");
@@ -281,6 +284,12 @@ void TestWindowMoves::liveRow(const QString &state, const QString &move, const Q
     const QString first = info->m_strRecordFile;
     QTRY_VERIFY(QFileInfo(first).size() > 0);
     m_clock.advance(2000); // a next file gets a name of its own
+    void *beside = nullptr;
+    if (move == "stream switch elsewhere") {
+        beside = newLiveWindow();
+        client()->onOpenVideo(beside, kLiveChannel, 1, 1);
+        QTRY_VERIFY(streamIn(beside).handle != 0);
+    }
 
     if (state == "live countdown") {
         CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_MTS_DISCONNECT, QByteArray(), firstHandle,
@@ -305,6 +314,12 @@ void TestWindowMoves::liveRow(const QString &state, const QString &move, const Q
             m_clock.advance(7000);
         else
             CorsettControl::setDeviceOnline(kLiveDevice, true);
+    } else if (move == "stream switch elsewhere") {
+        CorsettControl::setDeviceOnline(kLiveDevice, true);
+        QTRY_VERIFY(reg()->getPlayWndInfo(beside)->m_nPlayHandle > 0);
+        QVERIFY(info->isOfflineWatching());
+        client()->onOpenVideo(newLiveWindow(), kLiveChannel, 2, 1);
+        stream = 2;
     } else if (move == "stream switch") {
         // The live box's switch at a split change or a maximise.
         client()->onOpenVideo(h, kLiveChannel, 2, 1);

@@ -359,6 +359,78 @@ private slots:
         QCOMPARE(shape(menu.data(), m_box->fluencyMenu()), items);
     }
 
+    // A recording window that waits to play again (its device gone, or a piece that ended in its
+    // reconnect countdown) records again at the reopen: its menu shows Record ticked, and the
+    // operator's pick ends the recording, so the reopened window plays without one.
+    void waitingWindowRecordingStopsFromTheMenu_data()
+    {
+        QTest::addColumn<QString>("waits");
+        QTest::addColumn<QString>("items");
+        QTest::newRow("offline device") << "offline" << "2,1,5,3,T";
+        QTest::newRow("piece ended in the countdown") << "countdown" << "2,1,6,F,|,10,4,5,|,3,T";
+    }
+    void waitingWindowRecordingStopsFromTheMenu()
+    {
+        QFETCH(QString, waits);
+        QFETCH(QString, items);
+        LocalSettings &settings = CClient::instance()->localSettings();
+        auto restore = qScopeGuard([&settings] {
+            settings.RecordSize = 300;
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+        });
+        void *h = play(0, "D1002C01");
+        CPlayWndInfo *r = rec(h);
+        QVERIFY(r->m_nPlayHandle > 0);
+        choose(5);
+        QVERIFY(r->m_bRecording);
+        const QString first = r->m_strRecordFile;
+        QTRY_VERIFY(QFileInfo(first).size() > 0);
+        if (waits == "offline") {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
+            QTRY_VERIFY(r->isOfflineWatching());
+        } else {
+            r->setReconnectInterval(600000);
+            CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_DEVICE_OFFLINE, QByteArray(),
+                                        r->m_nPlayHandle, QByteArray());
+            QTRY_VERIFY(r->isReconnecting());
+            settings.RecordSize = 1;
+            QTRY_VERIFY_WITH_TIMEOUT((CClient::instance()->onCheckRecode(), r->m_bRecordingDue), 20000);
+        }
+        QVERIFY(!r->m_bRecording);
+        QScopedPointer<QMenu> menu(m_box->buildWndMenu(h));
+        QCOMPARE(shape(menu.data(), m_box->fluencyMenu()), items);
+        for (QAction *a : menu->actions())
+            if (a->data().toInt() == 5)
+                QVERIFY(a->isChecked());
+        menu.reset();
+
+        QSignalSpy log(CClient::instance(), SIGNAL(sysLog(int,QString)));
+        g_wantedData = 5;
+        QSubWidget *surface = grid()->GetSubWidget(h);
+        QTest::mouseClick(surface, Qt::RightButton, {}, surface->rect().center());
+        QVERIFY(!r->purpose().recording);
+        QCOMPARE(log.count(), 1);
+        QString off = langText("Tip.Device[%s] stops recording");
+        off.replace("%s", CDeviceManager::getDevice(QStringLiteral("D1002"))->name());
+        QCOMPARE(log.first().at(1).toString(), off);
+
+        // It plays again, with no recording.
+        CorsettControl::clearCalls();
+        if (waits == "offline") {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+        } else {
+            r->setReconnectInterval(20);
+            CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArray("D1002C01"));
+        }
+        QTRY_VERIFY(r->m_nState == 1 && r->m_nPlayHandle > 0);
+        QTRY_VERIFY(!CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2")).isEmpty());
+        QCoreApplication::processEvents();
+        QVERIFY(!r->m_bRecording);
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_StartRecord")).isEmpty());
+        QVERIFY(QFileInfo(first).size() > 0);
+        CClient::instance()->onCloseVideo(h);
+    }
+
     // A window that waits for its stream or its offline device, alone in the box, is closed by
     // a right click on it: the window's close and close all are offered, and either ends the
     // wait, so the device's return opens nothing.
