@@ -544,7 +544,10 @@ void CClient::reopenSwitchedWindows(const QList<void *> &windows, const QString 
         if (!info || !info->m_kept.valid || info->m_kept.channelId != channelId || info->m_nPlayHandle != 0
             || info->m_nState != 0 || info->m_pOfflineEntry)
             continue;
-        if (!QWidget::find(WId(wnd))) {
+        const QWidget *widget = QWidget::find(WId(wnd));
+        // An alarm video in the hidden alarm window is nobody's to watch: the channel stays
+        // with the window asked for, which shows it now.
+        if (!widget || (stream > 0 && info->m_kept.openType == 3 && !widget->window()->isVisible())) {
             info->m_kept = WndPurpose();
             continue;
         }

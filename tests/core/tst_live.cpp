@@ -401,6 +401,9 @@ void TestLive::otherStreamReopensTheChannelsWindows()
     static int s_window = 60;
     const int first = s_window;
     s_window += 3;
+    // An alarm window that is shown: a hidden one is nobody's to watch, and is not reopened.
+    if (otherType == 3)
+        window(first)->show();
     void *other = openPlaying(first, channel, before, otherType);
     void *second = openPlaying(first + 1, channel, before, 1);
     CPlayWndInfo *otherRecord = otherType == 3 ? registry()->getPopupWndInfo(other) : registry()->getPlayWndInfo(other);
