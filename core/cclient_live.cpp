@@ -566,7 +566,10 @@ void CClient::reopenSwitchedWindows(const QList<void *> &windows, const QString 
         if (!info || !info->m_kept.valid || info->m_kept.channelId != channelId || info->m_nPlayHandle != 0
             || info->m_nState != 0 || info->m_pOfflineEntry)
             continue;
-        if (!QWidget::find(WId(wnd))) {
+        const QWidget *widget = QWidget::find(WId(wnd));
+        // An alarm video in the hidden alarm window is nobody's to watch: the channel stays
+        // with the window asked for, which shows it now.
+        if (!widget || (stream > 0 && info->m_kept.openType == 3 && !widget->window()->isVisible())) {
             info->m_kept = WndPurpose();
             continue;
         }
@@ -1085,8 +1088,9 @@ void CClient::onTalk(QString devID)
             record->m_bSound = false;
         }
     }
+    // A handle is 0 or more; every negative result is an error code, never kept as a handle.
     const int result = P_Client_StartTalk(devID.toLocal8Bit().constData(), 0, 0);
-    if (result >= 0 || result == -300) {
+    if (result >= 0) {
         device->talking = true;
         device->talkHandle = result;
         registry->m_talkDeviceId = device->id();
@@ -1111,8 +1115,8 @@ int CClient::closeTalk(QString devID)
     // The running talk goes by the handle kept with it: its device may have left the
     // organisation, or come back as a new node that knows no talk.
     const bool running = !devID.isEmpty() && devID == registry->m_talkDeviceId;
-    if (!device && !running)
-        return 0;
+    if (!running)
+        return 0; // no talk of this device runs: no handle to stop
     const int result = P_Client_StopTalk(device && device->talking ? device->talkHandle : registry->m_talkHandle);
     // -111: the SDK ended the talk itself (its device went away, say); it is over all the same.
     if (stopRefused(result)) {
@@ -1132,9 +1136,10 @@ int CClient::closeTalk(QString devID)
 void CClient::onTalkEnded(const QString &deviceId, int handle, int code)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
-    // Another talk, or one already over: nothing of the running talk changes.
+    // Another talk, or one already over: nothing of the running talk changes. The running
+    // talk's handle may be 0, a handle like any other.
     if (registry->m_talkDeviceId.isEmpty() || registry->m_talkDeviceId != deviceId
-        || (handle > 0 && registry->m_talkHandle > 0 && handle != registry->m_talkHandle))
+        || (handle > 0 && handle != registry->m_talkHandle))
         return;
     if (CDevice *device = CDeviceManager::getDevice(deviceId)) {
         device->talking = false;

@@ -745,6 +745,7 @@ private slots:
         QTest::newRow("live on the alarm's stream") << 1 << true;
         QTest::newRow("live on the other stream") << 2 << true;
         QTest::newRow("live opened during the alarm") << 1 << false;
+        QTest::newRow("live opened during the alarm on the other stream") << 2 << false;
     }
     void hiddenWindowLeavesTheLiveWindowAlone()
     {

@@ -121,6 +121,8 @@ private slots:
     void talkTheSdkNoLongerKnowsEnds();
     void talkEndedByTheSdk_data();
     void talkEndedByTheSdk();
+    void talkStartResult_data();
+    void talkStartResult();
     void soundOfAStreamTheSdkForgotIsOff();
     void fluencyAndText();
     void refusedTextAndZoomAreNotKept();
@@ -402,6 +404,9 @@ void TestLive::otherStreamReopensTheChannelsWindows()
     static int s_window = 60;
     const int first = s_window;
     s_window += 3;
+    // An alarm window that is shown: a hidden one is nobody's to watch, and is not reopened.
+    if (otherType == 3)
+        window(first)->show();
     void *other = openPlaying(first, channel, before, otherType);
     void *second = openPlaying(first + 1, channel, before, 1);
     CPlayWndInfo *otherRecord = otherType == 3 ? registry()->getPopupWndInfo(other) : registry()->getPlayWndInfo(other);
@@ -1433,6 +1438,58 @@ void TestLive::talkEndedByTheSdk()
     } else {
         QVERIFY(device->talking);
         QCOMPARE(registry()->m_talkDeviceId, QString("D1001"));
+    }
+}
+
+// What the talk start returns: a handle of 0 is a talk like any other (a report of an earlier
+// talk leaves it running, and its stop names handle 0); an error code is told and kept as
+// nothing, so the next ask starts a talk and no stop goes to the SDK with the code.
+void TestLive::talkStartResult_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("talks");
+    QTest::newRow("handle 0") << 0 << true;
+    QTest::newRow("error -300") << -300 << false;
+    QTest::newRow("error -1") << -1 << false;
+}
+
+void TestLive::talkStartResult()
+{
+    QFETCH(int, result);
+    QFETCH(bool, talks);
+    const auto endTalk = qScopeGuard([] {
+        if (!registry()->m_talkDeviceId.isEmpty())
+            client()->closeTalk(registry()->m_talkDeviceId);
+    });
+    // Shared with the slot: a talk's start report may still be on its way when the test ends.
+    const auto reports = std::make_shared<QList<int>>();
+    const QMetaObject::Connection counted = QObject::connect(
+        client()->clientPrivate(), &CClientPrivate::talkResult, client(),
+        [reports](int, int code, int, const QString &) { *reports << code; }, Qt::QueuedConnection);
+    const auto disconnect = qScopeGuard([counted] { QObject::disconnect(counted); });
+    CDevice *device = CDeviceManager::getDevice("D1001");
+    CorsettControl::scriptResult("P_Client_StartTalk", result);
+    client()->onTalk("D1001");
+    QCOMPARE(device->talking, talks);
+    QCOMPARE(registry()->m_talkDeviceId, talks ? QString("D1001") : QString());
+    CorsettControl::clearCalls();
+    if (talks) {
+        CorsettControl::pushMessage(P_CLIENT_MSG_TALK, P_CLIENT_ERR_DEVICE_OFFLINE, "D1001", result + 5, QByteArray());
+        QTRY_VERIFY(reports->contains(P_CLIENT_ERR_DEVICE_OFFLINE));
+        QVERIFY(device->talking);
+        client()->onTalk("D1001"); // switched off
+        const QList<CorsettControl::Call> stops = CorsettControl::calls("P_Client_StopTalk");
+        QCOMPARE(stops.size(), 1);
+        QCOMPARE(stops.first().args, QStringList{QString::number(result)});
+        QVERIFY(!device->talking);
+        QVERIFY(registry()->m_talkDeviceId.isEmpty());
+    } else {
+        QTRY_COMPARE(ModalSeam::requests().size(), 1);
+        client()->onTalk("D1001"); // asked again: a new talk
+        QVERIFY(CorsettControl::calls("P_Client_StopTalk").isEmpty());
+        QCOMPARE(CorsettControl::calls("P_Client_StartTalk").size(), 1);
+        QVERIFY(device->talking);
+        QVERIFY(device->talkHandle > 0);
     }
 }
 

@@ -534,6 +534,7 @@ private slots:
         box()->onOpenVideo(channel, 2);
         QWidget alarmWindow;
         alarmWindow.resize(160, 120);
+        alarmWindow.show(); // a hidden alarm window is not reopened
         void *alarm = reinterpret_cast<void *>(alarmWindow.winId());
         const auto closeAlarm = qScopeGuard([client, alarm] { client->onCloseVideo(alarm); });
         client->onOpenVideo(alarm, channel, 2, 3, QString());
