@@ -20,7 +20,8 @@ QStandardItem *centred(const QString &text)
 QString serverText(const QList<SavedLoginRow> &rows, const SavedLoginRow &row)
 {
     for (const SavedLoginRow &other : rows) {
-        if (other.entry != row.entry && other.serverIP.trimmed() == row.serverIP.trimmed()) {
+        if (other.entry != row.entry && other.serverIP.trimmed() == row.serverIP.trimmed()
+            && !row.serverPort.trimmed().isEmpty()) {
             const QString address = row.serverIP.trimmed();
             const QString host = address.contains(QLatin1Char(':')) ? QLatin1Char('[') + address + QLatin1Char(']') : address;
             return host + QLatin1Char(':') + row.serverPort.trimmed();
