@@ -248,7 +248,7 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
         if (!saved.writeConfigLogin(entry))
             unsaved << saved.configPath();
     } else {
-        if (!saved.forgetServer(address))
+        if (!saved.forgetServer(address, ui->portLE->text()))
             unsaved << saved.userConfigPath();
         if (!saved.clearConfigLogin())
             unsaved << saved.configPath();

@@ -15,6 +15,20 @@ QStandardItem *centred(const QString &text)
     item->setTextAlignment(Qt::AlignCenter);
     return item;
 }
+
+// The server of a row: its address, with the port where another row has the same address.
+QString serverText(const QList<SavedLoginRow> &rows, const SavedLoginRow &row)
+{
+    for (const SavedLoginRow &other : rows) {
+        if (other.entry != row.entry && other.serverIP.trimmed() == row.serverIP.trimmed()
+            && !row.serverPort.trimmed().isEmpty()) {
+            const QString address = row.serverIP.trimmed();
+            const QString host = address.contains(QLatin1Char(':')) ? QLatin1Char('[') + address + QLatin1Char(']') : address;
+            return host + QLatin1Char(':') + row.serverPort.trimmed();
+        }
+    }
+    return row.serverIP;
+}
 } // namespace
 
 CUserList::CUserList(const QString &, QWidget *parent)
@@ -60,7 +74,7 @@ void CUserList::fillRows()
     for (const SavedLoginRow &row : rows) {
         QStandardItem *number = centred(QString::number(m_model->rowCount() + 1));
         number->setData(row.entry, Qt::UserRole);
-        m_model->appendRow({number, centred(row.serverIP)});
+        m_model->appendRow({number, centred(serverText(rows, row))});
     }
     if (preselect >= 0) {
         // selectRow alone selects nothing with single cells selectable: make the row's first

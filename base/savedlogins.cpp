@@ -77,6 +77,11 @@ QString entryAddress(const CIniSettings &ini, int entry)
 {
     return ini.value(key(SavedLogins::entryGroup(entry), "ServerIP")).toString();
 }
+
+QString entryPort(const CIniSettings &ini, int entry)
+{
+    return ini.value(key(SavedLogins::entryGroup(entry), "ServerPort")).toString();
+}
 } // namespace
 
 SavedLogins::SavedLogins(const QString &appPath)
@@ -131,19 +136,31 @@ bool SavedLogins::rememberLogin(const QString &keyAddress, const SavedLogin &val
 {
     CIniSettings ini(userConfigPath());
     const int n = count(ini);
-    // The entry of the same address, else the first blank one, else a new one: an address
-    // keeps one entry.
+    // The entry of this server (address and port), else one of the address saved without a
+    // port (it takes this port now), else the first blank one, else a new one: another
+    // server at the address keeps its own entry.
     int slot = -1;
+    int portless = -1;
+    int blank = -1;
     for (int i = 0; i < n && slot < 0; ++i) {
-        if (sameAddress(entryAddress(ini, i), keyAddress))
-            slot = i;
+        const QString address = entryAddress(ini, i);
+        if (address.isEmpty()) {
+            if (blank < 0)
+                blank = i;
+        } else if (sameAddress(address, keyAddress)) {
+            const QString port = entryPort(ini, i);
+            if (port.trimmed().isEmpty()) {
+                if (portless < 0)
+                    portless = i;
+            } else if (samePort(port, values.serverPort)) {
+                slot = i;
+            }
+        }
     }
-    for (int i = 0; i < n && slot < 0; ++i) {
-        if (entryAddress(ini, i).isEmpty())
-            slot = i;
+    for (const int other : {portless, blank, n}) {
+        if (slot < 0 && other >= 0)
+            slot = other;
     }
-    if (slot < 0)
-        slot = n;
     // The count covers every entry held, so that other readers of the file list them too.
     if (qMax(n, slot + 1) != storedCount(ini))
         ini.setValue(kCount, qMax(n, slot + 1));
@@ -152,13 +169,13 @@ bool SavedLogins::rememberLogin(const QString &keyAddress, const SavedLogin &val
     return ini.commit();
 }
 
-bool SavedLogins::forgetServer(const QString &keyAddress) const
+bool SavedLogins::forgetServer(const QString &keyAddress, const QString &port) const
 {
     CIniSettings ini(userConfigPath());
     const int n = count(ini);
     for (int i = 0; i < n; ++i) {
         const QString address = entryAddress(ini, i);
-        if (!address.isEmpty() && sameAddress(address, keyAddress))
+        if (!address.isEmpty() && sameAddress(address, keyAddress) && samePort(entryPort(ini, i), port))
             blankEntry(ini, i);
     }
     return ini.commit();
@@ -189,8 +206,9 @@ SavedLogin SavedLogins::readEntry(int entry) const
 
 QList<SavedLoginRow> SavedLogins::list(int *preselect) const
 {
-    const QString current =
-        CIniSettings(configPath()).value(QStringLiteral("Login_Info/ServerIP")).toString();
+    const CIniSettings config(configPath());
+    const QString current = config.value(QStringLiteral("Login_Info/ServerIP")).toString();
+    const QString currentPort = config.value(QStringLiteral("Login_Info/ServerPort")).toString();
     const CIniSettings ini(userConfigPath());
     QList<SavedLoginRow> rows;
     int match = -1;
@@ -199,9 +217,12 @@ QList<SavedLoginRow> SavedLogins::list(int *preselect) const
         const QString address = entryAddress(ini, i);
         if (address.isEmpty())
             continue;
-        if (match < 0 && sameAddress(address, current))
+        const QString port = entryPort(ini, i);
+        // The row of the last login's server; a last login saved without a port names its address.
+        if (match < 0 && sameAddress(address, current)
+            && (currentPort.trimmed().isEmpty() || samePort(port, currentPort)))
             match = rows.size();
-        rows.append({i, address});
+        rows.append({i, address, port});
     }
     if (preselect)
         *preselect = match >= 0 ? match : (rows.isEmpty() ? -1 : 0);
@@ -239,7 +260,7 @@ QStringList SavedLogins::storeWebPort(const QString &port) const
         // entry is a free slot, not a match.
         for (int i = 0; i < n && !address.isEmpty(); ++i) {
             if (sameAddress(entryAddress(ini, i), address)
-                && samePort(ini.value(key(entryGroup(i), "ServerPort")).toString(), serverPort)) {
+                && samePort(entryPort(ini, i), serverPort)) {
                 ini.setValue(kLastSelect, QString::number(i));
                 ini.setValue(key(entryGroup(i), "WebPort"), port);
             }

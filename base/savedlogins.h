@@ -23,6 +23,7 @@ struct SavedLoginRow
 {
     int entry = -1;     // entry number in "UserConfig.ini"
     QString serverIP;
+    QString serverPort;
 };
 
 class SavedLogins
@@ -34,18 +35,20 @@ public:
     QString configPath() const;
     QString userConfigPath() const;
 
-    // Addresses match without the spaces around them.
-    // Takes the entry whose address is `keyAddress`, else the first blank one, else appends
-    // one; makes it the last selected entry.
+    // An entry is found by its server: the address (without the spaces around it) and the
+    // port (compared as a number, "09000" is 9000). An entry saved without a port names any
+    // server of its address.
+    // Takes the entry of `keyAddress` and values.serverPort (one with a port before one
+    // without), else the first blank one, else appends one; makes it the last selected entry.
     // The writers return false when a file was not written.
     bool rememberLogin(const QString &keyAddress, const SavedLogin &values) const;
-    // Blanks every entry whose address is `keyAddress`.
-    bool forgetServer(const QString &keyAddress) const;
+    // Blanks every entry of the server `keyAddress` and `port`.
+    bool forgetServer(const QString &keyAddress, const QString &port) const;
     // The entry named by "nLastSelect"; false when it is blank or absent.
     bool lastLogin(SavedLogin *login) const;
     SavedLogin readEntry(int entry) const;
-    // The filled entries in order; *preselect is the row whose address is that of the last
-    // login of "Config.ini", else 0, or -1 for an empty list.
+    // The filled entries in order; *preselect is the row of the server of the last login of
+    // "Config.ini", else 0, or -1 for an empty list.
     QList<SavedLoginRow> list(int *preselect = nullptr) const;
     // Blanks the last login and every entry and sets the count to 0.
     bool clear() const;

@@ -2,6 +2,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
 #include "doubleclick.h"
 #include "cclient.h"
 #include "clogindlg.h"
@@ -12,6 +15,7 @@
 #include "ctourplanmonitor.h"
 #include "savedlogins.h"
 #include "cinisettings.h"
+#include "cuserlist.h"
 
 // The login procedure against the SDK stand-in and its demo server (127.0.0.1:9000,
 // admin/admin123).
@@ -499,6 +503,126 @@ private slots:
         QCOMPARE(CTourPlanMonitor::planFilePath(), m_fx.path("admin@127.0.0.1_9000.json"));
         QVERIFY(QFile::exists(CTourPlanMonitor::planReadPath()));
         QVERIFY(!QFile::exists(oldPlans));
+    }
+
+    // Saved logins are found by server, address and port: a login to another server at the
+    // same address keeps the first one's entry; an entry saved without a port (another writer)
+    // is taken over once. Entries are "address|port|user", by entry number.
+    void savedLoginPerServer_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QStringList>("after");
+        const QString a = "127.0.0.1";
+        QTest::newRow("another port adds an entry")
+            << QStringList{a + "|9000|admin"} << "9001" << true << QStringList{a + "|9000|admin", a + "|9001|op"};
+        QTest::newRow("ports compared as numbers")
+            << QStringList{a + "|09000|admin"} << "9000" << true << QStringList{a + "|9000|op"};
+        QTest::newRow("entry without a port is taken over")
+            << QStringList{a + "||admin"} << "9001" << true << QStringList{a + "|9001|op"};
+        QTest::newRow("own port before an entry without one")
+            << QStringList{a + "||admin", a + "|9001|bob"} << "9001" << true
+            << QStringList{a + "||admin", a + "|9001|op"};
+        QTest::newRow("not saved forgets only its own server")
+            << QStringList{a + "|9000|admin", a + "|9001|bob"} << "9001" << false
+            << QStringList{a + "|9000|admin", "||"};
+    }
+    void savedLoginPerServer()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, port);
+        QFETCH(bool, save);
+        QFETCH(QStringList, after);
+        {
+            CIniSettings u(m_fx.userConfigPath());
+            u.setValue("Login_Count/Count", before.size());
+            for (int i = 0; i < before.size(); ++i) {
+                const QStringList f = before[i].split('|');
+                const QString g = QString("Login_Info%1/").arg(i);
+                u.setValue(g + "UserName", f[2]);
+                u.setValue(g + "Check", true);
+                u.setValue(g + "ServerIP", f[0]);
+                u.setValue(g + "ServerPort", f[1]);
+                u.setValue(g + "Password", encryptPasswordText("old"));
+                u.setValue(g + "WebPort", QString("80%1").arg(i));
+            }
+        }
+        Dialog d;
+        d.fill("127.0.0.1", port, "op", "pw");
+        d.save->setChecked(save);
+        CorsettControl::scriptResult("P_Client_Login", 0);
+        d.clickLogin();
+        QCOMPARE(d.dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(m_fx.userConfig("Login_Count/Count").toInt(), after.size());
+        for (int i = 0; i < after.size(); ++i) {
+            const QString g = QString("Login_Info%1/").arg(i);
+            QCOMPARE(QStringList({m_fx.userConfig(g + "ServerIP").toString(), m_fx.userConfig(g + "ServerPort").toString(),
+                                  m_fx.userConfig(g + "UserName").toString()})
+                         .join('|'),
+                     after[i]);
+            // What the bridge stored stays with the entry.
+            if (i < before.size())
+                QCOMPARE(m_fx.userConfig(g + "WebPort").toString(), QString("80%1").arg(i));
+        }
+    }
+
+    // Two servers at one address, each saved with its own login: the saved-user list tells
+    // them apart, and the one picked fills its own port, user and password.
+    void pickingOneOfTwoServersAtAnAddress_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QStringList>("filled");
+        QTest::newRow("first") << 0 << QStringList{"9000", "admin", "admin123"};
+        QTest::newRow("second") << 1 << QStringList{"9001", "op", "pw"};
+    }
+    void pickingOneOfTwoServersAtAnAddress()
+    {
+        QFETCH(int, row);
+        QFETCH(QStringList, filled);
+        {
+            Dialog first;
+            first.fill("127.0.0.1", "9000", "admin", "admin123");
+            first.save->setChecked(true);
+            first.clickLogin();
+            QCOMPARE(first.dlg.result(), int(QDialog::Accepted));
+            Dialog second;
+            second.fill("127.0.0.1", "9001", "op", "pw");
+            second.save->setChecked(true);
+            CorsettControl::scriptResult("P_Client_Login", 0);
+            second.clickLogin();
+            QCOMPARE(second.dlg.result(), int(QDialog::Accepted));
+        }
+        Dialog d;
+        d.dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d.dlg));
+        QStringList shown;
+        int answered = -1;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            CUserList *list = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *l = qobject_cast<CUserList *>(w))
+                    list = l;
+            if (r.kind != ModalRequest::Dialog || !list)
+                return int(QMessageBox::Ok);
+            list->show();
+            if (!QTest::qWaitForWindowExposed(list))
+                return int(QDialog::Rejected);
+            for (int i = 0; i < list->model()->rowCount(); ++i)
+                shown << list->model()->index(i, 1).data().toString();
+            auto *table = list->findChild<QTableView *>("tableView");
+            if (row < list->model()->rowCount())
+                clienttest::doubleClickAt(table->viewport(), table->visualRect(list->model()->index(row, 1)).center());
+            answered = list->result();
+            return answered;
+        });
+        auto *userBtn = d.dlg.findChild<QToolButton *>("userBtn");
+        QTest::mouseClick(userBtn, Qt::LeftButton, {}, userBtn->rect().center());
+        ModalSeam::setAnswerer({});
+        QCOMPARE(shown, QStringList({"127.0.0.1:9000", "127.0.0.1:9001"}));
+        QCOMPARE(answered, int(QDialog::Accepted));
+        QCOMPARE(d.address->text(), QString("127.0.0.1"));
+        QCOMPARE(QStringList({d.port->text(), d.user->text(), d.password->text()}), filled);
     }
 
     void tooLongPasswordIsNotSaved()

@@ -81,7 +81,7 @@ private slots:
                 u.setValue(QString("Login_Info%1/WebPort").arg(i), "8080");
             }
         }
-        s.forgetServer("A");
+        s.forgetServer("A", "6000");
         QCOMPARE(user("Login_Count/Count").toInt(), 4);
         QCOMPARE(user("Login_Count/nLastSelect").toString(), QString("3"));
         QCOMPARE(user("Login_Info0/ServerIP").toString(), QString());
@@ -93,9 +93,9 @@ private slots:
         QCOMPARE(addresses(s.list(&pre)), QStringList({"1:B", "3:C"}));
         QCOMPARE(pre, 0);
         // Case counts; spaces around the address do not.
-        s.forgetServer("b");
+        s.forgetServer("b", "6000");
         QCOMPARE(s.list().size(), 2);
-        s.forgetServer(" B");
+        s.forgetServer(" B", "6000");
         QCOMPARE(addresses(s.list()), QStringList({"3:C"}));
     }
 
@@ -144,7 +144,7 @@ private slots:
         SavedLogins s(m_fx.appPath());
         s.rememberLogin("X", entry("X"));
         s.rememberLogin("Y", entry("Y"));
-        s.forgetServer("X");
+        s.forgetServer("X", "6000");
         s.rememberLogin("Y", entry("Y", "second"));
         QCOMPARE(addresses(s.list()), QStringList({"1:Y"}));
         QCOMPARE(s.readEntry(1).userName, QString("second"));
@@ -157,7 +157,7 @@ private slots:
         SavedLogins s(m_fx.appPath());
         QVERIFY(!s.lastLogin(nullptr)); // absent file
         s.rememberLogin("A", entry("A"));
-        s.forgetServer("A");
+        s.forgetServer("A", "6000");
         SavedLogin last;
         last.userName = "untouched";
         QVERIFY(!s.lastLogin(&last));
@@ -188,6 +188,17 @@ private slots:
         m_fx.setConfig("Login_Info/ServerIP", " B ");
         s.list(&pre);
         QCOMPARE(pre, 1);
+        // Another server at the address: the row of the last login's port.
+        SavedLogin other = entry("A", "op");
+        other.serverPort = "6001";
+        s.rememberLogin("A", other);
+        m_fx.setConfig("Login_Info/ServerIP", "A");
+        m_fx.setConfig("Login_Info/ServerPort", "06001");
+        s.list(&pre);
+        QCOMPARE(pre, 2);
+        m_fx.setConfig("Login_Info/ServerPort", "6000");
+        s.list(&pre);
+        QCOMPARE(pre, 0);
         s.clear();
         QVERIFY(s.list(&pre).isEmpty());
         QCOMPARE(pre, -1);

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     logins.rememberLogin(login.serverIP, login);
     if (!logins.lastLogin(&last) || last.serverIP != login.serverIP)
         std::abort();
-    logins.forgetServer(login.serverIP);
+    logins.forgetServer(login.serverIP, login.serverPort);
     qtharness::finish();
     return 0;
 }
