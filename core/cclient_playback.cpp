@@ -294,7 +294,7 @@ void CClient::finishPlaybackRange(CPlayWndInfo *info, int handle)
         return;
     }
     const int state = info->m_nState;
-    keepPlaybackPurpose(info);
+    keepPlaybackPurpose(info, true);
     // The sound went with the ended stream.
     if (registry->m_playbackSoundWnd == hWnd)
         registry->m_playbackSoundWnd = nullptr;

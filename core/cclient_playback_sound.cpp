@@ -127,7 +127,7 @@ void CClient::stopPlaybackRecord(void *hWnd)
     info->m_bRecording = false;
 }
 
-bool CClient::keepPlaybackPurpose(CPlayWndInfo *info)
+bool CClient::keepPlaybackPurpose(CPlayWndInfo *info, bool streamEnded)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     WndPurpose kept;
@@ -142,10 +142,12 @@ bool CClient::keepPlaybackPurpose(CPlayWndInfo *info)
         // The piece ends with the stream it records; a stream the SDK dropped already took its
         // recording with it. A piece whose last pictures did not fit keeps the others, told.
         const int stopped = P_Client_StopRecord(info->m_hWnd);
-        if (recordStopRefused(stopped)) {
+        if (recordStopRefused(stopped) && !streamEnded) {
             CErrorMessager::instance()->showError(stopped);
             return false;
         }
+        if (recordStopRefused(stopped))
+            qCWarning(lcCore) << "ended playback's recording not closed:" << info->m_strRecordFile << stopped;
         if (stopped == P_CLIENT_ERR_FAILED)
             WriteFailures::report(info->m_strRecordFile);
         info->m_bRecording = false;
