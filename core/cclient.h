@@ -744,6 +744,8 @@ private:
     // names the channel.
     void tellPieceNotStarted(CPlayWndInfo *info, int code, bool playback);
     // A playback window's recording ends with its stream (the last range, a stop the operator
-    // did not ask of the recording): the file closed, and the notice line says so.
-    void endPlaybackRecording(CPlayWndInfo *info);
+    // did not ask of the recording): the file closed, and the notice line says so unless the
+    // caller tells it later. False when nothing was recording or the SDK refused the stop.
+    bool endPlaybackRecording(CPlayWndInfo *info, bool tell = true);
+    void tellPlaybackRecordingEnded(const QString &channelId);
 };

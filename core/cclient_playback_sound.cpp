@@ -191,19 +191,26 @@ void CClient::carryPlaybackPurpose(CPlayWndInfo *info)
     }
 }
 
-void CClient::endPlaybackRecording(CPlayWndInfo *info)
+bool CClient::endPlaybackRecording(CPlayWndInfo *info, bool tell)
 {
     if (!info->m_bRecording)
-        return;
+        return false;
     const int stopped = P_Client_StopRecord(info->m_hWnd);
     if (recordStopRefused(stopped)) {
         qCWarning(lcCore) << "playback recording not stopped:" << info->m_strRecordFile << stopped;
-        return;
+        return false;
     }
     if (stopped == P_CLIENT_ERR_FAILED)
         WriteFailures::report(info->m_strRecordFile);
     info->m_bRecording = false;
+    if (tell)
+        tellPlaybackRecordingEnded(info->m_strChannelId);
+    return true;
+}
+
+void CClient::tellPlaybackRecordingEnded(const QString &channelId)
+{
     QString text = CInitLanguage::text(LANGKEY("Tip.Recording ended with the playback: %s"));
-    text.replace(QLatin1String("%s"), CDeviceManager::getChannelFullName(info->m_strChannelId));
+    text.replace(QLatin1String("%s"), CDeviceManager::getChannelFullName(channelId));
     FancyMessageBox::showMessage(text);
 }
