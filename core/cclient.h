@@ -366,8 +366,9 @@ public:
     // What a playback window does besides playing (its recording, sound and volume) before the
     // program replaces its stream by itself (a seek, the next range): the recording's file is
     // closed, and the purpose kept in the record. False when the SDK would not close the file
-    // (the window records on into it, and nothing is replaced).
-    bool keepPlaybackPurpose(CPlayWndInfo *info);
+    // (the window records on into it, and nothing is replaced). A stream that has ended already
+    // took its recording with it: a refused close is only logged, and the purpose kept.
+    bool keepPlaybackPurpose(CPlayWndInfo *info, bool streamEnded = false);
     // Once the new stream stands as the window is given back (playing, paused or single frame):
     // what was kept comes back, the recording in a new file.
     void carryPlaybackPurpose(CPlayWndInfo *info);
@@ -746,6 +747,8 @@ private:
     // names the channel.
     void tellPieceNotStarted(CPlayWndInfo *info, int code, bool playback);
     // A playback window's recording ends with its stream (the last range, a stop the operator
-    // did not ask of the recording): the file closed, and the notice line says so.
-    void endPlaybackRecording(CPlayWndInfo *info);
+    // did not ask of the recording): the file closed, and the notice line says so unless the
+    // caller tells it later. False when nothing was recording or the SDK refused the stop.
+    bool endPlaybackRecording(CPlayWndInfo *info, bool tell = true);
+    void tellPlaybackRecordingEnded(const QString &channelId);
 };

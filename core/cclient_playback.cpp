@@ -294,7 +294,7 @@ void CClient::finishPlaybackRange(CPlayWndInfo *info, int handle)
         return;
     }
     const int state = info->m_nState;
-    keepPlaybackPurpose(info);
+    keepPlaybackPurpose(info, true);
     // The sound went with the ended stream.
     if (registry->m_playbackSoundWnd == hWnd)
         registry->m_playbackSoundWnd = nullptr;
@@ -400,11 +400,19 @@ int CClient::stopWindowStream(CPlayWndInfo *info, bool keepTimes)
         return 0;
     const int handle = info->m_nPlayHandle;
     // A recording ends with the stream it records; a seek carries it to the reopened stream.
-    if (!keepTimes)
-        endPlaybackRecording(info);
+    const bool recordingEnded = !keepTimes && endPlaybackRecording(info, false);
     const int result = P_Client_StopPlaybackByTime(handle);
-    if (result < 0 && result != P_CLIENT_ERR_UNKNOWN_STREAM)
+    if (result < 0 && result != P_CLIENT_ERR_UNKNOWN_STREAM) {
+        // The window plays on: so does its recording, in a new file.
+        if (recordingEnded) {
+            const int started = beginRecordingPiece(info, true);
+            if (started < 0)
+                tellPieceNotStarted(info, started, true);
+        }
         return result;
+    }
+    if (recordingEnded)
+        tellPlaybackRecordingEnded(info->m_strChannelId);
     // Its sound ends as the operator's sound off ends it.
     if (!keepTimes && info->m_bSound)
         closePlaybackSound(info->m_hWnd);

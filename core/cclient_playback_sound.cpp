@@ -137,7 +137,7 @@ void CClient::stopPlaybackRecord(void *hWnd)
     info->m_bRecording = false;
 }
 
-bool CClient::keepPlaybackPurpose(CPlayWndInfo *info)
+bool CClient::keepPlaybackPurpose(CPlayWndInfo *info, bool streamEnded)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     WndPurpose kept;
@@ -152,7 +152,7 @@ bool CClient::keepPlaybackPurpose(CPlayWndInfo *info)
         // The piece ends with the stream it records; a stream the SDK dropped already took its
         // recording with it. A piece whose last pictures did not fit keeps the others, told.
         const int stopped = P_Client_StopRecord(info->m_hWnd);
-        if (recordStopRefused(stopped)) {
+        if (recordStopRefused(stopped) && !streamEnded) {
             // On the notice line: a range's end and the file watch come from reports that go
             // on arriving, and a box would run them under itself.
             FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(
@@ -160,6 +160,8 @@ bool CClient::keepPlaybackPurpose(CPlayWndInfo *info)
                 refusalText(LANGKEY("Tip.Playback recording not stopped: %1"), stopped)));
             return false;
         }
+        if (recordStopRefused(stopped))
+            qCWarning(lcCore) << "ended playback's recording not closed:" << info->m_strRecordFile << stopped;
         if (stopped == P_CLIENT_ERR_FAILED)
             WriteFailures::report(info->m_strRecordFile);
         info->m_bRecording = false;
@@ -203,19 +205,26 @@ void CClient::carryPlaybackPurpose(CPlayWndInfo *info)
     }
 }
 
-void CClient::endPlaybackRecording(CPlayWndInfo *info)
+bool CClient::endPlaybackRecording(CPlayWndInfo *info, bool tell)
 {
     if (!info->m_bRecording)
-        return;
+        return false;
     const int stopped = P_Client_StopRecord(info->m_hWnd);
     if (recordStopRefused(stopped)) {
         qCWarning(lcCore) << "playback recording not stopped:" << info->m_strRecordFile << stopped;
-        return;
+        return false;
     }
     if (stopped == P_CLIENT_ERR_FAILED)
         WriteFailures::report(info->m_strRecordFile);
     info->m_bRecording = false;
+    if (tell)
+        tellPlaybackRecordingEnded(info->m_strChannelId);
+    return true;
+}
+
+void CClient::tellPlaybackRecordingEnded(const QString &channelId)
+{
     QString text = CInitLanguage::text(LANGKEY("Tip.Recording ended with the playback: %s"));
-    text.replace(QLatin1String("%s"), CDeviceManager::getChannelFullName(info->m_strChannelId));
+    text.replace(QLatin1String("%s"), CDeviceManager::getChannelFullName(channelId));
     FancyMessageBox::showMessage(text);
 }

@@ -7,6 +7,7 @@
 
 #include "cclient.h"
 #include "cglobalregistry.h"
+#include "fancymessagebox.h"
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
 #include "helper_common.h"
@@ -241,6 +242,32 @@ private slots:
         QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 1);
         QCOMPARE(CorsettControl::calls("P_Client_StopRecord").first().result, 0);
         QVERIFY(modalTexts().isEmpty());
+    }
+
+    // A stop the SDK refuses leaves the window playing: its recording goes on, in a new file,
+    // and nothing says it ended.
+    void refusedStopRecordsOn()
+    {
+        void *w = wnd(0x940a);
+        QVERIFY(client()->playbackSegments(w, kFront, {{at(8, 0), at(8, 30)}}, 1, 16, 0));
+        QTRY_COMPARE(m_rec->count("playbackPlayed"), 1);
+        client()->startPlaybackRecord(w);
+        QVERIFY(info(w)->m_bRecording);
+        const QString first = info(w)->m_strRecordFile;
+        const int handle = info(w)->m_nPlayHandle;
+        FancyMessageBox::instance()->setText(QString());
+        CorsettControl::scriptResult("P_Client_StopPlaybackByTime", -1);
+        QCOMPARE(client()->stopPlayback(w, false), -1);
+        QCOMPARE(info(w)->m_nPlayHandle, handle);
+        QVERIFY(info(w)->m_bRecording);
+        QVERIFY(info(w)->m_strRecordFile != first);
+        QTRY_VERIFY(QFileInfo(info(w)->m_strRecordFile).size() > 0);
+        QVERIFY(QFileInfo(first).size() > 0);
+        QVERIFY(FancyMessageBox::instance()->text().isEmpty());
+        // Taken at last, the stop ends the recording and says so.
+        QCOMPARE(client()->stopPlayback(w, false), 0);
+        QVERIFY(!info(w)->m_bRecording);
+        QVERIFY(!FancyMessageBox::instance()->text().isEmpty());
     }
 
     // A seek while the window stands paused or steps single frames: the reopened stream stands

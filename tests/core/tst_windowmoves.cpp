@@ -183,6 +183,10 @@ private slots:
         // The next file cannot be made: the window and the notice line say so, once.
         row("playback paused", "piece length", "P_Client_StartRecord", P_CLIENT_ERR_FAILED, "told");
         row("playback playing", "seek", "P_Client_StartRecord", P_CLIENT_ERR_FAILED, "told");
+        // The ended range's recording refused its stop: that stream is gone all the same, and
+        // the window goes on with the next one as it stood.
+        row("playback playing", "next range", "P_Client_StopRecord", P_CLIENT_ERR_LOGIN_DEVICE);
+        row("playback paused", "next range", "P_Client_StopRecord", P_CLIENT_ERR_LOGIN_DEVICE);
     }
 
     // The end of a range moves the window on by itself: a recording piece whose stop the SDK
