@@ -1406,16 +1406,12 @@ void CClient::splitRecordings(const QList<CPlayWndInfo *> &records, bool playbac
             continue;
         // The piece is closed as it is: only the stop of a recording converts. A piece whose
         // last pictures the disk did not take is announced; nobody asked for this write.
-        const int stopped = P_Client_StopRecord(info->m_hWnd);
-        if (recordStopRefused(stopped)) {
+        if (const int refused = closeRecordingPiece(info)) {
             // Still recording into this piece: no second recording beside it, the next check
             // tries again.
-            qCWarning(lcCore) << "recording piece not closed:" << info->m_strRecordFile << stopped;
+            qCWarning(lcCore) << "recording piece not closed:" << info->m_strRecordFile << refused;
             continue;
         }
-        if (stopped == P_CLIENT_ERR_FAILED)
-            WriteFailures::report(info->m_strRecordFile);
-        info->m_bRecording = false;
         if (playback) {
             // Paused or stepping, the window still shows its stream: the next piece records it.
             const int started = beginRecordingPiece(info, true);

@@ -151,20 +151,19 @@ bool CClient::keepPlaybackPurpose(CPlayWndInfo *info, bool streamEnded)
     if (info->m_bRecording) {
         // The piece ends with the stream it records; a stream the SDK dropped already took its
         // recording with it. A piece whose last pictures did not fit keeps the others, told.
-        const int stopped = P_Client_StopRecord(info->m_hWnd);
-        if (recordStopRefused(stopped) && !streamEnded) {
+        const int refused = closeRecordingPiece(info);
+        if (refused && !streamEnded) {
             // On the notice line: a range's end and the file watch come from reports that go
             // on arriving, and a box would run them under itself.
             FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(
                 CDeviceManager::getChannelFullName(info->m_strChannelId),
-                refusalText(LANGKEY("Tip.Playback recording not stopped: %1"), stopped)));
+                refusalText(LANGKEY("Tip.Playback recording not stopped: %1"), refused)));
             return false;
         }
-        if (recordStopRefused(stopped))
-            qCWarning(lcCore) << "ended playback's recording not closed:" << info->m_strRecordFile << stopped;
-        if (stopped == P_CLIENT_ERR_FAILED)
-            WriteFailures::report(info->m_strRecordFile);
-        info->m_bRecording = false;
+        if (refused) {
+            qCWarning(lcCore) << "ended playback's recording not closed:" << info->m_strRecordFile << refused;
+            info->m_bRecording = false;
+        }
     }
     info->m_kept = kept;
     return true;
@@ -205,18 +204,25 @@ void CClient::carryPlaybackPurpose(CPlayWndInfo *info)
     }
 }
 
+int closeRecordingPiece(CPlayWndInfo *info)
+{
+    const int stopped = P_Client_StopRecord(info->m_hWnd);
+    if (recordStopRefused(stopped))
+        return stopped;
+    if (stopped == P_CLIENT_ERR_FAILED)
+        WriteFailures::report(info->m_strRecordFile);
+    info->m_bRecording = false;
+    return 0;
+}
+
 bool CClient::endPlaybackRecording(CPlayWndInfo *info, bool tell)
 {
     if (!info->m_bRecording)
         return false;
-    const int stopped = P_Client_StopRecord(info->m_hWnd);
-    if (recordStopRefused(stopped)) {
-        qCWarning(lcCore) << "playback recording not stopped:" << info->m_strRecordFile << stopped;
+    if (const int refused = closeRecordingPiece(info)) {
+        qCWarning(lcCore) << "playback recording not stopped:" << info->m_strRecordFile << refused;
         return false;
     }
-    if (stopped == P_CLIENT_ERR_FAILED)
-        WriteFailures::report(info->m_strRecordFile);
-    info->m_bRecording = false;
     if (tell)
         tellPlaybackRecordingEnded(info->m_strChannelId);
     return true;

@@ -44,6 +44,27 @@ bool numberAttribute(const TiXmlElement *e, const char *name, int32_t &out)
     return true;
 }
 
+// The next id from the root's GLOBAL "index" (1 without GLOBAL), kept above every held id so Add
+// never replaces an entry. 0, or -401 when the index is missing from GLOBAL.
+template <typename Held>
+int readNextIdAbove(const TiXmlElement *root, const Held &held, int32_t &nextId)
+{
+    if (const TiXmlElement *global = root->FirstChildElement("GLOBAL")) {
+        int32_t index = 0;
+        if (!numberAttribute(global, "index", index))
+            return -401;
+        nextId = index;
+    } else {
+        nextId = 1;
+    }
+    if (!held.isEmpty()) {
+        const int32_t highest = held.lastKey();
+        if (highest >= nextId && highest < INT32_MAX)
+            nextId = highest + 1;
+    }
+    return 0;
+}
+
 // A whole decimal int32 ("-3", "7"); not "x3", "07", "+7" or "4294967295".
 bool wholeInt32(const char *text, int32_t &out)
 {
@@ -392,31 +413,12 @@ int CXmlDecoderPreProgramManager::ReadDocument(const TiXmlDocument *doc)
         }
         delete m_programs.value(id);
         m_programs.insert(id, p);
-        if (const int read = readNextId(root))
+        if (const int read = readNextIdAbove(root, m_programs, m_nextId))
             return read;
     }
     // Also without a program: the server's counter is not set back to an id it gave before
     // (another client may have deleted every program; walls kept under an id would return).
-    return readNextId(root);
-}
-
-int CXmlDecoderPreProgramManager::readNextId(const TiXmlElement *root)
-{
-    if (const TiXmlElement *global = root->FirstChildElement("GLOBAL")) {
-        int32_t index = 0;
-        if (!numberAttribute(global, "index", index))
-            return -401;
-        m_nextId = index;
-    } else {
-        m_nextId = 1;
-    }
-    // The next id stays above every held id, so Add never replaces a program.
-    if (!m_programs.isEmpty()) {
-        const int32_t highest = m_programs.lastKey();
-        if (highest >= m_nextId && highest < INT32_MAX)
-            m_nextId = highest + 1;
-    }
-    return 0;
+    return readNextIdAbove(root, m_programs, m_nextId);
 }
 
 // ---------------------------------------------------------------- camera layouts
@@ -553,18 +555,5 @@ int CXmlCameraLayoutManager::ReadDocument(const TiXmlDocument *doc)
         delete m_layouts.value(id);
         m_layouts.insert(id, l);
     }
-    if (const TiXmlElement *global = root->FirstChildElement("GLOBAL")) {
-        int32_t index = 0;
-        if (!numberAttribute(global, "index", index))
-            return -401;
-        m_nextId = index;
-    } else {
-        m_nextId = 1;
-    }
-    if (!m_layouts.isEmpty()) {
-        const int32_t highest = m_layouts.lastKey();
-        if (highest >= m_nextId && highest < INT32_MAX)
-            m_nextId = highest + 1;
-    }
-    return 0;
+    return readNextIdAbove(root, m_layouts, m_nextId);
 }

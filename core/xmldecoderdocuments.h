@@ -17,7 +17,6 @@
 #include <string>
 
 class TiXmlDocument;
-class TiXmlElement;
 
 // What the reader does not take from an element: its other attributes and child elements, as
 // read, written back after the element's own.
@@ -104,8 +103,6 @@ public:
 private:
     int WriteDocument(TiXmlDocument *doc) const;
     int ReadDocument(const TiXmlDocument *doc);
-    // The next id from the root's GLOBAL "index" (1 without GLOBAL), above every held id.
-    int readNextId(const TiXmlElement *root);
     bool hasNameLocked(const QString &name) const;
 
     QMutex m_mutex;

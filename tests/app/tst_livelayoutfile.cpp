@@ -22,6 +22,17 @@
 
 namespace {
 void *h(quintptr v) { return reinterpret_cast<void *>(v); }
+
+// At the end of the scope, puts the login's user and server back as they were at the call.
+auto loginKept()
+{
+    LocalSettings &login = CClient::instance()->localSettings();
+    return qScopeGuard([&login, user = login.UserName, ip = login.ServerIP, port = login.ServerPort] {
+        login.UserName = user;
+        login.ServerIP = ip;
+        login.ServerPort = port;
+    });
+}
 } // namespace
 
 // A video grid with pages of windows; window handles are 0x100 + index.
@@ -418,12 +429,7 @@ void TestLiveLayoutFile::planResumedByItsTask()
 void TestLiveLayoutFile::onePortOneLayout()
 {
     LocalSettings &login = CClient::instance()->localSettings();
-    const LocalSettings saved = login;
-    const auto restoreLogin = qScopeGuard([&] {
-        login.UserName = saved.UserName;
-        login.ServerIP = saved.ServerIP;
-        login.ServerPort = saved.ServerPort;
-    });
+    const auto restoreLogin = loginKept();
     login.UserName = QStringLiteral("alice");
     login.ServerIP = QStringLiteral("127.0.0.1");
     writeFile("<preview><monitor Page=\"1\" WndCount=\"9\" User=\"alice\" ServerIP=\"127.0.0.1\" ServerPort=\"09000\" />"
@@ -541,12 +547,7 @@ void TestLiveLayoutFile::mapWindowRestored()
 void TestLiveLayoutFile::mapWindowLooksStayWithTheirLogin()
 {
     LocalSettings &login = CClient::instance()->localSettings();
-    const LocalSettings saved = login;
-    const auto restoreLogin = qScopeGuard([&] {
-        login.UserName = saved.UserName;
-        login.ServerIP = saved.ServerIP;
-        login.ServerPort = saved.ServerPort;
-    });
+    const auto restoreLogin = loginKept();
     CGlobalRegistry::registerObject(QStringLiteral("MapDisplayBox"), nullptr);
     login.UserName = QStringLiteral("alice");
     login.ServerIP = QStringLiteral("127.0.0.1");
@@ -894,13 +895,8 @@ void TestLiveLayoutFile::layoutBelongsToItsLogin()
     };
     stopRunner();
     LocalSettings &login = CClient::instance()->localSettings();
-    const LocalSettings saved = login;
-    const auto restoreLogin = qScopeGuard([&] {
-        stopRunner();
-        login.UserName = saved.UserName;
-        login.ServerIP = saved.ServerIP;
-        login.ServerPort = saved.ServerPort;
-    });
+    const auto restoreLogin = loginKept();
+    const auto stopRunnerAtEnd = qScopeGuard(stopRunner);
     auto logIn = [&login](const char *user, const char *port) {
         login.UserName = QString::fromLatin1(user);
         login.ServerIP = QStringLiteral("127.0.0.1");

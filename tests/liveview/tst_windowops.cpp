@@ -43,6 +43,7 @@
 #include "cvideownd.h"
 #include "clivezoomoverlay.h"
 #include "helper_livefixture.h"
+#include "modalruns.h"
 #include "modalseam.h"
 #include "monitorplanrunner.h"
 #include "qsubwidget.h"
@@ -123,26 +124,8 @@ QString g_tourEntry;
 QStringList g_tourChecked;
 QAction *pickTourEntry(QMenu *menu)
 {
-    g_tourChecked.clear();
-    QMenu *tour = menu->findChild<QMenu *>(QStringLiteral("TourMenu"));
-    if (!tour)
-        return nullptr;
-    menu->popup(QPoint(40, 40));
-    if (!QTest::qWaitForWindowExposed(menu))
-        return nullptr;
-    menu->setActiveAction(tour->menuAction());
-    if (!QTest::qWaitFor([tour] { return tour->isVisible(); }, 20000))
-        return nullptr;
-    QAction *wanted = nullptr;
-    for (QAction *a : tour->actions()) {
-        if (a->isSeparator())
-            continue;
-        if (a->isChecked())
-            g_tourChecked << a->text();
-        if (!wanted && !g_tourEntry.isEmpty() && a->text() == g_tourEntry)
-            wanted = a;
-    }
-    return wanted;
+    return clienttest::pickSubmenuEntry(menu, QStringLiteral("TourMenu"), g_tourEntry,
+                                        &g_tourChecked);
 }
 
 // Takes the tasks the facade hands over, as the tour library's runner does.

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 
 #include "modalseam.h"
@@ -33,6 +34,31 @@ QList<QPair<QString, int>> runMenuEntry(int code, const std::function<void()> &o
     choose.start();
     open();
     return entries;
+}
+
+QAction *pickSubmenuEntry(QMenu *menu, const QString &submenu, const QString &entry,
+                          QStringList *checked)
+{
+    checked->clear();
+    QMenu *sub = menu->findChild<QMenu *>(submenu);
+    if (!sub)
+        return nullptr;
+    menu->popup(QPoint(40, 40));
+    if (!QTest::qWaitForWindowExposed(menu))
+        return nullptr;
+    menu->setActiveAction(sub->menuAction());
+    if (!QTest::qWaitFor([sub] { return sub->isVisible(); }, 20000))
+        return nullptr;
+    QAction *wanted = nullptr;
+    for (QAction *a : sub->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (a->isChecked())
+            *checked << a->text();
+        if (!wanted && !entry.isEmpty() && a->text() == entry)
+            wanted = a;
+    }
+    return wanted;
 }
 
 QList<QDialog *> seamDialogs(const ModalRequest &request)

@@ -14,6 +14,7 @@
 #include "cdisplaybox.h"
 #include "cinitlanguage.h"
 #include "fancymessagebox.h"
+#include "modalruns.h"
 #include "qsubwidget.h"
 #include "cglobalregistry.h"
 #include "clock.h"
@@ -48,26 +49,8 @@ QString g_tourEntry;
 QStringList g_tourChecked;
 QAction *pickTourEntry(QMenu *menu)
 {
-    g_tourChecked.clear();
-    QMenu *tour = menu->findChild<QMenu *>(QStringLiteral("TourMenu"));
-    if (!tour)
-        return nullptr;
-    menu->popup(QPoint(40, 40));
-    if (!QTest::qWaitForWindowExposed(menu))
-        return nullptr;
-    menu->setActiveAction(tour->menuAction());
-    if (!QTest::qWaitFor([tour] { return tour->isVisible(); }, 20000))
-        return nullptr;
-    QAction *wanted = nullptr;
-    for (QAction *a : tour->actions()) {
-        if (a->isSeparator())
-            continue;
-        if (a->isChecked())
-            g_tourChecked << a->text();
-        if (!wanted && !g_tourEntry.isEmpty() && a->text() == g_tourEntry)
-            wanted = a;
-    }
-    return wanted;
+    return clienttest::pickSubmenuEntry(menu, QStringLiteral("TourMenu"), g_tourEntry,
+                                        &g_tourChecked);
 }
 
 } // namespace

@@ -77,6 +77,14 @@ class TestTourTaskEditor : public QObject
                 return e;
         return nullptr;
     }
+    // The server's scheme loaded afresh; loaded again as it is now at the end of the caller's
+    // scope, whatever the test changed.
+    static auto schemeLoadedAfresh()
+    {
+        const QByteArray whole = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        TourFixture::loadScheme(whole);
+        return qScopeGuard([whole] { TourFixture::loadScheme(whole); });
+    }
     // A name editor left open by the test before is confirmed first: one editor at a time.
     void confirmOpenNameEditor() const
     {
@@ -1245,9 +1253,7 @@ private slots:
     // with the task it shows, which the next edit and Save current change.
     void closingAnotherTaskKeepsTheEditedOne()
     {
-        const QByteArray whole = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
-        const auto restore = qScopeGuard([whole] { TourFixture::loadScheme(whole); });
-        TourFixture::loadScheme(whole);
+        const auto restore = schemeLoadedAfresh();
         confirmOpenNameEditor();
         const int depot = rowOf("Depot");
         QVERIFY(depot >= 0 && depot + 2 < list()->topLevelItemCount());
@@ -1289,9 +1295,7 @@ private slots:
     void doubleClickOnACloseMarkRemovesOne()
     {
         QFETCH(bool, task);
-        const QByteArray whole = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
-        const auto restore = qScopeGuard([whole] { TourFixture::loadScheme(whole); });
-        TourFixture::loadScheme(whole);
+        const auto restore = schemeLoadedAfresh();
         confirmOpenNameEditor();
         const int depot = rowOf("Depot");
         QVERIFY(depot >= 0 && depot + 2 < list()->topLevelItemCount());

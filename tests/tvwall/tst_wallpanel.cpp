@@ -63,6 +63,17 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// At the end of the scope of a test that changes the login's server, puts back the one the
+// client logged in to.
+auto loginServerRestored()
+{
+    return qScopeGuard([] {
+        LocalSettings &login = CClient::instance()->localSettings();
+        login.ServerIP = QStringLiteral("127.0.0.1");
+        login.ServerPort = QStringLiteral("9000");
+    });
+}
+
 // Drops a row of the node kind on the scene; true when the scene took it.
 bool dropRow(QGraphicsScene *scene, const QString &id, int kind, QPointF at)
 {
@@ -637,10 +648,7 @@ private slots:
         QFETCH(QString, port);
         QFETCH(bool, same);
         LocalSettings &login = CClient::instance()->localSettings();
-        const auto restore = qScopeGuard([&login] {
-            login.ServerIP = QStringLiteral("127.0.0.1");
-            login.ServerPort = QStringLiteral("9000");
-        });
+        const auto restore = loginServerRestored();
         CDecCofingPanel panel;
         DecoderPreProgram *program = savedSchemeWithWall(panel);
         QVERIFY(program);
@@ -727,10 +735,7 @@ private slots:
     void schemeEntryWrittenBeforeIsTakenOver()
     {
         LocalSettings &login = CClient::instance()->localSettings();
-        const auto restore = qScopeGuard([&login] {
-            login.ServerIP = QStringLiteral("127.0.0.1");
-            login.ServerPort = QStringLiteral("9000");
-        });
+        const auto restore = loginServerRestored();
         CDecCofingPanel panel;
         DecoderPreProgram *program = savedSchemeWithWall(panel);
         QVERIFY(program);
