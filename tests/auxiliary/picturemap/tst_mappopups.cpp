@@ -129,6 +129,8 @@ private slots:
     void heldDirectionReleasedAfterTheVideoClosed();
     void popupsBackWithTheLink_data();
     void popupsBackWithTheLink();
+    void popupGoneWhileItsDeviceIsAway_data();
+    void popupGoneWhileItsDeviceIsAway();
     void openingAndClosingLeavesNoRecord_data();
     void openingAndClosingLeavesNoRecord();
 };
@@ -950,6 +952,48 @@ void TestMapPopups::popupsBackWithTheLink()
         QCOMPARE(LiveFixture::channelIn(video), QString());
         QVERIFY(alarmPopup->isIdle());
     }
+}
+
+void TestMapPopups::popupGoneWhileItsDeviceIsAway_data()
+{
+    QTest::addColumn<bool>("camera");
+    QTest::newRow("alarm video pop-up") << false;
+    QTest::newRow("camera pop-up") << true;
+}
+
+// A pop-up destroyed while its camera's device is offline: the device's return opens nothing,
+// in a window that is gone.
+void TestMapPopups::popupGoneWhileItsDeviceIsAway()
+{
+    QFETCH(bool, camera);
+    auto online = qScopeGuard([] { CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true); });
+    QWidget owner;
+    std::unique_ptr<CDisplay> alarmPopup;
+    std::unique_ptr<CEMapDisplay> cameraPopup;
+    void *video = nullptr;
+    if (camera) {
+        cameraPopup.reset(new CEMapDisplay(&owner));
+        video = cameraPopup->videoHandle();
+        cameraPopup->openVideo(kOther);
+    } else {
+        alarmPopup.reset(new CDisplay(0, &owner));
+        video = alarmPopup->videoHandle();
+        alarmPopup->openVideo(kOther);
+    }
+    QCOMPARE(LiveFixture::channelIn(video), kOther);
+    CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
+    CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(video);
+    QTRY_VERIFY(record->isOfflineWatching());
+    m_clock.advance(2000); // one step of the offline watch
+    alarmPopup.reset();
+    cameraPopup.reset();
+    CorsettControl::clearCalls();
+    CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+    QTRY_VERIFY(CDeviceManager::getDevice(QStringLiteral("D1002"))->status() != 0);
+    m_clock.advance(2000);
+    QTest::qWait(200);
+    QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2")).isEmpty());
+    QVERIFY(!CGlobalRegistry::instance()->m_liveWnds.contains(video));
 }
 
 namespace {
