@@ -189,10 +189,19 @@ private slots:
         row("playback paused", "next range", "P_Client_StopRecord", P_CLIENT_ERR_LOGIN_DEVICE);
     }
 
-    // The end of a range moves the window on by itself: a recording piece whose stop the SDK
-    // refuses there is told on the notice line, never in a box (more reports run under a box).
-    void refusedPieceStopAtTheNextRangeOpensNoBox()
+    // A recording piece whose stop the SDK refuses while the window moves on never opens a box
+    // (more reports run under a box). At a range's end the ended stream took its piece with it and
+    // the recording goes on in the next range; at a seek the window plays and records on where it
+    // was, told on the notice line.
+    void refusedPieceStopOpensNoBox_data()
     {
+        QTest::addColumn<bool>("seek");
+        QTest::newRow("next range") << false;
+        QTest::newRow("seek") << true;
+    }
+    void refusedPieceStopOpensNoBox()
+    {
+        QFETCH(bool, seek);
         void *w = reinterpret_cast<void *>(m_nextPlaybackWindow++);
         CPlayWndInfo *info = reg()->getPlaybackWndInfo(w);
         QVERIFY(client()->playbackSegments(w, kPlaybackChannel, {{at(8, 0), at(8, 30)}, {at(9, 0), at(9, 30)}}, 1,
@@ -204,14 +213,20 @@ private slots:
         QSignalSpy errors(CErrorMessager::instance(), &CErrorMessager::sig_showError);
         CorsettControl::scriptResult("P_Client_StopRecord", P_CLIENT_ERR_LOGIN_DEVICE);
 
-        CorsettControl::finishPlayback(firstHandle);
-        QTRY_VERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != firstHandle);
+        if (seek) {
+            QCOMPARE(client()->seekPlayback(w, at(8, 10)), 0);
+            QCOMPARE(info->m_nPlayHandle, firstHandle);
+            QCOMPARE(FancyMessageBox::instance()->text(),
+                     QStringLiteral("%1: %2").arg(CDeviceManager::getChannelFullName(kPlaybackChannel),
+                                                  CClient::refusalText(LANGKEY("Tip.Playback recording not stopped: %1"),
+                                                                       P_CLIENT_ERR_LOGIN_DEVICE)));
+        } else {
+            CorsettControl::finishPlayback(firstHandle);
+            QTRY_VERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != firstHandle);
+        }
         QCOMPARE(errors.count(), 0);
         QVERIFY(ModalSeam::requests().isEmpty());
-        QCOMPARE(FancyMessageBox::instance()->text(),
-                 QStringLiteral("%1: %2").arg(CDeviceManager::getChannelFullName(kPlaybackChannel),
-                                              CClient::refusalText(LANGKEY("Tip.Playback recording not stopped: %1"),
-                                                                   P_CLIENT_ERR_LOGIN_DEVICE)));
+        QTRY_VERIFY(info->m_bRecording);
     }
 
     // The operator stops the recording or turns the sound off after a seek and before its
