@@ -781,9 +781,12 @@ void CClient::restorePurpose(CPlayWndInfo *info, const QString &channelId, int n
         && !registry->m_playbackSoundWnd)
         onOpenSound(hWnd);
     if (kept.recording) {
-        // A new file: the one before was ended and converted at the close.
-        onStartLocalRecord(hWnd);
-        if (info->m_bRecording)
+        // A new file: the one before was ended and converted at the close. The reopen runs from
+        // timers and reports: a file that cannot start is told on the window and the notice line.
+        const int started = beginRecordingPiece(info, false);
+        if (started < 0)
+            tellPieceNotStarted(info, started, false);
+        else
             logRecordingChange(channelId, true);
     }
 }
@@ -1397,7 +1400,8 @@ void CClient::finishConversions()
 
 void CClient::splitRecordings(const QList<CPlayWndInfo *> &records, bool playback)
 {
-    // A refused start is told once every window is done (a timer's walk).
+    // A timer's walk: boxes wait for its end; a next file that cannot start is told on the
+    // window and the notice line.
     const ModalSeam::Hold boxes;
     const qint64 now = platform::clock()->tickMs();
     const qint64 sizeMs = qint64(m_localSettings.RecordSize) * 1000;
@@ -1422,7 +1426,9 @@ void CClient::splitRecordings(const QList<CPlayWndInfo *> &records, bool playbac
             // the reopen.
             info->m_bRecordingDue = true;
         } else {
-            onStartLocalRecord(info->m_hWnd);
+            const int started = beginRecordingPiece(info, false);
+            if (started < 0)
+                tellPieceNotStarted(info, started, false);
         }
     }
 }

@@ -3132,7 +3132,8 @@ void TestLive::reportBoxesComeAfterTheWalk_data()
     QTest::newRow("stream exception") << "exception" << "P_Client_StopRealPlay" << "P_Client_StopRealPlay" << 1;
     QTest::newRow("server link lost") << "link" << "P_Client_StopPlayHandle" << "P_Client_StopPlayHandle" << 1;
     QTest::newRow("server link back") << "back" << "P_Client_CheckDeviceRight" << "P_Client_CheckDeviceRight" << 1;
-    QTest::newRow("recording split") << "split" << "P_Client_StartRecord" << "P_Client_StopRecord" << 2;
+    // A next file that cannot start is told on each window and the notice line: no box.
+    QTest::newRow("recording split") << "split" << "P_Client_StartRecord" << "P_Client_StopRecord" << 0;
     // Recordings cut short at their stop (the disk full): a box names each file.
     QTest::newRow("server closes all video") << "closeall" << "P_Client_StopRecord" << "P_Client_StopPlayHandle" << 2;
     QTest::newRow("channel closed") << "channel" << "P_Client_StopRecord" << "P_Client_StopRealPlay" << 2;
@@ -3203,6 +3204,13 @@ void TestLive::reportBoxesComeAfterTheWalk()
     } else {
         m_clock.advance(301 * 1000);
         client()->onCheckRecode();
+        QCOMPARE(CorsettControl::calls(walked).size(), 2);
+        QString told = lang("Tip.Recording stopped, next file not started: %s");
+        const QStringList texts{QString(told).replace("%s", CDeviceManager::getChannelFullName("D1002C01")),
+                                told.replace("%s", CDeviceManager::getChannelFullName("D1002C02"))};
+        QTRY_VERIFY(texts.contains(FancyMessageBox::instance()->text()));
+        QVERIFY(!registry()->getPlayWndInfo(first)->m_bRecording && !registry()->getPlayWndInfo(second)->m_bRecording);
+        QCoreApplication::sendPostedEvents();
     }
     QTRY_COMPARE(walkedWhenAsked.size(), boxes);
     QCOMPARE(walkedWhenAsked, QVector<int>(boxes, 2).toList());

@@ -98,7 +98,8 @@ class TestWindowMoves : public QObject
         QTRY_COMPARE(status.size(), 2);
     }
 
-    void liveRow(const QString &state, const QString &move, const QString &refused, int code);
+    void liveRow(const QString &state, const QString &move, const QString &refused, int code,
+                 const QString &outcome);
     void playbackRow(const QString &state, const QString &move, const QString &refused, int code,
                      const QString &outcome);
 
@@ -172,6 +173,10 @@ private slots:
         // Still waiting after that refusal, while another window plays the channel, which the
         // operator then shows on its other stream in a third.
         row("live waiting", "stream switch elsewhere", open, P_CLIENT_ERR_LOGIN_DEVICE);
+        // The next file cannot be made at a piece's end or a reopen the program makes: the
+        // window and the notice line say so, once (a box would stand once per window).
+        row("live playing", "piece length", "P_Client_StartRecord", P_CLIENT_ERR_FAILED, "told");
+        row("live countdown", "reopen", "P_Client_StartRecord", P_CLIENT_ERR_FAILED, "told");
         for (const QString state : {"playback playing", "playback paused", "playback single frame"}) {
             row(state, "piece length");
             row(state, "seek");
@@ -283,13 +288,14 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, outcome);
         if (state.startsWith("live"))
-            liveRow(state, move, refused, code);
+            liveRow(state, move, refused, code, outcome);
         else
             playbackRow(state, move, refused, code, outcome);
     }
 };
 
-void TestWindowMoves::liveRow(const QString &state, const QString &move, const QString &refused, int code)
+void TestWindowMoves::liveRow(const QString &state, const QString &move, const QString &refused, int code,
+                              const QString &outcome)
 {
     void *h = newLiveWindow();
     client()->onOpenVideo(h, kLiveChannel, 1, 1);
@@ -321,6 +327,7 @@ void TestWindowMoves::liveRow(const QString &state, const QString &move, const Q
     CorsettControl::clearCalls();
     if (!refused.isEmpty())
         CorsettControl::scriptResult(refused, code);
+    QSignalSpy windowTold(client(), &CClient::videoException);
 
     int stream = 1;
     if (move == "piece length") {
@@ -365,6 +372,20 @@ void TestWindowMoves::liveRow(const QString &state, const QString &move, const Q
     QCOMPARE(info->m_nOpenType, 1);
     QCOMPARE(info->m_nStream, stream);
     QVERIFY(reg()->pendingReconnects().isEmpty());
+    if (outcome == "told") {
+        QString told = CInitLanguage::text("Tip.Recording stopped, next file not started: %s");
+        told.replace("%s", CDeviceManager::getChannelFullName(kLiveChannel));
+        QTRY_COMPARE(FancyMessageBox::instance()->text(), told);
+        QVERIFY(!info->m_bRecording);
+        QVERIFY(std::any_of(windowTold.cbegin(), windowTold.cend(),
+                            [h, code](const QList<QVariant> &args) {
+                                return args.at(0).value<void *>() == h
+                                       && args.at(1).toString().contains(QString::number(code));
+                            }));
+        // Nothing waits to open a box once the step has run.
+        QVERIFY(ModalSeam::requests().isEmpty());
+        return;
+    }
 
     // The recording goes on in a new file that takes the pictures; the one before is kept.
     QVERIFY(info->m_bRecording);
