@@ -871,6 +871,7 @@ void TestServerDocuments::emapMessages()
     // fetches the e-map document and hands it on.
     putDocument(P_CLIENT_DOC_EMAP, "<Maps/>");
     CorsettControl::clearCalls();
+    QSignalSpy handed(client(), &CClient::updateEMap);
     sdkpush::message(7, 0, QByteArray(), 0, QByteArray());
     QTRY_COMPARE(CorsettControl::calls(QStringLiteral("P_Client_UpdateEmapInfo")).size(), 1);
 
@@ -879,6 +880,9 @@ void TestServerDocuments::emapMessages()
     sdkpush::message(14, 1, QByteArray(), 0, QByteArray("ok"));
     QTRY_COMPARE(seen, QByteArray("<Maps/>"));
     disconnect(c);
+    // The server's own result to the request comes too: waited for, so that no fetch of this
+    // test reaches the next one.
+    QTRY_COMPARE(handed.count(), 2);
 }
 
 // The server's word that the map changed, refused at the request or at the document's copy: the
