@@ -425,6 +425,29 @@ private:
     const char *m_end;
 };
 
+// Whether a value set is the one the file's text reads as: the same value, or a flag or number
+// set where the file holds a text that the program reads as it ("1" is true, "0300" is 300).
+bool readsAsSet(const QVariant &held, const QVariant &set)
+{
+    if (!(held != set))
+        return true;
+    if (held.userType() != QMetaType::QString)
+        return false;
+    switch (set.userType()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double: {
+        QVariant read = held;
+        return read.convert(set.userType()) && read == set;
+    }
+    default:
+        return false;
+    }
+}
+
 QVariant stringToVariant(const QString &s)
 {
     if (!s.startsWith(QLatin1Char('@')))
@@ -1353,7 +1376,7 @@ bool CIniSettings::sync(bool write)
         if (m != merged.end()) {
             // Keeps the spelling and place already in the file, and its bytes while the value is
             // the one they read as.
-            if (m->value != it->value)
+            if (!readsAsSet(m->value, it->value))
                 m->raw = QByteArray();
             m->value = it->value;
         } else {

@@ -79,6 +79,8 @@ private slots:
     void gb18030ValuesGoBackAsRead();
     void otherWritersSpellingGoesBack_data();
     void otherWritersSpellingGoesBack();
+    void valueSetAsItReadsKeepsItsSpelling_data();
+    void valueSetAsItReadsKeepsItsSpelling();
     void generalSectionNames();
     void byteOrderMarkIsReadPastAndKept();
     void objectsOnOneFileShareValues();
@@ -689,6 +691,41 @@ void TstCIniSettings::otherWritersSpellingGoesBack()
     QCOMPARE(readAll(file), section + "\r\n[skin]\r\nLanguage=English\r\n");
     QVERIFY(QFile::copy(file, path("copy.ini")));
     QCOMPARE(CIniSettings(path("copy.ini")).value(key), value);
+}
+
+// A save sets every value the program holds (Apply sets each check box as a bool): one that
+// another writer spelt otherwise ("1", "0300") but that reads as the value set is not changed.
+void TstCIniSettings::valueSetAsItReadsKeepsItsSpelling_data()
+{
+    QTest::addColumn<QByteArray>("spelt");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("1 as true") << QByteArray("1") << QVariant(true) << QByteArray("1");
+    QTest::newRow("0 as false") << QByteArray("0") << QVariant(false) << QByteArray("0");
+    QTest::newRow("TRUE as true") << QByteArray("TRUE") << QVariant(true) << QByteArray("TRUE");
+    QTest::newRow("0300 as 300") << QByteArray("0300") << QVariant(300) << QByteArray("0300");
+    QTest::newRow("+5 as 5") << QByteArray("+5") << QVariant(5) << QByteArray("+5");
+    QTest::newRow("1.50 as 1.5") << QByteArray("1.50") << QVariant(1.5) << QByteArray("1.50");
+    // Set to another value: written as the engine writes it.
+    QTest::newRow("1 set false") << QByteArray("1") << QVariant(false) << QByteArray("false");
+    QTest::newRow("0300 set 301") << QByteArray("0300") << QVariant(301) << QByteArray("301");
+    QTest::newRow("abc set 0") << QByteArray("abc") << QVariant(0) << QByteArray("0");
+}
+
+void TstCIniSettings::valueSetAsItReadsKeepsItsSpelling()
+{
+    QFETCH(QByteArray, spelt);
+    QFETCH(QVariant, value);
+    QFETCH(QByteArray, written);
+    const QString file = path("Config.ini");
+    writeAll(file, "[Login_Info]\r\nCheck=" + spelt + "\r\n");
+    {
+        CIniSettings s(file);
+        s.setValue("Login_Info/Check", value);
+        s.setValue("skin/Language", "English");
+        QVERIFY(s.commit());
+    }
+    QCOMPARE(readAll(file), "[Login_Info]\r\nCheck=" + written + "\r\n\r\n[skin]\r\nLanguage=English\r\n");
 }
 
 void TstCIniSettings::generalSectionNames()
