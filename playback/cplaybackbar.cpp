@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
 #include <QToolTip>
@@ -128,8 +129,10 @@ void CPlayBackBar::setWallControlsEnabled(bool on)
     setSoundEnabled(false);
 }
 
+// What the bar is told to show is no volume the operator chose: the slider says nothing of it.
 void CPlayBackBar::setSoundEnabled(bool on)
 {
+    const QSignalBlocker quiet(m_volume);
     if (!on) {
         m_sound->setChecked(false);
         m_volume->setValue(0);
@@ -140,6 +143,7 @@ void CPlayBackBar::setSoundEnabled(bool on)
 
 void CPlayBackBar::setSound(bool on, int volume)
 {
+    const QSignalBlocker quiet(m_volume);
     m_sound->setChecked(on);
     m_volume->setEnabled(on);
     m_volume->setValue(on ? volume : 0);

@@ -9,6 +9,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 
 #include "cclient.h"
 #include "cerrormessager.h"
@@ -19,6 +20,7 @@
 #include "cplaybackpanel.h"
 #include "cplaywndinfo.h"
 #include "csearchresultpanel.h"
+#include "ctimeaxle.h"
 #include "ctimepanel.h"
 #include "cvideownd.h"
 #include "helper_panelfixture.h"
@@ -674,6 +676,73 @@ private slots:
         QCOMPARE(told.takeFirst().first().toInt(), P_CLIENT_ERR_UNKNOWN_STREAM);
         bar->volumeSlider()->setValue(40);
         QCOMPARE(info->m_nVolume, 40);
+        QVERIFY(told.isEmpty());
+    }
+
+    // A click on the time line of a window whose sound plays, at a volume of the operator's:
+    // the stream is replaced, and the bar showing that meanwhile is not an operator's volume
+    // change. Nothing is asked of the closed stream (no box), and the window plays on with its
+    // sound at its volume, as it stood.
+    void seekWithTheSoundOn_data()
+    {
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("playing") << false;
+        QTest::newRow("paused") << true;
+    }
+    void seekWithTheSoundOn()
+    {
+        QFETCH(bool, paused);
+        searchAndTick({0, 1});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        m_panel->grid()->SetActiveWnd(0, true);
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
+        const int first = info->m_nPlayHandle;
+        QVERIFY(first > 0);
+        CPlayBackBar *bar = m_panel->controlBar();
+        const auto clickThroughWindow = [](QWidget *w, QPoint at) {
+            QWindow *window = w->window()->windowHandle();
+            const QPoint p = w->mapTo(w->window(), at);
+            QTest::mouseMove(window, p);
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, p);
+        };
+        clickThroughWindow(bar->soundButton(), bar->soundButton()->rect().center());
+        QVERIFY(info->m_bSound);
+        bar->volumeSlider()->setValue(60); // as a drag does
+        QCOMPARE(info->m_nVolume, 60);
+        if (paused) {
+            clickThroughWindow(bar->pauseButton(), bar->pauseButton()->rect().center());
+            QCOMPARE(info->m_nState, 2);
+        }
+        QSignalSpy told(CErrorMessager::instance(), &CErrorMessager::sig_showError);
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+
+        CTimePanelItem *row = m_panel->timeLine()->row(0);
+        // The scale zoomed in until a column lands inside the first range.
+        CTimeAxle *axle = m_panel->timeLine()->axle();
+        const auto columnInside = [axle, this] {
+            for (int x = 0; x < axle->width(); ++x)
+                if (axle->xToTime(x) > m_ranges[0].first.addSecs(2) && axle->xToTime(x) < m_ranges[0].second.addSecs(-2))
+                    return x;
+            return -1;
+        };
+        for (int n = 0; n < 20 && columnInside() < 0; ++n)
+            axle->zoomIn(qBound(0, axle->timeToX(m_ranges[0].first), axle->width() - 1));
+        const int x = columnInside();
+        QVERIFY(x >= 0);
+        clickThroughWindow(row, QPoint(x, row->height() / 2));
+        QTRY_VERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != first);
+        QVERIFY2(told.isEmpty(), told.isEmpty() ? "" : qPrintable(QString::number(told.first().first().toInt())));
+        QVERIFY(ModalSeam::requests().isEmpty());
+        for (const CorsettControl::Call &c : CorsettControl::calls("P_Client_SetVolume"))
+            QCOMPARE(c.args.value(1), QStringLiteral("60"));
+        QCOMPARE(info->m_nState, paused ? 2 : 1);
+        QVERIFY(info->m_bSound);
+        QCOMPARE(info->m_nVolume, 60);
+        QCOMPARE(CGlobalRegistry::instance()->m_playbackSoundWnd, wnd(0));
+        // The bar shows it once the new stream is reported played.
+        QTRY_VERIFY(bar->soundButton()->isChecked());
+        QCOMPARE(bar->volumeSlider()->value(), 60);
         QVERIFY(told.isEmpty());
     }
 

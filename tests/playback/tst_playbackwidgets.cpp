@@ -188,11 +188,13 @@ private slots:
         bar.setControlsEnabled(true);
         bar.setSound(true, 40);
         QCOMPARE(bar.volumeSlider()->value(), 40);
+        // What the bar is told to show is no volume the operator asks for.
         QSignalSpy two(&bar, qOverload<int, int>(&CPlayBackBar::commanded));
         bar.setSoundEnabled(false);
-        bar.setSoundEnabled(false);
-        QCOMPARE(two.size(), 1);
-        QCOMPARE(two.first(), (QVariantList{8, 0}));
+        QCOMPARE(bar.volumeSlider()->value(), 0);
+        bar.setSound(true, 55);
+        bar.setSound(false, 55);
+        QVERIFY(two.isEmpty());
         bar.setSpeedText("x4");
         QCOMPARE(bar.slowButton()->toolTip(), QString("x4"));
         QCOMPARE(bar.fastButton()->toolTip(), QString("x4"));
