@@ -2642,6 +2642,7 @@ void TestLive::waitingWindowKeepsWhatItDid_data()
     QTest::newRow("same channel on the other stream") << "other stream" << 1;
     QTest::newRow("open refused at the return") << "refused" << 1;
     QTest::newRow("open refused at the return, alarm window") << "refused" << 3;
+    QTest::newRow("open refused at the return and at two tries after") << "refused thrice" << 1;
     QTest::newRow("device gone again at the return") << "gone again" << 1;
     QTest::newRow("a window of another kind shows the channel") << "other kind" << 3;
 }
@@ -2707,15 +2708,23 @@ void TestLive::waitingWindowKeepsWhatItDid()
     }
     QVERIFY(ModalSeam::requests().isEmpty());
     CorsettControl::clearCalls();
+    // The device's first opens are refused (its login not ready yet, its link gone again).
+    QList<int> refusals;
     if (meanwhile == "refused")
-        CorsettControl::scriptResult("P_Client_ConnectRealPlay_V2", P_CLIENT_ERR_LOGIN_DEVICE);
+        refusals = {P_CLIENT_ERR_LOGIN_DEVICE};
     else if (meanwhile == "gone again")
-        CorsettControl::scriptResult("P_Client_ConnectRealPlay_V2", P_CLIENT_ERR_DEVICE_OFFLINE);
+        refusals = {P_CLIENT_ERR_DEVICE_OFFLINE};
+    else if (meanwhile == "refused thrice")
+        refusals = {P_CLIENT_ERR_LOGIN_DEVICE, P_CLIENT_ERR_DEVICE_OFFLINE, P_CLIENT_ERR_LOGIN_DEVICE};
+    for (int code : qAsConst(refusals))
+        CorsettControl::scriptResult("P_Client_ConnectRealPlay_V2", code);
     CorsettControl::setDeviceOnline("D1002", true);
     QTRY_VERIFY(CDeviceManager::getDevice("D1002")->status() != 0);
-    if (meanwhile == "refused" || meanwhile == "gone again") {
-        QTRY_VERIFY(!CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
-        // Still waiting, still its owner's, and tried again.
+    for (int n = 1; n <= refusals.size(); ++n) {
+        QTRY_VERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size() >= n);
+        if (CorsettControl::calls("P_Client_ConnectRealPlay_V2").size() > refusals.size())
+            break; // tried again at once (a device gone again is tried at its next return)
+        // Still waiting, still its owner's, and tried again at its watch's next step.
         QCOMPARE(ra->m_nPlayHandle, 0);
         QVERIFY(ra->isOfflineWatching());
         QCOMPARE(ra->m_nOpenType, subType);
