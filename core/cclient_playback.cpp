@@ -327,7 +327,7 @@ void CClient::finishPlaybackRange(CPlayWndInfo *info, int handle)
     info->pbs._state = 1;
     registry->addPlaybackMap(newHandle, channelId, info);
     registry->removePlaybackMap(handle);
-    // The new range plays at normal speed and unzoomed.
+    // The new range plays at normal speed; its zoom comes back with what the window did.
     info->resetPlayback();
     standAsBefore(info, state);
     carryPlaybackPurpose(info);

@@ -148,6 +148,8 @@ bool CClient::keepPlaybackPurpose(CPlayWndInfo *info, bool streamEnded)
     kept.soundOn = info->m_bSound && registry->m_playbackSoundWnd == info->m_hWnd;
     kept.volume = info->m_nVolume;
     kept.recording = info->m_bRecording;
+    kept.localRange = info->m_bLocalRange;
+    kept.zoom = info->m_rcLocalRange;
     if (info->m_bRecording) {
         // The piece ends with the stream it records; a stream the SDK dropped already took its
         // recording with it. A piece whose last pictures did not fit keeps the others, told.
@@ -179,6 +181,14 @@ void CClient::carryPlaybackPurpose(CPlayWndInfo *info)
     void *hWnd = info->m_hWnd;
     info->m_nVolume = kept.volume;
     info->m_bSound = kept.sound;
+    // A new range or file of the same playback shows what the operator zoomed into (a seek's
+    // reopen has its zoom already).
+    if (kept.localRange && !info->m_bLocalRange) {
+        if (info->m_rcLocalRange.isNull())
+            info->m_rcLocalRange = kept.zoom;
+        info->setLocalRange(true);
+        reapplyLocalRange(info);
+    }
     // Its sound plays again unless another source took its place meanwhile; paused or stepping
     // it is the window whose sound plays, as it was.
     if (kept.soundOn && !registry->m_liveSoundWnd && registry->m_talkDeviceId.isEmpty()

@@ -37,6 +37,7 @@ struct WndPurpose
     int volume = 100;
     int fluency = -1;
     bool localRange = false;
+    QRect zoom; // a playback's zoom rectangle, given to its next stream
     bool osd = false;
     bool osdKnown = true; // false: a switch of the text was refused, what it showed is not known
 };

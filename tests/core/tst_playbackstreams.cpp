@@ -405,8 +405,9 @@ private slots:
     }
 
     // A window's next playback starts unzoomed, so the operator's first drag over it zooms to
-    // what was dragged, not into the rectangle of the stream before. A seek's reopen goes on
-    // with the same playback: it keeps the zoom and gives it to the reopened stream.
+    // what was dragged, not into the rectangle of the stream before. A seek's reopen and the
+    // next range of the list go on with the same playback: they keep the zoom and give it to
+    // the new stream.
     void zoomAcrossANewStream_data()
     {
         QTest::addColumn<QString>("then");
@@ -444,7 +445,7 @@ private slots:
         }
         QTRY_VERIFY(info(w)->m_nPlayHandle > 0 && info(w)->m_nPlayHandle != first);
         settle();
-        const bool kept = then == "seek";
+        const bool kept = then == "seek" || then == "next";
         QCOMPARE(info(w)->m_bLocalRange, kept);
         QStringList order;
         for (const CorsettControl::Call &c : CorsettControl::calls())

@@ -710,15 +710,15 @@ private slots:
         QVERIFY(!overlay->isVisible());
     }
 
-    // The zoom tool of a playback window is what its menu shows: after a stop, a new playback
-    // or the next range the menu is unticked and a drag zooms nothing; a seek plays on zoomed.
+    // The zoom tool of a playback window is what its menu shows: after a stop or a new playback
+    // the menu is unticked and a drag zooms nothing; a seek and the next range play on zoomed.
     void zoomToolFollowsTheWindow_data()
     {
         QTest::addColumn<QString>("then");
         QTest::addColumn<bool>("zoom");
         QTest::newRow("stopped") << "stop" << false;
         QTest::newRow("played again") << "again" << false;
-        QTest::newRow("next range") << "next" << false;
+        QTest::newRow("next range") << "next" << true;
         QTest::newRow("seek") << "seek" << true;
     }
     void zoomToolFollowsTheWindow()
