@@ -563,6 +563,10 @@ private slots:
         QVERIFY(info->m_bRecording);
         const QString firstFile = info->m_strRecordFile;
         QTRY_VERIFY(QFileInfo(firstFile).size() > 0);
+        info->setLocalRange(true);
+        client->setLocalRange(wnd(0), QPoint(80, 60), QPoint(159, 119), 160, 120);
+        const QRect zoomed = info->m_rcLocalRange;
+        QVERIFY(zoomed.isValid());
         // The SDK's stream stands still while the window plays.
         QCOMPARE(P_Client_PlaybackControl(wnd(0), P_CLIENT_PLAY_PAUSE), 0);
         QSignalSpy polled(client, &CClient::playProcess);
@@ -580,6 +584,8 @@ private slots:
         QVERIFY(QFileInfo(firstFile).size() > 0);
         QVERIFY(info->m_bSound);
         QCOMPARE(registry->m_playbackSoundWnd, wnd(0));
+        QVERIFY(info->m_bLocalRange);
+        QCOMPARE(info->m_rcLocalRange, zoomed);
         QStringList order;
         for (const CorsettControl::Call &c : CorsettControl::calls())
             if (c.function == "P_Client_PlaybackByTime_V2" || c.function == "P_Client_OpenSound")
