@@ -44,6 +44,7 @@
 #include "cmyfilterproxymodel.h"
 #include "cmyfiltertreeview.h"
 #include "currentrowfollower.h"
+#include "doubleclickguard.h"
 #include "cnode.h"
 #include "filterwidget.h"
 #include "modalseam.h"
@@ -425,6 +426,9 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
     ui.gridLayout_3->addLayout(row, 3, 5, 1, 1);
     connect(defend, &QPushButton::clicked, this, &CAlarmConfigPanel::onDefendAll);
     connect(undefend, &QPushButton::clicked, this, &CAlarmConfigPanel::onUndefendedAll);
+    // A double-click is one request, not a second one refused while the first runs.
+    DoubleClickGuard::install(defend);
+    DoubleClickGuard::install(undefend);
 
     ui.m_btnVoiceBrowse->setObjectName(QStringLiteral("BtnNormal"));
     ui.m_btnModify->setObjectName(QStringLiteral("BtnNormal"));

@@ -23,6 +23,7 @@
 #include "cnode.h"
 #include "cplaywndinfo.h"
 #include "ctitlebar.h"
+#include "doubleclickguard.h"
 #include "fancymessagebox.h"
 #include "modalseam.h"
 #include "cvideownd.h"
@@ -165,6 +166,8 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
     if (auto *manager = qobject_cast<CAlarmManager *>(CGlobalRegistry::findObject(QStringLiteral("AlarmManager"))))
         connect(manager, &CAlarmManager::alarmLinkVideo, this, &CAlarmLinkVideoDlg::pushOneAlarmVideo);
     connect(m_btnNext, &QToolButton::clicked, this, &CAlarmLinkVideoDlg::onNext);
+    // Each Next takes a waiting alarm: a double-click takes one.
+    DoubleClickGuard::install(m_btnNext);
     connect(m_btnTalk, &QToolButton::clicked, this, &CAlarmLinkVideoDlg::onSwitchTalk);
     connect(CClient::instance(), &CClient::videoClosed, this, &CAlarmLinkVideoDlg::onVideoClosed);
     // A linked camera that does not open says why on its window.

@@ -111,6 +111,8 @@ CCruiseCfgDlg::CCruiseCfgDlg(void *hWnd, QWidget *parent, CPtzLists *lists)
     connect(m_btnAdd, SIGNAL(clicked()), this, SLOT(addPrePoint()));
     connect(m_btnDel, SIGNAL(clicked()), this, SLOT(removePrePoint()));
     DoubleClickGuard::install(m_btnDel);
+    // Each Add gives the camera a pre-point: a double-click gives one.
+    DoubleClickGuard::install(m_btnAdd);
     connect(m_btnMoveUp, SIGNAL(clicked()), this, SLOT(moveUpPoint()));
     connect(m_btnMoveDown, SIGNAL(clicked()), this, SLOT(moveDownPoint()));
 }

@@ -8,6 +8,7 @@
 #include "cinitlanguage.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
+#include "doubleclickguard.h"
 #include "filterwidget.h"
 #include "modalseam.h"
 #include "sdktime.h"
@@ -63,6 +64,8 @@ CPlaybackOption::CPlaybackOption(QWidget *parent)
 
     connect(m_btnSearch, SIGNAL(clicked()), this, SLOT(onSearched()));
     connect(m_btnTimeSearch, SIGNAL(clicked()), this, SLOT(onSearchedByTime()));
+    // It plays in the active window and moves it on: a double-click plays once.
+    DoubleClickGuard::install(m_btnTimeSearch);
     connect(m_btnDownloadByTime, SIGNAL(clicked()), this, SLOT(onDownloadByTime()));
     connect(m_tree, SIGNAL(clicked(QModelIndex)), this, SLOT(onClickTree(QModelIndex)));
     // A box toggled any other way (Space on the current row) counts as a click on it.

@@ -8,6 +8,7 @@
 #include "cdevicemanager.h"
 #include "checkedrows.h"
 #include "cinitlanguage.h"
+#include "doubleclickguard.h"
 #include "textroom.h"
 
 CSearchResultPanel::CSearchResultPanel(QWidget *parent)
@@ -44,6 +45,9 @@ CSearchResultPanel::CSearchResultPanel(QWidget *parent)
         keepTextRoom(button, Qt::Horizontal);
     connect(m_btnPagePre, SIGNAL(clicked()), this, SLOT(onPagePre()));
     connect(m_btnPageNxt, SIGNAL(clicked()), this, SLOT(onPageNext()));
+    // Each Play starts the ticked records in the active window and moves it on: a double-click
+    // plays them once.
+    DoubleClickGuard::install(m_btnPlayAll);
     label_2->setText(CInitLanguage::text(LANGKEY("Playback.QueryChannel")));
     label_3->setText(CInitLanguage::text(LANGKEY("Playback.QueryTime")));
     m_btnPagePre->setText(CInitLanguage::text(LANGKEY("Playback.PagePre")));

@@ -205,6 +205,8 @@ CTourPlanGroup::CTourPlanGroup(QWidget *parent)
     outer->addLayout(body);
 
     connect(m_addTimeTask, &QPushButton::clicked, this, &CTourPlanGroup::addTimeTask);
+    // An Add sets the editors back to midnight: a double-click adds the window once.
+    DoubleClickGuard::install(m_addTimeTask);
     connect(m_timePlanList, &QTableView::clicked, this, &CTourPlanGroup::onTimePlanListClick);
     // A double-click on Delete deletes the window under its first press only.
     DoubleClickGuard::install(m_timePlanList, [](const QModelIndex &at) { return at.column() == 3; });

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStyle>
 
+#include "doubleclickguard.h"
 #include "skinlook.h"
 #include "videotypes.h"
 
@@ -95,6 +96,8 @@ CParalleTabBar::CParalleTabBar(QWidget *parent)
     m_next->hide();
     connect(m_group, SIGNAL(buttonClicked(int)), this, SIGNAL(clicked(int)));
     connect(m_close, SIGNAL(clicked()), this, SIGNAL(closedClicked()));
+    // The next page comes under the mark: a double-click closes the page under its first press.
+    DoubleClickGuard::install(m_close);
     connect(m_prev, SIGNAL(clicked()), this, SLOT(onPreOne()));
     connect(m_next, SIGNAL(clicked()), this, SLOT(onNxtOne()));
 }

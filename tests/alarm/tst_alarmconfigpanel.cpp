@@ -1643,6 +1643,32 @@ private slots:
         QCOMPARE(messages().last(), QString("Tip.Upload successfully!"));
     }
 
+    // A double-click on Arm all or Disarm all is one request: its second click is not refused
+    // as a second request while the first one runs, and the walk ends with one upload, told.
+    void doubleClickArmsOnce_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("arm all") << "Defend";
+        QTest::newRow("disarm all") << "Undefended";
+    }
+    void doubleClickArmsOnce()
+    {
+        QFETCH(QString, button);
+        selectType(3);
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        QSignalSpy done(m_page, &CAlarmConfigPanel::alarmAllFinished);
+        auto *pressed = m_page->findChild<QPushButton *>(button);
+        QVERIFY(pressed && pressed->isVisible());
+        bool armingAtSecondClick = false;
+        clienttest::doubleClickAt(pressed, pressed->rect().center(),
+                                  [&] { armingAtSecondClick = m_page->isArming(); });
+        QVERIFY(armingAtSecondClick);
+        QVERIFY(done.wait(10000));
+        QTest::qWait(50);
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
+    }
+
     // A period the time edits cannot hold (24:00) is shown as the document holds it, is no edit,
     // and arm all writes the document's time into the devices; set by the operator, it changes.
     void periodTheEditsCannotShow()

@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QToolButton>
 
 #include "calarmlinkvideodlg.h"
 #include "calarmmanager.h"
@@ -18,6 +19,7 @@
 #include "cvideownd.h"
 #include "cvideowidget.h"
 #include "cvideowindow.h"
+#include "doubleclick.h"
 #include "fancymessagebox.h"
 #include "modalseam.h"
 #include "qsubwidget.h"
@@ -537,6 +539,35 @@ private slots:
         QCOMPARE(cameraIn(m_dlg->grid(), 3), QString("D1001C04"));
         advance(1);
         QCOMPARE(first->m_listAlarmQueue.size(), 0);
+        QCOMPARE(cameraIn(m_dlg->grid(), 2), QString("D1001C02"));
+    }
+
+    // Next takes the first waiting alarm of the active window. A double-click on it is one
+    // Next: the alarm after it waits on, not opened and closed again before anyone saw it.
+    void doubleClickOnNextTakesOneAlarm()
+    {
+        CPlayWndInfo *first = CGlobalRegistry::instance()->getAlarmWndInfo(0);
+        m_dlg->pushOneAlarmVideo("D1001C01", 3, true); // window 0 busy for 45 s
+        m_dlg->pushOneAlarmVideo("D1001C02", 3, false);
+        m_dlg->pushOneAlarmVideo("D1001C01", 19, false); // no policy of D1001C01: window 0
+        QCOMPARE(first->m_listAlarmQueue.size(), 2);
+        m_dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dlg));
+        m_dlg->grid()->SetActiveWnd(0, true);
+        QToolButton *next = nullptr;
+        for (QToolButton *b : m_dlg->findChildren<QToolButton *>())
+            if (b->text() == CInitLanguage::text("Alarm.Next"))
+                next = b;
+        QVERIFY(next);
+        CorsettControl::clearCalls();
+        clienttest::doubleClickAt(next, next->rect().center());
+        QCOMPARE(cameraIn(m_dlg->grid(), 3), QString("D1001C04"));
+        QCOMPARE(first->m_listAlarmQueue, (QList<QPair<QString, int>>{{"D1001C01", 19}}));
+        QCOMPARE(m_dlg->waitingCountField()->text(), QString("1"));
+        QCOMPARE(cameraIn(m_dlg->grid(), 2), QString());
+        // A click after it takes the next one.
+        QTest::mouseClick(next, Qt::LeftButton);
+        QVERIFY(first->m_listAlarmQueue.isEmpty());
         QCOMPARE(cameraIn(m_dlg->grid(), 2), QString("D1001C02"));
     }
 

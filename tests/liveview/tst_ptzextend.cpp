@@ -486,6 +486,27 @@ private slots:
         }
     }
 
+    // A double-click on Add gives the cruise one pre-point: the camera is asked once, where it
+    // got the same pre-point twice in a row.
+    void doubleClickOnAddAddsOnePoint()
+    {
+        CClient::instance()->readCruises(CClient::instance()->liveLists(), kCamera);
+        resetDoc({0});
+        CCruiseCfgDlg dlg(m_hWnd);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.m_cruiseList->setCurrentRow(0);
+        dlg.comboBox->setCurrentIndex(3);
+        dlg.m_leStayTime->findChild<QLineEdit *>()->setText("9");
+        CorsettControl::clearCalls();
+        clienttest::doubleClickAt(dlg.m_btnAdd, dlg.m_btnAdd->rect().center());
+        QCOMPARE(ptzCalls(), QStringList{"19,0,4,9"});
+        QCOMPARE(tableRows(dlg.m_prePointList), QStringList{"4/9"});
+        // A click after it adds one more.
+        QTest::mouseClick(dlg.m_btnAdd, Qt::LeftButton);
+        QCOMPARE(tableRows(dlg.m_prePointList), (QStringList{"4/9", "4/9"}));
+    }
+
     // A change the camera refuses is told, and the editor and the document stay as they were.
     void refusedCruiseChangesStay_data()
     {

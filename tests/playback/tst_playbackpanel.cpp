@@ -28,6 +28,7 @@
 #include "ctimepanel.h"
 #include "ctitlebar.h"
 #include "cvideownd.h"
+#include "doubleclick.h"
 #include "helper_panelfixture.h"
 #include "modalseam.h"
 #include "qsubwidget.h"
@@ -635,6 +636,38 @@ private slots:
         QVERIFY(opens().isEmpty());
         QCOMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, 0);
         QCOMPARE(m_panel->grid()->GetSubWidget(w0)->messageText(), langText("Tip.DeviceOffLine."));
+    }
+
+    // A double-click on Play (the ticked records) or on the time search plays once, in the
+    // window that was active: its second click played the same records again in the next
+    // window and stopped them in the first.
+    void doubleClickPlaysOnce_data()
+    {
+        QTest::addColumn<bool>("byTime");
+        QTest::newRow("ticked records") << false;
+        QTest::newRow("time search") << true;
+    }
+    void doubleClickPlaysOnce()
+    {
+        QFETCH(bool, byTime);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        searchOneChannel();
+        panelfixture::tickRow(m_panel, 0);
+        if (byTime)
+            m_panel->leftPanel()->setCurrentIndex(0);
+        m_panel->grid()->SetActiveWnd(0, true);
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        QToolButton *button = byTime ? m_panel->optionPage()->m_btnTimeSearch : m_panel->resultPanel()->m_btnPlayAll;
+        QVERIFY(button->isVisible());
+        clienttest::doubleClickAt(button, button->rect().center());
+        QCOMPARE(opens().size(), 1);
+        QVERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0);
+        QCOMPARE(panelfixture::record(m_panel, 1)->m_nPlayHandle, 0);
+        QCOMPARE(m_panel->grid()->GetActiveWnd(), m_panel->grid()->GetWndHandle(1));
+        QVERIFY(ModalSeam::requests().isEmpty());
+        QVERIFY(panelfixture::stopAll(m_panel));
     }
 
     void menuOfAnEmptyAndAPlayingWindow()

@@ -282,6 +282,30 @@ private slots:
         QCOMPARE(rows(dialog)->item(0, 0)->text(), QStringLiteral("Noon"));
     }
 
+    // A double-click on Add adds the window once: its second click found the editors back at
+    // midnight and told a time error over the window just added.
+    void doubleClickOnAddAddsOne()
+    {
+        CTourPlanGroup dialog;
+        dialog.updateTaskNames();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        child<QComboBox>(dialog, "tourPlan")->setCurrentText("Noon");
+        child<QTimeEdit>(dialog, "startTime")->setTime(QTime(8, 0));
+        child<QTimeEdit>(dialog, "endTime")->setTime(QTime(9, 0));
+        auto *add = child<QPushButton>(dialog, "addTimeTask");
+        ModalSeam::clearRequests();
+        clienttest::doubleClickAt(add, add->rect().center());
+        QCOMPARE(rows(dialog)->rowCount(), 1);
+        QCOMPARE(rows(dialog)->item(0, 1)->text(), QStringLiteral("08:00 - 09:00"));
+        QVERIFY(ModalSeam::requests().isEmpty());
+        // A click after it is an Add of its own.
+        child<QTimeEdit>(dialog, "startTime")->setTime(QTime(10, 0));
+        child<QTimeEdit>(dialog, "endTime")->setTime(QTime(11, 0));
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(rows(dialog)->rowCount(), 2);
+    }
+
     // The columns fit their cells without measuring the table again for every row: a rebuild
     // of the list measures each cell a few times at most, however long the list, and the
     // columns still hold the widest text.

@@ -3,6 +3,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "cclient.h"
@@ -12,6 +13,7 @@
 #include "cvideowidget.h"
 #include "cvideowindow.h"
 #include "cvideownd.h"
+#include "doubleclick.h"
 #include "qsubwidget.h"
 #include "scenedrag.h"
 
@@ -354,6 +356,34 @@ private slots:
         grid.onCloseTab();
         QCOMPARE(grid.GetPageCount(), 1);
         QVERIFY(grid.tabBar()->isHidden());
+    }
+
+    // A double-click on the close mark of a page closes that page: the page that takes its
+    // place under the mark, whose windows play too, stays.
+    void doubleClickOnThePageCloseMarkClosesOnePage()
+    {
+        setMultiPage(true);
+        CVideoWnd grid(3);
+        grid.Init(0, 256, true);
+        grid.resize(800, 600);
+        grid.SetActiveWnd(3, false);
+        for (int i = 0; i < 5; ++i)
+            grid.ActiveNext(); // from the last window of page 1 to page 2
+        QCOMPARE(grid.GetPageCount(), 3);
+        grid.SetCurrentPage(1);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QToolButton *mark = grid.tabBar()->closeButton();
+        QVERIFY(mark->isVisible());
+        QSignalSpy closed(&grid, SIGNAL(wndClosed(void*)));
+        clienttest::doubleClickAt(mark, mark->rect().center());
+        QCOMPARE(grid.GetPageCount(), 2);
+        QCOMPARE(closed.count(), 4);
+        QCOMPARE(grid.GetCurrentPage(), 1);
+        // A click after it closes the page shown then.
+        QTest::mouseClick(mark, Qt::LeftButton);
+        QCOMPARE(grid.GetPageCount(), 1);
+        QCOMPARE(closed.count(), 8);
     }
 
     // Page and split operations that take the active window out of use, or out of sight,
