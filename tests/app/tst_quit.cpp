@@ -555,6 +555,49 @@ private slots:
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
     }
 
+    // The restart the local settings offer after a change of map type or language is the
+    // operator's quit too: the alarm edits not applied are asked for first. Cancel keeps this
+    // instance running with the settings saved; Discard ends it for the restart.
+    void settingsRestartTakesTheQuitPath_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("discard") << int(QMessageBox::Discard);
+        QTest::newRow("cancel") << int(QMessageBox::Cancel);
+    }
+    void settingsRestartTakesTheQuitPath()
+    {
+        QFETCH(int, answer);
+        LocalSettings &settings = CClient::instance()->localSettings();
+        const int mapType = settings.MapType;
+        const auto restore = qScopeGuard([&settings, mapType] { settings.MapType = mapType; });
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(editAlarmPage(w));
+        w.switchPanel(4);
+        clickOn(w, controlItem(w, CContralPanel::LocalConfigItem));
+        CLocalConfigPanel *page = w.controlPanel()->localConfigPanel();
+        QVERIFY(page && page->isVisible());
+        QVERIFY(page->m_cmbMap->count() > 1);
+        page->m_cmbMap->setFocus();
+        QTest::keyClick(page->m_cmbMap, page->m_cmbMap->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+
+        ModalSeam::clearRequests();
+        answerQuitWith(answer);
+        clickOn(w, page->m_btnApply);
+        const QStringList told = texts();
+        QVERIFY2(told.join('\n').contains(CInitLanguage::text("Tip.Will you restart now?")), qPrintable(told.join('|')));
+        QVERIFY2(told.contains(kAsk), qPrintable(told.join('|')));
+        const bool quits = answer == QMessageBox::Discard;
+        QCOMPARE(w.isVisible(), !quits);
+        QCOMPARE(settings.MapType, page->m_cmbMap->currentIndex()); // saved either way
+        if (quits) {
+            // Let the application's own loop run once: the restart's exit ends it at once.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
+    }
+
     // Qt stops closing at the first window that refuses its close; one that only hides (here
     // the modal one, which is closed first) does not keep the main window open.
     void aWindowThatOnlyHidesDoesNotStopTheEnd()
