@@ -774,6 +774,9 @@ private slots:
         const auto keys = qScopeGuard([this, english, &settings, mapType] {
             CNvdDeviceHandle::release();
             QFile::remove(english);
+            // Made anew: a language object read again without its file keeps the texts it had,
+            // and the tests after this one compare keys.
+            CInitLanguage::release();
             CInitLanguage::instance()->init(m_dir.path());
             settings.MapType = mapType;
         });
