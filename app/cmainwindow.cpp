@@ -48,6 +48,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTreeView>
+#include <QPointer>
 #include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -268,6 +269,13 @@ bool CMainTitleBar::quit()
                               QMessageBox::Ok, this);
         sleeper(3000);
     }
+    // The work handed to the decoders goes first (ProgramEnd's first step, finishHandedWork).
+    ProgramEnd::closeAllWindows();
+    return true;
+}
+
+void CMainTitleBar::finishHandedWork()
+{
     // Decoder tasks the screens have queued (tour steps, a window's video removed, a scheme)
     // are carried out first, for a while; those left are told, not dropped without a word.
     CNvdDeviceHandle *worker = CNvdDeviceHandle::instance();
@@ -294,8 +302,6 @@ bool CMainTitleBar::quit()
     if (!finishDecoderCalls(kDecoderTasksWaitMs))
         qCWarning(lcApp) << "decoder calls still under way at the quit are cut short";
     CMatrixSdkConnect::instance()->closeConnections();
-    ProgramEnd::closeAllWindows();
-    return true;
 }
 
 void CMainTitleBar::onConvert()
@@ -377,6 +383,12 @@ CMainWindow::CMainWindow(QWidget *parent)
 
     m_titleBar = new CMainTitleBar(this);
     m_titleBar->setObjectName(QStringLiteral("DlgTitleBar"));
+    // Whichever way the program ends (the quit, a restart after the settings or the server's
+    // word), the work handed to the decoders is carried out or told before the windows close.
+    ProgramEnd::setFirstStep([bar = QPointer<CMainTitleBar>(m_titleBar)] {
+        if (bar)
+            bar->finishHandedWork();
+    });
     m_titleBar->setFixedHeight(25);
     m_titleBar->setBackgroundColor(titleColor());
     m_titleBar->setMinimumWidth(120);
@@ -485,6 +497,7 @@ CMainWindow::CMainWindow(QWidget *parent)
 
 CMainWindow::~CMainWindow()
 {
+    ProgramEnd::setFirstStep({});
     // The title frame floats without a parent in compact mode.
     if (!m_titleFrame->parent())
         delete m_titleFrame;

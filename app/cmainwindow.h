@@ -46,6 +46,9 @@ public:
     bool quit();
     // The close waits a while (the TV wall was opened just before).
     bool closeWaits() const;
+    // What every end of the program does first: the decoder tasks and calls queued are carried
+    // out for a while, those left are told, and the decoders' connections close.
+    void finishHandedWork();
 
 public slots:
     void setSkinPath(const QString &path) override;

@@ -6,6 +6,7 @@
 namespace {
 
 bool s_closing = false;
+std::function<void()> s_firstStep;
 
 int visibleWindows()
 {
@@ -20,10 +21,21 @@ int visibleWindows()
 
 namespace ProgramEnd {
 
+void setFirstStep(std::function<void()> step)
+{
+    s_firstStep = std::move(step);
+}
+
 void closeAllWindows()
 {
     const bool outer = !s_closing;
     s_closing = true;
+    // Taken before it runs: a close asked again inside it does not run it twice.
+    if (outer && s_firstStep) {
+        const std::function<void()> step = std::move(s_firstStep);
+        s_firstStep = nullptr;
+        step();
+    }
     // Qt stops at the first window that refuses its close; one that hides instead is not
     // asked again, so another pass goes on with the rest.
     for (int left = visibleWindows(), before = left + 1; left > 0 && left < before; left = visibleWindows()) {

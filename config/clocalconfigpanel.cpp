@@ -14,7 +14,6 @@
 #include "cinitlanguage.h"
 #include "cmodifypwdlg.h"
 #include "modalseam.h"
-#include "programend.h"
 #include "savedfile.h"
 #include "textroom.h"
 
@@ -342,10 +341,10 @@ bool CLocalConfigPanel::apply()
             lines << CInitLanguage::text(LANGKEY("Tip.Save success!"));
         lines << CInitLanguage::text(LANGKEY("Tip.Language&some changed will be in effect after the restart!"))
               << CInitLanguage::text(LANGKEY("Tip.Will you restart now?"));
-        if (infoBox(lines.join(QLatin1Char('\n'))) == QMessageBox::Ok) {
-            ProgramEnd::closeAllWindows();
+        // The operator's quit: other pages' edits not applied are settled first, and Cancel
+        // there keeps this instance (the settings are saved for the next start).
+        if (infoBox(lines.join(QLatin1Char('\n'))) == QMessageBox::Ok && CModifyPWDlg::endThisInstance())
             QCoreApplication::exit(RestartCode);
-        }
         return true;
     }
     if (entryWritten)

@@ -22,13 +22,15 @@ public:
     // Blocking pause between the restart and the end of the dialog.
     static const int RestartWaitMs = 4000;
 
+    // Ends this instance through the program's quit, for a restart the operator asked for (edits
+    // not applied are settled first); false when the operator chose to stay.
+    static bool endThisInstance();
+
 public slots:
     void OnBnClickedOk();
 
 private:
     void warn(const char *key);
-    // Ends this instance through the program's quit; false when the operator chose to stay.
-    bool endThisInstance();
     // The new password replaces the old one in memory and in the saved logins of this account.
     void keepNewPassword(const QString &newPassword);
 

@@ -34,6 +34,8 @@
 #include "ccontralpanel.h"
 #include "cinitlanguage.h"
 #include "clock.h"
+#include "clocalconfigpanel.h"
+#include "localsettings.h"
 #include "cmainwindow.h"
 #include "cmodifypwdlg.h"
 #include "cmonitorpanel.h"
@@ -553,6 +555,49 @@ private slots:
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
     }
 
+    // The restart the local settings offer after a change of map type or language is the
+    // operator's quit too: the alarm edits not applied are asked for first. Cancel keeps this
+    // instance running with the settings saved; Discard ends it for the restart.
+    void settingsRestartTakesTheQuitPath_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("discard") << int(QMessageBox::Discard);
+        QTest::newRow("cancel") << int(QMessageBox::Cancel);
+    }
+    void settingsRestartTakesTheQuitPath()
+    {
+        QFETCH(int, answer);
+        LocalSettings &settings = CClient::instance()->localSettings();
+        const int mapType = settings.MapType;
+        const auto restore = qScopeGuard([&settings, mapType] { settings.MapType = mapType; });
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(editAlarmPage(w));
+        w.switchPanel(4);
+        clickOn(w, controlItem(w, CContralPanel::LocalConfigItem));
+        CLocalConfigPanel *page = w.controlPanel()->localConfigPanel();
+        QVERIFY(page && page->isVisible());
+        QVERIFY(page->m_cmbMap->count() > 1);
+        page->m_cmbMap->setFocus();
+        QTest::keyClick(page->m_cmbMap, page->m_cmbMap->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+
+        ModalSeam::clearRequests();
+        answerQuitWith(answer);
+        clickOn(w, page->m_btnApply);
+        const QStringList told = texts();
+        QVERIFY2(told.join('\n').contains(CInitLanguage::text("Tip.Will you restart now?")), qPrintable(told.join('|')));
+        QVERIFY2(told.contains(kAsk), qPrintable(told.join('|')));
+        const bool quits = answer == QMessageBox::Discard;
+        QCOMPARE(w.isVisible(), !quits);
+        QCOMPARE(settings.MapType, page->m_cmbMap->currentIndex()); // saved either way
+        if (quits) {
+            // Let the application's own loop run once: the restart's exit ends it at once.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
+    }
+
     // Qt stops closing at the first window that refuses its close; one that only hides (here
     // the modal one, which is closed first) does not keep the main window open.
     void aWindowThatOnlyHidesDoesNotStopTheEnd()
@@ -701,25 +746,39 @@ private slots:
         QCOMPARE(done->load(), 3);
     }
 
-    // Decoder tasks still queued at the close (a window's video removed, here on decoders that
-    // answer at once) are carried out before the program ends; those a worker can no longer run
-    // are named, not dropped without a word.
+    // Decoder tasks still queued when the program ends (a window's video removed, here on
+    // decoders that answer at once) are carried out first; those a worker can no longer run
+    // are named, not dropped without a word. So whichever way it ends: the close button, the
+    // restart the local settings offer, the restart after the server's word that the user was
+    // changed.
     void queuedDecoderTasksAtQuit_data()
     {
+        QTest::addColumn<QString>("end");
         QTest::addColumn<bool>("running");
-        QTest::newRow("worker running") << true;
-        QTest::newRow("worker stopped") << false;
+        QTest::newRow("close button, worker running") << "close button" << true;
+        QTest::newRow("close button, worker stopped") << "close button" << false;
+        QTest::newRow("settings restart, worker running") << "settings restart" << true;
+        QTest::newRow("settings restart, worker stopped") << "settings restart" << false;
+        // The server's word offers the restart once a run: one row.
+        QTest::newRow("server restart, worker stopped") << "server restart" << false;
     }
     void queuedDecoderTasksAtQuit()
     {
+        QFETCH(QString, end);
         QFETCH(bool, running);
         const QString english = m_dir.path() + QStringLiteral("/Language/English.lang");
         QVERIFY(QFile::copy(clienttest::appDir("/Language/English.lang"), english));
         CInitLanguage::instance()->init(m_dir.path());
-        const auto keys = qScopeGuard([this, english] {
+        LocalSettings &settings = CClient::instance()->localSettings();
+        const int mapType = settings.MapType;
+        const auto keys = qScopeGuard([this, english, &settings, mapType] {
             CNvdDeviceHandle::release();
             QFile::remove(english);
+            // Made anew: a language object read again without its file keeps the texts it had,
+            // and the tests after this one compare keys.
+            CInitLanguage::release();
             CInitLanguage::instance()->init(m_dir.path());
+            settings.MapType = mapType;
         });
         CNvdDeviceHandle::release();
         CNvdDeviceHandle *worker = CNvdDeviceHandle::instance();
@@ -728,6 +787,18 @@ private slots:
         CMainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        CLocalConfigPanel *page = nullptr;
+        if (end == "settings restart") {
+            w.switchPanel(4);
+            clickOn(w, controlItem(w, CContralPanel::LocalConfigItem));
+            page = w.controlPanel()->localConfigPanel();
+            QVERIFY(page && page->isVisible());
+            // Another map type, chosen with the keyboard: a change that needs a restart.
+            QVERIFY(page->m_cmbMap->count() > 1);
+            page->m_cmbMap->setFocus();
+            QTest::keyClick(page->m_cmbMap, page->m_cmbMap->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+            QVERIFY(page->m_cmbMap->currentIndex() != settings.MapType);
+        }
         for (const QString &decoder : {QStringLiteral("Hall"), QStringLiteral("Lobby"), QStringLiteral("Hall")}) {
             MatrixTask task;
             task.deviceId = decoder;
@@ -735,12 +806,26 @@ private slots:
             task.window = 1;
             worker->AddTask(std::move(task));
         }
-        clickOn(w, w.titleBar()->closeButton());
-        QVERIFY(!w.isVisible());
+        ModalSeam::clearRequests();
+        if (end == "close button") {
+            clickOn(w, w.titleBar()->closeButton());
+        } else if (end == "settings restart") {
+            clickOn(w, page->m_btnApply);
+            QVERIFY(texts().join('\n').contains(CInitLanguage::text("Tip.Will you restart now?")));
+        } else {
+            CorsettControl::pushMessage(4, 0, QByteArray(), 0, QByteArray());
+            QTRY_VERIFY(texts().join('\n').contains(CInitLanguage::text("Tip.Will you restart now?")));
+        }
+        QTRY_VERIFY(!w.isVisible());
         QCOMPARE(worker->pendingTasks(), running ? 0 : 3);
         const QString told = CInitLanguage::instance()->translate(QStringLiteral("Tip.Decoder tasks not run")).arg(QStringLiteral("3"), QStringLiteral("Hall, Lobby"));
         QVERIFY(told.contains(QStringLiteral("Hall, Lobby")));
         QCOMPARE(texts().contains(told), !running);
+        if (end != "close button") {
+            // Let the application's own loop run once: the restart's exit ends it at once.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
     }
 };
 
