@@ -244,6 +244,12 @@ bool CRecordQueryOption::inputsAccepted(const QDateTime &begin, const QDateTime 
         warn(QStringLiteral(LANGKEY("Tip.Playback.Please choose a channel to search.")));
         return false;
     }
+    // One channel is searched: with more ticked (the playback page's multi-play allows four, and
+    // its ticks are these), the search would leave the others out without a word.
+    if (m_checkedIndexes->rows().size() > 1) {
+        warn(QStringLiteral(LANGKEY("Tip.please choose right channel")));
+        return false;
+    }
     if (!(begin < end)) {
         warn(QStringLiteral(LANGKEY("Tip.Playback.Begin time is later than end time.")));
         return false;

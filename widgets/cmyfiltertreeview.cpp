@@ -235,6 +235,16 @@ void CMyFilterTreeView::scrollRowToTop(const QModelIndex &index)
 void CMyFilterTreeView::mousePressEvent(QMouseEvent *event)
 {
     QTreeView::mousePressEvent(event);
+    if (event->button() == Qt::RightButton) {
+        // A press on a row's arrow leaves the current row where it was: the row pressed is the
+        // one the menu is for, so it becomes the current, highlighted row first.
+        const QModelIndex at = indexAt(event->pos());
+        const QModelIndex row = at.isValid() ? at.sibling(at.row(), 0) : QModelIndex();
+        const QModelIndex was = currentIndex();
+        if (row.isValid() && (row.flags() & Qt::ItemIsEnabled)
+            && (!was.isValid() || was.sibling(was.row(), 0) != row))
+            setCurrentIndex(row);
+    }
     const QModelIndex cur = currentIndex();
     if (event->button() == Qt::RightButton) {
         if (cur.isValid())

@@ -191,10 +191,12 @@ void CMapLabelItem::hoverLeaveEvent(QGraphicsSceneHoverEvent *event)
 
 void CMapLabelItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
+    m_closePressed = false;
     if (event->button() == Qt::LeftButton) {
         if (closeRect().contains(event->pos().toPoint()) && m_movable) {
-            // The scene deletes this marker within the emission: nothing of it is used after.
-            emit itemRmoved(m_index);
+            // As a button: the release over the mark removes the marker, a press dragged off it
+            // and let go elsewhere leaves it.
+            m_closePressed = true;
             return;
         }
         m_pressed = m_movable;
@@ -219,6 +221,16 @@ void CMapLabelItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
 void CMapLabelItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     m_pressed = false;
+    if (m_closePressed && event->button() == Qt::LeftButton) {
+        m_closePressed = false;
+        if (m_movable && closeRect().contains(event->pos().toPoint())) {
+            // The scene deletes this marker within the emission: nothing of it is used after.
+            emit itemRmoved(m_index);
+            return;
+        }
+        update();
+        return;
+    }
     if (m_movable && event->button() == Qt::LeftButton) {
         const QPoint p = pos().toPoint();
         if (m_element) {

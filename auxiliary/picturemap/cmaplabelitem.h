@@ -74,6 +74,8 @@ protected:
     QFontMetrics *m_fontMetrics = nullptr;
     QString m_text;
     bool m_pressed = false;
+    // The left press was on the close mark: the release over it removes the marker.
+    bool m_closePressed = false;
     bool m_movable = false;
     QPointF m_pressItemPos;
     QPointF m_pressScenePos;

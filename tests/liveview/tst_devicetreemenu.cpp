@@ -279,6 +279,35 @@ private slots:
         QCOMPARE(played.first().at(0).toString(), QStringLiteral("D1001C02"));
     }
 
+    // A right click on a device's arrow while a channel of another device is highlighted: the
+    // device becomes the highlighted row, its menu is shown, and Close all closes that device.
+    void rightClickOnAnArrowActsOnItsRow()
+    {
+        CMyFilterTreeView *view = m_tree->view();
+        const QModelIndex device = rowOf("D1002");
+        QVERIFY(device.isValid());
+        for (QModelIndex p = device.parent(); p.isValid(); p = p.parent())
+            view->QTreeView::expand(p);
+        QVERIFY(view->model()->hasChildren(device));
+        view->setCurrentIndex(rowOf("D1001C02"));
+        view->scrollTo(device);
+        const QRect rect = view->visualRect(device);
+        const QPoint arrow(rect.left() - view->indentation() / 2, rect.center().y());
+        QCOMPARE(view->indexAt(arrow), device);
+        QSignalSpy closedDevice(m_tree, SIGNAL(closeDevice(QString)));
+        QSignalSpy played(m_tree, SIGNAL(playChannel(QString,int)));
+        g_treeMenuChoice = langText("Monitor.CloseAll");
+        g_treeMenuSeen = QStringList{QStringLiteral("no menu")};
+        const QPoint at = view->viewport()->mapTo(m_tree, arrow);
+        QTest::mousePress(m_tree->windowHandle(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(m_tree->windowHandle(), Qt::RightButton, {}, at);
+        QCOMPARE(g_treeMenuSeen.value(0), langText("Monitor.OpenAll"));
+        QCOMPARE(closedDevice.count(), 1);
+        QCOMPARE(closedDevice.first().at(0).toString(), QStringLiteral("D1002"));
+        QCOMPARE(played.count(), 0);
+        QCOMPARE(view->currentIndex(), device);
+    }
+
     void closeAndNameEntries()
     {
         QSignalSpy closedDevice(m_tree, SIGNAL(closeDevice(QString)));

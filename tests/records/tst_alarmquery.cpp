@@ -457,9 +457,15 @@ private slots:
         QCOMPARE(takeMessages(), QStringList{kFourChannels});
         QCOMPARE(checkState("D1001C05"), int(Qt::Unchecked));
         QCOMPARE(m_option->checkedIndexes().size(), 4);
-        // only the first checked channel is asked
+        // One channel is searched: with four ticked none is, and the operator is told to choose
+        // one; the one left ticked is the one asked.
+        QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-01 00:00:00"), at("2026-03-01 10:00:00")), 0);
+        QCOMPARE(takeMessages(), QStringList{"Tip.please choose right channel"});
+        QVERIFY(CorsettControl::calls("P_Client_QueryAlarm").isEmpty());
+        for (const char *id : {"D1001C01", "D1001C02", "D1001C04"})
+            click(id, false);
         m_option->queryAlarm(0, 3, at("2026-03-01 00:00:00"), at("2026-03-01 10:00:00"));
-        QCOMPARE(CorsettControl::calls("P_Client_QueryAlarm").value(0).args.mid(0, 2), (QStringList{"D1001", "0"}));
+        QCOMPARE(CorsettControl::calls("P_Client_QueryAlarm").value(0).args.mid(0, 2), (QStringList{"D1001", "2"}));
     }
 
     void filterAndServerLinkUncheck()

@@ -102,6 +102,25 @@ private slots:
         QVERIFY(!labels.contains("DeviceAlarm.RecordSource"));
     }
 
+    // Channels ticked for the playback page's multi-play show here too: with more than one
+    // ticked nothing is searched and the operator is told to choose one.
+    void searchWithSeveralTickedIsRefused()
+    {
+        CGlobalRegistry::instance()->m_multiPlay = true;
+        check(m_option, "D1001C01");
+        check(m_option, "D1001C02");
+        chooseDevice(m_option);
+        m_option->resize(300, 600);
+        m_option->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_option));
+        QSignalSpy open(m_option, &CDevicePictureOption::onOpenPictureUrl);
+        QAbstractButton *search = m_option->searchButton();
+        QTest::mouseClick(m_option->windowHandle(), Qt::LeftButton, {}, search->mapTo(m_option, search->rect().center()));
+        QCOMPARE(takeMessages(), QStringList{"Tip.please choose right channel"});
+        QVERIFY(CorsettControl::calls("P_Client_QueryRecordOpen").isEmpty());
+        QCOMPARE(open.count(), 0);
+    }
+
     // What a search does by source, before any check of the inputs.
     void searchBySource_data()
     {

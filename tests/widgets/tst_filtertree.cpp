@@ -295,6 +295,44 @@ private slots:
         QCOMPARE(left.count(), 1);
     }
 
+    // A right press on the arrow of a row that is not the current one is a right press on that
+    // row: it becomes the current, highlighted row, and the press names it (the arrow alone
+    // would leave the highlight, and the menu, on the row current before).
+    void rightPressOnAnArrowNamesItsRow_data()
+    {
+        QTest::addColumn<QString>("pressed");
+        QTest::newRow("a department at the top") << "Branch";
+        QTest::newRow("a device in a department") << "Gate 10.1.2.3";
+        QTest::newRow("the current row's own department") << "Hall";
+    }
+    void rightPressOnAnArrowNamesItsRow()
+    {
+        QFETCH(QString, pressed);
+        QStandardItemModel *org = OrgFixture::build(this);
+        CMyFilterTreeView view;
+        view.setModel(org);
+        view.expandAll();
+        view.resize(300, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QWindow *window = view.windowHandle();
+        auto inWindow = [&view](const QPoint &p) { return view.viewport()->mapTo(&view, p); };
+        const QModelIndex lobby = OrgFixture::find(view.model(), "Lobby");
+        QTest::mouseClick(window, Qt::LeftButton, {}, inWindow(view.visualRect(lobby).center()));
+        QCOMPARE(view.currentIndex(), lobby);
+        const QModelIndex row = OrgFixture::find(view.model(), pressed);
+        const QRect rect = view.visualRect(row);
+        const QPoint arrow(rect.left() - view.indentation() / 2, rect.center().y());
+        QCOMPARE(view.indexAt(arrow), row);
+        QSignalSpy right(&view, &CMyFilterTreeView::rightClicked);
+        QTest::mousePress(window, Qt::RightButton, {}, inWindow(arrow), QApplication::doubleClickInterval() + 50);
+        QCOMPARE(right.count(), 1);
+        QCOMPARE(right.at(0).at(0).toModelIndex().data().toString(), pressed);
+        QCOMPARE(view.currentIndex().data().toString(), pressed);
+        QCOMPARE(view.selectionModel()->selectedRows(0), QModelIndexList{row});
+        QTest::mouseRelease(window, Qt::RightButton, {}, inWindow(arrow));
+    }
+
     // The row a right press below the rows (or Enter, or the keys) starts from is the highlighted
     // one: the keyboard focus makes the first row current and highlighted, and a control-click
     // leaves the current row highlighted (neither was highlighted).

@@ -70,6 +70,8 @@ private slots:
     void blinking();
     void dragWritesPosition();
     void clicksAndClose();
+    void closeMarkActsAtItsRelease_data();
+    void closeMarkActsAtItsRelease();
     void sceneFromDocument();
     void failedDownload_data();
     void failedDownload();
@@ -216,6 +218,7 @@ void TestMapScene::clicksAndClose()
     // The close icon removes the marker and its element.
     const QPointF close = marker->mapToScene(marker->closeRect().center());
     sendMouse(&scene, marker, QEvent::GraphicsSceneMousePress, Qt::LeftButton, close);
+    sendMouse(&scene, marker, QEvent::GraphicsSceneMouseRelease, Qt::LeftButton, close);
     QVERIFY(scene.items().isEmpty());
     QVERIFY(!doc->RootElement()->FirstChildElement());
     QCOMPARE(changed.count(), 1);
@@ -233,14 +236,57 @@ void TestMapScene::clicksAndClose()
             earlier = m;
     }
     QVERIFY(earlier);
-    sendMouse(&scene, earlier, QEvent::GraphicsSceneMousePress, Qt::LeftButton,
-              earlier->mapToScene(earlier->closeRect().center()));
+    const QPointF earlierClose = earlier->mapToScene(earlier->closeRect().center());
+    sendMouse(&scene, earlier, QEvent::GraphicsSceneMousePress, Qt::LeftButton, earlierClose);
+    sendMouse(&scene, earlier, QEvent::GraphicsSceneMouseRelease, Qt::LeftButton, earlierClose);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(static_cast<QGraphicsScene &>(scene).items(), QList<QGraphicsItem *>{later});
     QCOMPARE(scene.items().value("D1001C01"), static_cast<QGraphicsWidget *>(later));
     QCOMPARE(later->element(), twice->RootElement()->FirstChildElement());
     QCOMPARE(QByteArray(twice->RootElement()->FirstChildElement()->Attribute("name")), QByteArray("second"));
     QVERIFY(!twice->RootElement()->FirstChildElement()->NextSiblingElement());
+}
+
+// The close mark acts as a button does: at the release over it. A press on it that the
+// operator drags away and lets go elsewhere leaves the marker, its element and its place.
+void TestMapScene::closeMarkActsAtItsRelease_data()
+{
+    QTest::addColumn<bool>("releasedOnTheMark");
+    QTest::newRow("released on the mark") << true;
+    QTest::newRow("dragged off the mark") << false;
+}
+
+void TestMapScene::closeMarkActsAtItsRelease()
+{
+    QFETCH(bool, releasedOnTheMark);
+    CEMapView view(true, nullptr);
+    CMapScene scene(&view, true);
+    auto doc = parseXml("<Map id=\"M9\"><Camera id=\"D1001C01\" pos=\"100:100\"/></Map>");
+    scene.loadItems(doc->RootElement());
+    auto *marker = qobject_cast<CMapLabelItem *>(scene.items().value("D1001C01"));
+    QVERIFY(marker);
+    view.QGraphicsView::setScene(&scene);
+    view.resize(600, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.centerOn(marker);
+    const QPointF before = marker->pos();
+    auto inWindow = [&view](const QPointF &scenePos) {
+        return view.viewport()->mapTo(&view, view.mapFromScene(scenePos));
+    };
+    const QPoint press = inWindow(marker->mapToScene(marker->closeRect().center()));
+    const QPoint release = releasedOnTheMark ? press : press + QPoint(60, 60);
+    QWindow *window = view.windowHandle();
+    QTest::mouseMove(window, press);
+    QTest::mousePress(window, Qt::LeftButton, {}, press);
+    QVERIFY(scene.items().contains("D1001C01")); // nothing goes at the press
+    QTest::mouseMove(window, release);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, release);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(scene.items().contains("D1001C01"), !releasedOnTheMark);
+    QCOMPARE(doc->RootElement()->FirstChildElement() != nullptr, !releasedOnTheMark);
+    if (!releasedOnTheMark)
+        QCOMPARE(marker->pos(), before);
 }
 
 void TestMapScene::sceneFromDocument()
