@@ -173,7 +173,8 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     if (right != LiveRight::Held && strReConnected == QLatin1String("ReConnect")) {
         // The end of its countdown: the window still holds the stream it lost, and counts down
         // again with what it did.
-        CPlayWndInfo *r = CGlobalRegistry::instance()->m_liveWnds.value(hWnd);
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        CPlayWndInfo *r = registry->m_liveWnds.value(hWnd, registry->m_popupWnds.value(hWnd));
         if (r && r->m_nState == 5 && r->m_strChannelId == sChannelId) {
             emit videoException(hWnd, rightFailureText(right, sChannelId, rightCode));
             r->requestReconnect();

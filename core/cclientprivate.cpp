@@ -433,9 +433,11 @@ void CClientPrivate::onOpenVideoResult(int handle, int result)
     CPlayWndInfo *info = registry->m_liveHandleWnds.value(handle, nullptr);
     // The operator's windows and the map's alarm pop-ups show their stream's state (a stream a
     // window played before is no longer bound to it); a plan's windows (open type 4) and the
-    // other pop-ups show none, whether or not a plan runs.
-    if (!info || (info->m_nOpenType != 1 && info->m_nOpenType != 2))
+    // other pop-ups show none, whether or not a plan runs. Every window counts down to its
+    // reopen after a failure.
+    if (!info)
         return;
+    const bool shown = info->m_nOpenType == 1 || info->m_nOpenType == 2;
     const char *key = nullptr;
     bool reconnect = false;
     switch (result) {
@@ -470,7 +472,8 @@ void CClientPrivate::onOpenVideoResult(int handle, int result)
         if (registry->livePlaysElsewhere(handle))
             text = translate("Play in other windows");
     }
-    emit _client->videoException(info->m_hWnd, text);
+    if (shown)
+        emit _client->videoException(info->m_hWnd, text);
     if (reconnect)
         info->requestReconnect();
 }

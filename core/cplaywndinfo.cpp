@@ -280,7 +280,9 @@ int CPlayWndInfo::pollInterval(int stepMs) const
 
 void CPlayWndInfo::onStartReconnect()
 {
-    if (m_nReconnectTimer != 0 || m_strChannelId.isEmpty() || m_nOpenType != 1)
+    // Every owner's window comes back: an alarm video, a tour's or a map's window left black by a
+    // refused stream would otherwise stay so while its device is online.
+    if (m_nReconnectTimer != 0 || m_strChannelId.isEmpty() || m_nOpenType == 0)
         return;
     m_nReconnectCount = 7;
     m_nState = 5;

@@ -248,8 +248,13 @@ void CCruiseCfgDlg::reloadConfig()
     // Every row but the add row, which stays last.
     while (m_cruiseList->topLevelItemCount() > 1)
         delete m_cruiseList->takeTopLevelItem(0);
+    // The editor is its camera's: lists fetched for another one (a tour put it in the window)
+    // are not shown as its cruises, and changes wait until its camera is back.
+    if (m_camera.isEmpty())
+        m_camera = m_lists->cruiseCameraId;
+    const bool ours = m_lists->cruiseCameraId == m_camera;
     int row = 0;
-    for (CruiseItem *c = m_config ? m_config->FirstCruise() : nullptr; c; c = m_config->NextCruise()) {
+    for (CruiseItem *c = m_config && ours ? m_config->FirstCruise() : nullptr; c; c = m_config->NextCruise()) {
         auto *item = new QTreeWidgetItem;
         item->setText(0, QString::number(c->GetId() + 1));
         item->setData(0, AddressRole, address(c));
@@ -258,8 +263,6 @@ void CCruiseCfgDlg::reloadConfig()
     }
     m_current = nullptr;
     prePoints->setEnabled(false);
-    // The document now holds the cruises of the camera it was fetched for.
-    m_camera = m_lists->cruiseCameraId;
     takeFetchResult();
     if (m_unread < 0 && isVisible())
         tellListNotRead();
@@ -272,6 +275,11 @@ void CCruiseCfgDlg::newCruise(QModelIndex index)
     // Not knowing the camera's cruises, a new one could take the number of one it holds.
     if (m_unread < 0)
         return tellListNotRead();
+    // The lists are another camera's (its own is not in the window now): nothing is made there.
+    if (m_lists->cruiseCameraId != m_camera) {
+        CErrorMessager::instance()->showMessageBox("System.Prompt", LANGKEY("Tip.Cruise camera gone"), 1);
+        return;
+    }
     int id = 0;
     while (m_config->HasCruise(id))
         ++id;

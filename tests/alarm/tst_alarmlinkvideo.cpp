@@ -251,6 +251,8 @@ private slots:
         QTest::newRow("video exception as the device leaves") << "exception offline";
         QTest::newRow("server link lost and back") << "link";
         QTest::newRow("server link lost past the stay") << "link past";
+        // Accepted, then refused by a later report of its stream while the device is online.
+        QTest::newRow("stream refused by a later report") << "refused later";
     }
 
     // The program reopens an alarm video by itself (a video exception, its device's return):
@@ -274,6 +276,7 @@ private slots:
         QTRY_VERIFY(record->m_nState == 1 && record->m_nPlayHandle > 0);
         const int handle = record->m_nPlayHandle;
         advance(5);
+        int waited = 0;
         QSignalSpy link(CClient::instance(), &CClient::cmsServerStatus);
         if (path.startsWith("link")) {
             CorsettControl::setServerLink(false);
@@ -295,6 +298,12 @@ private slots:
             CorsettControl::setServerLink(true);
         } else if (path == "exception") {
             CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArray("D1002C01"));
+        } else if (path == "refused later") {
+            CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_LOGIN_DEVICE, QByteArray(), handle, QByteArray());
+            QTRY_VERIFY(record->isReconnecting());
+            // Its countdown, within the stay.
+            advance(7);
+            waited = 7;
         } else {
             CorsettControl::setDeviceOnline("D1002", false);
             if (path == "exception offline")
@@ -304,12 +313,13 @@ private slots:
                 CorsettControl::setDeviceOnline("D1002", true);
         }
         if (path != "offline") {
-            QTRY_VERIFY(record->m_nState == 1 && record->m_nPlayHandle > 0 && record->m_nPlayHandle != handle);
+            QTRY_VERIFY_WITH_TIMEOUT(record->m_nState == 1 && record->m_nPlayHandle > 0 && record->m_nPlayHandle != handle,
+                                     30000);
             QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1002C01"));
         }
         QCOMPARE(record->m_nOpenType, 3);
         QCOMPARE(record->m_nStayTime, 20);
-        advance(15); // 20 s since the alarm: not yet more than the stay
+        advance(15 - waited); // 20 s since the alarm: not yet more than the stay
         QCOMPARE(record->m_nState == 0, false);
         advance(1);
         QCOMPARE(record->m_nState, 0);

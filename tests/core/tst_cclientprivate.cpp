@@ -293,13 +293,14 @@ private slots:
         CGlobalRegistry::instance()->m_planState = planState;
         sdkpush::messageWithWindow(8, -114, handle, wnd(0x8000));
         flush();
-        // No text; the failure still reaches the facade, which announces a closed video.
+        // No text; the failure still reaches the facade, which announces a closed video, and the
+        // window (whoever owns it) counts down to its reopen.
         QStringList expected{QString("videoFailed(%1)").arg(handle), "videoClosed(,0x0)"};
         expected.sort();
         QStringList got = recorded();
         got.sort();
         QCOMPARE(got, expected);
-        QVERIFY(!m_live->isReconnecting());
+        QCOMPARE(m_live->isReconnecting(), handle == 41);
     }
 
     void deviceStateNotices_data()

@@ -162,9 +162,9 @@ private slots:
     {
         QTest::addColumn<QString>("channel");
         QTest::addColumn<int>("openType");
-        QTest::newRow("alarm pop-up") << "ch-1" << 3;
-        QTest::newRow("monitor plan") << "ch-1" << 4;
-        QTest::newRow("map window") << "ch-1" << 5;
+        // Every owner's window counts down (tst_live's laterRefusalReopensEveryOwner); one of
+        // no channel or no owner has nothing to reopen.
+        QTest::newRow("no owner") << "ch-1" << 0;
         QTest::newRow("no channel") << "" << 1;
     }
     void reconnectNotStarted()

@@ -166,6 +166,8 @@ private slots:
     void countdownReopenRefusedAtOnce();
     void reopenRefusedAtOnce_data();
     void reopenRefusedAtOnce();
+    void laterRefusalReopensEveryOwner_data();
+    void laterRefusalReopensEveryOwner();
     // Last: its windows' offline watches outlive it.
     void windowsReopen_data();
     void windowsReopen();
@@ -1178,11 +1180,11 @@ void TestLive::streamResults_data()
     for (const Row &r : rows)
         QTest::addRow("%d", r.result) << r.result << 1 << 0 << (*r.key ? lang(r.key) : QString())
                                       << r.reconnect << true;
-    // The map's alarm pop-up says it too, and waits for its alarm's end instead of reconnecting.
-    QTest::addRow("sub-type 2") << -114 << 2 << 0 << lang("Tip.DeviceOffLine.") << false << true;
-    // A running plan keeps its own windows quiet, not the operator's.
+    // The map's alarm pop-up says it too, and counts down to its reopen.
+    QTest::addRow("sub-type 2") << -114 << 2 << 0 << lang("Tip.DeviceOffLine.") << true << true;
+    // A running plan keeps its own windows quiet, not the operator's; both come back.
     QTest::addRow("plan running, operator's window") << -114 << 1 << 1 << lang("Tip.DeviceOffLine.") << true << true;
-    QTest::addRow("plan running, plan's window") << -114 << 4 << 1 << QString() << false << false;
+    QTest::addRow("plan running, plan's window") << -114 << 4 << 1 << QString() << true << false;
 }
 
 void TestLive::streamResults()
@@ -2968,6 +2970,61 @@ void TestLive::reopenRefusedAtOnce()
     QVERIFY(ra->m_bRecording);
     QVERIFY(registry()->pendingReconnects().isEmpty());
     client()->onStopLocalRecord(a);
+}
+
+void TestLive::laterRefusalReopensEveryOwner_data()
+{
+    QTest::addColumn<int>("subType");
+    QTest::addColumn<int>("code");
+    const struct { const char *owner; int subType; } owners[] = {
+        {"live window", 1}, {"picture map alarm pop-up", 2}, {"alarm window", 3}, {"tour window", 4},
+        {"map camera pop-up", 5},
+    };
+    for (const auto &o : owners) {
+        QTest::addRow("%s, device offline", o.owner) << o.subType << int(P_CLIENT_ERR_DEVICE_OFFLINE);
+        QTest::addRow("%s, device login failed", o.owner) << o.subType << int(P_CLIENT_ERR_LOGIN_DEVICE);
+    }
+}
+
+// An open the SDK accepted and a later report of its stream refuses (the device's login not
+// ready, the device gone a moment) while the device is online: whoever owns the window, it is
+// opened again after its countdown, still its owner's (an alarm video with its stay), and its
+// picture comes back.
+void TestLive::laterRefusalReopensEveryOwner()
+{
+    QFETCH(int, subType);
+    QFETCH(int, code);
+    registrylinks::setReopener({}); // the countdown reopens through the facade
+    const auto restore = qScopeGuard([] {
+        registrylinks::setReopener([](void *, const QString &, int, int, const QString &) {});
+    });
+    const QString channel = "D1003C04";
+    void *h = openPlaying(41, channel, 1, subType);
+    QTRY_VERIFY(streamOpened(h));
+    CPlayWndInfo *info = subType == 3 ? registry()->getPopupWndInfo(h) : registry()->getPlayWndInfo(h);
+    QVERIFY(info);
+    info->m_nOpenTime = 5;
+    info->m_nStayTime = 600;
+    const int first = info->m_nPlayHandle;
+    CorsettControl::clearCalls();
+    CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, code, QByteArray(), first, QByteArray());
+    QTRY_VERIFY(info->isReconnecting());
+    for (int i = 0; i < 20 && !(info->m_nState == 1 && info->m_nPlayHandle != first); ++i) {
+        m_clock.advance(1000);
+        QTest::qWait(20);
+    }
+    QTRY_VERIFY(info->m_nState == 1 && info->m_nPlayHandle > 0 && info->m_nPlayHandle != first);
+    QCOMPARE(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size(), 1);
+    QCOMPARE(info->m_strChannelId, channel);
+    QCOMPARE(info->m_nOpenType, subType);
+    QCOMPARE(info->m_nOpenTime, 5);
+    QCOMPARE(info->m_nStayTime, 600);
+    // The new stream draws in the window, and the old one is gone.
+    QTRY_VERIFY(streamOpened(h));
+    QCOMPARE(streamOf(h).handle, info->m_nPlayHandle);
+    for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+        QVERIFY(s.handle != first);
+    QVERIFY(ModalSeam::requests().isEmpty());
 }
 
 void TestLive::windowsReopen_data()

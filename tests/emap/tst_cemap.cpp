@@ -377,6 +377,18 @@ private slots:
         QTRY_COMPARE(opened(), QStringList{"D1001C02"});
         QCOMPARE(CGlobalRegistry::instance()->getPlayWndInfo(hWnd)->m_strChannelId, QString("D1001C02"));
 
+        // A later report refuses its stream while the device is online (its login not ready):
+        // the pop-up's camera opens again by itself, still the map's.
+        CPlayWndInfo *shown = CGlobalRegistry::instance()->getPlayWndInfo(hWnd);
+        shown->setReconnectInterval(20);
+        const int before = shown->m_nPlayHandle;
+        CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_LOGIN_DEVICE, QByteArray(), before, QByteArray());
+        QTRY_VERIFY_WITH_TIMEOUT(shown->m_nState == 1 && shown->m_nPlayHandle > 0 && shown->m_nPlayHandle != before, 30000);
+        QCOMPARE(shown->m_nOpenType, 5);
+        QCOMPARE(shown->m_strChannelId, QString("D1001C02"));
+        QTRY_COMPARE(opened(), QStringList{"D1001C02"});
+        shown->setReconnectInterval(1000);
+
         // A close the SDK refuses leaves the video playing: the bridge keeps its window and the
         // next close stops it.
         CorsettControl::scriptResult("P_Client_StopRealPlay", -1);

@@ -22,7 +22,10 @@
 #include "xmlmonitorscheme.h"
 #include "cdevicemanager.h"
 #include "cdevicetree.h"
+#include "ccruisecfgdlg.h"
+#include "doubleclick.h"
 #include "cdisplaybox.h"
+#include "clistwidget.h"
 #include "cerrormessager.h"
 #include "cfloatingframe.h"
 #include "cglobalregistry.h"
@@ -1503,6 +1506,47 @@ private slots:
         QTest::mousePress(panelTop->windowHandle(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(panelTop->windowHandle(), Qt::LeftButton, {}, at);
         QCOMPARE(callsTo("P_Client_PtzControl"), (QStringList{"8 0 0 0 0", "8 0 0 0 1"}));
+    }
+    // The cruise editor stands open for the active window's camera while a tour puts another
+    // camera in that window: the live page fetches the new camera's cruises, and the editor
+    // neither shows them as its camera's nor sends its changes to the other camera. When its
+    // camera is back, it edits it again.
+    void cruiseEditorStaysWithItsCamera()
+    {
+        const QString other = QStringLiteral("D1001C02");
+        // The other camera holds a cruise of the same number as the editor's camera.
+        QVERIFY(P_Client_PtzControl(other.toLocal8Bit().constData(), 19, 0, 3, 5, 0) >= 0);
+        const auto forget = qScopeGuard([other] { P_Client_PtzControl(other.toLocal8Bit().constData(), 21, 0, 0, 0, 0); });
+        void *h = play(0, "D1001C01");
+        QCOMPARE(CClient::instance()->liveLists()->cruiseCameraId, QStringLiteral("D1001C01"));
+        CCruiseCfgDlg dlg(h, nullptr, CClient::instance()->liveLists());
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        CListWidget *list = dlg.m_cruiseList;
+        QCOMPARE(list->topLevelItemCount(), 2); // its cruise and the add row
+        CClient::instance()->openMonitorWndVideo(0, other, 1, 4);
+        QCOMPARE(rec(h)->m_strChannelId, other);
+        QTRY_COMPARE(CClient::instance()->liveLists()->cruiseCameraId, other);
+        CorsettControl::clearCalls();
+        // The close mark of the first row, where the operator clicks it.
+        QWidget *top = dlg.window();
+        const QPoint mark = list->visualRect(list->indexFromItem(list->topLevelItem(0), 1)).center();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, list->viewport()->mapTo(top, mark));
+        QCoreApplication::processEvents();
+        QCOMPARE(callsTo("P_Client_PtzControl"), QStringList());
+        QCOMPARE(list->topLevelItemCount(), 1);
+        // Nor is a new cruise made for the other camera.
+        m_prompts.clear();
+        clienttest::doubleClickAt(list->viewport(), list->visualRect(list->model()->index(0, 0)).center());
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(m_prompts.size(), 1);
+        QCOMPARE(m_prompts.first().text, CInitLanguage::instance()->translate("Tip.Cruise camera gone"));
+        // Its camera back in the window: its cruise is there to edit again.
+        CClient::instance()->openMonitorWndVideo(0, QStringLiteral("D1001C01"), 1, 4);
+        QTRY_COMPARE(CClient::instance()->liveLists()->cruiseCameraId, QStringLiteral("D1001C01"));
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("1"));
+        CClient::instance()->onCloseVideo(h);
     }
     // Each display box hears every open the facade reports. A live window reopened with its
     // picture settings beside the e-map's box gets them back once per open, and its camera's
