@@ -682,11 +682,12 @@ void CDecCofingPanel::onRemoveScheme()
         // Refused (told): the server keeps the scheme, and so does the page, selected in its place.
         DecoderPreProgram *program = taken.release();
         CSchemeButton *button = addSchemeButton(program);
-        m_buttons.move(m_buttons.size() - 1, qBound(0, place, m_buttons.size() - 1));
-        horizontalLayout_3->insertWidget(place >= 0 && place < m_buttons.size() - 1
-                                             ? horizontalLayout_3->indexOf(m_buttons.at(place + 1))
-                                             : horizontalLayout_3->indexOf(m_spacer),
-                                         button);
+        if (place >= 0 && place < m_buttons.size() - 1) {
+            m_buttons.move(m_buttons.size() - 1, place);
+            horizontalLayout_3->insertWidget(horizontalLayout_3->indexOf(m_buttons.at(place + 1)), button);
+        } else {
+            insertSchemeButton(button);
+        }
         for (CSchemeButton *b : qAsConst(m_buttons))
             b->setChecked(b == button);
         m_selected = button;

@@ -966,6 +966,15 @@ private slots:
         for (CSchemeButton *b : panel.schemeButtons())
             shown << b->data()->id;
         QCOMPARE(shown, order);
+        // and laid out in that order on the scheme bar
+        const auto leftToRight = [&panel] {
+            const QList<CSchemeButton *> buttons = panel.schemeButtons();
+            for (int i = 1; i < buttons.size(); ++i)
+                if (buttons.at(i - 1)->x() >= buttons.at(i)->x())
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY(leftToRight());
         QCOMPARE(panel.currentProgram(), kept);
         QCOMPARE(panel.selectedButton(), panel.schemeButtons().at(position));
         QVERIFY(panel.selectedButton()->isChecked());
