@@ -386,6 +386,24 @@ void CBroadcastDlg::startBroadcast(const QString &pcm)
     // (told) keeps it.
     if (!CClient::instance()->endTalkForBroadcast())
         return;
+    // A camera the organisation dropped that the SDK would not let go then: taken out first, so
+    // that the broadcast does not reach it.
+    QStringList notRemoved;
+    const QList<QPair<int, QString>> added = m_added;
+    for (const auto &t : added) {
+        if (m_targets.contains(t))
+            continue;
+        const Address a = m_addedAt.value(t);
+        if (P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel) < 0) {
+            notRemoved << t.second;
+            continue;
+        }
+        m_added.removeAll(t);
+        m_addedAt.remove(t);
+    }
+    if (!notRemoved.isEmpty())
+        FancyMessageBox::showMessage(QStringLiteral("%1 %2").arg(
+            CInitLanguage::text(LANGKEY("Tip.Broadcast targets not removed")), notRemoved.join(QStringLiteral(", "))));
     QStringList notAdded;
     // What m_added holds now the SDK would not let go after a start that failed: it is in the
     // SDK still, and leaves it at its untick or with the next stop.

@@ -1184,14 +1184,15 @@ private slots:
     // taken out of the SDK at the next try, so that no later broadcast reaches it.
     void droppedCameraTheSdkKeepsLeavesItLater_data()
     {
-        QTest::addColumn<bool>("byRefresh"); // the next try: another refresh, or the next failed start
-        QTest::newRow("next refresh") << true;
-        QTest::newRow("next failed start") << false;
+        QTest::addColumn<QString>("next"); // the next try
+        QTest::newRow("next refresh") << "refresh";
+        QTest::newRow("next failed start") << "failed start";
+        QTest::newRow("next start") << "start";
     }
 
     void droppedCameraTheSdkKeepsLeavesItLater()
     {
-        QFETCH(bool, byRefresh);
+        QFETCH(QString, next);
         CBroadcastDlg dlg;
         dlg.typeBox()->setCurrentIndex(1);
         item("D1001C01")->setCheckState(Qt::Checked);
@@ -1223,18 +1224,29 @@ private slots:
         QCOMPARE(dlg.targetIds(), QStringList{"D1004"});
 
         CorsettControl::clearCalls();
-        if (byRefresh) {
+        if (next == "refresh") {
             c->onUpdateOrganization(text.data(), text.size());
         } else {
-            CorsettControl::scriptResult("P_Client_StartTalkBroadcast", -1);
+            if (next == "failed start")
+                CorsettControl::scriptResult("P_Client_StartTalkBroadcast", -1);
             dlg.startButton()->click();
-            QVERIFY(!CBroadcastDlg::isRunning());
+            QCOMPARE(CBroadcastDlg::isRunning(), next == "start");
         }
         bool left = false;
         for (const CorsettControl::Call &call : CorsettControl::calls("P_Client_RemoveDevFromTalkBroadcast"))
             left = left || (call.args.join(',') == held && call.result == 0);
         QVERIFY(left);
+        // before the broadcast began
+        if (next == "start") {
+            QStringList order;
+            for (const CorsettControl::Call &call : CorsettControl::calls())
+                if (call.function.contains("TalkBroadcast"))
+                    order << call.function;
+            QVERIFY(order.indexOf("P_Client_RemoveDevFromTalkBroadcast") >= 0);
+            QVERIFY(order.indexOf("P_Client_RemoveDevFromTalkBroadcast") < order.indexOf("P_Client_StartTalkBroadcast"));
+        }
         QCOMPARE(dlg.targetIds(), QStringList{"D1004"});
+        dlg.onStopBroadcast(false);
         untickAll();
     }
 };
