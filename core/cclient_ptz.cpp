@@ -315,9 +315,19 @@ void CClient::setLocalRange(void *hWnd, const QPoint &first, const QPoint &secon
     if (r.left() >= r.right() || r.top() >= r.bottom())
         r.setCoords(0, 0, space, space);
 
-    if (P_Client_SetZoomRect(hWnd, r.left(), r.top(), r.right(), r.bottom(), width, height,
-                             info->m_bLocalRange ? 1 : 0) >= 0)
+    const int result = P_Client_SetZoomRect(hWnd, r.left(), r.top(), r.right(), r.bottom(), width, height,
+                                            info->m_bLocalRange ? 1 : 0);
+    if (result >= 0) {
         info->m_rcLocalRange = r;
+        return;
+    }
+    // The end of the zoom refused: the picture stays zoomed, and so does the window's zoom tool
+    // (a later untick asks again). A refused rectangle leaves the picture as it was.
+    if (!info->m_bLocalRange && width == 0 && height == 0) {
+        info->setLocalRange(true);
+        FancyMessageBox::showMessage(
+            QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("Tip.Zoom not ended"))).arg(result));
+    }
 }
 
 void CClient::reapplyLocalRange(CPlayWndInfo *info)

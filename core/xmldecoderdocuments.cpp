@@ -274,6 +274,21 @@ bool CXmlDecoderPreProgramManager::Remove(int32_t id)
     return true;
 }
 
+DecoderPreProgram *CXmlDecoderPreProgramManager::Take(int32_t id)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_programs.take(id);
+}
+
+bool CXmlDecoderPreProgramManager::GiveBack(DecoderPreProgram *program)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!program || m_programs.contains(program->id))
+        return false;
+    m_programs.insert(program->id, program);
+    return true;
+}
+
 bool CXmlDecoderPreProgramManager::HasName(const QString &name)
 {
     QMutexLocker lock(&m_mutex);

@@ -89,6 +89,10 @@ public:
     DecoderPreProgram *Add(const QString &name);
     // Deletes the program and saves the file.
     bool Remove(int32_t id);
+    // Takes the program out without deleting it (null when none has the id): the caller deletes
+    // it, or gives it back under its id.
+    DecoderPreProgram *Take(int32_t id);
+    bool GiveBack(DecoderPreProgram *program);
     bool HasName(const QString &name);
     DecoderPreProgram *FindByName(const QString &name);
     DecoderPreProgram *FindById(int32_t id);

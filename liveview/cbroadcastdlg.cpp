@@ -386,6 +386,24 @@ void CBroadcastDlg::startBroadcast(const QString &pcm)
     // (told) keeps it.
     if (!CClient::instance()->endTalkForBroadcast())
         return;
+    // A camera the organisation dropped that the SDK would not let go then: taken out first, so
+    // that the broadcast does not reach it.
+    QStringList notRemoved;
+    const QList<QPair<int, QString>> added = m_added;
+    for (const auto &t : added) {
+        if (m_targets.contains(t))
+            continue;
+        const Address a = m_addedAt.value(t);
+        if (P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel) < 0) {
+            notRemoved << t.second;
+            continue;
+        }
+        m_added.removeAll(t);
+        m_addedAt.remove(t);
+    }
+    if (!notRemoved.isEmpty())
+        FancyMessageBox::showMessage(QStringLiteral("%1 %2").arg(
+            CInitLanguage::text(LANGKEY("Tip.Broadcast targets not removed")), notRemoved.join(QStringLiteral(", "))));
     QStringList notAdded;
     // What m_added holds now the SDK would not let go after a start that failed: it is in the
     // SDK still, and leaves it at its untick or with the next stop.
@@ -404,7 +422,8 @@ void CBroadcastDlg::startBroadcast(const QString &pcm)
         QList<QPair<int, QString>> kept;
         QStringList notRemoved;
         for (const auto &t : qAsConst(m_added)) {
-            const Address a = addressOf(t.first, t.second);
+            // Where it was added: a camera the organisation dropped since has no node to ask.
+            const Address a = m_addedAt.contains(t) ? m_addedAt.value(t) : addressOf(t.first, t.second);
             if (P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel) < 0) {
                 kept.append(t);
                 notRemoved << targetName(t.first, t.second);
@@ -555,23 +574,30 @@ void CBroadcastDlg::onOrganisationChanged()
         }
     };
     collect(CClient::instance()->broadcastTreeModel()->invisibleRootItem());
+    // Targets whose node went with the refresh (nobody can untick them any more), and cameras
+    // gone before that the SDK would not let go then.
+    QList<QPair<int, QString>> gone;
+    for (const auto &t : qAsConst(m_targets))
+        if (!present.contains(t))
+            gone << t;
+    for (const auto &t : qAsConst(m_added))
+        if (!present.contains(t) && !gone.contains(t))
+            gone << t;
     QStringList notRemoved;
-    for (auto it = m_targets.begin(); it != m_targets.end();) {
-        const QPair<int, QString> t = *it;
-        if (present.contains(t)) {
-            ++it;
-            continue;
-        }
-        // Its node went with the refresh: nobody can untick it any more.
+    for (const auto &t : qAsConst(gone)) {
+        m_targets.removeAll(t);
+        m_checks.remove(t);
         if (m_added.contains(t)) {
             const Address a = m_addedAt.value(t);
-            if (P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel) < 0)
+            if (P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel) < 0) {
+                // Still in the SDK: kept, so that the next refresh, a failed start or the stop
+                // takes it out.
                 notRemoved << t.second;
+                continue;
+            }
             m_added.removeAll(t);
         }
         m_addedAt.remove(t);
-        m_checks.remove(t);
-        it = m_targets.erase(it);
     }
     // A report, not the operator's click: told on the notice line.
     if (!notRemoved.isEmpty())

@@ -668,14 +668,33 @@ void CDecCofingPanel::onRemoveScheme()
     holdRefetch();
     const auto release = qScopeGuard([this] { releaseRefetch(); });
     const int32_t removed = m_current->id;
-    m_programs->Remove(removed);
+    const int place = m_buttons.indexOf(m_selected);
+    // Out of the document for the upload, deleted once the server has let it go.
+    std::unique_ptr<DecoderPreProgram> taken(m_programs->Take(removed));
     m_current = nullptr;
     dropSelectedButton();
     // The scene still shows the removed program's boxes: let it forget them first.
     m_scene->clear();
     // The scheme's walls go with it once the server has let it go: its id is not given again.
-    if (onSavePreProgram(false) >= 0)
+    if (onSavePreProgram(false) >= 0) {
         forgetSchemeFile(removed);
+    } else if (taken && m_programs->GiveBack(taken.get())) {
+        // Refused (told): the server keeps the scheme, and so does the page, selected in its place.
+        DecoderPreProgram *program = taken.release();
+        CSchemeButton *button = addSchemeButton(program);
+        if (place >= 0 && place < m_buttons.size() - 1) {
+            m_buttons.move(m_buttons.size() - 1, place);
+            horizontalLayout_3->insertWidget(horizontalLayout_3->indexOf(m_buttons.at(place + 1)), button);
+        } else {
+            insertSchemeButton(button);
+        }
+        for (CSchemeButton *b : qAsConst(m_buttons))
+            b->setChecked(b == button);
+        m_selected = button;
+        m_current = program;
+        m_scene->loadProgram(program);
+        return;
+    }
     if (m_buttons.isEmpty()) {
         m_newSchemeInEdit = false;
         onModify(false);

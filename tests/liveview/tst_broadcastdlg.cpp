@@ -1178,6 +1178,77 @@ private slots:
         QCOMPARE(FancyMessageBox::instance()->text(), QString());
         untickAll();
     }
+
+    // A camera the SDK would not let go after a failed start, whose device then leaves the
+    // organisation and whose removal the SDK refuses again (told): no target any more, but still
+    // taken out of the SDK at the next try, so that no later broadcast reaches it.
+    void droppedCameraTheSdkKeepsLeavesItLater_data()
+    {
+        QTest::addColumn<QString>("next"); // the next try
+        QTest::newRow("next refresh") << "refresh";
+        QTest::newRow("next failed start") << "failed start";
+        QTest::newRow("next start") << "start";
+    }
+
+    void droppedCameraTheSdkKeepsLeavesItLater()
+    {
+        QFETCH(QString, next);
+        CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(1);
+        item("D1001C01")->setCheckState(Qt::Checked);
+        item("D1004")->setCheckState(Qt::Checked);
+        CorsettControl::scriptResult("P_Client_StartTalkBroadcast", -1);
+        CorsettControl::scriptResult("P_Client_RemoveDevFromTalkBroadcast", -1);
+        dlg.startButton()->click();
+        QVERIFY(!CBroadcastDlg::isRunning());
+        const QString held = argsOf("P_Client_AddDevToTalkBroadcast").first();
+        QVERIFY(held.startsWith("D1001,"));
+
+        CClient *c = CClient::instance();
+        QByteArray whole(P_Client_GetOrganizationSize() + 1, '\0');
+        QVERIFY(P_Client_GetOrganization(whole.data(), whole.size()) > 0);
+        whole.truncate(int(qstrlen(whole.constData())));
+        const auto restore = qScopeGuard([c, &whole] { c->onUpdateOrganization(whole.data(), whole.size()); });
+        QByteArray text = whole;
+        const int start = text.indexOf("<Device id=\"D1001\"");
+        const int end = text.indexOf("</Device>", start) + int(qstrlen("</Device>"));
+        QVERIFY(start > 0 && end > start);
+        text.remove(start, end - start);
+        FancyMessageBox::instance()->setText(QString());
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult("P_Client_RemoveDevFromTalkBroadcast", -1);
+        c->onUpdateOrganization(text.data(), text.size());
+        QVERIFY(!item("D1001C01"));
+        QCOMPARE(argsOf("P_Client_RemoveDevFromTalkBroadcast"), QStringList{held});
+        QVERIFY(FancyMessageBox::instance()->text().startsWith(langText("Tip.Broadcast targets not removed")));
+        QCOMPARE(dlg.targetIds(), QStringList{"D1004"});
+
+        CorsettControl::clearCalls();
+        if (next == "refresh") {
+            c->onUpdateOrganization(text.data(), text.size());
+        } else {
+            if (next == "failed start")
+                CorsettControl::scriptResult("P_Client_StartTalkBroadcast", -1);
+            dlg.startButton()->click();
+            QCOMPARE(CBroadcastDlg::isRunning(), next == "start");
+        }
+        bool left = false;
+        for (const CorsettControl::Call &call : CorsettControl::calls("P_Client_RemoveDevFromTalkBroadcast"))
+            left = left || (call.args.join(',') == held && call.result == 0);
+        QVERIFY(left);
+        // before the broadcast began
+        if (next == "start") {
+            QStringList order;
+            for (const CorsettControl::Call &call : CorsettControl::calls())
+                if (call.function.contains("TalkBroadcast"))
+                    order << call.function;
+            QVERIFY(order.indexOf("P_Client_RemoveDevFromTalkBroadcast") >= 0);
+            QVERIFY(order.indexOf("P_Client_RemoveDevFromTalkBroadcast") < order.indexOf("P_Client_StartTalkBroadcast"));
+        }
+        QCOMPARE(dlg.targetIds(), QStringList{"D1004"});
+        dlg.onStopBroadcast(false);
+        untickAll();
+    }
 };
 
 QTEST_MAIN(TestBroadcastDlg)

@@ -1175,6 +1175,34 @@ private slots:
         QVERIFY(!m_box->zoomOverlay(idle));
     }
 
+    // Local zoom turned off while the SDK will not show the whole picture again: the picture
+    // stays zoomed, so the menu still shows the tool on, and the notice line says why; the
+    // next untick tries again.
+    void refusedZoomEndKeepsTheTool()
+    {
+        void *h = play(0, "D1001C01");
+        QSubWidget *surface = grid()->GetSubWidget(h);
+        choose(10);
+        const int w = surface->width(), hgt = surface->height();
+        clienttest::pressAndDrag(surface, QPoint(w / 4, hgt / 4), QPoint(w / 2, hgt / 2));
+        QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(w / 2, hgt / 2));
+        const QRect zoomed = rec(h)->m_rcLocalRange;
+        QVERIFY(zoomed.isValid() && zoomed != QRect(QPoint(0, 0), QPoint(8192, 8192)));
+
+        FancyMessageBox::instance()->setText(QString());
+        CorsettControl::scriptResult("P_Client_SetZoomRect", -1);
+        choose(10);
+        QVERIFY(rec(h)->m_bLocalRange);
+        QVERIFY(surface->rectangleMode());
+        QCOMPARE(rec(h)->m_rcLocalRange, zoomed);
+        QCOMPARE(FancyMessageBox::instance()->text(), langText("Tip.Zoom not ended") + " (-1)");
+
+        choose(10);
+        QVERIFY(!rec(h)->m_bLocalRange);
+        QVERIFY(!surface->rectangleMode());
+        QCOMPARE(callsTo("P_Client_SetZoomRect").last(), QStringLiteral("0 0 8192 8192 0 0 0"));
+    }
+
     // The zoom tool of a window is what its menu shows, whatever changed the window: after a
     // close or another channel's video the menu is unticked and a drag zooms nothing; a reopen
     // the program makes gives the zoom back, tick and tool alike.

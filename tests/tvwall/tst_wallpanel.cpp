@@ -623,7 +623,7 @@ private slots:
         if (upload != 0)
             CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), upload);
         panel.m_btnDelete->click();
-        QVERIFY(!CClient::instance()->preProgramManager()->FindById(id));
+        QCOMPARE(CClient::instance()->preProgramManager()->FindById(id) != nullptr, kept);
         QCOMPARE(ids(), kept ? (QList<int>{id, other}) : QList<int>{other});
     }
 
@@ -911,6 +911,82 @@ private slots:
         QCOMPARE(panel.schemeButtons().size(), 2);
         QVERIFY(!CClient::instance()->preProgramManager()->FindById(removed));
         QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).size(), 1);
+    }
+
+    // Delete clicked on the page: a scheme the server does not let go stays on the page with
+    // its walls, selected in its place, and a second Delete removes it once the server takes it.
+    void refusedRemovalKeepsTheScheme_data()
+    {
+        QTest::addColumn<int>("position"); // of the deleted scheme among the three
+        QTest::newRow("first") << 0;
+        QTest::newRow("middle") << 1;
+        QTest::newRow("last") << 2;
+    }
+
+    void refusedRemovalKeepsTheScheme()
+    {
+        QFETCH(int, position);
+        CDecCofingPanel panel;
+        QVERIFY(savedSchemeWithWall(panel));
+        QVERIFY(savedSchemeWithWall(panel));
+        QCOMPARE(panel.schemeButtons().size(), 3);
+        panel.schemeButtons().at(position)->click();
+        DecoderPreProgram *program = panel.currentProgram();
+        QVERIFY(program);
+        const int id = program->id;
+        const QString name = program->name;
+        QStringList boxes;
+        for (const PreProgramWnd *w : program->windows)
+            boxes << w->devID;
+        QVERIFY(!boxes.isEmpty());
+        QList<int> order;
+        for (CSchemeButton *b : panel.schemeButtons())
+            order << b->data()->id;
+        const QByteArray held = CorsettControl::document(6);
+        panel.resize(1200, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const auto clickDelete = [&panel] {
+            QVERIFY(panel.m_btnDelete->isVisible());
+            QTest::mouseClick(panel.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              panel.m_btnDelete->mapTo(&panel, panel.m_btnDelete->rect().center()));
+        };
+
+        ModalSeam::clearRequests();
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
+        clickDelete();
+        QVERIFY(requestTexts().contains(QStringLiteral("Tip.Upload Failed!error:-601")));
+        QCOMPARE(CorsettControl::document(6), held);
+        // As the server holds it: the scheme, its button in its place, selected and shown.
+        DecoderPreProgram *kept = CClient::instance()->preProgramManager()->FindById(id);
+        QVERIFY(kept);
+        QCOMPARE(kept->name, name);
+        QCOMPARE(kept->windows.size(), boxes.size());
+        QList<int> shown;
+        for (CSchemeButton *b : panel.schemeButtons())
+            shown << b->data()->id;
+        QCOMPARE(shown, order);
+        // and laid out in that order on the scheme bar
+        const auto leftToRight = [&panel] {
+            const QList<CSchemeButton *> buttons = panel.schemeButtons();
+            for (int i = 1; i < buttons.size(); ++i)
+                if (buttons.at(i - 1)->x() >= buttons.at(i)->x())
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY(leftToRight());
+        QCOMPARE(panel.currentProgram(), kept);
+        QCOMPARE(panel.selectedButton(), panel.schemeButtons().at(position));
+        QVERIFY(panel.selectedButton()->isChecked());
+        QCOMPARE(panel.selectedButton()->text(), name);
+        for (const QString &box : qAsConst(boxes))
+            QVERIFY(panel.scene()->box(box));
+        QVERIFY(!panel.isEditMode());
+
+        clickDelete();
+        QVERIFY(!CClient::instance()->preProgramManager()->FindById(id));
+        QCOMPARE(panel.schemeButtons().size(), 2);
+        QVERIFY(!CorsettControl::document(6).contains("id=\"" + QByteArray::number(id) + "\""));
     }
 
     // A double-click on a step's close mark in the window tour dialog removes that step only.
