@@ -342,10 +342,10 @@ bool CLocalConfigPanel::apply()
             lines << CInitLanguage::text(LANGKEY("Tip.Save success!"));
         lines << CInitLanguage::text(LANGKEY("Tip.Language&some changed will be in effect after the restart!"))
               << CInitLanguage::text(LANGKEY("Tip.Will you restart now?"));
-        if (infoBox(lines.join(QLatin1Char('\n'))) == QMessageBox::Ok) {
-            ProgramEnd::closeAllWindows();
+        // The restart ends the program as its quit does: work not saved on other pages is
+        // settled with the operator first, who may stay.
+        if (infoBox(lines.join(QLatin1Char('\n'))) == QMessageBox::Ok && ProgramEnd::quit())
             QCoreApplication::exit(RestartCode);
-        }
         return true;
     }
     if (entryWritten)
