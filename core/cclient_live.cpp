@@ -191,10 +191,11 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     }
     if (right != LiveRight::Held)
         forgetKept();
-    if (nSubType == 4 && (right == LiveRight::NotHeld || right == LiveRight::UnknownChannel)) {
-        // The tour tries the step again every round: a box each time would stand in the
-        // operator's way for as long as the tour runs. The reason goes on the window, or on the
-        // notice line where the window's video plays on.
+    if (nSubType >= 2 && nSubType <= 4 && (right == LiveRight::NotHeld || right == LiveRight::UnknownChannel)) {
+        // The tour tries the step again every round, and an alarm opens its cameras (in the
+        // alarm window, in a map's pop-up) at each alarm: a box each time would stand in the
+        // operator's way. The reason goes on the window, or on the notice line where the
+        // window's video plays on, as an open that fails is told.
         const QString reason = rightFailureText(right, sChannelId, rightCode);
         if (playingRecord(hWnd))
             FancyMessageBox::showMessage(right == LiveRight::UnknownChannel

@@ -394,20 +394,56 @@ private slots:
         QVERIFY(first->m_listAlarmQueue.isEmpty());
     }
 
-    // A covering alarm whose cameras do not all open: what the walk has to tell (a missing right,
-    // a camera gone from the organisation, a stop the SDK refused) is told once the walk over
-    // the policies has ended, so no report (the same alarm again, a link restore) runs inside
-    // it; every other camera of the alarm opens. A window whose video would not stop keeps it
-    // with its own stay, the new alarm waits in that window's queue, and one refusal is one box.
+    // A camera an alarm cannot show (no live right, gone from the organisation) is told on its
+    // window, not in a box: the alarm comes again and again, as a tour's step does, and a box
+    // at each would stand in the operator's way. The alarm's other cameras open.
+    void cameraAnAlarmCannotShowIsToldOnItsWindow_data()
+    {
+        QTest::addColumn<QString>("camera");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("no live right") << "D1001C01" << "Tip.No realplay right";
+        QTest::newRow("channel not in the organisation") << "D9999C01" << "Tip.Channel not in the organisation";
+    }
+    void cameraAnAlarmCannotShowIsToldOnItsWindow()
+    {
+        QFETCH(QString, camera);
+        QFETCH(QString, told);
+        AlarmLinkPolicy policy;
+        qstrncpy(policy.cameraId, camera.toLatin1().constData(), sizeof(policy.cameraId));
+        policy.window = 0;
+        policy.prePoint = 0;
+        policy.stay = 5;
+        AlarmLinkItem *item = CClient::instance()->appliedAlarmLink()->AddDevice("D1002C02")->AddItem(3);
+        item->AddPolicy(policy);
+        qstrncpy(policy.cameraId, "D1001C03", sizeof(policy.cameraId));
+        policy.window = 1;
+        item->AddPolicy(policy);
+        ModalSeam::clearRequests();
+        void *first = m_dlg->grid()->GetWndHandle(0);
+        for (int alarm = 0; alarm < 2; ++alarm) {
+            if (camera == QLatin1String("D1001C01"))
+                CorsettControl::scriptResult("P_Client_CheckDeviceRight", 0);
+            m_dlg->pushOneAlarmVideo("D1002C02", 3, true);
+            QCoreApplication::processEvents();
+            QCOMPARE(cameraIn(m_dlg->grid(), 0), QString());
+            QCOMPARE(cameraIn(m_dlg->grid(), 1), QString("D1001C03"));
+            const QString shown = m_dlg->grid()->GetSubWidget(first)->messageText();
+            QVERIFY2(shown.contains(told), qPrintable(shown));
+            advance(10); // the alarm's stay ends
+        }
+        QCOMPARE(ModalSeam::requests().size(), 0);
+    }
+
+    // A covering alarm whose cameras do not all open: a stop the SDK refused is told once the
+    // walk over the policies has ended, so no report (the same alarm again, a link restore)
+    // runs inside it; every other camera of the alarm opens. A window whose video would not stop
+    // keeps it with its own stay, the new alarm waits in that window's queue, and one refusal
+    // is one box.
     void boxesOfTheWalkComeAfterIt_data()
     {
         QTest::addColumn<QString>("firstCamera"); // the camera of window 0
         QTest::addColumn<QString>("refused");     // the SDK call scripted to refuse (twice)
         QTest::addColumn<QString>("told");
-        QTest::newRow("no live right") << "D1001C01" << "P_Client_CheckDeviceRight"
-                                       << "Tip.No realplay right";
-        QTest::newRow("channel not in the organisation") << "D9999C01" << QString()
-                                                         << "Tip.Channel not in the organisation";
         QTest::newRow("video not stopped") << "D1001C01" << "P_Client_StopRealPlay" << "Tip.Video not stopped";
     }
     void boxesOfTheWalkComeAfterIt()
@@ -447,10 +483,7 @@ private slots:
         });
         const auto restore = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
         ModalSeam::clearRequests();
-        if (refused == "P_Client_CheckDeviceRight")
-            CorsettControl::scriptResult(refused, 0);
-        else if (!refused.isEmpty())
-            CorsettControl::scriptResult(refused, -1), CorsettControl::scriptResult(refused, -1);
+        CorsettControl::scriptResult(refused, -1), CorsettControl::scriptResult(refused, -1);
         inside = true;
         m_dlg->pushOneAlarmVideo("D1002C02", 3, true);
         inside = false;
