@@ -1527,19 +1527,31 @@ void CClient::openMonitorWndVideo(int wndNo, QString channelId, int nStream, int
 
 bool CClient::closeMonitorWndVideo(int wndNo, int *refusal)
 {
-    void *hWnd = monitorWindow(wndNo);
+    return closeOwnedWindow(monitorWindow(wndNo), refusal);
+}
+
+bool CClient::closeOwnedWindow(void *hWnd, int *refusal)
+{
     CPlayWndInfo *info = hWnd ? CGlobalRegistry::instance()->getPlayWndInfo(hWnd) : nullptr;
-    if (!info)
+    if (!info) {
+        m_toldStopRefusals.remove(hWnd);
         return true;
+    }
     // Closed by its owner: nothing of what it did comes back at a later open.
     info->m_kept = WndPurpose();
     int code = 0;
-    if (closeLiveWindow(info, &code))
+    if (closeLiveWindow(info, &code)) {
+        m_toldStopRefusals.remove(hWnd);
         return true;
+    }
     if (refusal)
         *refusal = code;
-    else
-        tellNotStopped({info->m_strChannelId}, code);
+    // Its owner tries again later (the next step, another stay): told once, and never in a box.
+    const auto told = m_toldStopRefusals.constFind(hWnd);
+    if (told == m_toldStopRefusals.constEnd() || told.value() != info->m_strChannelId) {
+        m_toldStopRefusals.insert(hWnd, info->m_strChannelId);
+        tellNotStoppedOnNoticeLine(info->m_strChannelId, code);
+    }
     return false;
 }
 
