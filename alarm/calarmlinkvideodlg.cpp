@@ -280,10 +280,9 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item, const QString &sourceI
             // An offline camera does not take the place of a running video.
             if (!online)
                 continue;
-            client->onCloseVideo(record->m_hWnd);
-            if (record->m_nPlayHandle > 0) {
-                // The SDK would not stop the window's video (told): it plays on with its own
-                // stay, and this alarm waits in the window's queue for the window to be free.
+            if (!client->closeOwnedWindow(record->m_hWnd)) {
+                // The SDK would not stop the window's video (told once): it plays on with its
+                // own stay, and this alarm waits in the window's queue for the window to be free.
                 if (!sourceId.isEmpty()) {
                     const QPair<QString, int> entry(sourceId, type);
                     record->m_listAlarmQueue.removeAll(entry);
@@ -376,10 +375,9 @@ void CAlarmLinkVideoDlg::onTick()
         }
         if (record->m_nOpenType == 3 && record->m_nOpenTime != 0) {
             if (record->m_nStayTime < now - record->m_nOpenTime) {
-                client->onCloseVideo(record->m_hWnd);
-                if (record->m_nPlayHandle > 0) {
-                    // The SDK would not stop it (told): it stays this alarm's video, and the
-                    // close is tried again after another stay; the waiting alarms wait.
+                if (!client->closeOwnedWindow(record->m_hWnd)) {
+                    // The SDK would not stop it (told once): it stays this alarm's video, and
+                    // the close is tried again after another stay; the waiting alarms wait.
                     record->m_nOpenTime = int(now);
                     continue;
                 }

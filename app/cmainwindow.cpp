@@ -376,6 +376,9 @@ CMainWindow::CMainWindow(QWidget *parent)
     : QFrame(parent)
 {
     CGlobalRegistry::registerObject(QStringLiteral("MainWindow"), this);
+    // A restart the program decides ends it as the close button does; within a quit that runs
+    // (a setting applied at its question), that quit ends the program.
+    ProgramEnd::setQuit([this] { return m_titleBar->quitting() || m_titleBar->quit(); });
 
     m_mainLayout = new QVBoxLayout(this);
     m_mainLayout->setContentsMargins(0, 0, 0, 0);
@@ -498,6 +501,7 @@ CMainWindow::CMainWindow(QWidget *parent)
 CMainWindow::~CMainWindow()
 {
     ProgramEnd::setFirstStep({});
+    ProgramEnd::setQuit({});
     // The title frame floats without a parent in compact mode.
     if (!m_titleFrame->parent())
         delete m_titleFrame;
@@ -551,11 +555,6 @@ bool CMainWindow::mayQuit()
            || (settled(m_controlPanel->localConfigPanel()) && settled(m_controlPanel->alarmConfigPanel())
                && settled(m_controlPanel->tourPanel()) && settled(m_controlPanel->tvWallPanel())
                && (!plans || plans->settleEditsBeforeQuit()));
-}
-
-bool CMainWindow::quitForRestart()
-{
-    return m_titleBar->quit();
 }
 
 void CMainWindow::closeEvent(QCloseEvent *event)

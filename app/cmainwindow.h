@@ -44,6 +44,8 @@ public:
     // Ends the program as the close button does; false when the operator chose to stay, or when
     // a quit already runs.
     bool quit();
+    // A quit runs now.
+    bool quitting() const { return m_quitting; }
     // The close waits a while (the TV wall was opened just before).
     bool closeWaits() const;
     // What every end of the program does first: the decoder tasks and calls queued are carried
@@ -118,9 +120,6 @@ public:
     bool mayQuit();
     // The quit will ask the operator something (edits not applied, arm all running).
     bool quitAsks() const;
-    // Ends the program as the close button does, for a restart by a lower floor (the password
-    // change); false when the operator chose to stay.
-    Q_INVOKABLE bool quitForRestart();
 
 signals:
     void wndMoved(const QPoint &pos);

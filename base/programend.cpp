@@ -8,6 +8,12 @@ namespace {
 bool s_closing = false;
 std::function<void()> s_firstStep;
 
+std::function<bool()> &programQuit()
+{
+    static std::function<bool()> quit;
+    return quit;
+}
+
 int visibleWindows()
 {
     int count = 0;
@@ -49,6 +55,19 @@ void closeAllWindows()
 bool closing()
 {
     return s_closing;
+}
+
+void setQuit(std::function<bool()> quit)
+{
+    programQuit() = std::move(quit);
+}
+
+bool quit()
+{
+    if (const std::function<bool()> quit = programQuit())
+        return quit();
+    closeAllWindows();
+    return true;
 }
 
 } // namespace ProgramEnd

@@ -17,4 +17,13 @@ void closeAllWindows();
 // True while closeAllWindows runs.
 bool closing();
 
+// The program's own quit, which the main window sets while it stands (unsaved work settled
+// with the operator, decoder work finished, every window closed); false when the operator
+// chose to stay. Empty: nothing to settle.
+void setQuit(std::function<bool()> quit);
+// Every end the program decides (a restart for a password, a setting or the server's word)
+// goes through here: the quit set, else every window closes. False: the operator stays, and
+// the program goes on as it was.
+bool quit();
+
 } // namespace ProgramEnd

@@ -14,6 +14,7 @@
 #include "cinitlanguage.h"
 #include "cmodifypwdlg.h"
 #include "modalseam.h"
+#include "programend.h"
 #include "savedfile.h"
 #include "textroom.h"
 
@@ -341,9 +342,9 @@ bool CLocalConfigPanel::apply()
             lines << CInitLanguage::text(LANGKEY("Tip.Save success!"));
         lines << CInitLanguage::text(LANGKEY("Tip.Language&some changed will be in effect after the restart!"))
               << CInitLanguage::text(LANGKEY("Tip.Will you restart now?"));
-        // The operator's quit: other pages' edits not applied are settled first, and Cancel
-        // there keeps this instance (the settings are saved for the next start).
-        if (infoBox(lines.join(QLatin1Char('\n'))) == QMessageBox::Ok && CModifyPWDlg::endThisInstance())
+        // The restart ends the program as its quit does: work not saved on other pages is
+        // settled with the operator first, who may stay.
+        if (infoBox(lines.join(QLatin1Char('\n'))) == QMessageBox::Ok && ProgramEnd::quit())
             QCoreApplication::exit(RestartCode);
         return true;
     }

@@ -5,10 +5,8 @@
 #include <QVBoxLayout>
 
 #include "cclient.h"
-#include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "clock.h"
-#include "invokebyname.h"
 #include "ctitlebar.h"
 #include "launcher.h"
 #include "modalseam.h"
@@ -88,12 +86,7 @@ void CModifyPWDlg::keepNewPassword(const QString &newPassword)
 
 bool CModifyPWDlg::endThisInstance()
 {
-    QObject *main = CGlobalRegistry::findObject(QStringLiteral("MainWindow"));
-    bool ended = false;
-    if (main && invokeByName(main, "quitForRestart", Q_RETURN_ARG(bool, ended)))
-        return ended;
-    ProgramEnd::closeAllWindows(); // no main window: nothing to settle
-    return true;
+    return ProgramEnd::quit();
 }
 
 void CModifyPWDlg::OnBnClickedOk()

@@ -496,10 +496,14 @@ public slots:
                      QString strReConnected = QString());
     void onOpenVideo(void *hWnd, QString sDevId, uint nChannelId, int nStream = 1, int nSubType = 1);
     void onCloseVideo(void *hWnd);
+    // A window its owner closes by itself, again and again (a tour's step, the end of an alarm
+    // video's stay): nothing of what it did comes back. False when the SDK would not stop its
+    // video, which plays on; that is told on the notice line once while the window's channel
+    // stays refused, not at every try. The refusal is handed back in refusal when given.
+    bool closeOwnedWindow(void *hWnd, int *refusal = nullptr);
     // Windows of the monitor-plan runner, by number in the grid registered as "MonitorWnd".
     void openMonitorWndVideo(int wndNo, QString channelId, int nStream, int nSubType);
-    // False when the SDK would not stop the window's video, which plays on. With refusal
-    // given, the refusal is handed back untold.
+    // The tour's close of a window of the grid, as closeOwnedWindow.
     bool closeMonitorWndVideo(int wndNo, int *refusal = nullptr);
     // The channel id of a window of the grid; empty when it shows none.
     QString monitorWndChannel(int wndNo) const;
@@ -643,6 +647,8 @@ private:
     CPtzLists m_liveLists;
     // The camera each pressed PTZ button (codes 0 to 13) moves until its release.
     QHash<int, QString> m_ptzHeld;
+    // Windows whose refused stop was told on the notice line, with the channel they show.
+    QHash<void *, QString> m_toldStopRefusals;
     QMap<int, FenceEntry> m_fences;
     bool m_gpsBusy = false;
     QList<QPair<double, double>> m_trackPoints;

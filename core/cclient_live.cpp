@@ -192,10 +192,11 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
     }
     if (right != LiveRight::Held)
         forgetKept();
-    if (nSubType == 4 && (right == LiveRight::NotHeld || right == LiveRight::UnknownChannel)) {
-        // The tour tries the step again every round: a box each time would stand in the
-        // operator's way for as long as the tour runs. The reason goes on the window, or on the
-        // notice line where the window's video plays on.
+    if (nSubType >= 2 && nSubType <= 4 && (right == LiveRight::NotHeld || right == LiveRight::UnknownChannel)) {
+        // The tour tries the step again every round, and an alarm opens its cameras (in the
+        // alarm window, in a map's pop-up) at each alarm: a box each time would stand in the
+        // operator's way. The reason goes on the window, or on the notice line where the
+        // window's video plays on, as an open that fails is told.
         const QString reason = rightFailureText(right, sChannelId, rightCode);
         if (playingRecord(hWnd))
             FancyMessageBox::showMessage(right == LiveRight::UnknownChannel
@@ -1527,19 +1528,31 @@ void CClient::openMonitorWndVideo(int wndNo, QString channelId, int nStream, int
 
 bool CClient::closeMonitorWndVideo(int wndNo, int *refusal)
 {
-    void *hWnd = monitorWindow(wndNo);
+    return closeOwnedWindow(monitorWindow(wndNo), refusal);
+}
+
+bool CClient::closeOwnedWindow(void *hWnd, int *refusal)
+{
     CPlayWndInfo *info = hWnd ? CGlobalRegistry::instance()->getPlayWndInfo(hWnd) : nullptr;
-    if (!info)
+    if (!info) {
+        m_toldStopRefusals.remove(hWnd);
         return true;
+    }
     // Closed by its owner: nothing of what it did comes back at a later open.
     info->m_kept = WndPurpose();
     int code = 0;
-    if (closeLiveWindow(info, &code))
+    if (closeLiveWindow(info, &code)) {
+        m_toldStopRefusals.remove(hWnd);
         return true;
+    }
     if (refusal)
         *refusal = code;
-    else
-        tellNotStopped({info->m_strChannelId}, code);
+    // Its owner tries again later (the next step, another stay): told once, and never in a box.
+    const auto told = m_toldStopRefusals.constFind(hWnd);
+    if (told == m_toldStopRefusals.constEnd() || told.value() != info->m_strChannelId) {
+        m_toldStopRefusals.insert(hWnd, info->m_strChannelId);
+        tellNotStoppedOnNoticeLine(info->m_strChannelId, code);
+    }
     return false;
 }
 

@@ -614,9 +614,10 @@ void CClientPrivate::onRestartApp(int nType)
             QMessageBox::Information, translate("System.Prompt"),
             QStringLiteral("%1\n%2").arg(notice, translate("Tip.Will you restart now?")),
             QMessageBox::Ok | QMessageBox::Cancel, nullptr, QMessageBox::Ok);
-        if (answer == QMessageBox::Ok) {
-            if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-                ProgramEnd::closeAllWindows();
+        // The restart ends the program as its quit does: work not saved is settled with the
+        // operator first, who may stay in this instance after all.
+        if (answer == QMessageBox::Ok
+            && (!qobject_cast<QApplication *>(QCoreApplication::instance()) || ProgramEnd::quit())) {
             QCoreApplication::exit(773);
             return;
         }

@@ -99,6 +99,8 @@ public:
     // The restore after the server link is back waits this long (ms).
     void setRestoreDelay(int ms) { m_restoreDelayMs = ms; }
     int restartPrompts() const { return m_restartPrompts; }
+    // The server's restart is offered again, as in a new run of the program (tests start one).
+    void forgetRestartPrompts() { m_restartPrompts = 0; }
 
 private slots:
     void onCmsServerStatus(int nStatus);

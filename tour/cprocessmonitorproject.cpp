@@ -296,20 +296,11 @@ bool CProjectCommandHandler::IsManualControl(int wnd)
 
 int CProjectCommandHandler::closeWindow(int wnd)
 {
-    CClient *client = CClient::instance();
-    const QString channelId = client->monitorWndChannel(wnd);
+    // The runner asks again at its next step: the facade tells a refusal once, on the notice
+    // line (a step holds the runner's lock).
     int refusal = 0;
-    if (client->closeMonitorWndVideo(wnd, &refusal)) {
-        m_toldRefusals.remove(wnd);
+    if (CClient::instance()->closeMonitorWndVideo(wnd, &refusal))
         return 0;
-    }
-    // The runner asks again at its next step: told once, not at every step, and never in a box
-    // (a step holds the runner's lock).
-    auto told = m_toldRefusals.constFind(wnd);
-    if (told == m_toldRefusals.constEnd() || told.value() != channelId) {
-        m_toldRefusals.insert(wnd, channelId);
-        CClient::tellNotStoppedOnNoticeLine(channelId, refusal);
-    }
     return refusal < 0 ? refusal : -1;
 }
 

@@ -109,6 +109,4 @@ private:
     // Closes the window; a refusal is told on the notice line once while it lasts.
     int closeWindow(int wnd);
     CProcessMonitorProject m_runner;
-    // Windows whose refused stop was told, with the channel that plays on.
-    QMap<int, QString> m_toldRefusals;
 };

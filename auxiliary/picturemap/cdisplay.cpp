@@ -114,9 +114,14 @@ void CDisplay::onAlarmStart(const QString &channelId)
         stopCountdown();
 }
 
-bool CDisplay::stopVideo()
+bool CDisplay::stopVideo(bool byCountdown)
 {
-    CClient::instance()->onCloseVideo(videoHandle());
+    // The countdown closes the video by itself, and the end of each alarm of the camera again:
+    // a refused stop is told once on the notice line, not in a box at each try.
+    if (byCountdown)
+        CClient::instance()->closeOwnedWindow(videoHandle());
+    else
+        CClient::instance()->onCloseVideo(videoHandle());
     // A stop the SDK refused leaves the stream in the window: the pop-up still plays it, is not
     // taken for another alarm's video, and the end of its alarm closes it again.
     const CPlayWndInfo *record = CGlobalRegistry::instance()->findPlayWndInfo(videoHandle());
@@ -144,7 +149,9 @@ void CDisplay::timerEvent(QTimerEvent *event)
     }
     if (platform::clock()->tickMs() < m_closeAtMs)
         return;
-    onClosed();
+    // One that still plays stays in sight, as at the title's close.
+    if (!stopVideo(true))
+        show();
     stopCountdown();
 }
 

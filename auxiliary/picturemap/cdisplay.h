@@ -58,7 +58,7 @@ private:
     // Why the camera does not show (empty: it shows), for the pop-up's own window only.
     void showNotice(void *hWnd, const QString &text);
     // False when the SDK refused the stop: the channel stays the pop-up's.
-    bool stopVideo();
+    bool stopVideo(bool byCountdown = false);
     void stopCountdown();
 
     CDialogTitle *m_title = nullptr;

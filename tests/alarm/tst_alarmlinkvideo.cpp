@@ -378,8 +378,9 @@ private slots:
         QVERIFY(presetCalls().contains("D1001C04:14:9"));
     }
 
-    // The stay is over but the SDK refuses to stop the video (told): the window keeps it as
-    // this alarm's, tries again after another stay, and the waiting alarm waits until then.
+    // The stay is over but the SDK refuses to stop the video (told on the notice line): the
+    // window keeps it as this alarm's, tries again after another stay, and the waiting alarm
+    // waits until then.
     void refusedCloseAtTheStayKeepsTheVideo()
     {
         m_dlg->pushOneAlarmVideo("D1001C01", 3, true); // window 0 busy for 45 s
@@ -393,12 +394,14 @@ private slots:
         QCOMPARE(first->m_nOpenTime, CAlarmLinkVideoDlg::staySecond());
         QCOMPARE(first->m_listAlarmQueue.size(), 1);
         QCOMPARE(cameraIn(m_dlg->grid(), 3), QString());
-        QCOMPARE(ModalSeam::requests().size(), 1);
-        // No stop again at every tick: one box for the refusal.
+        QVERIFY(ModalSeam::requests().isEmpty());
+        QVERIFY2(FancyMessageBox::instance()->text().contains(CInitLanguage::text("Tip.Video not stopped")),
+                 qPrintable(FancyMessageBox::instance()->text()));
+        // No stop again at every tick.
         CorsettControl::clearCalls();
         advance(1);
         QVERIFY(CorsettControl::calls("P_Client_StopRealPlay").isEmpty());
-        QCOMPARE(ModalSeam::requests().size(), 1);
+        QVERIFY(ModalSeam::requests().isEmpty());
         // Another stay later the stop is made, and the waiting alarm plays.
         advance(45);
         QCOMPARE(cameraIn(m_dlg->grid(), 0), QString());
@@ -406,31 +409,78 @@ private slots:
         QVERIFY(first->m_listAlarmQueue.isEmpty());
     }
 
-    // A covering alarm whose cameras do not all open: what the walk has to tell (a missing right,
-    // a camera gone from the organisation, a stop the SDK refused) is told once the walk over
-    // the policies has ended, so no report (the same alarm again, a link restore) runs inside
-    // it; every other camera of the alarm opens. A window whose video would not stop keeps it
-    // with its own stay, the new alarm waits in that window's queue, and one refusal is one box.
-    void boxesOfTheWalkComeAfterIt_data()
+    // A camera an alarm cannot show (no live right, gone from the organisation) is told on its
+    // window, not in a box: the alarm comes again and again, as a tour's step does, and a box
+    // at each would stand in the operator's way. The alarm's other cameras open.
+    void cameraAnAlarmCannotShowIsToldOnItsWindow_data()
     {
-        QTest::addColumn<QString>("firstCamera"); // the camera of window 0
-        QTest::addColumn<QString>("refused");     // the SDK call scripted to refuse (twice)
+        QTest::addColumn<QString>("camera");
         QTest::addColumn<QString>("told");
-        QTest::newRow("no live right") << "D1001C01" << "P_Client_CheckDeviceRight"
-                                       << "Tip.No realplay right";
-        QTest::newRow("channel not in the organisation") << "D9999C01" << QString()
-                                                         << "Tip.Channel not in the organisation";
-        QTest::newRow("video not stopped") << "D1001C01" << "P_Client_StopRealPlay" << "Tip.Video not stopped";
+        QTest::newRow("no live right") << "D1001C01" << "Tip.No realplay right";
+        QTest::newRow("channel not in the organisation") << "D9999C01" << "Tip.Channel not in the organisation";
     }
-    void boxesOfTheWalkComeAfterIt()
+    void cameraAnAlarmCannotShowIsToldOnItsWindow()
     {
-        QFETCH(QString, firstCamera);
-        QFETCH(QString, refused);
+        QFETCH(QString, camera);
         QFETCH(QString, told);
+        AlarmLinkPolicy policy;
+        qstrncpy(policy.cameraId, camera.toLatin1().constData(), sizeof(policy.cameraId));
+        policy.window = 0;
+        policy.prePoint = 0;
+        policy.stay = 5;
+        AlarmLinkItem *item = CClient::instance()->appliedAlarmLink()->AddDevice("D1002C02")->AddItem(3);
+        item->AddPolicy(policy);
+        qstrncpy(policy.cameraId, "D1001C03", sizeof(policy.cameraId));
+        policy.window = 1;
+        item->AddPolicy(policy);
+        ModalSeam::clearRequests();
+        void *first = m_dlg->grid()->GetWndHandle(0);
+        for (int alarm = 0; alarm < 2; ++alarm) {
+            if (camera == QLatin1String("D1001C01"))
+                CorsettControl::scriptResult("P_Client_CheckDeviceRight", 0);
+            m_dlg->pushOneAlarmVideo("D1002C02", 3, true);
+            QCoreApplication::processEvents();
+            QCOMPARE(cameraIn(m_dlg->grid(), 0), QString());
+            QCOMPARE(cameraIn(m_dlg->grid(), 1), QString("D1001C03"));
+            const QString shown = m_dlg->grid()->GetSubWidget(first)->messageText();
+            QVERIFY2(shown.contains(told), qPrintable(shown));
+            advance(10); // the alarm's stay ends
+        }
+        QCOMPARE(ModalSeam::requests().size(), 0);
+    }
+
+    // An alarm video whose stop the SDK keeps refusing at the end of its stay: the window keeps
+    // the video and tries again after every stay, and the refusal is told once on the notice
+    // line, not in a box at each try. Once the stop goes through, the window is free.
+    void refusedStopAtTheStayEndIsToldOnce()
+    {
+        linkOneWindow("D1003C03", "D1003C03", 0); // a stay of 10 s
+        m_dlg->pushOneAlarmVideo("D1003C03", 3, true);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1003C03"));
+        ModalSeam::clearRequests();
+        FancyMessageBox *notice = FancyMessageBox::instance();
+        for (int stay = 0; stay < 3; ++stay) {
+            notice->setText(QString());
+            CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+            advance(11);
+            QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1003C03"));
+            QCOMPARE(notice->text().contains(CInitLanguage::text("Tip.Video not stopped")), stay == 0);
+        }
+        QCOMPARE(ModalSeam::requests().size(), 0);
+        advance(11);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString());
+    }
+
+    // A covering alarm that comes to a window whose video the SDK would not stop: that window
+    // keeps its video with its own stay, the new alarm waits in its queue, and the alarm's other
+    // cameras open. The refusal is told on the notice line, once while it lasts, and no box
+    // stands in the way; the window plays the alarm that waited once its video stops.
+    void refusedStopAtANewAlarmIsToldOnce()
+    {
         CClient *client = CClient::instance();
         CPlayWndInfo *first = CGlobalRegistry::instance()->getAlarmWndInfo(0);
         AlarmLinkPolicy policy;
-        qstrncpy(policy.cameraId, firstCamera.toLatin1().constData(), sizeof(policy.cameraId));
+        qstrncpy(policy.cameraId, "D1001C01", sizeof(policy.cameraId));
         policy.window = 0;
         policy.prePoint = 0;
         policy.stay = 30;
@@ -439,49 +489,36 @@ private slots:
         qstrncpy(policy.cameraId, "D1001C03", sizeof(policy.cameraId));
         policy.window = 1;
         item->AddPolicy(policy);
-        int ownStart = 0;
-        if (refused == "P_Client_StopRealPlay") {
-            // Window 0 shows another alarm's camera.
-            linkOneWindow("D1002C01", "D1002C01", 0);
-            m_dlg->pushOneAlarmVideo("D1002C01", 3, true);
-            QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1002C01"));
-            ownStart = first->m_nOpenTime;
-            m_fixture.clock->advance(3000);
-        }
-        bool inside = false;
-        QStringList answered;
-        ModalSeam::setAnswerer([&](const ModalRequest &r) {
-            answered << (inside ? QStringLiteral("inside: ") : QString()) + r.text;
-            // The same alarm again while the box stands.
-            if (answered.size() == 1)
-                m_dlg->pushOneAlarmVideo("D1002C02", 3, false);
-            return int(QMessageBox::Ok);
-        });
-        const auto restore = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        // Window 0 shows another alarm's camera.
+        linkOneWindow("D1002C01", "D1002C01", 0);
+        m_dlg->pushOneAlarmVideo("D1002C01", 3, true);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1002C01"));
+        const int ownStart = first->m_nOpenTime;
+        m_fixture.clock->advance(3000);
         ModalSeam::clearRequests();
-        if (refused == "P_Client_CheckDeviceRight")
-            CorsettControl::scriptResult(refused, 0);
-        else if (!refused.isEmpty())
-            CorsettControl::scriptResult(refused, -1), CorsettControl::scriptResult(refused, -1);
-        inside = true;
+        FancyMessageBox *notice = FancyMessageBox::instance();
+        notice->setText(QString());
+        const QString told = CInitLanguage::text("Tip.Video not stopped");
+        // The alarm twice, each close refused, and the end of the window's stay refused too.
+        CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+        CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+        CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
         m_dlg->pushOneAlarmVideo("D1002C02", 3, true);
-        inside = false;
-        QCOMPARE(ModalSeam::requests().size(), 1);
         QCOMPARE(cameraIn(m_dlg->grid(), 1), QString("D1001C03"));
-        QTRY_VERIFY(!answered.isEmpty());
-        QVERIFY2(answered.first().contains(told), qPrintable(answered.first()));
-        QVERIFY2(!answered.first().startsWith("inside: "), qPrintable(answered.first()));
-        if (refused == "P_Client_StopRealPlay") {
-            QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1002C01"));
-            QCOMPARE(first->m_nOpenTime, ownStart);
-            QCOMPARE(first->m_nStayTime, 10);
-            QVERIFY(first->m_listAlarmQueue.contains(qMakePair(QString("D1002C02"), 3)));
-            // Its stay over, the window plays the alarm that waited, once its video stops.
-            advance(9);
-            QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1002C01")); // refused again
-            advance(11);
-            QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1001C01"));
-        }
+        QVERIFY2(notice->text().contains(told), qPrintable(notice->text()));
+        notice->setText(QString());
+        m_dlg->pushOneAlarmVideo("D1002C02", 3, true);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1002C01"));
+        QCOMPARE(first->m_nOpenTime, ownStart);
+        QCOMPARE(first->m_nStayTime, 10);
+        QVERIFY(first->m_listAlarmQueue.contains(qMakePair(QString("D1002C02"), 3)));
+        // Its stay over, the window plays the alarm that waited, once its video stops.
+        advance(9);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1002C01")); // refused again
+        QVERIFY2(!notice->text().contains(told), qPrintable(notice->text()));
+        QCOMPARE(ModalSeam::requests().size(), 0);
+        advance(11);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1001C01"));
     }
 
     // Two sources that alarm in turn faster than the stay: the window's queue holds one entry for

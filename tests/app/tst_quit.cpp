@@ -28,6 +28,7 @@
 #include "decoderchannelrecords.h"
 #include "xmldecoderdocuments.h"
 #include "cclient.h"
+#include "cclientprivate.h"
 #include "cdevicemanager.h"
 #include "cdisplaybox.h"
 #include "cglobalregistry.h"
@@ -37,6 +38,7 @@
 #include "clocalconfigpanel.h"
 #include "localsettings.h"
 #include "cmainwindow.h"
+#include "clocalconfigpanel.h"
 #include "cmodifypwdlg.h"
 #include "cmonitorpanel.h"
 #include "cnvddevicehandle.h"
@@ -598,6 +600,97 @@ private slots:
         }
     }
 
+    // The other restarts the program offers end it through its quit too: a map type applied on
+    // the local settings page (OK to the restart), and the server's word that the user was
+    // changed. A tour task edited and left is asked for first; Save uploads it and the program
+    // restarts, Cancel keeps this instance with the task's edits on show.
+    void otherRestartsTakeTheQuitPath_data()
+    {
+        QTest::addColumn<bool>("fromServer");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("local settings, save") << false << int(QMessageBox::Save);
+        QTest::newRow("local settings, discard") << false << int(QMessageBox::Discard);
+        QTest::newRow("local settings, cancel") << false << int(QMessageBox::Cancel);
+        // The server's question is asked once a run: one row.
+        QTest::newRow("user changed on the server, save") << true << int(QMessageBox::Save);
+    }
+    void otherRestartsTakeTheQuitPath()
+    {
+        QFETCH(bool, fromServer);
+        QFETCH(int, answer);
+        CorsettControl::reset();
+        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        LocalSettings &settings = CClient::instance()->localSettings();
+        const int mapType = settings.MapType;
+        const auto restoreMap = qScopeGuard([&settings, mapType] {
+            settings.MapType = mapType;
+            CClient::instance()->applyLocalSettings();
+        });
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        CTourTaskManagePanel *tour = openTourPage(w);
+        QVERIFY(tour);
+        QVERIFY(chooseTask(w, tour, 0));
+        const int edited = tour->currentTask()->Id();
+        QVERIFY(addCameraToFirstWindow(w, tour, QStringLiteral("D2002C02")));
+        QVERIFY(!serverChannels(edited).contains("D2002C02"));
+
+        CLocalConfigPanel *local = nullptr;
+        w.switchPanel(0);
+        QVERIFY(!tour->isVisible());
+        if (!fromServer) {
+            w.switchPanel(4);
+            clickOn(w, controlItem(w, CContralPanel::LocalConfigItem));
+            local = w.controlPanel()->localConfigPanel();
+            QVERIFY(local && local->isVisible());
+            QVERIFY(local->m_cmbMap->count() > 1);
+            reveal(local->m_cmbMap);
+            local->m_cmbMap->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), local->m_cmbMap->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+            QVERIFY(local->hasUnappliedEdits());
+        }
+        QCoreApplication::processEvents();
+
+        ModalSeam::clearRequests();
+        const QString restart = QStringLiteral("Tip.Will you restart now?");
+        const QString asked = QStringLiteral("Tip.There are unsaved touring configurations");
+        ModalSeam::setAnswerer([answer](const ModalRequest &r) {
+            return int(r.buttons.testFlag(QMessageBox::Discard) ? answer : QMessageBox::Ok);
+        });
+        // The restart ends the event loop it runs in with the restart code; a restart the
+        // operator stays from leaves it to the step queued after it.
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            if (fromServer) {
+                CClient::instance()->clientPrivate()->forgetRestartPrompts();
+                CorsettControl::pushMessage(4, 0, QByteArray(), 0, QByteArray());
+            } else {
+                reveal(local->m_btnApply);
+                clickOn(w, local->m_btnApply);
+                QTimer::singleShot(0, &loop, [&loop] { loop.exit(-1); });
+            }
+        });
+        const int code = loop.exec();
+        const bool restarts = answer != QMessageBox::Cancel;
+        if (code == CLocalConfigPanel::RestartCode) {
+            // Later loops of this run must not end at once.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
+        const QStringList told = texts();
+        QVERIFY2(told.filter(restart).size() == 1, qPrintable(told.join('|')));
+        QCOMPARE(told.count(asked), 1);
+        QVERIFY(told.indexOf(asked) > told.indexOf(told.filter(restart).first()));
+        QCOMPARE(code, restarts ? CLocalConfigPanel::RestartCode : -1);
+        QCOMPARE(w.isVisible(), !restarts);
+        QCOMPARE(serverChannels(edited).contains("D2002C02"), answer == QMessageBox::Save);
+        if (restarts)
+            return;
+        QVERIFY(tour->isVisible());
+        QVERIFY(tour->hasUnsavedWork());
+    }
+
     // Qt stops closing at the first window that refuses its close; one that only hides (here
     // the modal one, which is closed first) does not keep the main window open.
     void aWindowThatOnlyHidesDoesNotStopTheEnd()
@@ -813,6 +906,7 @@ private slots:
             clickOn(w, page->m_btnApply);
             QVERIFY(texts().join('\n').contains(CInitLanguage::text("Tip.Will you restart now?")));
         } else {
+            CClient::instance()->clientPrivate()->forgetRestartPrompts();
             CorsettControl::pushMessage(4, 0, QByteArray(), 0, QByteArray());
             QTRY_VERIFY(texts().join('\n').contains(CInitLanguage::text("Tip.Will you restart now?")));
         }

@@ -193,7 +193,7 @@ private slots:
     void loweredCountStaysBounded();
     void previewTurnedOff();
     void previewTurnedOffWithARefusedStop();
-    void alarmWhileAnotherAlarmsBoxStands();
+    void alarmWhoseCameraMayNotBeWatched();
     void documentAgainWhileAPictureBoxStands();
     void markerDoubleClick_data();
     void markerDoubleClick();
@@ -561,29 +561,28 @@ void TestEMapDialog::previewTurnedOff()
     QCOMPARE(popupChannels(*dlg), (QStringList{"-", "-"}));
 }
 
-// An alarm whose camera may not be watched is told with a box; another alarm that comes while
-// it stands is handled after the first one's report, not inside it: no pop-up names one camera
-// and plays another.
-void TestEMapDialog::alarmWhileAnotherAlarmsBoxStands()
+// An alarm whose camera may not be watched is told on its pop-up, not in a box: alarms come
+// again and again, and a box at each would stand in the operator's way. The next alarm opens
+// its camera, and no pop-up names one camera and plays another.
+void TestEMapDialog::alarmWhoseCameraMayNotBeWatched()
 {
     auto dlg = makeDialog(true, 5);
     QVERIFY(dlg);
-    bool second = false;
-    ModalSeam::setAnswerer([this, &second](const ModalRequest &) {
-        if (!std::exchange(second, true))
-            emit m_alarms->emapAlarm(QStringLiteral("D1002C02"), 3, 1);
-        return int(QMessageBox::Ok);
-    });
-    const auto restore = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+    ModalSeam::clearRequests();
     CorsettControl::scriptResult(QStringLiteral("P_Client_CheckDeviceRight"), 0); // no live right
     emit m_alarms->emapAlarm(QStringLiteral("D1001C02"), 3, 1);
-    QTRY_VERIFY(second);
+    emit m_alarms->emapAlarm(QStringLiteral("D1002C02"), 3, 1);
     QTRY_VERIFY(LiveFixture::streamingChannels().contains(QStringLiteral("D1002C02")));
+    QVERIFY(!LiveFixture::streamingChannels().contains(QStringLiteral("D1001C02")));
+    QCOMPARE(ModalSeam::requests().size(), 0);
+    bool told = false;
     for (CDisplay *p : dlg->alarmPopups()) {
+        told = told || (p->notice()->isVisibleTo(p) && p->notice()->text().contains(CInitLanguage::text("Tip.No realplay right")));
         const QString streaming = LiveFixture::channelIn(p->videoHandle());
         if (!streaming.isEmpty())
             QCOMPARE(p->channelId(), streaming);
     }
+    QVERIFY(told);
 }
 
 // Pictures that do not come are told once the document is loaded, one box for their text: the

@@ -440,9 +440,9 @@ void TestMapPopups::refusedStopKeepsThePopupPlaying()
     QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), QString());
 }
 
-// The countdown's end that the SDK refuses is told once the countdown has ended: a box inside
-// its step let the countdown's next look run in the box and close again, a box more at each
-// look for as long as the first stood.
+// The countdown's end that the SDK refuses is told on the notice line, once while it lasts, and
+// never in a box: the countdown after each alarm of the camera closes it again by itself. Once
+// the SDK lets go, the pop-up is free.
 void TestMapPopups::refusedStopAtTheCountdownsEndIsToldOnce()
 {
     QWidget owner;
@@ -450,29 +450,25 @@ void TestMapPopups::refusedStopAtTheCountdownsEndIsToldOnce()
     popup.setPollInterval(5);
     popup.openVideo(kCamera);
     QTRY_COMPARE(CGlobalRegistry::instance()->getPlayWndInfo(popup.videoHandle())->m_nState, 1);
-    popup.onAlarmStop(kCamera);
-    int boxes = 0;
-    ModalSeam::setAnswerer([&](const ModalRequest &) {
-        // The countdown's timer looks again while the box stands.
-        if (++boxes == 1)
-            poll(popup);
-        return int(QMessageBox::Ok);
-    });
-    const auto restore = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
     ModalSeam::clearRequests();
-    CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
-    CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+    FancyMessageBox *notice = FancyMessageBox::instance();
+    const QString told = CInitLanguage::text("Tip.Video not stopped");
+    for (int alarmEnd = 0; alarmEnd < 2; ++alarmEnd) {
+        notice->setText(QString());
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+        popup.onAlarmStop(kCamera);
+        m_clock.advance(20000);
+        poll(popup);
+        QCOMPARE(CorsettControl::calls("P_Client_StopRealPlay").size(), 1);
+        QVERIFY(popup.isPlaying());
+        QVERIFY(popup.isVisible());
+        QCOMPARE(notice->text().contains(told), alarmEnd == 0);
+    }
+    QVERIFY(ModalSeam::requests().isEmpty());
+    popup.onAlarmStop(kCamera);
     m_clock.advance(20000);
     poll(popup);
-    QTRY_COMPARE(boxes, 1);
-    QTest::qWait(50);
-    QCOMPARE(boxes, 1);
-    QCOMPARE(CorsettControl::calls("P_Client_StopRealPlay").size(), 1);
-    QVERIFY(popup.isPlaying());
-    QVERIFY(popup.isVisible());
-    // The second refusal scripted, taken by the next close; the one after it stops the video.
-    popup.onClosed();
-    popup.onClosed();
     QVERIFY(popup.isIdle());
 }
 
