@@ -62,12 +62,13 @@ void takeOut(QStandardItem *item)
 
 // Checkable (and tristate); unchecked when it had no tick yet. A refresh keeps the operator's
 // tick of a node that stays. Each change of an item's data copies its data and tells the views,
-// so only what differs is set.
+// so only what differs is set. A tristate box shows its children's half tick: a click on it
+// ticks or unticks, never leaves the half tick by hand.
 void setChecks(QStandardItem *item, bool tristate)
 {
-    Qt::ItemFlags flags = item->flags() | Qt::ItemIsUserCheckable;
+    Qt::ItemFlags flags = (item->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsUserTristate;
     if (tristate)
-        flags |= Qt::ItemIsUserTristate;
+        flags |= Qt::ItemIsAutoTristate;
     if (flags != item->flags())
         item->setFlags(flags);
     if (!item->data(Qt::CheckStateRole).isValid())

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSet>
 #include <QSlider>
@@ -661,15 +662,16 @@ void CBroadcastDlg::treeItemChanged(QStandardItem *item)
     const int state = item->checkState();
     const int before = m_checks.value(node, Qt::Unchecked);
     m_checks.insert(node, state);
-    if (state == before)
+    // A box set to show its cameras' ticks changes none of them.
+    if (state == before || m_followingChildren)
         return;
     if (item->isUserTristate() || item->isAutoTristate()) {
         const Qt::CheckState state = item->checkState();
         if (state == Qt::Checked || state == Qt::Unchecked)
             treeItem_checkAllChild(item, state == Qt::Checked);
-    } else {
-        treeItem_CheckChildChanged(item);
     }
+    // The boxes above show what their cameras are: ticked, half ticked or not.
+    treeItem_CheckChildChanged(item);
 }
 
 void CBroadcastDlg::treeItem_checkAllChild(QStandardItem *item, bool check)
@@ -698,6 +700,7 @@ void CBroadcastDlg::treeItem_checkAllChild_recursion(QStandardItem *item, bool c
 
 void CBroadcastDlg::treeItem_CheckChildChanged(QStandardItem *item)
 {
+    const QScopedValueRollback<bool> following(m_followingChildren, true);
     QStandardItem *child = item;
     for (QStandardItem *parent = item ? item->parent() : nullptr; parent; parent = parent->parent()) {
         const Qt::CheckState state = checkSibling(child);

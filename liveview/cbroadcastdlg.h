@@ -115,6 +115,7 @@ private:
     CBroadcastDlgLogoTitle *m_title = nullptr;
     FilterWidget *m_filter = nullptr;
     CMyFilterTreeView *m_tree = nullptr;
+    bool m_followingChildren = false; // the boxes above a changed one are being set
     QString m_strFile;
     QComboBox *m_cmbType = nullptr;
     QLabel *m_lbFile = nullptr;

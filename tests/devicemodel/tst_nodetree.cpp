@@ -236,7 +236,8 @@ void TestNodeTree::rowsOfEachTree()
         QCOMPARE(s->item(slot)->rowCount(), 0);
     QCOMPARE(childIds(s->item(SlotConfig)), QStringList({"S1"}));
     QVERIFY(s->item(SlotPlayback)->isCheckable());
-    QVERIFY(s->item(SlotBroadcast)->isUserTristate());
+    // Its box shows its cameras' half tick; a click ticks or unticks.
+    QVERIFY(s->item(SlotBroadcast)->isAutoTristate() && !s->item(SlotBroadcast)->isUserTristate());
     CDevice *n = CDeviceManager::getDevice("N");
     QVERIFY(!n->isSingleChannel());
     QCOMPARE(n->digitalChannelCount(), 1);
@@ -246,7 +247,7 @@ void TestNodeTree::rowsOfEachTree()
     QCOMPARE(CDeviceManager::decoderChannelModel()->rowCount(), 2);
     // Checkable rows start unchecked.
     QCOMPARE(m->channels().value(0)->item(SlotPlayback)->checkState(), Qt::Unchecked);
-    QVERIFY(top->item(SlotBroadcast)->isUserTristate());
+    QVERIFY(top->item(SlotBroadcast)->isAutoTristate() && !top->item(SlotBroadcast)->isUserTristate());
 }
 
 void TestNodeTree::refreshKeepsIdentity()

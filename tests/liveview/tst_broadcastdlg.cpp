@@ -232,6 +232,70 @@ private slots:
         QVERIFY(dlg.targetIds().isEmpty());
     }
 
+    // The boxes as a person ticks them, by clicks in the shown dialog: a camera's click ticks it
+    // and makes it a target, a device's click ticks its cameras, and the box of a device or
+    // department shows what its cameras are.
+    void clickedBoxesMakeTargets_data()
+    {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QStringList>("targets");
+        QTest::addColumn<QStringList>("boxes"); // id=state after the clicks
+        QTest::newRow("a camera") << QStringList{"D0001C01"} << QStringList{"D0001C01"}
+                                  << QStringList{"D0001C01=2", "D0001C02=0", "D0001=1"};
+        QTest::newRow("both cameras of a device") << QStringList{"D0001C01", "D0001C02"}
+                                                  << QStringList{"D0001C01", "D0001C02"}
+                                                  << QStringList{"D0001C01=2", "D0001C02=2", "D0001=2"};
+        QTest::newRow("a camera twice") << QStringList{"D0001C01", "D0001C01"} << QStringList()
+                                        << QStringList{"D0001C01=0", "D0001=0"};
+        QTest::newRow("a device") << QStringList{"D0001"} << QStringList{"D0001C01", "D0001C02"}
+                                  << QStringList{"D0001C01=2", "D0001C02=2", "D0001=2"};
+        QTest::newRow("a device, then one of its cameras") << QStringList{"D0001", "D0001C02"}
+                                                           << QStringList{"D0001C01"}
+                                                           << QStringList{"D0001C01=2", "D0001C02=0", "D0001=1"};
+    }
+    void clickedBoxesMakeTargets()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(QStringList, targets);
+        QFETCH(QStringList, boxes);
+        CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(1);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QTreeView *tree = dlg.deviceTree();
+        tree->expandAll();
+        const auto viewIndex = [tree](const QString &id) {
+            return qobject_cast<QAbstractProxyModel *>(tree->model())->mapFromSource(item(id)->index());
+        };
+        for (const QString &id : clicks) {
+            const QModelIndex at = viewIndex(id);
+            QVERIFY2(at.isValid(), qPrintable(id));
+            tree->scrollTo(at);
+            QStyleOptionViewItem opt;
+            opt.initFrom(tree);
+            opt.rect = tree->visualRect(at);
+            opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+            const QPoint box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, tree).center();
+            QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, {}, tree->viewport()->mapTo(&dlg, box));
+        }
+        QStringList got = dlg.targetIds();
+        got.sort();
+        QCOMPARE(got, targets);
+        QStringList shown;
+        for (const QString &b : boxes)
+            shown << QStringLiteral("%1=%2").arg(b.section('=', 0, 0)).arg(int(item(b.section('=', 0, 0))->checkState()));
+        QCOMPARE(shown, boxes);
+        // What the boxes show is what a start sends.
+        if (!targets.isEmpty()) {
+            dlg.startButton()->click();
+            QCOMPARE(argsOf("P_Client_AddDevToTalkBroadcast").size(), targets.size());
+            dlg.stopButton()->click();
+        } else {
+            dlg.startButton()->click();
+            QCOMPARE(messages(), QStringList{langText("Tip.Broadcast has no target")});
+        }
+    }
+
     // A camera ticked while its device is away: a start names it as not added, and it joins the
     // broadcast when its device returns, before the start or while the broadcast runs.
     void cameraTickedWhileOfflineJoinsAtTheReturn_data()
