@@ -25,6 +25,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QTimeEdit>
 #include <QToolButton>
 
@@ -89,6 +90,7 @@
 #include "sidebar.h"
 #include "testpaths.h"
 #include "modelrows.h"
+#include "xmlmonitorscheme.h"
 
 namespace {
 
@@ -324,6 +326,29 @@ class TestScreenWalk : public QObject
         return box;
     }
 
+    // The first two tour tasks named as long as the server lets a name be (63 bytes), in English
+    // and in Chinese; their own names come back at the row's end.
+    void longTaskNames()
+    {
+        QTextCodec *gb = QTextCodec::codecForName("GB18030");
+        XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
+        const QByteArray names[] = {QByteArray("Northern depot night shift, every bus of line 1 and the yard"),
+                                    gb->fromUnicode(QString::fromUtf8("北部车场夜班巡检一号线全部公交车辆与停车场"))};
+        QList<QPair<int, QByteArray>> back;
+        for (int i = 0; i < 2 && i < scheme->TaskCount(); ++i) {
+            MonitorTask *task = scheme->TaskAt(i);
+            back << qMakePair(task->Id(), QByteArray(task->Name()));
+            task->SetName(names[i].constData());
+            g_walk->measure->allowData(gb->toUnicode(task->Name()));
+        }
+        m_restoreNames = [back, rest = std::move(m_restoreNames)] {
+            for (const auto &b : back)
+                if (MonitorTask *task = CClient::instance()->monitorScheme()->FindTaskById(b.first))
+                    task->SetName(b.second.constData());
+            if (rest)
+                rest();
+        };
+    }
     // Names the screens show for the rest of the row, given back at its end.
     std::function<void()> m_restoreNames;
 
@@ -721,6 +746,7 @@ class TestScreenWalk : public QObject
         if (screen == "tour-plan-dialog") {
             // The tour tasks, as the live page loads them when the program starts.
             CClient::instance()->loadMonitorProject();
+            longTaskNames();
             auto *dialog = owned(new CTourPlanGroup);
             dialog->updateTaskNames();
             shown(dialog);
