@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTimeEdit>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -217,7 +218,39 @@ CTourPlanGroup::CTourPlanGroup(QWidget *parent)
         m_tourPlan->clear();
         m_tourPlan->addItems(m_monitor.planNames());
         m_tourPlan->setCurrentIndex(qMax(0, m_tourPlan->findText(chosen)));
+        fitPlanNames();
     });
+}
+
+void CTourPlanGroup::fitPlanNames()
+{
+    // 400 px at 96 DPI, more where a name needs it (a task's name may be 63 letters long, and
+    // larger letters draw it wider): the name shows whole.
+    m_tourPlan->ensurePolished();
+    QStyleOptionComboBox o;
+    o.initFrom(m_tourPlan);
+    o.frame = m_tourPlan->hasFrame();
+    const int field =
+        m_tourPlan->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, m_tourPlan).width();
+    const QFontMetrics fm = m_tourPlan->fontMetrics();
+    int widest = 0;
+    for (int i = 0; i < m_tourPlan->count(); ++i)
+        widest = qMax(widest, qMax(fm.horizontalAdvance(m_tourPlan->itemText(i)),
+                                   fm.boundingRect(m_tourPlan->itemText(i)).width()));
+    const int need = widest + 4 + (o.rect.width() - field);
+    m_tourPlan->setMaximumWidth(qMax(need, 400));
+    m_tourPlan->setMinimumWidth(need);
+}
+
+void CTourPlanGroup::showEvent(QShowEvent *event)
+{
+    // Measured in the skin's font, before the window is drawn: it opens at the size it keeps.
+    fitPlanNames();
+    if (QLayout *l = layout()) {
+        l->invalidate();
+        l->activate();
+    }
+    QWidget::showEvent(event);
 }
 
 CTourPlanGroup::~CTourPlanGroup()
@@ -242,6 +275,7 @@ void CTourPlanGroup::updateTaskNames()
     m_deletedWhenSaved = deletedWindows();
     m_tourPlan->clear();
     m_tourPlan->addItems(m_monitor.planNames());
+    fitPlanNames();
 }
 
 void CTourPlanGroup::changeTourPlanState(int state)

@@ -55,9 +55,12 @@ public slots:
 protected:
     // The window system's close asks for windows not saved, as the title's close does.
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     int deletedWindows() const;
+    // The plan list as wide as its longest task name needs in the letters it has now.
+    void fitPlanNames();
 
     CTourPlanMonitor m_monitor;
     // Windows marked deleted once the plans were last read or saved.

@@ -48,6 +48,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     RemoteChannelEntry *m_entry = nullptr;

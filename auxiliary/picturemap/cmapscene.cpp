@@ -51,7 +51,12 @@ QPixmap *CMapScene::loadPicture(const QString &name)
     int result = HTTP_FILE_OPEN_FAILED;
     if (!local.isEmpty()) {
         const QString root = m_view ? m_view->pictureRootPath() : QString();
-        const QByteArray url = (root + name).toLocal8Bit();
+        // The name is a file's: a "%", "?" or "#" in it is part of the name, not of the address.
+        QString file = name;
+        file.replace(QLatin1Char('%'), QLatin1String("%25"))
+            .replace(QLatin1Char('?'), QLatin1String("%3F"))
+            .replace(QLatin1Char('#'), QLatin1String("%23"));
+        const QByteArray url = (root + file).toLocal8Bit();
         result = m_download->downloadFile(url, local.toLocal8Bit());
     }
     const char *key = nullptr;

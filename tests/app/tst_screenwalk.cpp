@@ -4,7 +4,8 @@
 // each text fits its box and stands out from what is drawn behind it (a selected row's too), no
 // language key and no text of the other language shows, check boxes, spin boxes, close marks and
 // hints show their state, no light strip or panel stands on the dark skin, no control is cut or
-// empty, and texts keep clear of their buttons' edges, their neighbours and their column's line.
+// empty, and texts keep clear of their buttons' edges, their neighbours and their column's line;
+// a window or dialog keeps the size it was shown with.
 // The screens of the main window (and of the playback window, which takes its geometry) are read
 // at the sizes an operator meets: as the window opens, the smallest it allows, maximised on
 // screens of 1920x1080 and 1366x768, and at its form's 1100x750 (what it opens with on a screen
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -23,6 +25,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QTimeEdit>
 #include <QToolButton>
 
@@ -43,6 +46,8 @@
 #include "cdevicealarm.h"
 #include "cdevicealarmoption.h"
 #include "cdevicepicture.h"
+#include "cdevicepictureoption.h"
+#include "clistwidgetuse.h"
 #include "cdevicemanager.h"
 #include "cdevicetree.h"
 #include "cdisplaybox.h"
@@ -85,6 +90,7 @@
 #include "sidebar.h"
 #include "testpaths.h"
 #include "modelrows.h"
+#include "xmlmonitorscheme.h"
 
 namespace {
 
@@ -238,8 +244,18 @@ class TestScreenWalk : public QObject
         if (!m_owned.contains(w))
             m_owned << w;
         w->show();
+        m_shownWith = qMakePair(QPointer<QWidget>(w), w->size());
         exposed(w);
         return w;
+    }
+    // The window shown last and the size it was shown with: whatever it does by itself after
+    // that (its layout's requests, its exposure) is growth.
+    QPair<QPointer<QWidget>, QSize> m_shownWith;
+    static void grownFaults(QWidget *w, const QSize &given, const QString &what)
+    {
+        if (w->size() != given)
+            g_walk->fault(QStringLiteral("%1: %2x%3 grew by itself to %4x%5")
+                              .arg(what).arg(given.width()).arg(given.height()).arg(w->width()).arg(w->height()));
     }
 
     // The main window with one of its tabs in front.
@@ -277,8 +293,11 @@ class TestScreenWalk : public QObject
         bool seen = false;
         m_inDialog = [&](QDialog *d) {
             d->show();
+            const QSize given = d->size();
             exposed(d);
+            QCoreApplication::sendPostedEvents();
             QTest::qWait(50);
+            grownFaults(d, given, g_walk->screen);
             g_walk->readWindow(d, g_walk->screen);
             d->hide();
             seen = true;
@@ -307,6 +326,29 @@ class TestScreenWalk : public QObject
         return box;
     }
 
+    // The first two tour tasks named as long as the server lets a name be (63 bytes), in English
+    // and in Chinese; their own names come back at the row's end.
+    void longTaskNames()
+    {
+        QTextCodec *gb = QTextCodec::codecForName("GB18030");
+        XMLMonitorScheme *scheme = CClient::instance()->monitorScheme();
+        const QByteArray names[] = {QByteArray("Northern depot night shift, every bus of line 1 and the yard"),
+                                    gb->fromUnicode(QString::fromUtf8("北部车场夜班巡检一号线全部公交车辆与停车场"))};
+        QList<QPair<int, QByteArray>> back;
+        for (int i = 0; i < 2 && i < scheme->TaskCount(); ++i) {
+            MonitorTask *task = scheme->TaskAt(i);
+            back << qMakePair(task->Id(), QByteArray(task->Name()));
+            task->SetName(names[i].constData());
+            g_walk->measure->allowData(gb->toUnicode(task->Name()));
+        }
+        m_restoreNames = [back, rest = std::move(m_restoreNames)] {
+            for (const auto &b : back)
+                if (MonitorTask *task = CClient::instance()->monitorScheme()->FindTaskById(b.first))
+                    task->SetName(b.second.constData());
+            if (rest)
+                rest();
+        };
+    }
     // Names the screens show for the rest of the row, given back at its end.
     std::function<void()> m_restoreNames;
 
@@ -511,8 +553,25 @@ class TestScreenWalk : public QObject
             return panel;
         }
         if (screen == "pictures") {
+            // A morning's pictures of the long-named camera, their thumbnails downloaded.
             CMainWindow *w = mainTab(2);
             exposed(w->pictureWindow());
+            CClient::instance()->localSettings().PicPath = m_records.path();
+            CDevicePictureOption *option = w->pictureWindow()->optionPanel();
+            option->treeView()->expandAll();
+            QAbstractItemModel *m = option->treeView()->model();
+            const QModelIndex ch = findRow(m, QStringLiteral("D1001C01"));
+            m->setData(ch, Qt::Checked, Qt::CheckStateRole);
+            option->onClickTree(ch);
+            option->sourceBox()->setCurrentIndex(1);
+            option->dateEdit()->setDate(QDate::currentDate().addDays(-1));
+            option->beginTimeEdit()->setTime(QTime(7, 0));
+            option->endTimeEdit()->setTime(QTime(11, 0));
+            option->onSearched();
+            QListWidget *list = w->pictureWindow()->pictureList()->listView();
+            if (!QTest::qWaitFor([list] { return list->count() == 9 && !list->item(8)->icon().isNull(); },
+                                 clienttest::kWalkEventLimitMs))
+                g_walk->faults << screen + QStringLiteral(": %1 pictures shown of 9").arg(list->count());
             return w->pictureWindow()->window();
         }
         if (screen == "alarms") {
@@ -687,6 +746,7 @@ class TestScreenWalk : public QObject
         if (screen == "tour-plan-dialog") {
             // The tour tasks, as the live page loads them when the program starts.
             CClient::instance()->loadMonitorProject();
+            longTaskNames();
             auto *dialog = owned(new CTourPlanGroup);
             dialog->updateTaskNames();
             shown(dialog);
@@ -728,6 +788,13 @@ class TestScreenWalk : public QObject
         if (screen == "password-dialog") {
             mainWindow();
             measureDialog([this] { m_main->onModifyPw(); });
+            return nullptr;
+        }
+        if (screen == "local-password-dialog") {
+            // The same dialog opened by the local settings page's own button.
+            controlPage(CContralPanel::LocalConfigItem);
+            CLocalConfigPanel *page = m_main->controlPanel()->localConfigPanel();
+            measureDialog([page] { QTest::mouseClick(page->m_btnModifyPW, Qt::LeftButton); });
             return nullptr;
         }
         if (screen == "help-box")
@@ -944,7 +1011,7 @@ private slots:
             "login", "saved-users", "language-dialog", "main-window", "live-playing", "device-tree-menu",
             "video-window-menu", "ptz-panel", "cruise-dialog", "colour-panel", "broadcast-dialog", "log-window", "playback", "playback-search", "playback-downloads",
             "pictures", "alarms", "control-panel", "alarm-settings", "alarm-editors", "tour", "tour-plan-dialog", "tvwall",
-            "local-settings", "password-dialog", "help-box", "alarm-linkage-window", "alarm-video",
+            "local-settings", "password-dialog", "local-password-dialog", "help-box", "alarm-linkage-window", "alarm-video",
             "decoder-display-box", "emap-dialog", "monitor-toolbar", "tvwall-device-dialog", "osd-config",
             "live-nine-windows", "live-second-page", "playing-elsewhere", "message-box",
         };
@@ -982,6 +1049,7 @@ private slots:
         longNames();
         // The OSD page's preview shows what the device draws over its video: white title boxes.
         g_walk->measure->allowPicture(QStringLiteral("Video"));
+        m_shownWith = {};
         QWidget *window = open(screen);
         if (window) {
             // The main window made as small as it goes is placed again once its page is shown
@@ -1006,6 +1074,8 @@ private slots:
                     g_walk->fault(QStringLiteral("the main window is %1x%2 where it was given %3x%4")
                                       .arg(m_main->width()).arg(m_main->height()).arg(want.width()).arg(want.height()));
             }
+            if (m_shownWith.first == window && size == QLatin1String("opening"))
+                grownFaults(window, m_shownWith.second, screen + ' ' + size);
             g_walk->readWindow(window, screen + ' ' + size);
         }
         g_walk->stop();

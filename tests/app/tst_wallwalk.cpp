@@ -541,8 +541,16 @@ private slots:
             if (r.kind == ModalRequest::Dialog && m_inDialog)
                 for (QDialog *d : clienttest::seamDialogs(r)) {
                     d->show();
-                    if (QTest::qWaitForWindowExposed(d))
+                    // The size it is shown with: whatever it does by itself after that is growth.
+                    const QSize given = d->size();
+                    if (QTest::qWaitForWindowExposed(d)) {
+                        QCoreApplication::sendPostedEvents();
+                        QTest::qWait(50);
+                        if (d->size() != given)
+                            m_walk.fault(QStringLiteral("%1x%2 grew by itself to %3x%4")
+                                             .arg(given.width()).arg(given.height()).arg(d->width()).arg(d->height()));
                         m_inDialog(d);
+                    }
                     d->hide();
                     return int(QDialog::Rejected);
                 }

@@ -84,6 +84,14 @@ MapFixture::MapFixture()
             a.bodyDelayMs = 300;
             return a;
         }
+        if (path.startsWith("/maps/floor")) {
+            // As a web server reads the target: the query apart, then the escapes decoded.
+            const QByteArray file = QByteArray::fromPercentEncoding(path.split('?').first().mid(6));
+            for (const char *name : {"floor #2.png", "floor?2.png", "floor%202.png", "floor 100%.png"})
+                if (file == name)
+                    return demoMapAnswer("/maps/headquarters.png");
+            return LoopbackHttpServer::ok("missing", 404, "Not Found");
+        }
         if (path == "/maps/notapicture.png")
             return LoopbackHttpServer::ok(QByteArray("<html>no picture here</html>"));
         if (path == "/maps/chunked.png") {

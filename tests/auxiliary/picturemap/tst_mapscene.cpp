@@ -76,6 +76,8 @@ private slots:
     void failedDownload_data();
     void failedDownload();
     void downloadedFileIsNoPicture();
+    void pictureNameWithAddressMarks_data();
+    void pictureNameWithAddressMarks();
     void latePicture_data();
     void latePicture();
     void drops();
@@ -363,6 +365,32 @@ void TestMapScene::downloadedFileIsNoPicture()
              CInitLanguage::instance()->translate(QStringLiteral("Tip.Map file is not a picture!")));
     QVERIFY(m1->picture().isNull());
     QCOMPARE(m1->items().size(), 5);
+}
+
+// A picture's name is a file name: a "#", "?" or "%" in it asks the server for that file, and
+// the picture is kept under that name.
+void TestMapScene::pictureNameWithAddressMarks_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("#") << QString("floor #2.png");
+    QTest::newRow("?") << QString("floor?2.png");
+    QTest::newRow("% before two hex digits") << QString("floor%202.png");
+    QTest::newRow("% alone") << QString("floor 100%.png");
+}
+
+void TestMapScene::pictureNameWithAddressMarks()
+{
+    QFETCH(QString, picture);
+    QByteArray text = m_fx->documentText();
+    text.replace("headquarters.png", picture.toUtf8());
+    CEMapView view(true, nullptr);
+    CPictureMapDocument doc;
+    QVERIFY(doc.setText(text.constData(), &view));
+    CMapScene *m1 = view.scenes().value("M1");
+    QVERIFY(m1);
+    QTRY_COMPARE(m1->picture().size(), QSize(800, 600));
+    QVERIFY(QFile::exists(m_fx->appPath() + "/maps/" + picture));
+    QVERIFY(ModalSeam::requests().isEmpty());
 }
 
 void TestMapScene::latePicture_data()
