@@ -517,6 +517,15 @@ void CWallPlayback::onMatrixDeviceConfigChanged(QString id, int type, int window
         onCloseMatrixPlayByWnd(window);
         return;
     }
+    if (type == 3) {
+        // Tours saved: the wall's windows are as they were. A window that tours now gives its
+        // playback up to the tour; every other one plays on.
+        const QList<CChildFrame *> playing = m_matrixHandles.keys();
+        for (CChildFrame *cell : playing)
+            if (cell->isTouring())
+                onCloseMatrixPlay(cell);
+        return;
+    }
     // The rebuild replaces the wall windows that the SDK holds as user values; a window whose
     // playback could not be stopped keeps the wall as it is.
     reloadWall();

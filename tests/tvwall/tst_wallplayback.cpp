@@ -816,6 +816,41 @@ private slots:
         QCOMPARE(m_cell->playState(), 3);
     }
 
+    // Another page saves the decoder's tours: the window that now tours gives its playback up;
+    // one whose window tours nothing plays on, its blocks still reaching the decoder.
+    void tourSavedElsewhere_data()
+    {
+        QTest::addColumn<bool>("ofThePlayingWindow");
+        QTest::newRow("tour of another window") << false;
+        QTest::newRow("tour of the playing window") << true;
+    }
+    void tourSavedElsewhere()
+    {
+        QFETCH(bool, ofThePlayingWindow);
+        CScreenFrame *screen = m_playback->view()->screens().first();
+        CChildFrame *toured = ofThePlayingWindow ? m_cell : screen->cells().at(2);
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
+        const int handle = playingHandle();
+        QVERIFY(handle >= 0);
+        const QPointer<CChildFrame> playing(m_cell);
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+
+        CMatrixSdkConnect::instance()->AddTourNode(kPlaybackWallId, toured->windowId(), 1, 1, 10);
+        CMatrixSdkConnect::instance()->AddTourNode(kPlaybackWallId, toured->windowId(), 2, 1, 10);
+        QCOMPARE(CMatrixSdkConnect::instance()->SaveTourConfig(kPlaybackWallId), 0);
+        if (ofThePlayingWindow) {
+            QTRY_VERIFY(m_playback->handles().isEmpty());
+            if (playing) // the window itself may have gone with a rebuilt wall
+                QCOMPARE(playing->playState(), 3);
+            return;
+        }
+        QCOMPARE(playingHandle(), handle);
+        QCOMPARE(m_cell->playState(), 1);
+        QCOMPARE(m_cell->recordTimes().size(), 3);
+        m_wall.decoder()->clearStreamBytes();
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+    }
+
     void videoChangeStopsOneWindow()
     {
         m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
