@@ -373,6 +373,8 @@ void CWallPlayback::onSetMatrixPlayPos(int, QDateTime time)
         return;
     }
     const quint64 mark = m_removalMarks.value(cell);
+    // A paused window stays paused at the new time, until Play.
+    const bool paused = cell->playState() == 2;
     releaseWallHandle(cell, handle);
     const int started = startOnWall(cell, cell->playbackChannel(), cell->searchSource(), cell->searchRecType(), time,
                                     range.second);
@@ -384,7 +386,8 @@ void CWallPlayback::onSetMatrixPlayPos(int, QDateTime time)
     cell->setRecordIndex(index);
     bindWallHandle(cell, started, mark);
     registerChannel(cell, started);
-    streamOpened(cell, started);
+    if (streamOpened(cell, started) && paused)
+        cell->setPlayState(2);
 }
 
 void CWallPlayback::onMatrixCommanded(int command)

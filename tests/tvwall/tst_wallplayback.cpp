@@ -307,6 +307,35 @@ private slots:
         QCOMPARE(starts().size(), calls);
     }
 
+    // A seek moves the window to the time asked and leaves it as the operator had it: playing
+    // on, or paused until Play, which goes on from there.
+    void seekKeepsWhatTheWindowDid_data()
+    {
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("playing") << false;
+        QTest::newRow("paused") << true;
+    }
+    void seekKeepsWhatTheWindowDid()
+    {
+        QFETCH(bool, paused);
+        const auto ranges = threeRanges();
+        m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+        if (paused)
+            m_playback->onMatrixCommanded(2);
+        const QDateTime inside = ranges.at(1).first.addSecs(120);
+        m_playback->onSetMatrixPlayPos(0, inside);
+        QCOMPARE(starts().last(), inside);
+        QCOMPARE(m_cell->playState(), paused ? 2 : 1);
+        if (paused)
+            m_playback->onMatrixCommanded(0);
+        QCOMPARE(m_cell->playState(), 1);
+        m_wall.decoder()->clearStreamBytes();
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+        QTRY_VERIFY(m_cell->playHandle() >= inside.toSecsSinceEpoch());
+        QVERIFY(m_cell->playHandle() <= ranges.at(1).second.toSecsSinceEpoch());
+    }
+
     void seekWhoseStopFails_data()
     {
         QTest::addColumn<bool>("alreadyEnded");
