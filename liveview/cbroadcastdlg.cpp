@@ -418,6 +418,7 @@ void CBroadcastDlg::startBroadcast(const QString &pcm)
         return;
     }
     g_running = true;
+    m_broadcasting = true;
     // The client refuses a talk while the broadcast runs.
     CGlobalRegistry::instance()->setBroadcastHandle(result);
     m_btnStart->setEnabled(false);
@@ -450,6 +451,7 @@ void CBroadcastDlg::onStopBroadcast(bool)
     if (g_running)
         m_added.clear();
     g_running = false;
+    m_broadcasting = false;
     CGlobalRegistry::instance()->setBroadcastHandle(-1);
     m_btnStart->setEnabled(true);
     m_btnStop->setEnabled(false);
@@ -523,7 +525,7 @@ void CBroadcastDlg::onClickTree(QModelIndex curIndex)
     // Ticked while its device is away, it is still a target: a start names it, and it joins
     // the broadcast when its device returns.
     m_targets.append(node);
-    if (!g_running)
+    if (!g_running || !m_broadcasting)
         return;
     if (a.status == 0)
         FancyMessageBox::showMessage(QStringLiteral("%1 %2").arg(
@@ -581,7 +583,7 @@ void CBroadcastDlg::onOrganisationChanged()
 
 void CBroadcastDlg::onDeviceStatusChanged(QString deviceId, int status)
 {
-    if (!g_running || status == 0)
+    if (!g_running || !m_broadcasting || status == 0)
         return;
     QStringList notAdded;
     for (const auto &t : qAsConst(m_targets)) {

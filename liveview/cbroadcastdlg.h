@@ -135,6 +135,8 @@ private:
     // running broadcast, or not let go after a start that failed).
     QList<QPair<int, QString>> m_targets;
     QList<QPair<int, QString>> m_added;
+    // This dialog started the broadcast that runs: the other box's dialog sees the same ticks.
+    bool m_broadcasting = false;
     // Where each camera the SDK took was added: it is taken out there after its node went.
     QHash<QPair<int, QString>, Address> m_addedAt;
     // The tick each tree node had at its last change.

@@ -837,6 +837,54 @@ private slots:
         QFile::remove(out);
     }
 
+    // The live and the map boxes' dialogs see the ticks of one tree: only the dialog that
+    // broadcasts changes the broadcast, once per tick or return, and the other keeps the ticks
+    // as they are for its own start.
+    void onlyTheBroadcastingDialogChangesIt_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::newRow("tick and untick") << "tick";
+        QTest::newRow("ticked camera's device back") << "device back";
+    }
+    void onlyTheBroadcastingDialogChangesIt()
+    {
+        QFETCH(QString, move);
+        CBroadcastDlg dlg;
+        CBroadcastDlg other;
+        const auto back = qScopeGuard([&dlg] {
+            CorsettControl::setDeviceOnline("D1001", true);
+            dlg.stopButton()->click();
+        });
+        dlg.typeBox()->setCurrentIndex(1);
+        item("D1004")->setCheckState(Qt::Checked);
+        if (move == "device back") {
+            CorsettControl::setDeviceOnline("D1001", false);
+            QTRY_VERIFY(P_Client_GetChannelStatus("D1001C03") == 0);
+            item("D1001C03")->setCheckState(Qt::Checked);
+        }
+        dlg.startButton()->click();
+        QVERIFY(CBroadcastDlg::isRunning());
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        if (move == "tick")
+            item("D1001C03")->setCheckState(Qt::Checked);
+        else
+            CorsettControl::setDeviceOnline("D1001", true);
+        QTRY_COMPARE(argsOf("P_Client_AddDevToTalkBroadcast"), QStringList{"D1001,2"});
+        item("D1001C03")->setCheckState(Qt::Unchecked);
+        QCOMPARE(argsOf("P_Client_RemoveDevFromTalkBroadcast"), QStringList{"D1001,2"});
+        QVERIFY(messages().isEmpty());
+        QCOMPARE(dlg.targetIds(), QStringList{"D1004"});
+        QCOMPARE(other.targetIds(), QStringList{"D1004"});
+        // Its own start, once the other has ended, takes only what is ticked.
+        dlg.stopButton()->click();
+        CorsettControl::clearCalls();
+        other.typeBox()->setCurrentIndex(1);
+        other.startButton()->click();
+        QCOMPARE(argsOf("P_Client_AddDevToTalkBroadcast"), QStringList{"D1004,0"});
+        other.stopButton()->click();
+    }
+
     // Another box's dialog starts the intercom while this one converts: the conversion's end
     // starts nothing over the broadcast that runs, and says so.
     void conversionEndsWhileAnotherDialogBroadcasts()
