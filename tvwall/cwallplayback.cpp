@@ -523,15 +523,24 @@ void CWallPlayback::onMatrixDeviceConfigChanged(QString id, int type, int window
     if (type == 3) {
         // Tours saved: the wall's windows are as they were. A window that tours now gives its
         // playback up to the tour; every other one plays on.
+        const QString text = CInitLanguage::text(LANGKEY("TvWall.Wall changed, playback stopped"));
         const QList<CChildFrame *> playing = m_matrixHandles.keys();
-        for (CChildFrame *cell : playing)
-            if (cell->isTouring())
-                onCloseMatrixPlay(cell);
+        for (CChildFrame *cell : playing) {
+            if (!cell->isTouring())
+                continue;
+            onCloseMatrixPlay(cell);
+            if (!m_matrixHandles.contains(cell)) {
+                cell->setDisplayText(text);
+                FancyMessageBox::showMessage(text);
+            }
+        }
         return;
     }
     // The rebuild replaces the wall windows that the SDK holds as user values; a window whose
     // playback could not be stopped keeps the wall as it is.
-    reloadWall();
+    const bool playing = !m_matrixHandles.isEmpty();
+    if (reloadWall() && playing) // the windows it played in are gone: said here
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("TvWall.Wall changed, playback stopped")));
 }
 
 void CWallPlayback::onVideoRemoved(QString id, int window, quint64 request, bool done)

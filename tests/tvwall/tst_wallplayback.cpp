@@ -845,37 +845,53 @@ private slots:
         QCOMPARE(m_cell->playState(), 3);
     }
 
-    // Another page saves the decoder's tours: the window that now tours gives its playback up;
-    // one whose window tours nothing plays on, its blocks still reaching the decoder.
-    void tourSavedElsewhere_data()
+    // Another page saves the decoder's tours or windows: a window that now tours gives its
+    // playback up, told; one whose window tours nothing plays on, its blocks still reaching
+    // the decoder; a new window layout stops every playback, told.
+    void anotherPageSavesTheDecoder_data()
     {
-        QTest::addColumn<bool>("ofThePlayingWindow");
-        QTest::newRow("tour of another window") << false;
-        QTest::newRow("tour of the playing window") << true;
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<bool>("playsOn");
+        QTest::newRow("tour of another window") << "tour of another window" << true;
+        QTest::newRow("tour of the playing window") << "tour of the playing window" << false;
+        QTest::newRow("window layout") << "windows" << false;
     }
-    void tourSavedElsewhere()
+    void anotherPageSavesTheDecoder()
     {
-        QFETCH(bool, ofThePlayingWindow);
+        QFETCH(QString, saved);
+        QFETCH(bool, playsOn);
+        CMatrixSdkConnect *decoders = CMatrixSdkConnect::instance();
         CScreenFrame *screen = m_playback->view()->screens().first();
-        CChildFrame *toured = ofThePlayingWindow ? m_cell : screen->cells().at(2);
         m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
         const int handle = playingHandle();
         QVERIFY(handle >= 0);
         const QPointer<CChildFrame> playing(m_cell);
         QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+        FancyMessageBox::instance()->setText(QString());
 
-        CMatrixSdkConnect::instance()->AddTourNode(kPlaybackWallId, toured->windowId(), 1, 1, 10);
-        CMatrixSdkConnect::instance()->AddTourNode(kPlaybackWallId, toured->windowId(), 2, 1, 10);
-        QCOMPARE(CMatrixSdkConnect::instance()->SaveTourConfig(kPlaybackWallId), 0);
-        if (ofThePlayingWindow) {
+        if (saved == "windows") {
+            QCOMPARE(decoders->SaveWindowConfig(kPlaybackWallId), 0);
+        } else {
+            CChildFrame *toured = saved == "tour of another window" ? screen->cells().at(2) : m_cell;
+            decoders->AddTourNode(kPlaybackWallId, toured->windowId(), 1, 1, 10);
+            decoders->AddTourNode(kPlaybackWallId, toured->windowId(), 2, 1, 10);
+            QCOMPARE(decoders->SaveTourConfig(kPlaybackWallId), 0);
+        }
+        const QString told = CInitLanguage::instance()->translate(QStringLiteral("TvWall.Wall changed, playback stopped"));
+        if (!playsOn) {
             QTRY_VERIFY(m_playback->handles().isEmpty());
-            if (playing) // the window itself may have gone with a rebuilt wall
+            QCOMPARE(FancyMessageBox::instance()->text(), told);
+            if (saved != "windows") {
+                QVERIFY(playing);
                 QCOMPARE(playing->playState(), 3);
+                QCOMPARE(playing->displayText(), told);
+            }
             return;
         }
         QCOMPARE(playingHandle(), handle);
         QCOMPARE(m_cell->playState(), 1);
         QCOMPARE(m_cell->recordTimes().size(), 3);
+        QCOMPARE(FancyMessageBox::instance()->text(), QString());
         m_wall.decoder()->clearStreamBytes();
         QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
     }
