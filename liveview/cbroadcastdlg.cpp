@@ -59,14 +59,15 @@ void CBroadcastDlgLogoTitle::onClose(bool)
     // Turned away while the file converts: the conversion is cancelled, nothing starts unseen.
     if (m_dlg->isConverting())
         m_dlg->onStopBroadcast(false);
-    if (CBroadcastDlg::isRunning()) {
+    // Another box's dialog's broadcast is not this one's to end.
+    if (m_dlg->isBroadcasting()) {
         const int answer = ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"),
                                                  CInitLanguage::text("Tip.turn off the voice intercom"),
                                                  QMessageBox::Yes | QMessageBox::No, this);
         if (answer == QMessageBox::Yes) {
             m_dlg->onStopBroadcast(false);
             // Refused (told): the broadcast runs on, and its dialog stays in sight.
-            if (CBroadcastDlg::isRunning()) {
+            if (m_dlg->isBroadcasting()) {
                 setStyleSheet(QStringLiteral("color:white"));
                 return;
             }

@@ -62,6 +62,8 @@ public:
     static SoundFile soundFileFor(const QString &path);
     // While an MP3 file is converted: the start follows the conversion's end, Stop cancels it.
     bool isConverting() const { return m_conversion != nullptr; }
+    // The broadcast that runs is this dialog's own.
+    bool isBroadcasting() const { return m_broadcasting && isRunning(); }
     QLabel *convertingLabel() const { return m_lbConverting; }
 
     CBroadcastDlgLogoTitle *titleBar() const { return m_title; }

@@ -845,6 +845,7 @@ private slots:
         QTest::addColumn<QString>("move");
         QTest::newRow("tick and untick") << "tick";
         QTest::newRow("ticked camera's device back") << "device back";
+        QTest::newRow("the other dialog closed") << "other closed";
     }
     void onlyTheBroadcastingDialogChangesIt()
     {
@@ -866,6 +867,18 @@ private slots:
         QVERIFY(CBroadcastDlg::isRunning());
         CorsettControl::clearCalls();
         ModalSeam::clearRequests();
+        if (move == "other closed") {
+            // Nothing to ask: the broadcast is not the other dialog's, and runs on.
+            m_answer = QMessageBox::Yes;
+            other.show();
+            other.titleBar()->closeButton()->click();
+            QVERIFY(other.isHidden());
+            QVERIFY(messages().isEmpty());
+            QVERIFY(CorsettControl::calls("P_Client_StopTalkBroadcast").isEmpty());
+            QVERIFY(CBroadcastDlg::isRunning());
+            QVERIFY(dlg.stopButton()->isEnabled());
+            return;
+        }
         if (move == "tick")
             item("D1001C03")->setCheckState(Qt::Checked);
         else
