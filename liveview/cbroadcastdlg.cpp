@@ -376,7 +376,7 @@ void CBroadcastDlg::showConverting(bool on)
 {
     m_lbConverting->setVisible(on);
     m_btnStart->setEnabled(!on && !g_running);
-    m_btnStop->setEnabled(on || g_running);
+    m_btnStop->setEnabled(on || isBroadcasting());
     m_cmbType->setEnabled(!on);
     m_btnBrowse->setEnabled(!on);
 }

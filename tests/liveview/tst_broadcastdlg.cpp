@@ -930,6 +930,8 @@ private slots:
         QVERIFY(!dlg.isConverting());
         QCOMPARE(argsOf("P_Client_StartTalkBroadcast"), QStringList{"0,"});
         QCOMPARE(messages(), QStringList{langText("Tip.already start CameraIntercom.")});
+        // The broadcast is the other dialog's: this one has nothing to stop.
+        QVERIFY(!dlg.stopButton()->isEnabled());
         other.onStopBroadcast(false);
         QFile::remove(out);
     }
