@@ -219,6 +219,13 @@ void CClient::startDownload(PlaybackTask *task)
             emit playBackFiled(window, -1000);
             return;
         }
+        // Not now (no link to the server, its device away): the task keeps waiting, holding no
+        // name, and starts when it can.
+        if (handle == P_CLIENT_ERR_NO_CONNECT || handle == P_CLIENT_ERR_NOT_LOGGED_IN
+            || handle == P_CLIENT_ERR_DEVICE_OFFLINE || handle == P_CLIENT_ERR_LOGIN_DEVICE) {
+            task->file.clear();
+            return;
+        }
         // A file that cannot be written (or a refused request): the list shows the row failed,
         // and the queue does not try it again.
         task->state = PlaybackTask::Finished;

@@ -60,14 +60,15 @@ void CBroadcastDlgLogoTitle::onClose(bool)
     // Turned away while the file converts: the conversion is cancelled, nothing starts unseen.
     if (m_dlg->isConverting())
         m_dlg->onStopBroadcast(false);
-    if (CBroadcastDlg::isRunning()) {
+    // Another box's dialog's broadcast is not this one's to end.
+    if (m_dlg->isBroadcasting()) {
         const int answer = ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"),
                                                  CInitLanguage::text("Tip.turn off the voice intercom"),
                                                  QMessageBox::Yes | QMessageBox::No, this);
         if (answer == QMessageBox::Yes) {
             m_dlg->onStopBroadcast(false);
             // Refused (told): the broadcast runs on, and its dialog stays in sight.
-            if (CBroadcastDlg::isRunning()) {
+            if (m_dlg->isBroadcasting()) {
                 setStyleSheet(QStringLiteral("color:white"));
                 return;
             }
@@ -376,7 +377,7 @@ void CBroadcastDlg::showConverting(bool on)
 {
     m_lbConverting->setVisible(on);
     m_btnStart->setEnabled(!on && !g_running);
-    m_btnStop->setEnabled(on || g_running);
+    m_btnStop->setEnabled(on || isBroadcasting());
     m_cmbType->setEnabled(!on);
     m_btnBrowse->setEnabled(!on);
 }
@@ -438,6 +439,7 @@ void CBroadcastDlg::startBroadcast(const QString &pcm)
         return;
     }
     g_running = true;
+    m_broadcasting = true;
     // The client refuses a talk while the broadcast runs.
     CGlobalRegistry::instance()->setBroadcastHandle(result);
     m_btnStart->setEnabled(false);
@@ -470,6 +472,7 @@ void CBroadcastDlg::onStopBroadcast(bool)
     if (g_running)
         m_added.clear();
     g_running = false;
+    m_broadcasting = false;
     CGlobalRegistry::instance()->setBroadcastHandle(-1);
     m_btnStart->setEnabled(true);
     m_btnStop->setEnabled(false);
@@ -543,7 +546,7 @@ void CBroadcastDlg::onClickTree(QModelIndex curIndex)
     // Ticked while its device is away, it is still a target: a start names it, and it joins
     // the broadcast when its device returns.
     m_targets.append(node);
-    if (!g_running)
+    if (!g_running || !m_broadcasting)
         return;
     if (a.status == 0)
         FancyMessageBox::showMessage(QStringLiteral("%1 %2").arg(
@@ -608,7 +611,7 @@ void CBroadcastDlg::onOrganisationChanged()
 
 void CBroadcastDlg::onDeviceStatusChanged(QString deviceId, int status)
 {
-    if (!g_running || status == 0)
+    if (!g_running || !m_broadcasting || status == 0)
         return;
     QStringList notAdded;
     for (const auto &t : qAsConst(m_targets)) {

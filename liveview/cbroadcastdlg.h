@@ -62,6 +62,8 @@ public:
     static SoundFile soundFileFor(const QString &path);
     // While an MP3 file is converted: the start follows the conversion's end, Stop cancels it.
     bool isConverting() const { return m_conversion != nullptr; }
+    // The broadcast that runs is this dialog's own.
+    bool isBroadcasting() const { return m_broadcasting && isRunning(); }
     QLabel *convertingLabel() const { return m_lbConverting; }
 
     CBroadcastDlgLogoTitle *titleBar() const { return m_title; }
@@ -136,6 +138,8 @@ private:
     // running broadcast, or not let go after a start that failed).
     QList<QPair<int, QString>> m_targets;
     QList<QPair<int, QString>> m_added;
+    // This dialog started the broadcast that runs: the other box's dialog sees the same ticks.
+    bool m_broadcasting = false;
     // Where each camera the SDK took was added: it is taken out there after its node went.
     QHash<QPair<int, QString>, Address> m_addedAt;
     // The tick each tree node had at its last change.

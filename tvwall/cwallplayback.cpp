@@ -373,6 +373,8 @@ void CWallPlayback::onSetMatrixPlayPos(int, QDateTime time)
         return;
     }
     const quint64 mark = m_removalMarks.value(cell);
+    // A paused window stays paused at the new time, until Play.
+    const bool paused = cell->playState() == 2;
     releaseWallHandle(cell, handle);
     const int started = startOnWall(cell, cell->playbackChannel(), cell->searchSource(), cell->searchRecType(), time,
                                     range.second);
@@ -384,7 +386,8 @@ void CWallPlayback::onSetMatrixPlayPos(int, QDateTime time)
     cell->setRecordIndex(index);
     bindWallHandle(cell, started, mark);
     registerChannel(cell, started);
-    streamOpened(cell, started);
+    if (streamOpened(cell, started) && paused)
+        cell->setPlayState(2);
 }
 
 void CWallPlayback::onMatrixCommanded(int command)
@@ -517,9 +520,27 @@ void CWallPlayback::onMatrixDeviceConfigChanged(QString id, int type, int window
         onCloseMatrixPlayByWnd(window);
         return;
     }
+    if (type == 3) {
+        // Tours saved: the wall's windows are as they were. A window that tours now gives its
+        // playback up to the tour; every other one plays on.
+        const QString text = CInitLanguage::text(LANGKEY("TvWall.Wall changed, playback stopped"));
+        const QList<CChildFrame *> playing = m_matrixHandles.keys();
+        for (CChildFrame *cell : playing) {
+            if (!cell->isTouring())
+                continue;
+            onCloseMatrixPlay(cell);
+            if (!m_matrixHandles.contains(cell)) {
+                cell->setDisplayText(text);
+                FancyMessageBox::showMessage(text);
+            }
+        }
+        return;
+    }
     // The rebuild replaces the wall windows that the SDK holds as user values; a window whose
     // playback could not be stopped keeps the wall as it is.
-    reloadWall();
+    const bool playing = !m_matrixHandles.isEmpty();
+    if (reloadWall() && playing) // the windows it played in are gone: said here
+        FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("TvWall.Wall changed, playback stopped")));
 }
 
 void CWallPlayback::onVideoRemoved(QString id, int window, quint64 request, bool done)

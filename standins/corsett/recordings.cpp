@@ -425,6 +425,9 @@ int32_t P_Client_DownloadByTime(const P_Client_DownloadInfo *pInfo, const char *
         DONE("P_Client_DownloadByTime", P_CLIENT_ERR_NOT_FOUND);
     if (!e.hasRight(c->deviceId, 9002, c->number))
         DONE("P_Client_DownloadByTime", P_CLIENT_ERR_NO_RIGHT);
+    // The device's own store is out of reach while the device is away.
+    if (pInfo->nSource == 1 && !e.deviceOnline(c->deviceId))
+        DONE("P_Client_DownloadByTime", P_CLIENT_ERR_DEVICE_OFFLINE);
     const QDateTime begin = dateTimeOf(pInfo->nBegin), end = dateTimeOf(pInfo->nEnd);
     if (!begin.isValid() || !end.isValid() || end < begin)
         DONE("P_Client_DownloadByTime", P_CLIENT_ERR_BAD_ARGUMENT);

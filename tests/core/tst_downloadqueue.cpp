@@ -293,6 +293,63 @@ private slots:
         QVERIFY(QFileInfo(starts().value(2).args.value(5)).size() > 0);
     }
 
+    // A queued download that cannot start for the moment (no link to the server, its device
+    // away) keeps waiting without blocking the queue, and downloads whole once it can. One from
+    // the platform's store does not wait for its device.
+    void waitingDownloadStartsOnceItCan_data()
+    {
+        QTest::addColumn<QString>("away");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<bool>("waits");
+        QTest::addColumn<int>("hour"); // each row a range of its own
+        QTest::newRow("server link lost") << "link" << 1 << true << 14;
+        QTest::newRow("device offline, from the device") << "device" << 1 << true << 15;
+        QTest::newRow("device offline, from the platform") << "device" << 0 << false << 16;
+    }
+    void waitingDownloadStartsOnceItCan()
+    {
+        QFETCH(QString, away);
+        QFETCH(int, source);
+        QFETCH(bool, waits);
+        QFETCH(int, hour);
+        const auto back = qScopeGuard([] {
+            CorsettControl::setServerLink(true);
+            CorsettControl::setDeviceOnline("D2002", true);
+        });
+        QSignalSpy status(client(), &CClient::cmsServerStatus);
+        if (away == "link") {
+            CorsettControl::setServerLink(false);
+            QTRY_COMPARE(status.size(), 1);
+        } else {
+            CorsettControl::setDeviceOnline("D2002", false);
+        }
+        QPair<QDateTime, QDateTime> range(at(hour, 0), at(hour, 1));
+        client()->addDownloadTask("D2002C02", range, source, 16, nullptr, QString());
+        queue("D1003C03", hour);
+        if (waits) {
+            // Refused at least once, and still waiting: not shown failed, nothing on disk.
+            QTRY_VERIFY_WITH_TIMEOUT(!starts().isEmpty() && starts().first().result < 0, kDownloadWorkMs);
+            if (away == "device") // the queue goes on beside it
+                QTRY_COMPARE_WITH_TIMEOUT(progress(1).toInt(), 100, kDownloadWorkMs);
+            for (const auto &c : starts())
+                QVERIFY(c.args.value(0) != "D2002C02" || c.result < 0);
+            QCOMPARE(progress(0).toString(), QString("0"));
+            if (away == "link") {
+                CorsettControl::setServerLink(true);
+                QTRY_COMPARE(status.size(), 2);
+            } else {
+                CorsettControl::setDeviceOnline("D2002", true);
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(progress(0).toInt(), 100, kDownloadWorkMs);
+        QTRY_COMPARE_WITH_TIMEOUT(progress(1).toInt(), 100, kDownloadWorkMs);
+        QString file;
+        for (const auto &c : starts())
+            if (c.result > 0 && c.args.value(0) == "D2002C02")
+                file = c.args.value(5);
+        QVERIFY(QFileInfo(file).size() > 0);
+    }
+
     void deletingTheRunningDownloadStartsTheNext()
     {
         CorsettControl::setDownloadPace(5000, 1);
@@ -316,8 +373,8 @@ private slots:
     void refusedStopKeepsTheRunningDownload()
     {
         CorsettControl::setDownloadPace(5000, 1);
-        queue("D2003C01", 8);
-        queue("D2003C02", 9);
+        queue("D2001C01", 8);
+        queue("D2002C01", 9);
         QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 1, kDownloadWorkMs);
         CorsettControl::scriptResult("P_Client_StopDownload", -1);
         QVERIFY(!client()->deleteDownload(table()->index(0, 0), 0));

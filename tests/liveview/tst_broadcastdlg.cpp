@@ -901,6 +901,67 @@ private slots:
         QFile::remove(out);
     }
 
+    // The live and the map boxes' dialogs see the ticks of one tree: only the dialog that
+    // broadcasts changes the broadcast, once per tick or return, and the other keeps the ticks
+    // as they are for its own start.
+    void onlyTheBroadcastingDialogChangesIt_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::newRow("tick and untick") << "tick";
+        QTest::newRow("ticked camera's device back") << "device back";
+        QTest::newRow("the other dialog closed") << "other closed";
+    }
+    void onlyTheBroadcastingDialogChangesIt()
+    {
+        QFETCH(QString, move);
+        CBroadcastDlg dlg;
+        CBroadcastDlg other;
+        const auto back = qScopeGuard([&dlg] {
+            CorsettControl::setDeviceOnline("D1001", true);
+            dlg.stopButton()->click();
+        });
+        dlg.typeBox()->setCurrentIndex(1);
+        item("D1004")->setCheckState(Qt::Checked);
+        if (move == "device back") {
+            CorsettControl::setDeviceOnline("D1001", false);
+            QTRY_VERIFY(P_Client_GetChannelStatus("D1001C03") == 0);
+            item("D1001C03")->setCheckState(Qt::Checked);
+        }
+        dlg.startButton()->click();
+        QVERIFY(CBroadcastDlg::isRunning());
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        if (move == "other closed") {
+            // Nothing to ask: the broadcast is not the other dialog's, and runs on.
+            m_answer = QMessageBox::Yes;
+            other.show();
+            other.titleBar()->closeButton()->click();
+            QVERIFY(other.isHidden());
+            QVERIFY(messages().isEmpty());
+            QVERIFY(CorsettControl::calls("P_Client_StopTalkBroadcast").isEmpty());
+            QVERIFY(CBroadcastDlg::isRunning());
+            QVERIFY(dlg.stopButton()->isEnabled());
+            return;
+        }
+        if (move == "tick")
+            item("D1001C03")->setCheckState(Qt::Checked);
+        else
+            CorsettControl::setDeviceOnline("D1001", true);
+        QTRY_COMPARE(argsOf("P_Client_AddDevToTalkBroadcast"), QStringList{"D1001,2"});
+        item("D1001C03")->setCheckState(Qt::Unchecked);
+        QCOMPARE(argsOf("P_Client_RemoveDevFromTalkBroadcast"), QStringList{"D1001,2"});
+        QVERIFY(messages().isEmpty());
+        QCOMPARE(dlg.targetIds(), QStringList{"D1004"});
+        QCOMPARE(other.targetIds(), QStringList{"D1004"});
+        // Its own start, once the other has ended, takes only what is ticked.
+        dlg.stopButton()->click();
+        CorsettControl::clearCalls();
+        other.typeBox()->setCurrentIndex(1);
+        other.startButton()->click();
+        QCOMPARE(argsOf("P_Client_AddDevToTalkBroadcast"), QStringList{"D1004,0"});
+        other.stopButton()->click();
+    }
+
     // Another box's dialog starts the intercom while this one converts: the conversion's end
     // starts nothing over the broadcast that runs, and says so.
     void conversionEndsWhileAnotherDialogBroadcasts()
@@ -933,6 +994,8 @@ private slots:
         QVERIFY(!dlg.isConverting());
         QCOMPARE(argsOf("P_Client_StartTalkBroadcast"), QStringList{"0,"});
         QCOMPARE(messages(), QStringList{langText("Tip.already start CameraIntercom.")});
+        // The broadcast is the other dialog's: this one has nothing to stop.
+        QVERIFY(!dlg.stopButton()->isEnabled());
         other.onStopBroadcast(false);
         QFile::remove(out);
     }

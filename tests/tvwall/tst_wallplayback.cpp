@@ -307,6 +307,35 @@ private slots:
         QCOMPARE(starts().size(), calls);
     }
 
+    // A seek moves the window to the time asked and leaves it as the operator had it: playing
+    // on, or paused until Play, which goes on from there.
+    void seekKeepsWhatTheWindowDid_data()
+    {
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("playing") << false;
+        QTest::newRow("paused") << true;
+    }
+    void seekKeepsWhatTheWindowDid()
+    {
+        QFETCH(bool, paused);
+        const auto ranges = threeRanges();
+        m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+        if (paused)
+            m_playback->onMatrixCommanded(2);
+        const QDateTime inside = ranges.at(1).first.addSecs(120);
+        m_playback->onSetMatrixPlayPos(0, inside);
+        QCOMPARE(starts().last(), inside);
+        QCOMPARE(m_cell->playState(), paused ? 2 : 1);
+        if (paused)
+            m_playback->onMatrixCommanded(0);
+        QCOMPARE(m_cell->playState(), 1);
+        m_wall.decoder()->clearStreamBytes();
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+        QTRY_VERIFY(m_cell->playHandle() >= inside.toSecsSinceEpoch());
+        QVERIFY(m_cell->playHandle() <= ranges.at(1).second.toSecsSinceEpoch());
+    }
+
     void seekWhoseStopFails_data()
     {
         QTest::addColumn<bool>("alreadyEnded");
@@ -814,6 +843,57 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
         QVERIFY(m_playback->handles().isEmpty());
         QCOMPARE(m_cell->playState(), 3);
+    }
+
+    // Another page saves the decoder's tours or windows: a window that now tours gives its
+    // playback up, told; one whose window tours nothing plays on, its blocks still reaching
+    // the decoder; a new window layout stops every playback, told.
+    void anotherPageSavesTheDecoder_data()
+    {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<bool>("playsOn");
+        QTest::newRow("tour of another window") << "tour of another window" << true;
+        QTest::newRow("tour of the playing window") << "tour of the playing window" << false;
+        QTest::newRow("window layout") << "windows" << false;
+    }
+    void anotherPageSavesTheDecoder()
+    {
+        QFETCH(QString, saved);
+        QFETCH(bool, playsOn);
+        CMatrixSdkConnect *decoders = CMatrixSdkConnect::instance();
+        CScreenFrame *screen = m_playback->view()->screens().first();
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
+        const int handle = playingHandle();
+        QVERIFY(handle >= 0);
+        const QPointer<CChildFrame> playing(m_cell);
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+        FancyMessageBox::instance()->setText(QString());
+
+        if (saved == "windows") {
+            QCOMPARE(decoders->SaveWindowConfig(kPlaybackWallId), 0);
+        } else {
+            CChildFrame *toured = saved == "tour of another window" ? screen->cells().at(2) : m_cell;
+            decoders->AddTourNode(kPlaybackWallId, toured->windowId(), 1, 1, 10);
+            decoders->AddTourNode(kPlaybackWallId, toured->windowId(), 2, 1, 10);
+            QCOMPARE(decoders->SaveTourConfig(kPlaybackWallId), 0);
+        }
+        const QString told = CInitLanguage::instance()->translate(QStringLiteral("TvWall.Wall changed, playback stopped"));
+        if (!playsOn) {
+            QTRY_VERIFY(m_playback->handles().isEmpty());
+            QCOMPARE(FancyMessageBox::instance()->text(), told);
+            if (saved != "windows") {
+                QVERIFY(playing);
+                QCOMPARE(playing->playState(), 3);
+                QCOMPARE(playing->displayText(), told);
+            }
+            return;
+        }
+        QCOMPARE(playingHandle(), handle);
+        QCOMPARE(m_cell->playState(), 1);
+        QCOMPARE(m_cell->recordTimes().size(), 3);
+        QCOMPARE(FancyMessageBox::instance()->text(), QString());
+        m_wall.decoder()->clearStreamBytes();
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
     }
 
     void videoChangeStopsOneWindow()
