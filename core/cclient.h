@@ -353,6 +353,9 @@ public:
     // The picture file of a play window, in the user's own temporary folder.
     static QString pictureFile(void *hWnd);
     bool isDownloading() const { return m_downloading; }
+    // The downloads the end of the program would cut (running) or drop (waiting), by the name
+    // of the file each writes or would write, in the queue's order.
+    QStringList unfinishedDownloads();
     int currentDownloadId() const { return m_currentDownloadKey; }
 
     // Playback sound, snapshot and local recording (cclient_playback_sound.cpp).
