@@ -846,6 +846,10 @@ void TestLiveLayoutFile::restoredWindowWaitsForItsDevice()
     clock.advance(1500);
     QTRY_COMPARE(grid->GetSubWidget(h0)->messageText(),
                  CInitLanguage::instance()->translate("Device offline, waiting start up"));
+    // Another quit meanwhile keeps the window in the layout.
+    QVERIFY(LiveLayoutFile::save(path()));
+    QVERIFY2(readFile().contains("<Wnd WndNo=\"0\" RealPlayType=\"1\" ChannelID=\"D1002C01\" PlayStatus=\"1\""),
+             readFile().constData());
 
     if (closedMeanwhile) {
         CDisplayBox::setMenuRunner(closeWindowEntry);
