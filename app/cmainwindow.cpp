@@ -257,11 +257,14 @@ bool CMainTitleBar::quit()
     if (auto *main = qobject_cast<CMainWindow *>(controlledWindow())) {
         // In compact mode the main window is hidden and the grid stays on top of every box: the
         // main window comes back before anything is asked, with the page a question concerns.
-        if (main->isCompactMode() && (main->quitAsks() || closeWaits()))
+        if (main->isCompactMode()
+            && (main->quitAsks() || closeWaits() || !CClient::instance()->unfinishedDownloads().isEmpty()))
             main->slot_convert();
         if (!main->mayQuit())
             return false;
     }
+    if (!mayEndDownloads())
+        return false;
     m_delayShutdown = closeWaits();
     if (m_delayShutdown) {
         ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::instance()->translate(QStringLiteral("System.Prompt")),
@@ -272,6 +275,24 @@ bool CMainTitleBar::quit()
     // The work handed to the decoders goes first (ProgramEnd's first step, finishHandedWork).
     ProgramEnd::closeAllWindows();
     return true;
+}
+
+bool CMainTitleBar::mayEndDownloads()
+{
+    const QStringList names = CClient::instance()->unfinishedDownloads();
+    if (names.isEmpty())
+        return true;
+    // Named briefly: the first few files, then how many there are in all.
+    constexpr int kNamed = 5;
+    QString listed = names.mid(0, kNamed).join(QStringLiteral(", "));
+    if (names.size() > kNamed)
+        listed += QStringLiteral(", ") + QChar(0x2026);
+    CInitLanguage *language = CInitLanguage::instance();
+    const int answer = ModalSeam::messageBox(
+        QMessageBox::Question, language->translate(QStringLiteral("System.Prompt")),
+        language->translate(QStringLiteral("Tip.Downloads ended at quit")).arg(QString::number(names.size()), listed),
+        QMessageBox::Ok | QMessageBox::Cancel, this, QMessageBox::Cancel);
+    return answer == QMessageBox::Ok;
 }
 
 void CMainTitleBar::finishHandedWork()

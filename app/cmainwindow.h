@@ -66,6 +66,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Downloads not finished are named, and the operator may stay with them running.
+    bool mayEndDownloads();
+
     QToolButton *m_btnConvert;
     bool m_delayShutdown = false;
     bool m_quitting = false;

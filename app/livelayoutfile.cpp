@@ -457,9 +457,9 @@ void restore(const QString &path, bool reopen, bool afterLoss)
         };
         if (reopen && status && channel && stream && !mapWnd && leadingInt(status) == 1
             && (!afterLoss || stillOwned()))
-            invokeByName(CClient::instance(), "onOpenVideo", Qt::DirectConnection, Q_ARG(void *, hWnd),
+            invokeByName(CClient::instance(), "onRestoreVideo", Qt::DirectConnection, Q_ARG(void *, hWnd),
                                       Q_ARG(QString, QString::fromLocal8Bit(channel)),
-                                      Q_ARG(int, leadingInt(stream)), Q_ARG(int, 1), Q_ARG(QString, QString()));
+                                      Q_ARG(int, leadingInt(stream)));
     }
 
     // A plan that runs by now was started since (the operator while the link was down): the

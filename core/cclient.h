@@ -353,6 +353,9 @@ public:
     // The picture file of a play window, in the user's own temporary folder.
     static QString pictureFile(void *hWnd);
     bool isDownloading() const { return m_downloading; }
+    // The downloads the end of the program would cut (running) or drop (waiting), by the name
+    // of the file each writes or would write, in the queue's order.
+    QStringList unfinishedDownloads();
     int currentDownloadId() const { return m_currentDownloadKey; }
 
     // Playback sound, snapshot and local recording (cclient_playback_sound.cpp).
@@ -495,6 +498,9 @@ public slots:
     void onOpenVideo(void *hWnd, QString sChannelId, int nStream = 1, int nSubType = 1,
                      QString strReConnected = QString());
     void onOpenVideo(void *hWnd, QString sDevId, uint nChannelId, int nStream = 1, int nSubType = 1);
+    // A window of the saved layout, opened again at start or at the server's return: its device
+    // away, it waits for it as a window that lost it does.
+    void onRestoreVideo(void *hWnd, QString sChannelId, int nStream);
     void onCloseVideo(void *hWnd);
     // A window its owner closes by itself, again and again (a tour's step, the end of an alarm
     // video's stay): nothing of what it did comes back. False when the SDK would not stop its

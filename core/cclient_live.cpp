@@ -492,6 +492,28 @@ bool CClient::closeLiveWindow(CPlayWndInfo *info, int *refusal)
 
 // Closes a window that waits for the offline device of the entry's channel; an entry no window
 // waits with any more just goes.
+void CClient::onRestoreVideo(void *hWnd, QString sChannelId, int nStream)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CPlayWndInfo *info = hWnd ? registry->m_liveWnds.value(hWnd) : nullptr;
+    // The operator's window before the restart: it is reopened as the program reopens a window
+    // it closed, so an open refused (the device away) waits and is tried again.
+    const bool idle = info && info->m_nPlayHandle == 0 && info->m_nState == 0 && !info->m_pOfflineEntry
+                      && !info->m_kept.valid;
+    if (idle) {
+        WndPurpose kept;
+        kept.valid = true;
+        kept.channelId = sChannelId;
+        kept.stream = nStream;
+        kept.openType = 1;
+        kept.osdKnown = false; // the open sets the text from the settings
+        info->m_kept = kept;
+    }
+    onOpenVideo(hWnd, sChannelId, nStream, 1, QString());
+    if (idle && registry->m_liveWnds.value(hWnd) == info && info->m_nPlayHandle == 0 && !info->m_pOfflineEntry)
+        info->m_kept = WndPurpose();
+}
+
 void CClient::closeWaitingWindow(OfflineReconnectEntry *entry, bool keepPurpose)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();

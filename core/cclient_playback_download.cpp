@@ -380,6 +380,20 @@ void CClient::dropPartialDownload(const QString &file, bool tell)
             CInitLanguage::text(LANGKEY("Tip.Part of a stopped download not removed: %1")).arg(QDir::toNativeSeparators(file)));
 }
 
+QStringList CClient::unfinishedDownloads()
+{
+    QMutexLocker lock(&m_downloadMutex);
+    QStringList names;
+    for (const PlaybackTask *task : qAsConst(m_downloads)) {
+        // A play window's picture has no row of its own: the operator did not queue it.
+        if (task->hasWindow || task->stopped || task->failed || task->state == PlaybackTask::Finished)
+            continue;
+        names << (task->state == PlaybackTask::Running && !task->file.isEmpty() ? QFileInfo(task->file).fileName()
+                                                                                : downloadDisplayName(*task));
+    }
+    return names;
+}
+
 QStringList CClient::stopRunningDownloads()
 {
     QList<PlaybackTask *> running;

@@ -1,5 +1,6 @@
 // The live layout file: what is written for each kind of window, against a golden file, and what
 // a restore rebuilds from it: channels, the map-mode grid, the monitor plan and the tour state.
+#include <QMenu>
 #include <QtTest>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -7,9 +8,12 @@
 #include "cclient.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
+#include "cdevicemanager.h"
 #include "cdisplaybox.h"
 #include "cmainwindow.h"
 #include "cmonitorpanel.h"
+#include "cnode.h"
+#include "qsubwidget.h"
 #include "cvideownd.h"
 #include "corsett.h"
 #include "corsett_control.h"
@@ -19,6 +23,7 @@
 #include "livelayoutfile.h"
 #include "modalseam.h"
 #include "invokebyname.h"
+#include "clock.h"
 
 namespace {
 void *h(quintptr v) { return reinterpret_cast<void *>(v); }
@@ -139,6 +144,8 @@ private slots:
     void secondLossKeepsTheLayout();
     void reopenedAtTheNextLogin();
     void waitingWindowsSavedAndReopened();
+    void restoredWindowWaitsForItsDevice_data();
+    void restoredWindowWaitsForItsDevice();
     void closedWhileTheLinkIsDownStaysClosed_data();
     void closedWhileTheLinkIsDownStaysClosed();
     void toursResumeWhenTheServerReturns();
@@ -780,6 +787,89 @@ void TestLiveLayoutFile::waitingWindowsSavedAndReopened()
     QVERIFY(waiting->m_bRecording);
     QVERIFY(waiting->m_strRecordFile != firstFile);
     client->onStopLocalRecord(h0);
+}
+
+namespace {
+QAction *closeWindowEntry(QMenu *menu)
+{
+    for (QAction *a : menu->actions())
+        if (!a->menu() && a->data().toInt() == 1)
+            return a;
+    return nullptr;
+}
+} // namespace
+
+// The program starts again with the layout while a window's device is away: the window waits
+// for it as a window that lost it does, and opens at its return; the operator's close ends the
+// wait.
+void TestLiveLayoutFile::restoredWindowWaitsForItsDevice_data()
+{
+    QTest::addColumn<bool>("closedMeanwhile");
+    QTest::newRow("device returns") << false;
+    QTest::newRow("closed by the operator meanwhile") << true;
+}
+
+void TestLiveLayoutFile::restoredWindowWaitsForItsDevice()
+{
+    QFETCH(bool, closedMeanwhile);
+    QFile::remove(path());
+    platform::ManualClock clock;
+    platform::setClock(&clock);
+    CClient *client = CClient::instance();
+    const auto restore = qScopeGuard([client] {
+        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+        client->onCloseVideoAll();
+        CDisplayBox::setMenuRunner(nullptr);
+        platform::setClock(nullptr);
+    });
+    CMainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *grid = qobject_cast<CVideoWnd *>(CGlobalRegistry::findObject(QStringLiteral("DisplayBox")));
+    QVERIFY(grid);
+    CDisplayBox *box = w.monitorPanel()->displayBox();
+    const QString channel = QStringLiteral("D1002C01");
+    grid->SetActiveWnd(0, false);
+    box->onOpenVideo(channel, 1);
+    void *h0 = grid->GetWndHandle(0);
+    QCOMPARE(channelIn(h0), channel);
+    QVERIFY(LiveLayoutFile::save(path()));
+    client->onCloseVideoAll();
+    QCOMPARE(channelIn(h0), QString());
+
+    // Started again while the vehicle is away.
+    CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
+    QTRY_VERIFY(!CDeviceManager::getDeviceOfChannel(channel)->status());
+    LiveLayoutFile::restore(path(), true);
+    CPlayWndInfo *rec = CGlobalRegistry::instance()->m_liveWnds.value(h0);
+    QVERIFY(rec->isOfflineWatching());
+    clock.advance(1500);
+    QTRY_COMPARE(grid->GetSubWidget(h0)->messageText(),
+                 CInitLanguage::instance()->translate("Device offline, waiting start up"));
+    // Another quit meanwhile keeps the window in the layout.
+    QVERIFY(LiveLayoutFile::save(path()));
+    QVERIFY2(readFile().contains("<Wnd WndNo=\"0\" RealPlayType=\"1\" ChannelID=\"D1002C01\" PlayStatus=\"1\""),
+             readFile().constData());
+
+    if (closedMeanwhile) {
+        CDisplayBox::setMenuRunner(closeWindowEntry);
+        QSubWidget *surface = grid->GetSubWidget(h0);
+        QWidget *top = surface->window();
+        QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, surface->mapTo(top, surface->rect().center()));
+        QVERIFY(!rec->isOfflineWatching());
+    }
+    CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+    QTRY_VERIFY(CDeviceManager::getDeviceOfChannel(channel)->status() != 0);
+    if (closedMeanwhile) {
+        clock.advance(3000);
+        QCoreApplication::processEvents();
+        QCOMPARE(channelIn(h0), QString());
+        QCOMPARE(rec->m_nPlayHandle, 0);
+        QVERIFY(CGlobalRegistry::instance()->pendingReconnects().isEmpty());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(channelIn(h0) == channel && rec->m_nState == 1, 15000);
+        QCOMPARE(rec->m_nOpenType, 1);
+    }
 }
 
 // The link drops with two windows playing; while it is down the operator closes one (its close

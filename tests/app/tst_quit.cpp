@@ -53,6 +53,7 @@
 #include "launcher.h"
 #include "modalseam.h"
 #include "programend.h"
+#include "tablemodel.h"
 #include "testpaths.h"
 
 using mainclicks::clickOn;
@@ -919,6 +920,91 @@ private slots:
             // Let the application's own loop run once: the restart's exit ends it at once.
             QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
             QCoreApplication::exec();
+        }
+    }
+
+    // Downloads running or waiting when the operator ends the program: the quit names them
+    // (how many, and their files) and Cancel keeps the program with them running. A quit with no
+    // download asks nothing about them.
+    void unfinishedDownloadsAreNamedAtQuit_data()
+    {
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<int>("downloads");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("none") << "close button" << 0 << int(QMessageBox::Ok);
+        QTest::newRow("close button, quit") << "close button" << 2 << int(QMessageBox::Ok);
+        QTest::newRow("close button, cancel") << "close button" << 2 << int(QMessageBox::Cancel);
+        QTest::newRow("Alt+F4, cancel") << "window manager" << 2 << int(QMessageBox::Cancel);
+    }
+    void unfinishedDownloadsAreNamedAtQuit()
+    {
+        QFETCH(QString, close);
+        QFETCH(int, downloads);
+        QFETCH(int, answer);
+        const QString english = m_dir.path() + QStringLiteral("/Language/English.lang");
+        QVERIFY(QFile::copy(clienttest::appDir("/Language/English.lang"), english));
+        CInitLanguage::instance()->init(m_dir.path());
+        QTemporaryDir records;
+        CClient *client = CClient::instance();
+        const QString recordPath = client->localSettings().RecordPath;
+        client->localSettings().RecordPath = records.path();
+        CorsettControl::setDownloadPace(1000, 1);
+        const auto putBack = qScopeGuard([this, english, client, recordPath] {
+            TableModel *rows = client->downloadModel();
+            while (rows->rowCount() > 0 && client->deleteDownload(rows->index(0, 0), 0)) {
+            }
+            client->localSettings().RecordPath = recordPath;
+            CorsettControl::setDownloadPace(100, 10);
+            QFile::remove(english);
+            CInitLanguage::release();
+            CInitLanguage::instance()->init(m_dir.path());
+        });
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int i = 0; i < downloads; ++i) {
+            QPair<QDateTime, QDateTime> range(now.addSecs(-600 * (i + 1)), now.addSecs(-600 * i));
+            client->addDownloadTask(QStringLiteral("D1001C01"), range, 0, 0, nullptr, QString());
+        }
+        client->processDownloadQueue();
+        QCOMPARE(CorsettControl::downloads().size(), downloads > 0 ? 1 : 0);
+        const QStringList names = client->unfinishedDownloads();
+        QCOMPARE(names.size(), downloads);
+
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ModalSeam::clearRequests();
+        const QString asked = CInitLanguage::text("Tip.Downloads ended at quit");
+        QVERIFY(asked.contains(QStringLiteral("%2")));
+        // The question's words between the count and the names.
+        const QString words = asked.section(QStringLiteral("%1"), 1).section(QStringLiteral("%2"), 0, 0);
+        QVERIFY(!words.isEmpty());
+        ModalSeam::setAnswerer([answer, words](const ModalRequest &r) {
+            return int(r.text.contains(words) ? answer : QMessageBox::Ok);
+        });
+        if (close == "window manager")
+            w.windowHandle()->close();
+        else
+            clickOn(w, w.titleBar()->closeButton());
+
+        QStringList told;
+        for (const QString &text : texts())
+            if (text.contains(words))
+                told << text;
+        if (downloads == 0) {
+            QCOMPARE(told, QStringList());
+        } else {
+            QCOMPARE(told.size(), 1);
+            QCOMPARE(told.first(), QString(asked).arg(QString::number(downloads), names.join(QStringLiteral(", "))));
+            for (const QString &name : names)
+                QVERIFY2(!name.isEmpty() && told.first().contains(name), qPrintable(told.first()));
+        }
+        const bool quits = answer != QMessageBox::Cancel;
+        QCOMPARE(w.isVisible(), !quits);
+        if (!quits) {
+            // Nothing was stopped or dropped: the running one writes on, the other waits.
+            QCOMPARE(CorsettControl::downloads().size(), 1);
+            QCOMPARE(client->unfinishedDownloads(), names);
+            QVERIFY(CorsettControl::calls("P_Client_StopDownload").isEmpty());
         }
     }
 };

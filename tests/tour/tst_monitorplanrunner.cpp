@@ -309,6 +309,33 @@ private slots:
         CClient::instance()->onStopLocalRecord(info->m_hWnd);
     }
 
+    // A tour started (or resumed at start) while a window's device is away: the window is left
+    // empty, and the step after the device's return opens it.
+    void tourStartedWhileItsDeviceIsAwayOpensAtItsReturn()
+    {
+        SetClock clock(QDateTime(QDate(2026, 3, 2), QTime(12, 0)));
+        platform::setClock(&clock);
+        const auto restore = qScopeGuard([this] {
+            CorsettControl::setDeviceOnline("D1002", true);
+            runner()->stop();
+            platform::setClock(nullptr);
+        });
+        CorsettControl::setDeviceOnline("D1002", false);
+        QTRY_VERIFY(!CDeviceManager::getDeviceOfChannel(QStringLiteral("D1002C01"))->status());
+        startOfflineDeviceTour(30);
+        CPlayWndInfo *info = CGlobalRegistry::instance()->getMonitorWndInfo(0);
+        QCOMPARE(shown(0), QString());
+        QCOMPARE(info->m_nPlayHandle, 0);
+
+        CorsettControl::setDeviceOnline("D1002", true);
+        QTRY_VERIFY(CDeviceManager::getDeviceOfChannel(QStringLiteral("D1002C01"))->status() != 0);
+        clock.advance(10000);
+        runner()->step();
+        QTRY_VERIFY(info->m_nState == 1 && info->m_nPlayHandle > 0);
+        QCOMPARE(shown(0), QStringLiteral("D1002C01"));
+        QCOMPARE(info->m_nOpenType, 4);
+    }
+
     // The tour stops while one of its windows waits for its offline device: the stop closes
     // that window as well, and the device's return opens nothing (no camera driven by no tour).
     // The operator's window of the same channel comes back.
