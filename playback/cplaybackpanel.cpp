@@ -492,6 +492,10 @@ void CPlayBackPanel::closeEvent(QCloseEvent *event)
 void CPlayBackPanel::hideEvent(QHideEvent *event)
 {
     QFrame::hideEvent(event);
+    // A minimise (or the system putting the window aside) is no end: what the windows play,
+    // their sound and their recordings go on until the window is closed or left.
+    if (event->spontaneous() || isMinimized())
+        return;
     stopEverything();
 }
 

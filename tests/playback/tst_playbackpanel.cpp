@@ -1,6 +1,6 @@
 // The playback window against the demo server: its parts and play-window records, the choice
 // of result rows, downloads, the bottom drawer, the play-window menu, the zoom outline, the
-// failure texts, and hiding, which ends every playback.
+// failure texts, and hiding, which ends every playback (a minimise does not).
 #include <QtTest>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -923,6 +923,53 @@ private slots:
         m_panel->show();
         QTest::qWait(50);
         QCOMPARE(CorsettControl::calls("P_Client_PlaybackByTime_V2").size(), opened);
+    }
+
+    // The title bar's minimise puts the window aside: what it plays, its sound and its recording
+    // go on, and are there when it is shown again.
+    void minimisingKeepsEveryPlayback()
+    {
+        QTemporaryDir records;
+        QVERIFY(records.isValid());
+        QString &folder = CClient::instance()->localSettings().RecordPath;
+        const QString before = folder;
+        auto restore = qScopeGuard([&folder, before] { folder = before; });
+        folder = records.path();
+        QVERIFY(panelfixture::tickChannel(m_panel, "D1001C01"));
+        QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        m_panel->grid()->SetActiveWnd(0, true);
+        m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[4].second, 0, 0);
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
+        const int handle = info->m_nPlayHandle;
+        QVERIFY(handle > 0);
+        m_panel->grid()->SetActiveWnd(0, true);
+        m_panel->onSound(true);
+        void *wnd = m_panel->grid()->GetWndHandle(0);
+        QCOMPARE(CGlobalRegistry::instance()->m_playbackSoundWnd, wnd);
+        CClient::instance()->startPlaybackRecord(wnd);
+        QVERIFY(info->m_bRecording);
+        CorsettControl::clearCalls();
+
+        auto *minimise = m_panel->titleBar()->findChild<QToolButton *>("SysMin");
+        QVERIFY(minimise && minimise->isVisible());
+        const QPoint at = minimise->mapTo(m_panel, minimise->rect().center());
+        QTest::mouseClick(m_panel->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_VERIFY(m_panel->isMinimized());
+        QCoreApplication::processEvents();
+        QCOMPARE(info->m_nPlayHandle, handle);
+        QVERIFY(info->m_bRecording);
+        QCOMPARE(CGlobalRegistry::instance()->m_playbackSoundWnd, wnd);
+        QVERIFY(CorsettControl::calls("P_Client_StopPlaybackByTime").isEmpty());
+        QVERIFY(CorsettControl::calls("P_Client_StopRecord").isEmpty());
+
+        m_panel->showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        QCOMPARE(info->m_nPlayHandle, handle);
+        QVERIFY(info->m_bRecording);
+        CClient::instance()->stopPlaybackRecord(wnd);
+        QVERIFY(!info->m_bRecording);
     }
 };
 
