@@ -467,12 +467,7 @@ int schemePosition(int taskId)
 int runningTaskId()
 {
     const CGlobalRegistry *reg = CGlobalRegistry::instance();
-    if (reg->m_planTaskName.isEmpty())
-        return -1;
-    if (reg->m_planTaskId >= 0)
-        return reg->m_planTaskId;
-    const MonitorTask *task = CClient::instance()->monitorScheme()->FindTask(taskBytes(reg->m_planTaskName).constData());
-    return task ? task->Id() : -1;
+    return reg->m_planTaskName.isEmpty() ? -1 : reg->m_planTaskId;
 }
 
 void checkScheduledEntry()
