@@ -295,12 +295,13 @@ void CDisplayBox::onWndClosed(void *hWnd)
     onCloseVideo(hWnd);
 }
 
-void CDisplayBox::onVideoOpened(QString, void *hWnd)
+void CDisplayBox::onVideoOpened(QString channelId, void *hWnd)
 {
     // Every box hears every open: each restores what its own windows keep.
     CPlayWndInfo *rec = CGlobalRegistry::instance()->m_liveWnds.value(hWnd);
     if (!rec || !m_grid->GetVideoWidget(hWnd))
         return;
+    m_grid->SetVRChannel(hWnd, channelId);
     CClient *client = CClient::instance();
     if (rec->m_nFluency != -1) {
         const int level = rec->m_nFluency;
@@ -324,11 +325,13 @@ void CDisplayBox::onVideoOpened(QString, void *hWnd)
     }
 }
 
-void CDisplayBox::onVideoClosed(QString channelId, void *hWnd)
+void CDisplayBox::onVideoClosed(QString, void *hWnd)
 {
     m_grid->SetWndMessage(hWnd, QString());
     m_grid->UpdateWnd(hWnd);
-    m_grid->CloseVRView(channelId, hWnd);
+    // A window the program opens again by itself keeps the fisheye view the operator chose.
+    const CPlayWndInfo *rec = CGlobalRegistry::instance()->m_liveWnds.value(hWnd);
+    m_grid->CloseVRView(rec && rec->m_kept.valid ? rec->m_kept.channelId : QString(), hWnd);
 }
 
 void CDisplayBox::onVideoException(void *hWnd, QString text)
