@@ -57,6 +57,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The plans' names, each entry holding its task's id; the task chosen stays chosen.
+    void fillPlanNames();
     int deletedWindows() const;
 
     CTourPlanMonitor m_monitor;
