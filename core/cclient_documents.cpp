@@ -568,11 +568,10 @@ void CClient::rebuildTourPlanActions()
         m_tourPlanMapper->removeMappings(action);
         delete action;
     }
-    // The entries are renamed by position: the check goes with the running task's name.
     // A running task that the scheme now holds under another name (renamed and uploaded) runs
-    // under that name.
+    // under that name: the task is the one of its id, whatever another task is called now.
     CGlobalRegistry *reg = CGlobalRegistry::instance();
-    if (!reg->m_planTaskName.isEmpty() && !m_monitorScheme.TaskExists(codec->fromUnicode(reg->m_planTaskName).constData()))
+    if (!reg->m_planTaskName.isEmpty())
         if (const MonitorTask *running = m_monitorScheme.FindTaskById(reg->m_planTaskId))
             reg->m_planTaskName = codec->toUnicode(running->Name());
     checkRunningTaskEntry();

@@ -38,15 +38,22 @@ QString taskName(const MonitorTask &task)
     return codec ? codec->toUnicode(task.Name()) : QString::fromLatin1(task.Name());
 }
 
+// Whether the runner runs the task of this id: known by its id, which a rename keeps.
+bool runsTaskOfId(int id)
+{
+    const CGlobalRegistry *reg = CGlobalRegistry::instance();
+    return !reg->m_planTaskName.isEmpty() && reg->m_planTaskId == id;
+}
+
 } // namespace
 
 void CClient::checkRunningTaskEntry()
 {
-    const QString running = CGlobalRegistry::instance()->m_planTaskName;
     const QList<QAction *> actions = m_tourPlanActions->actions();
     bool found = false;
     for (int i = 3; i < actions.size(); ++i) {
-        const bool mine = !found && !running.isEmpty() && actions.at(i)->text() == running;
+        const QVariant id = actions.at(i)->data();
+        const bool mine = !found && id.isValid() && runsTaskOfId(id.toInt());
         found = found || mine;
         actions.at(i)->setChecked(mine);
     }
@@ -80,21 +87,18 @@ void CClient::onManagerTourPlan(int pos)
         const QAction *entry = m_tourPlanActions->actions().value(pos);
         const int id = entry && entry->data().isValid() ? entry->data().toInt() : -1;
         int position = -1;
-        QString name;
         int n = 0;
         for (const MonitorTask *task = m_monitorScheme.FirstTask(); task; task = m_monitorScheme.NextTask(), ++n)
-            if (position < 0 && task->Id() == id) {
+            if (position < 0 && task->Id() == id)
                 position = n;
-                name = taskName(*task);
-            }
         // Its task is gone: nothing starts (the menu is built anew at its next showing).
         if (position >= 0) {
             // The entry ticks whether its task runs: unticked, the pick starts the task (or
             // keeps it running), ticked it stops it. Decided before the scheduled tour ends,
             // which switches off the task it started.
-            const bool start = name != reg->m_planTaskName;
+            const bool start = !runsTaskOfId(id);
             changeTourState(TourStopped);
-            const bool runs = name == reg->m_planTaskName;
+            const bool runs = runsTaskOfId(id);
             if (start != runs)
                 onMonitorPlan(position);
         }
@@ -145,7 +149,7 @@ void CClient::onMonitorPlan(int pos)
     const QString name = taskName(task);
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     MonitorPlanRunner *runner = MonitorPlanRunner::instance();
-    if (name != reg->m_planTaskName) {
+    if (!runsTaskOfId(task.Id())) {
         if (task.WindowCount() != reg->m_liveSplitCount) {
             // The live view's own split of the first page, whose windows the task takes: the
             // active window that the split parks gives way to one the page shows.

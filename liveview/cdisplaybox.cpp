@@ -21,6 +21,8 @@
 #include "cptzextendpanel.h"
 #include "cvideownd.h"
 #include "cvideowindow.h"
+#include "qsubwidget.h"
+#include "sidebar.h"
 #include "liveviewhelpers.h"
 
 Q_LOGGING_CATEGORY(lcLive, "client.liveview")
@@ -106,6 +108,8 @@ CDisplayBox::CDisplayBox(QWidget *parent, bool mapMode)
     connect(m_toolBar, SIGNAL(broadcast(bool)), this, SLOT(broadcast(bool)));
     connect(m_grid, SIGNAL(sig_OnRightMouseClick(void*)), this, SLOT(onRightClicked(void*)));
     connect(m_grid, SIGNAL(sig_activeWnd(void*)), this, SLOT(onActiveWnd(void*)));
+    if (SideBar *bar = SideBar::instance())
+        connect(bar, &SideBar::anchorChanged, this, &CDisplayBox::onSideBarAnchor);
     connect(m_grid, SIGNAL(wndClosed(void*)), this, SLOT(onWndClosed(void*)));
     connect(m_grid, SIGNAL(sig_SelectRegion(void*,QPoint,QPoint,int,int)), this,
             SLOT(onLocalRange(void*,QPoint,QPoint,int,int)));
@@ -295,12 +299,13 @@ void CDisplayBox::onWndClosed(void *hWnd)
     onCloseVideo(hWnd);
 }
 
-void CDisplayBox::onVideoOpened(QString, void *hWnd)
+void CDisplayBox::onVideoOpened(QString channelId, void *hWnd)
 {
     // Every box hears every open: each restores what its own windows keep.
     CPlayWndInfo *rec = CGlobalRegistry::instance()->m_liveWnds.value(hWnd);
     if (!rec || !m_grid->GetVideoWidget(hWnd))
         return;
+    m_grid->SetVRChannel(hWnd, channelId);
     CClient *client = CClient::instance();
     if (rec->m_nFluency != -1) {
         const int level = rec->m_nFluency;
@@ -324,11 +329,13 @@ void CDisplayBox::onVideoOpened(QString, void *hWnd)
     }
 }
 
-void CDisplayBox::onVideoClosed(QString channelId, void *hWnd)
+void CDisplayBox::onVideoClosed(QString, void *hWnd)
 {
     m_grid->SetWndMessage(hWnd, QString());
     m_grid->UpdateWnd(hWnd);
-    m_grid->CloseVRView(channelId, hWnd);
+    // A window the program opens again by itself keeps the fisheye view the operator chose.
+    const CPlayWndInfo *rec = CGlobalRegistry::instance()->m_liveWnds.value(hWnd);
+    m_grid->CloseVRView(rec && rec->m_kept.valid ? rec->m_kept.channelId : QString(), hWnd);
 }
 
 void CDisplayBox::onVideoException(void *hWnd, QString text)
@@ -419,7 +426,7 @@ void CDisplayBox::onShowModeChanged(void *hWnd, int mode)
     client->onOpenVideo(hWnd, channelId, 1, ownType, QString());
 }
 
-void CDisplayBox::onActiveWnd(void *hWnd)
+CPlayWndInfo *CDisplayBox::takeSideBar(void *hWnd)
 {
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     reg->m_activeLiveWnd = hWnd;
@@ -434,10 +441,38 @@ void CDisplayBox::onActiveWnd(void *hWnd)
         if (CChannel *ch = reg->findChannelNode(rec->m_strChannelId)) {
             const ChannelVideoAdjust *c = ch->videoAdjust();
             m_grid->SetColorValue(c->brightness, c->contrast, c->saturation, c->hue);
-            emit selectChannel(rec->m_strChannelId);
         } else {
             m_grid->SetColorValue(rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation, rec->m_nHue);
         }
+        return rec;
+    }
+    if (panel)
+        panel->setControlsEnabled(false);
+    if (rec)
+        m_grid->SetColorValue(rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation, rec->m_nHue);
+    else
+        m_grid->SetColorValue(64, 64, 64, 64);
+    return nullptr;
+}
+
+void CDisplayBox::onSideBarAnchor(QWidget *anchor)
+{
+    // The live page and the map each keep an active window, and the bar shows over either: it
+    // acts on the one it stands on. The sound stays where it plays until a click moves it.
+    void *hWnd = m_grid->GetActiveWnd();
+    if (!anchor || !hWnd || m_grid->GetSubWidget(hWnd) != anchor
+        || CGlobalRegistry::instance()->m_activeLiveWnd == hWnd)
+        return;
+    takeSideBar(hWnd);
+}
+
+void CDisplayBox::onActiveWnd(void *hWnd)
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    CClient *client = CClient::instance();
+    if (CPlayWndInfo *rec = takeSideBar(hWnd)) {
+        if (reg->findChannelNode(rec->m_strChannelId))
+            emit selectChannel(rec->m_strChannelId);
         if (rec->m_bSound) {
             if (reg->m_liveSoundWnd != hWnd && silenceOtherSound(hWnd))
                 client->onOpenSound(hWnd);
@@ -446,12 +481,6 @@ void CDisplayBox::onActiveWnd(void *hWnd)
         }
         return;
     }
-    if (panel)
-        panel->setControlsEnabled(false);
-    if (rec)
-        m_grid->SetColorValue(rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation, rec->m_nHue);
-    else
-        m_grid->SetColorValue(64, 64, 64, 64);
     client->onCloseSound(reg->m_liveSoundWnd);
 }
 

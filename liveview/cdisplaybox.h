@@ -9,6 +9,7 @@
 class CLogInfoDlg;
 class CMonitorToolBar;
 class CNoticeBar;
+class CPlayWndInfo;
 class CPTZExtendPanel;
 class CVideoWnd;
 class CDepartment;
@@ -111,6 +112,11 @@ private:
     PlayResult playDeviceFrom(CDevice *dev, int stream, int *index);
     PlayResult playDepartFrom(CDepartment *dept, int stream, int *index);
     void colourRefused(void *hWnd);
+    // Makes hWnd the window the side bar acts on: the registry's active window, its camera's
+    // presets and cruises, its colours and the PTZ keys. Its record when it plays live video.
+    CPlayWndInfo *takeSideBar(void *hWnd);
+    // The side bar came to stand on a surface: this grid's active window takes it back.
+    void onSideBarAnchor(QWidget *anchor);
     // Turns off the live sound of another window than hWnd before hWnd's opens; false when the
     // SDK would not turn it off (told): one audio source plays, and hWnd's stays off.
     bool silenceOtherSound(void *hWnd);

@@ -1208,13 +1208,13 @@ void CPlayBackPanel::onPlayPlayed(void *)
     }
 }
 
-void CPlayBackPanel::onPlayBackClosed(QString channelId, void *hWnd)
+void CPlayBackPanel::onPlayBackClosed(QString, void *hWnd)
 {
     const int row = m_grid->GetWndIndex(hWnd);
     if (row >= 0)
         m_timeLine->setRowSpeedText(row, QString());
     m_grid->SetWndMessage(hWnd, QString());
-    m_grid->CloseVRView(channelId, hWnd);
+    m_grid->CloseVRView(QString(), hWnd);
     if (CGlobalRegistry::instance()->m_activePlaybackWnd == hWnd) {
         m_bar->setSpeedText(QString());
         m_bar->setControlsEnabled(false);

@@ -213,13 +213,7 @@ CTourPlanGroup::CTourPlanGroup(QWidget *parent)
     DoubleClickGuard::install(m_timePlanList, [](const QModelIndex &at) { return at.column() == 3; });
     connect(m_saveAll, &QPushButton::clicked, this, &CTourPlanGroup::saveAll);
     // The plans followed the scheme's tasks (the table follows by itself): so do the names.
-    connect(&m_monitor, &CTourPlanMonitor::plansChanged, this, [this] {
-        const QString chosen = m_tourPlan->currentText();
-        m_tourPlan->clear();
-        m_tourPlan->addItems(m_monitor.planNames());
-        m_tourPlan->setCurrentIndex(qMax(0, m_tourPlan->findText(chosen)));
-        fitPlanNames();
-    });
+    connect(&m_monitor, &CTourPlanMonitor::plansChanged, this, &CTourPlanGroup::fillPlanNames);
 }
 
 void CTourPlanGroup::fitPlanNames()
@@ -273,8 +267,19 @@ void CTourPlanGroup::updateTaskNames()
 {
     m_timePlanList->setModel(m_monitor.reloadPlans());
     m_deletedWhenSaved = deletedWindows();
+    fillPlanNames();
+}
+
+void CTourPlanGroup::fillPlanNames()
+{
+    // The task chosen stays chosen, by its id: the scheme may have renamed it.
+    const QVariant chosenId = m_tourPlan->currentData();
+    const QString chosen = m_tourPlan->currentText();
     m_tourPlan->clear();
-    m_tourPlan->addItems(m_monitor.planNames());
+    for (const TourPlan &plan : m_monitor.plans())
+        m_tourPlan->addItem(plan.name, plan.taskId);
+    const int byId = chosenId.isValid() && chosenId.toInt() >= 0 ? m_tourPlan->findData(chosenId) : -1;
+    m_tourPlan->setCurrentIndex(qMax(0, byId >= 0 ? byId : m_tourPlan->findText(chosen)));
     fitPlanNames();
 }
 
@@ -313,7 +318,9 @@ void CTourPlanGroup::restoreState()
 void CTourPlanGroup::addTimeTask()
 {
     const QString format = QStringLiteral("hh:mm");
-    m_timePlanList->setModel(m_monitor.addPlanTime(m_tourPlan->currentText(), m_startTime->time().toString(format),
+    const int taskId = m_tourPlan->currentIndex() >= 0 ? m_tourPlan->currentData().toInt() : -1;
+    m_timePlanList->setModel(m_monitor.addPlanTime(taskId, m_tourPlan->currentText(),
+                                                   m_startTime->time().toString(format),
                                                    m_endTime->time().toString(format), TourTime::Added));
     m_startTime->setTime(QTime(0, 0));
     m_endTime->setTime(QTime(0, 0));

@@ -58,6 +58,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The plans' names, each entry holding its task's id; the task chosen stays chosen.
+    void fillPlanNames();
     int deletedWindows() const;
     // The plan list as wide as its longest task name needs in the letters it has now.
     void fitPlanNames();

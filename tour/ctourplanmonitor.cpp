@@ -467,12 +467,7 @@ int schemePosition(int taskId)
 int runningTaskId()
 {
     const CGlobalRegistry *reg = CGlobalRegistry::instance();
-    if (reg->m_planTaskName.isEmpty())
-        return -1;
-    if (reg->m_planTaskId >= 0)
-        return reg->m_planTaskId;
-    const MonitorTask *task = CClient::instance()->monitorScheme()->FindTask(taskBytes(reg->m_planTaskName).constData());
-    return task ? task->Id() : -1;
+    return reg->m_planTaskName.isEmpty() ? -1 : reg->m_planTaskId;
 }
 
 void checkScheduledEntry()
@@ -853,11 +848,17 @@ int CTourPlanMonitor::stopMonitor()
 QStandardItemModel *CTourPlanMonitor::addPlanTime(const QString &name, const QString &beginText,
                                                   const QString &endText, int state)
 {
+    return addPlanTime(-1, name, beginText, endText, state);
+}
+
+QStandardItemModel *CTourPlanMonitor::addPlanTime(int taskId, const QString &name, const QString &beginText,
+                                                  const QString &endText, int state)
+{
     int plan = -1;
     {
         QMutexLocker lock(&m_mutex);
         for (int i = 0; i < m_plans.size() && plan < 0; ++i)
-            if (m_plans.at(i).name == name)
+            if (taskId >= 0 ? m_plans.at(i).taskId == taskId : m_plans.at(i).name == name)
                 plan = i;
     }
     if (!insertPlanTime(plan, beginText, endText, state)) {

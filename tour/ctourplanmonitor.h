@@ -75,6 +75,9 @@ public:
     // Validates the window against every kept window and adds it to the named plan; a refused
     // one brings up the conflict warning.
     QStandardItemModel *addPlanTime(const QString &name, const QString &begin, const QString &end, int state);
+    // The same for the plan of that task id (a plan known by its name alone: by name).
+    QStandardItemModel *addPlanTime(int taskId, const QString &name, const QString &begin, const QString &end,
+                                    int state);
     // Deletes the window that row of the item model lists (nothing when the row lists a window
     // that is gone).
     QStandardItemModel *removePlanTime(int row);

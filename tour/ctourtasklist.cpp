@@ -385,11 +385,8 @@ bool CTourTaskList::isRunningTask(const MonitorTask *copy) const
     const CGlobalRegistry *reg = CGlobalRegistry::instance();
     if (!copy || reg->m_planState != 1 || reg->m_planTaskName.isEmpty())
         return false;
-    // The runner knows the task by the scheme's name, which a rename in the list changes only
-    // at the upload.
-    const XMLMonitorScheme *running = CClient::instance()->monitorScheme();
-    const MonitorTask *saved = copy->Id() != -1 ? running->FindTaskById(copy->Id()) : nullptr;
-    return reg->m_planTaskName == deviceText(saved ? saved->Name() : copy->Name());
+    // The runner knows the task by its id, which a rename keeps; a task never uploaded has none.
+    return copy->Id() != -1 && copy->Id() == reg->m_planTaskId;
 }
 
 void CTourTaskList::closeItem(const QModelIndex &index)

@@ -705,6 +705,15 @@ void CTourTaskManagePanel::removeChannel(QTreeWidgetItem *item)
 {
     if (!item || item->data(0, ChannelIdRole).toString().isEmpty())
         return;
+    // The running task keeps its channels, whichever view the close mark was clicked in. The
+    // monitor plan may have started or stopped since the task was selected.
+    if (m_curTask)
+        updateEditable(m_curTask);
+    if (!m_bEditable) {
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"),
+                              CInitLanguage::text("Tip.Please first stop the task!"), QMessageBox::Ok, this);
+        return;
+    }
     if (m_curView == m_planlist) {
         QTreeWidgetItem *parent = item->parent();
         if (!parent)
@@ -720,13 +729,6 @@ void CTourTaskManagePanel::removeChannel(QTreeWidgetItem *item)
     CTourPlanTable *table = m_planTables.value(m_nCurWnd);
     if (!table)
         return;
-    // The monitor plan may have started or stopped since the task was selected.
-    if (m_curTask)
-        updateEditable(m_curTask);
-    if (!table->m_bEditable) {
-        table->remove(item);
-        return;
-    }
     const int p = table->indexOfTopLevelItem(item);
     table->remove(item);
     for (int i = 0; i < table->topLevelItemCount(); ++i)

@@ -117,9 +117,14 @@ void CVideoWidget::inputInfoFrame(int type, const char *buffer, int size)
     m_surface->inputInfoFrame(type, buffer, size);
 }
 
-void CVideoWidget::closeVRView()
+void CVideoWidget::closeVRView(const QString &keptFor)
 {
-    m_surface->closeVRView();
+    m_surface->closeVRView(keptFor);
+}
+
+void CVideoWidget::setVRChannel(const QString &channelId)
+{
+    m_surface->setVRChannel(channelId);
 }
 
 void CVideoWidget::setBtnCheck(Btn_type_EX type, bool check)

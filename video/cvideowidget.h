@@ -33,7 +33,8 @@ public:
     void updateSurface();
     bool inputFrame(const char *data, int width, int height);
     void inputInfoFrame(int type, const char *buffer, int size);
-    void closeVRView();
+    void closeVRView(const QString &keptFor = QString());
+    void setVRChannel(const QString &channelId);
     void setBtnCheck(Btn_type_EX type, bool check);
     void resetWnd();
     void setWndMesInfo(WndMessage_type type, int param1, const QString &param2);

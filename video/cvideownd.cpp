@@ -615,10 +615,16 @@ void CVideoWnd::SetWndFloatingSize(void *hWnd, bool floating, int width, int hei
         w->setSubFloatingSize(floating, width, height);
 }
 
-void CVideoWnd::CloseVRView(QString, void *hWnd)
+void CVideoWnd::CloseVRView(QString keptFor, void *hWnd)
 {
     if (CVideoWidget *w = d->window(hWnd))
-        w->closeVRView();
+        w->closeVRView(keptFor);
+}
+
+void CVideoWnd::SetVRChannel(void *hWnd, const QString &channelId)
+{
+    if (CVideoWidget *w = d->window(hWnd))
+        w->setVRChannel(channelId);
 }
 
 void CVideoWnd::SetAudioBtnCheck(void *hWnd, bool on)

@@ -61,7 +61,11 @@ public:
     void UpdateWndAt(int index);
     bool IsWndFloating(void *hWnd) const;
     void SetWndFloatingSize(void *hWnd, bool floating, int width, int height);
-    void CloseVRView(QString text, void *hWnd);
+    // keptFor: the channel the program opens in the window again by itself, whose fisheye mount
+    // and shape chosen by the operator the next stream keeps; empty, the next starts afresh.
+    void CloseVRView(QString keptFor, void *hWnd);
+    // The channel the window plays now (a mount and shape kept for another one go).
+    void SetVRChannel(void *hWnd, const QString &channelId);
     void SetAudioBtnCheck(void *hWnd, bool on);
     void SetRecordBtnCheck(void *hWnd, bool on);
     void SetPlayBtnCheck(void *hWnd, bool on);

@@ -341,8 +341,10 @@ void QSubWidget::removeVRTools()
     }
 }
 
-void QSubWidget::closeVRView()
+void QSubWidget::closeVRView(const QString &keptFor)
 {
+    if (keptFor.isEmpty() || keptFor != m_vrChannel)
+        m_vrChosen = false;
     if (m_fishType <= 0)
         return;
     releaseRenderThread();
@@ -352,8 +354,29 @@ void QSubWidget::closeVRView()
     m_inner->update();
 }
 
+void QSubWidget::setVRChannel(const QString &channelId)
+{
+    if (channelId != m_vrChannel)
+        m_vrChosen = false;
+    m_vrChannel = channelId;
+}
+
+void QSubWidget::applyVRChoice(int nType, int *mount, int *shape)
+{
+    // Only the first report of a renderer: later ones already tell the renderer's own choice.
+    // A lens of another kind (or none) has shapes of its own.
+    if (nType != m_vrLensType)
+        m_vrChosen = false;
+    if (!m_vrChosen || nType == m_fishType)
+        return;
+    *mount = m_vrMount;
+    *shape = m_vrShape;
+    emit sig_setVRMountAndShapeType(m_vrMount, m_vrShape);
+}
+
 void QSubWidget::onSetVRFishType(int nType, int mount, int shape)
 {
+    applyVRChoice(nType, &mount, &shape);
     if (nType == 0) {
         removeVRTools();
         m_fishType = 0;
@@ -377,6 +400,12 @@ void QSubWidget::onSetVRFishType(int nType, int mount, int shape)
         m_vrTools = new CVRToolWidget(nType, mount, shape, this);
         connect(m_vrTools, SIGNAL(sig_setVRMountAndShapeType(int,int)), this,
                 SIGNAL(sig_setVRMountAndShapeType(int,int)));
+        connect(m_vrTools, &CVRToolWidget::sig_setVRMountAndShapeType, this, [this](int chosenMount, int chosenShape) {
+            m_vrChosen = true;
+            m_vrLensType = m_fishType;
+            m_vrMount = chosenMount;
+            m_vrShape = chosenShape;
+        });
         layoutVRTools();
         placeVRTools(true, true);
         m_vrTools->hide();

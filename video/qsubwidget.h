@@ -38,7 +38,12 @@ public:
     bool hasPicture() const { return m_picture != nullptr; }
     bool inputFrame(const char *data, int width, int height);
     void inputInfoFrame(int type, const char *buffer, int size);
-    void closeVRView();
+    // Closes the fisheye view. keptFor names the channel the program opens in the window again
+    // by itself: the mount and shape the operator chose for it go to its next renderer. Empty
+    // (the operator's close) or another channel, they go.
+    void closeVRView(const QString &keptFor = QString());
+    // The channel the window plays now: a mount and shape kept for another one go.
+    void setVRChannel(const QString &channelId);
     COpenGLThread *renderThread() const { return m_thread; }
     int fishType() const { return m_fishType; }
     bool isActive() const { return m_active; }
@@ -120,6 +125,15 @@ private:
     QToolButton *m_vrButton = nullptr;
     CVRToolWidget *m_vrTools = nullptr;
     int m_fishType = 0;
+    // The mount and shape the operator chose on the tool strip, and the channel the window
+    // plays: a reopen the program makes of that channel keeps them.
+    bool m_vrChosen = false;
+    int m_vrLensType = 0;
+    int m_vrMount = 0;
+    int m_vrShape = 0;
+    QString m_vrChannel;
+    // The stored choice goes to a new renderer's first lens report.
+    void applyVRChoice(int nType, int *mount, int *shape);
     // The steady clock's tick at the press inside the fisheye view; -1 before any. A fling
     // carries how long the press lasted, whatever is done to the wall clock meanwhile.
     qint64 m_pressTick = -1;

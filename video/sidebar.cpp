@@ -116,6 +116,7 @@ void SideBar::attachTo(QWidget *w)
         applyVisibility();
         trackAnchor();
         placePanels();
+        emit anchorChanged(w);
     }
     raise();
 }

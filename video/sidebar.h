@@ -52,6 +52,8 @@ public:
     void setVisible(bool visible) override;
 
 signals:
+    // The bar stands on another surface (null: on none).
+    void anchorChanged(QWidget *anchor);
     void itemPressed(QAction *action);
     void itemClicked(QAction *action);
 

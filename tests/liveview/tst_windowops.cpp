@@ -1576,6 +1576,68 @@ private slots:
         QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("1"));
         CClient::instance()->onCloseVideo(h);
     }
+    // The map's box keeps an active window of its own. After a click on the map's video, the
+    // side bar shown again over the live page's active window acts on that window's camera,
+    // and the hover moves no sound.
+    void sideBarActsOnTheWindowItStandsOn()
+    {
+        auto *map = new CDisplayBox(nullptr, true);
+        const auto gone = qScopeGuard([map] { delete map; });
+        map->resize(640, 480);
+        map->show();
+        QVERIFY(QTest::qWaitForWindowExposed(map));
+        void *h = play(0, "D1001C01");
+        QSubWidget *surface = grid()->GetSubWidget(h);
+        QWidget *top = surface->window();
+        const QPoint centre = surface->mapTo(top, surface->rect().center());
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, centre);
+        QTRY_COMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, h);
+        void *mh = map->videoWnd()->GetWndHandle(0);
+        CClient::instance()->onOpenVideo(mh, QStringLiteral("D1001C02"), 2, 1, QString());
+        QSubWidget *mapSurface = map->videoWnd()->GetSubWidget(mh);
+        QWidget *mapTop = mapSurface->window();
+        const QPoint mapCentre = mapSurface->mapTo(mapTop, mapSurface->rect().center());
+        QTest::mouseMove(mapTop->windowHandle(), mapCentre);
+        QTest::mouseClick(mapTop->windowHandle(), Qt::LeftButton, {}, mapCentre);
+        QTRY_COMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, mh);
+        void *const sounding = CGlobalRegistry::instance()->m_liveSoundWnd;
+
+        // Back over the live page's highlighted window: the bar stands on it.
+        CorsettControl::clearCalls();
+        // The picture is a native window, whose entry the offscreen platform does not report:
+        // the pointer's entry is told to the window as the window system tells it.
+        const QPoint inside = surface->rect().center();
+        QEnterEvent enter(inside, surface->mapTo(top, inside), surface->mapToGlobal(inside));
+        QCoreApplication::sendEvent(surface, &enter);
+        QTest::mouseMove(top->windowHandle(), centre);
+        SideBar *bar = SideBar::instance();
+        QVERIFY(bar);
+        QTRY_COMPARE(bar->anchor(), static_cast<QWidget *>(surface));
+        QCOMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, h);
+        QVERIFY(callsTo("P_Client_OpenSound").isEmpty());
+        QVERIFY(callsTo("P_Client_CloseSound").isEmpty());
+        QCOMPARE(CGlobalRegistry::instance()->m_liveSoundWnd, sounding);
+
+        bar->show();
+        bar->setPinned(true);
+        bar->updatePosition();
+        bar->barActions().at(0)->setChecked(true);
+        const auto close = qScopeGuard([bar] {
+            bar->setPinned(false);
+            bar->barActions().at(0)->setChecked(false);
+        });
+        CCommandButton *zoom = SideBar::ptzPanel()->zoomAdd();
+        QTRY_VERIFY(zoom->isVisible());
+        CorsettControl::clearCalls();
+        QWidget *panelTop = zoom->window();
+        const QPoint at = zoom->mapTo(panelTop, zoom->rect().center());
+        QTest::mousePress(panelTop->windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(panelTop->windowHandle(), Qt::LeftButton, {}, at);
+        QStringList cameras;
+        for (const CorsettControl::Call &c : CorsettControl::calls(QStringLiteral("P_Client_PtzControl")))
+            cameras << c.args.value(0);
+        QCOMPARE(cameras, (QStringList{"D1001C01", "D1001C01"}));
+    }
     // Each display box hears every open the facade reports. A live window reopened with its
     // picture settings beside the e-map's box gets them back once per open, and its camera's
     // presets are asked once.

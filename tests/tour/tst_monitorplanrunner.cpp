@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <QAction>
 #include <QActionGroup>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -772,6 +773,81 @@ private slots:
         triggerMenu(4);
         QVERIFY(reg->m_planTaskName.isEmpty());
         QVERIFY(!runner()->isRunning());
+    }
+
+    // The running task is known by its id: renamed on the Tour page and saved, even to a name
+    // another task had, its entry stops it and another entry starts its own task.
+    void renamedTaskFoundByItsId_data()
+    {
+        QTest::addColumn<bool>("swapped"); // else "Single" alone renamed to "Solo"
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<QString>("runs"); // after the pick
+        QTest::newRow("renamed, its entry") << false << "Solo" << "";
+        QTest::newRow("renamed, another entry") << false << "Rotate" << "Rotate";
+        QTest::newRow("names swapped, its entry") << true << "Rotate" << "";
+        QTest::newRow("names swapped, the entry of its old name") << true << "Single" << "Single";
+    }
+    void renamedTaskFoundByItsId()
+    {
+        QFETCH(bool, swapped);
+        QFETCH(QString, picked);
+        QFETCH(QString, runs);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        const auto restore = qScopeGuard([reg] {
+            if (!reg->m_planTaskName.isEmpty())
+                CClient::instance()->onMonitorPlan(reg->m_planTaskName);
+            TourFixture::loadScheme(kRunnerScheme);
+        });
+        pickInTheWindowMenu(QStringLiteral("Single"));
+        QCOMPARE(reg->m_planTaskName, QStringLiteral("Single"));
+        QTRY_COMPARE_WITH_TIMEOUT(shown(0), QStringLiteral("D1002C01"), 20000);
+        // Renamed through the rows' name editors and saved, as on the Tour page.
+        CTourTaskList list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        auto rename = [&list](const QString &from, const QString &to) {
+            int row = -1;
+            for (int i = 0; i < list.topLevelItemCount(); ++i)
+                if (list.topLevelItem(i)->text(0) == from)
+                    row = i;
+            if (row < 0)
+                return false;
+            list.setCurrentRow(row);
+            list.editItem(list.topLevelItem(row), 0);
+            QLineEdit *editor = nullptr;
+            const QRect rect = list.visualRect(list.model()->index(row, 0));
+            for (QLineEdit *e : list.viewport()->findChildren<QLineEdit *>())
+                if (e->isVisible() && e->geometry().intersects(rect))
+                    editor = e;
+            if (!editor)
+                return false;
+            editor->setText(to);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            return QByteArray(CTourTaskList::taskOf(list.topLevelItem(row))->Name()) == to.toUtf8();
+        };
+        if (swapped) {
+            QVERIFY(rename(QStringLiteral("Single"), QStringLiteral("Spare")));
+            QVERIFY(rename(QStringLiteral("Rotate"), QStringLiteral("Single")));
+            QVERIFY(rename(QStringLiteral("Spare"), QStringLiteral("Rotate")));
+        } else {
+            QVERIFY(rename(QStringLiteral("Single"), QStringLiteral("Solo")));
+        }
+        QVERIFY(list.uploadTasks());
+        const QString now = swapped ? QStringLiteral("Rotate") : QStringLiteral("Solo");
+        pickInTheWindowMenu(QString());
+        QCOMPARE(g_tourChecked, QStringList{now});
+        QCOMPARE(reg->m_planTaskName, now);
+
+        pickInTheWindowMenu(picked);
+        QCOMPARE(reg->m_planTaskName, runs);
+        QCOMPARE(runner()->isRunning(), !runs.isEmpty());
+        if (runs.isEmpty())
+            QTRY_COMPARE(shown(0), QString());
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(shown(0), QStringLiteral("D1001C01"), 20000);
+        pickInTheWindowMenu(QString());
+        QCOMPARE(g_tourChecked, runs.isEmpty() ? QStringList() : QStringList{runs});
     }
 
     // The scheduled tour and a task run side by side (the task started from the menu before the

@@ -306,6 +306,35 @@ private slots:
         QCOMPARE(rows(dialog)->rowCount(), 2);
     }
 
+    // The task chosen in the dialog stays chosen when the scheme renames it meanwhile (saved
+    // on the Tour page with the dialog open): Add gives the window to that task.
+    void chosenTaskFollowedThroughARename()
+    {
+        const auto restore = qScopeGuard([] { TourFixture::loadScheme(kDialogScheme); });
+        CTourPlanGroup dialog;
+        dialog.updateTaskNames();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *plans = child<QComboBox>(dialog, "tourPlan");
+        plans->setFocus();
+        QTest::keyClick(plans, Qt::Key_End);
+        QCOMPARE(plans->currentText(), QStringLiteral("Noon"));
+        // The scheduled tour runs: its walk follows the scheme's tasks.
+        dialog.changeTourPlanState(CTourPlanGroup::Running);
+        const auto stop = qScopeGuard([&dialog] { dialog.changeTourPlanState(CTourPlanGroup::Stopped); });
+        QByteArray renamed = kDialogScheme;
+        renamed.replace("name=\"Noon\"", "name=\"Midday\"");
+        TourFixture::loadScheme(renamed);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.planNames()->findText(QStringLiteral("Midday")) >= 0, 20000);
+        QCOMPARE(plans->currentText(), QStringLiteral("Midday"));
+        child<QTimeEdit>(dialog, "startTime")->setTime(QTime(8, 0));
+        child<QTimeEdit>(dialog, "endTime")->setTime(QTime(9, 0));
+        auto *add = child<QPushButton>(dialog, "addTimeTask");
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(rows(dialog)->rowCount(), 1);
+        QCOMPARE(rows(dialog)->item(0, 0)->text(), QStringLiteral("Midday"));
+    }
+
     // The columns fit their cells without measuring the table again for every row: a rebuild
     // of the list measures each cell a few times at most, however long the list, and the
     // columns still hold the widest text.

@@ -95,6 +95,15 @@ class TestTourTaskEditor : public QObject
             }
         QCoreApplication::processEvents();
     }
+    // The runner marked as running the uploaded task of this name (none for an empty name).
+    static void markRunning(const QString &name)
+    {
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        const MonitorTask *task = name.isEmpty() ? nullptr : CClient::instance()->monitorScheme()->FindTask(name.toUtf8().constData());
+        reg->m_planState = task ? 1 : 0;
+        reg->m_planTaskName = task ? name : QString();
+        reg->m_planTaskId = task ? task->Id() : -1;
+    }
     QToolButton *bottomButton(const QString &text) const
     {
         for (QToolButton *b : m_panel->findChildren<QToolButton *>("BtnBottom"))
@@ -338,26 +347,46 @@ private slots:
         QCOMPARE(row->child(0)->text(0), QStringLiteral("1"));
     }
 
+    // A channel of the running task is removed neither from its window's table nor from the
+    // all-windows tree: both only warn.
+    void runningTaskTableOnlyWarns_data()
+    {
+        QTest::addColumn<bool>("allWindows");
+        QTest::newRow("window table") << false;
+        QTest::newRow("all windows") << true;
+    }
     void runningTaskTableOnlyWarns()
     {
-        CGlobalRegistry *reg = CGlobalRegistry::instance();
-        reg->m_planState = 1;
-        reg->m_planTaskName = QStringLiteral("Depot");
+        QFETCH(bool, allWindows);
+        markRunning(QStringLiteral("Depot"));
+        const auto restore = qScopeGuard([this] {
+            markRunning(QString());
+            m_panel->tabBar()->setCurrentIndex(0);
+        });
         list()->setCurrentRow(rowOf("Default Task"));
         list()->setCurrentRow(rowOf("Depot"));
-        m_panel->tabBar()->setCurrentIndex(1);
-        CTourPlanTable *table = m_panel->planTable(1);
-        const int before = table->itemCount();
-        emit table->closed(table->topLevelItem(0));
-        QCOMPARE(table->itemCount(), before);
+        m_panel->tabBar()->setCurrentIndex(allWindows ? 0 : 1);
+        CTableTree *table = allWindows ? static_cast<CTableTree *>(m_panel->planList()) : m_panel->planTable(1);
+        QVERIFY(table->isVisible());
+        table->expandAll();
+        const QModelIndex parent = allWindows ? table->model()->index(0, 0) : QModelIndex();
+        QVERIFY(table->model()->rowCount(parent) > 0);
+        const int before = table->model()->rowCount(parent);
+        const int channels = m_panel->currentTask()->Window(0)->ChannelCount();
+        // The close mark of the window's first channel, clicked as the mouse does.
+        const QModelIndex mark = table->model()->index(0, CTableTree::CloseColumn, parent);
+        const QPoint at = table->visualRect(mark).center();
+        QVERIFY(table->viewport()->rect().contains(at));
+        QWidget *top = table->window();
+        QTest::mouseMove(top->windowHandle(), table->viewport()->mapTo(top, at));
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, table->viewport()->mapTo(top, at));
+        QCOMPARE(table->model()->rowCount(parent), before);
+        QCOMPARE(m_panel->currentTask()->Window(0)->ChannelCount(), channels);
         QCOMPARE(requestTexts(), (QStringList{"Tip.Please first stop the task!"}));
         // Deleting the running task from the list is refused too.
         list()->closeItem(list()->model()->index(rowOf("Depot"), 0));
         QVERIFY(rowOf("Depot") >= 0);
         QCOMPARE(requestTexts().last(), QStringLiteral("Tip.This task is now running!Can't be deleted!"));
-        reg->m_planState = 0;
-        reg->m_planTaskName.clear();
-        m_panel->tabBar()->setCurrentIndex(0);
     }
 
     // The plan starts or stops while the task stays selected: a deletion from a window table
@@ -371,11 +400,7 @@ private slots:
     void tableFollowsThePlanStartedOrStoppedMeanwhile()
     {
         QFETCH(bool, runningAtSelection);
-        CGlobalRegistry *reg = CGlobalRegistry::instance();
-        auto setRunning = [reg](bool running) {
-            reg->m_planState = running ? 1 : 0;
-            reg->m_planTaskName = running ? QStringLiteral("Depot") : QString();
-        };
+        auto setRunning = [](bool running) { markRunning(running ? QStringLiteral("Depot") : QString()); };
         setRunning(runningAtSelection);
         list()->setCurrentRow(rowOf("Default Task"));
         list()->setCurrentRow(rowOf("Depot"));
@@ -552,8 +577,7 @@ private slots:
     void renamedRunningTaskStaysProtected()
     {
         CGlobalRegistry *reg = CGlobalRegistry::instance();
-        reg->m_planState = 1;
-        reg->m_planTaskName = QStringLiteral("Depot");
+        markRunning(QStringLiteral("Depot"));
         // Renames through the row's name editor; false when a step did not happen.
         auto renamed = [this](const QString &from, const QString &to) {
             const int row = rowOf(from);
@@ -605,13 +629,8 @@ private slots:
     // the highlight stays on the task the editor shows.
     void refusedCloseLeavesTheEditedTaskHighlighted()
     {
-        CGlobalRegistry *reg = CGlobalRegistry::instance();
-        reg->m_planState = 1;
-        reg->m_planTaskName = QStringLiteral("Depot");
-        const auto restore = qScopeGuard([reg] {
-            reg->m_planState = 0;
-            reg->m_planTaskName.clear();
-        });
+        markRunning(QStringLiteral("Depot"));
+        const auto restore = qScopeGuard([] { markRunning(QString()); });
         const int edited = rowOf("Default Task");
         list()->setCurrentRow(edited);
         MonitorTask *shown = m_panel->currentTask();

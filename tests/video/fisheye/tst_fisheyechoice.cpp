@@ -1,0 +1,109 @@
+// The mount and shape the operator chose on a fisheye window's tool strip: kept while the
+// program opens the window's stream again by itself, gone when the operator opens it anew.
+#include <QAction>
+#include <QButtonGroup>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QToolButton>
+
+#include "cclient.h"
+#include "cdisplaybox.h"
+#include "copenglthread.h"
+#include "corsett_control.h"
+#include "cvideownd.h"
+#include "cvrtoolwidget.h"
+#include "helper_demologin.h"
+#include "lumavik.h"
+#include "qsubwidget.h"
+
+namespace {
+
+// The live window menu's "Close window" entry.
+QAction *pickCloseWindow(QMenu *menu)
+{
+    for (QAction *a : menu->actions())
+        if (!a->menu() && !a->isSeparator() && a->data().toInt() == 1)
+            return a;
+    return nullptr;
+}
+
+void clickThroughTheWindow(QWidget *w, Qt::MouseButton button = Qt::LeftButton)
+{
+    QWidget *top = w->window();
+    QTest::mouseClick(top->windowHandle(), button, {}, w->mapTo(top, w->rect().center()));
+}
+
+} // namespace
+
+class TestFisheyeChoice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(logInToDemo()); }
+    void cleanupTestCase() { logOutOfDemo(); }
+
+    void choiceAcrossReopens_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("device offline and back") << "device" << true;
+        QTest::newRow("closed and opened again by the operator") << "operator" << false;
+    }
+    void choiceAcrossReopens()
+    {
+        QFETCH(QString, move);
+        QFETCH(bool, kept);
+        CDisplayBox box(nullptr, false);
+        box.resize(960, 720);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const auto back = qScopeGuard([] {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1003"), true);
+            CClient::instance()->onCloseVideoAll();
+        });
+        CVideoWnd *grid = box.videoWnd();
+        void *h = grid->GetWndHandle(0);
+        CClient::instance()->onOpenVideo(h, QStringLiteral("D1003C03"), 2, 1, QString());
+        QSubWidget *surface = grid->GetSubWidget(h);
+        QVERIFY(surface);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->renderThread() && surface->renderThread()->hasRenderer(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(surface->fishType(), 2, 20000);
+        const int defaultShape = Lumavik_GetShape(surface->renderThread()->rendererHandle());
+        const int defaultMount = Lumavik_GetCameraMount(surface->renderThread()->rendererHandle());
+        const int chosen = defaultShape == 3 ? 7 : 3;
+
+        // The tool strip opened and a shape picked, as the mouse does.
+        QToolButton *tool = surface->findChild<QToolButton *>(QStringLiteral("VRTool"));
+        QVERIFY(tool);
+        clickThroughTheWindow(tool);
+        CVRToolWidget *strip = surface->findChild<CVRToolWidget *>();
+        QVERIFY(strip);
+        QTRY_VERIFY(strip->isVisible());
+        clickThroughTheWindow(strip->shapeGroup()->button(chosen));
+        QTRY_COMPARE_WITH_TIMEOUT(Lumavik_GetShape(surface->renderThread()->rendererHandle()), chosen, 20000);
+
+        if (move == QLatin1String("device")) {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1003"), false);
+            QTRY_VERIFY_WITH_TIMEOUT(!surface->renderThread(), 20000);
+            CorsettControl::setDeviceOnline(QStringLiteral("D1003"), true);
+        } else {
+            CDisplayBox::setMenuRunner(pickCloseWindow);
+            clickThroughTheWindow(surface, Qt::RightButton);
+            CDisplayBox::setMenuRunner(nullptr);
+            QTRY_VERIFY_WITH_TIMEOUT(!surface->renderThread(), 20000);
+            CClient::instance()->onOpenVideo(h, QStringLiteral("D1003C03"), 2, 1, QString());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(surface->renderThread() && surface->renderThread()->hasRenderer(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(surface->fishType(), 2, 20000);
+        const int shape = kept ? chosen : defaultShape;
+        QTRY_COMPARE_WITH_TIMEOUT(Lumavik_GetShape(surface->renderThread()->rendererHandle()), shape, 20000);
+        QCOMPARE(Lumavik_GetCameraMount(surface->renderThread()->rendererHandle()), kept ? chosen / 11 : defaultMount);
+        CVRToolWidget *shown = surface->findChild<CVRToolWidget *>();
+        QVERIFY(shown);
+        QCOMPARE(shown->shape(), shape);
+    }
+};
+
+QTEST_MAIN(TestFisheyeChoice)
+#include "tst_fisheyechoice.moc"
