@@ -253,7 +253,10 @@ bool CMainTitleBar::quit()
     if (m_quitting)
         return false;
     m_quitting = true;
-    const auto done = qScopeGuard([this] { m_quitting = false; });
+    const auto done = qScopeGuard([this] {
+        m_quitting = false;
+        m_restartAtEnd = false;
+    });
     if (auto *main = qobject_cast<CMainWindow *>(controlledWindow())) {
         // In compact mode the main window is hidden and the grid stays on top of every box: the
         // main window comes back before anything is asked, with the page a question concerns.
@@ -273,7 +276,18 @@ bool CMainTitleBar::quit()
         sleeper(3000);
     }
     // The work handed to the decoders goes first (ProgramEnd's first step, finishHandedWork).
+    const bool restart = m_restartAtEnd;
     ProgramEnd::closeAllWindows();
+    if (restart)
+        QCoreApplication::exit(CLocalConfigPanel::RestartCode);
+    return true;
+}
+
+bool CMainTitleBar::restartAtQuitEnd()
+{
+    if (!m_quitting)
+        return false;
+    m_restartAtEnd = true;
     return true;
 }
 
@@ -398,8 +412,9 @@ CMainWindow::CMainWindow(QWidget *parent)
 {
     CGlobalRegistry::registerObject(QStringLiteral("MainWindow"), this);
     // A restart the program decides ends it as the close button does; within a quit that runs
-    // (a setting applied at its question), that quit ends the program.
-    ProgramEnd::setQuit([this] { return m_titleBar->quitting() || m_titleBar->quit(); });
+    // (a setting applied at its question), that quit ends the program with the restart, unless
+    // a later question keeps this instance: the caller ends nothing itself.
+    ProgramEnd::setQuit([this] { return !m_titleBar->restartAtQuitEnd() && m_titleBar->quit(); });
 
     m_mainLayout = new QVBoxLayout(this);
     m_mainLayout->setContentsMargins(0, 0, 0, 0);

@@ -44,8 +44,9 @@ public:
     // Ends the program as the close button does; false when the operator chose to stay, or when
     // a quit already runs.
     bool quit();
-    // A quit runs now.
-    bool quitting() const { return m_quitting; }
+    // A restart asked while the quit runs (at one of its questions): true when a quit runs, which
+    // then ends with the restart unless a later question keeps this instance.
+    bool restartAtQuitEnd();
     // The close waits a while (the TV wall was opened just before).
     bool closeWaits() const;
     // What every end of the program does first: the decoder tasks and calls queued are carried
@@ -72,6 +73,7 @@ private:
     QToolButton *m_btnConvert;
     bool m_delayShutdown = false;
     bool m_quitting = false;
+    bool m_restartAtEnd = false;
     qint64 m_tvWallTime = 0;
     bool m_tvWallOpened = false;
 };

@@ -23,7 +23,7 @@ bool closing();
 void setQuit(std::function<bool()> quit);
 // Every end the program decides (a restart for a password, a setting or the server's word)
 // goes through here: the quit set, else every window closes. False: the operator stays, and
-// the program goes on as it was.
+// the program goes on as it was; or a quit already runs, which ends with the restart.
 bool quit();
 
 } // namespace ProgramEnd

@@ -23,7 +23,8 @@ public:
     static const int RestartWaitMs = 4000;
 
     // Ends this instance through the program's quit, for a restart the operator asked for (edits
-    // not applied are settled first); false when the operator chose to stay.
+    // not applied are settled first); false when the operator chose to stay, or when asked at
+    // one of the quit's own questions (that quit then ends with the restart).
     static bool endThisInstance();
 
 public slots:

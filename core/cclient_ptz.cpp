@@ -287,8 +287,16 @@ void CClient::setLocalRange(void *hWnd, const QPoint &first, const QPoint &secon
 {
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     CPlayWndInfo *info = reg->m_liveWnds.value(hWnd);
-    if (!info)
+    if (!info) {
         info = reg->m_playbackWnds.value(hWnd);
+        // Switched off while a seek replaces the stream: there is no stream to end the zoom on
+        // (no refusal to tell), and the reopened stream is not zoomed.
+        if (info && info->m_bReconnect && !info->m_bLocalRange) {
+            info->m_kept.localRange = false;
+            info->m_rcLocalRange = QRect();
+            return;
+        }
+    }
     if (!info || info->m_nState == 0)
         return;
 

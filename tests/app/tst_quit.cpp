@@ -692,6 +692,60 @@ private slots:
         QVERIFY(tour->hasUnsavedWork());
     }
 
+    // The local settings applied at the quit's own question, with a change that needs a
+    // restart: Ok on "Will you restart now?" is kept until the quit ends, which then ends with
+    // the restart; a later page's Cancel keeps this instance, and nothing restarts it.
+    void settingsAppliedAtTheQuitRestart_data()
+    {
+        QTest::addColumn<int>("alarmAnswer");
+        QTest::newRow("quit ends") << int(QMessageBox::Discard);
+        QTest::newRow("alarm page cancels") << int(QMessageBox::Cancel);
+    }
+    void settingsAppliedAtTheQuitRestart()
+    {
+        QFETCH(int, alarmAnswer);
+        LocalSettings &settings = CClient::instance()->localSettings();
+        const int mapType = settings.MapType;
+        const auto restore = qScopeGuard([&settings, mapType] { settings.MapType = mapType; });
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(editAlarmPage(w));
+        w.switchPanel(4);
+        clickOn(w, controlItem(w, CContralPanel::LocalConfigItem));
+        CLocalConfigPanel *page = w.controlPanel()->localConfigPanel();
+        QVERIFY(page && page->isVisible());
+        QVERIFY(page->m_cmbMap->count() > 1);
+        page->m_cmbMap->setFocus();
+        QTest::keyClick(page->m_cmbMap, page->m_cmbMap->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+        QVERIFY(page->hasUnappliedEdits());
+
+        ModalSeam::clearRequests();
+        // The local page's question is answered Apply, the alarm page's as the row says, the
+        // restart's Ok.
+        ModalSeam::setAnswerer([alarmAnswer](const ModalRequest &r) {
+            if (r.text == QLatin1String(kAsk))
+                return alarmAnswer;
+            return int(r.buttons.testFlag(QMessageBox::Apply) ? QMessageBox::Apply : QMessageBox::Ok);
+        });
+        // The close is clicked within the application's own loop, which returns the end's code;
+        // an instance kept running is left after a while.
+        QTimer::singleShot(0, &w, [&w] { clickOn(w, w.titleBar()->closeButton()); });
+        QTimer stay;
+        stay.setSingleShot(true);
+        connect(&stay, &QTimer::timeout, qApp, [] { QCoreApplication::exit(0); });
+        stay.start(2000);
+        const int code = QCoreApplication::exec();
+        stay.stop();
+        const QStringList told = texts();
+        QVERIFY2(told.join('\n').contains(CInitLanguage::text("Tip.Will you restart now?")), qPrintable(told.join('|')));
+        QVERIFY2(told.contains(kAsk), qPrintable(told.join('|')));
+        QCOMPARE(settings.MapType, page->m_cmbMap->currentIndex()); // saved either way
+        const bool ends = alarmAnswer == QMessageBox::Discard;
+        QCOMPARE(w.isVisible(), !ends);
+        QCOMPARE(code, ends ? int(CLocalConfigPanel::RestartCode) : 0);
+    }
+
     // Qt stops closing at the first window that refuses its close; one that only hides (here
     // the modal one, which is closed first) does not keep the main window open.
     void aWindowThatOnlyHidesDoesNotStopTheEnd()

@@ -234,13 +234,14 @@ private slots:
         QTRY_VERIFY(info->m_bRecording);
     }
 
-    // The operator stops the recording or turns the sound off after a seek and before its
-    // reopen: the reopened stream neither records nor plays the sound.
+    // The operator stops the recording, turns the sound off or the zoom off after a seek and
+    // before its reopen: the reopened stream neither records, plays the sound nor is zoomed.
     void turnedOffBeforeTheSeekReopens_data()
     {
         QTest::addColumn<QString>("what");
         QTest::newRow("recording") << QStringLiteral("recording");
         QTest::newRow("sound") << QStringLiteral("sound");
+        QTest::newRow("zoom") << QStringLiteral("zoom");
     }
     void turnedOffBeforeTheSeekReopens()
     {
@@ -253,6 +254,10 @@ private slots:
         QCOMPARE(client()->openPlaybackSound(w), 0);
         client()->startPlaybackRecord(w);
         QVERIFY(info->m_bRecording);
+        // Zoomed into a part of the picture, as the window's zoom tool and a drag leave it.
+        info->setLocalRange(true);
+        client()->setLocalRange(w, QPoint(10, 10), QPoint(60, 40), 100, 100);
+        QVERIFY(!info->m_rcLocalRange.isNull());
         m_clock.advance(2000);
 
         QCOMPARE(client()->seekPlayback(w, at(8, 10)), 0);
@@ -260,6 +265,10 @@ private slots:
         QCOMPARE(info->m_nPlayHandle, firstHandle);
         if (what == "recording") {
             client()->stopPlaybackRecord(w);
+        } else if (what == "zoom") {
+            // As the window's zoom tool switched off leaves it.
+            info->setLocalRange(false);
+            client()->setLocalRange(w, QPoint(), QPoint(), 0, 0);
         } else {
             QCOMPARE(client()->closePlaybackSound(w), 0);
             info->m_bSound = false; // as the playback bar's sound switch leaves it
@@ -272,6 +281,12 @@ private slots:
             QCOMPARE(lastCall("P_Client_StartRecord", w), -1);
             // Still on: the sound plays on the reopened stream.
             QCOMPARE(reg()->m_playbackSoundWnd, w);
+        } else if (what == "zoom") {
+            // Not told as a refused end, and a later drag zooms into the whole picture.
+            QVERIFY(!info->m_bLocalRange);
+            QVERIFY(info->m_rcLocalRange.isNull());
+            QCOMPARE(lastCall("P_Client_SetZoomRect", w), -1);
+            QVERIFY(info->m_bRecording);
         } else {
             QVERIFY(!info->m_bSound);
             QVERIFY(reg()->m_playbackSoundWnd != w);
