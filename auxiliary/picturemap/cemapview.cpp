@@ -359,11 +359,17 @@ void CEMapView::mousePressEvent(QMouseEvent *event)
 {
     m_pressPos = event->pos();
     QGraphicsView::mousePressEvent(event);
+    // A press a marker took drags the marker, not the map.
+    m_panning = event->button() == Qt::LeftButton && dragMode() == QGraphicsView::ScrollHandDrag
+        && !(scene() && scene()->mouseGrabberItem());
 }
 
 void CEMapView::mouseReleaseEvent(QMouseEvent *event)
 {
     QGraphicsView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !m_panning)
+        return;
+    m_panning = false;
     // The pointer's way in view pixels is a shorter or longer way on the zoomed map.
     const qreal scale = transform().m11() > 0 ? transform().m11() : 1.0;
     m_center += (QPointF(m_pressPos - event->pos()) / scale).toPoint();

@@ -96,6 +96,7 @@ private:
     TiXmlElement *m_mapsElement = nullptr;
     TiXmlElement *m_imagesElement = nullptr;
     QPoint m_pressPos;
+    bool m_panning = false;
     bool m_editable = true;
     CMapScene *m_currentScene = nullptr;
     QPoint m_center;

@@ -57,6 +57,8 @@ private slots:
     void wheel_data();
     void wheel();
     void panButtons();
+    void markerDragLeavesTheCentre_data();
+    void markerDragLeavesTheCentre();
     void thumbnailRectangle();
     void thumbnailClickMovesView();
     void thumbnailToggle();
@@ -272,6 +274,47 @@ void TestMapView::panButtons()
     QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(260, 330));
     QCOMPARE(view.center(), QPoint(416, 288));
+}
+
+void TestMapView::markerDragLeavesTheCentre_data()
+{
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("editor: the marker moves") << true;
+    QTest::newRow("view: a press on the marker") << false;
+}
+
+// A press on a marker and a release elsewhere moves the marker (or nothing), not the map: the
+// centre the overview and the arrows work from stays where the map stands.
+void TestMapView::markerDragLeavesTheCentre()
+{
+    QFETCH(bool, editable);
+    CEMapView view(editable, nullptr);
+    CPictureMapDocument doc;
+    loadDemo(view, doc);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.translateto(QPoint(400, 300));
+    QGraphicsItem *marker = view.currentScene()->items().value("D1001C01");
+    QVERIFY(marker);
+    const QPointF markerAt = marker->pos();
+    auto inWindow = [&view](const QPointF &scenePos) {
+        return view.viewport()->mapTo(&view, view.mapFromScene(scenePos));
+    };
+    const QPoint press = inWindow(marker->mapToScene(marker->boundingRect().topLeft() + QPointF(8, 13)));
+    QGraphicsItem *hit = view.itemAt(view.viewport()->mapFrom(&view, press));
+    QVERIFY(hit == marker || marker->isAncestorOf(hit));
+    const QPoint release = press + QPoint(60, 40);
+    QWindow *window = view.windowHandle();
+    QTest::mouseMove(window, press);
+    QTest::mousePress(window, Qt::LeftButton, {}, press);
+    QTest::mouseMove(window, press + QPoint(30, 20));
+    QTest::mouseMove(window, release);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, release);
+    QCOMPARE(marker->pos(), editable ? markerAt + QPointF(60, 40) : markerAt);
+    QCOMPARE(view.center(), QPoint(400, 300));
+    // The arrows go on from the map's place.
+    button(view, "up")->click();
+    QCOMPARE(view.center(), QPoint(400, 250));
 }
 
 void TestMapView::thumbnailRectangle()
