@@ -1522,6 +1522,8 @@ void CClient::bindLiveOpen(CPlayWndInfo *info, int handle, const QString &channe
     info->m_nStream = nStream;
     info->m_nOpenType = nSubType;
     registry->bindLiveHandle(handle, channelId, info);
+    // A new video: a refusal of its stop is a new one, told again.
+    m_toldStopRefusals.remove(info->m_hWnd);
 }
 
 namespace {

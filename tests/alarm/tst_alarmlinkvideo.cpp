@@ -7,6 +7,7 @@
 
 #include "calarmlinkvideodlg.h"
 #include "calarmmanager.h"
+#include "ctitlebar.h"
 #include "cclient.h"
 #include "cclientprivate.h"
 #include "cinitlanguage.h"
@@ -467,6 +468,40 @@ private slots:
             QCOMPARE(notice->text().contains(CInitLanguage::text("Tip.Video not stopped")), stay == 0);
         }
         QCOMPARE(ModalSeam::requests().size(), 0);
+        advance(11);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString());
+    }
+
+    // A refused stop told, then the operator closes the alarm window with its close button and
+    // the stop goes through: the next alarm's video in that window, its stop refused again at the
+    // end of its stay, is a new refusal and is told again.
+    void refusalAfterTheOperatorsCloseIsToldAgain()
+    {
+        linkOneWindow("D1003C03", "D1003C03", 0); // a stay of 10 s
+        m_dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dlg));
+        FancyMessageBox *notice = FancyMessageBox::instance();
+        const QString told = CInitLanguage::text("Tip.Video not stopped");
+        m_dlg->pushOneAlarmVideo("D1003C03", 3, true);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1003C03"));
+        notice->setText(QString());
+        CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+        advance(11);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1003C03"));
+        QVERIFY2(notice->text().contains(told), qPrintable(notice->text()));
+
+        QToolButton *close = m_dlg->findChild<CDialogTitle *>()->closeButton();
+        QTest::mouseClick(m_dlg->windowHandle(), Qt::LeftButton, {}, close->mapTo(m_dlg, close->rect().center()));
+        QTRY_VERIFY(m_dlg->isHidden());
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString());
+
+        m_dlg->pushOneAlarmVideo("D1003C03", 3, true);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1003C03"));
+        notice->setText(QString());
+        CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+        advance(11);
+        QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1003C03"));
+        QVERIFY2(notice->text().contains(told), qPrintable(notice->text()));
         advance(11);
         QCOMPARE(cameraIn(m_dlg->grid(), 0), QString());
     }
