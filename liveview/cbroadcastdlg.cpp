@@ -392,20 +392,10 @@ void CBroadcastDlg::startBroadcast(const QString &pcm)
     // that the broadcast does not reach it.
     QStringList notRemoved;
     const QList<QPair<int, QString>> added = m_added;
-    for (const auto &t : added) {
-        if (m_targets.contains(t))
-            continue;
-        const Address a = m_addedAt.value(t);
-        if (P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel) < 0) {
+    for (const auto &t : added)
+        if (!m_targets.contains(t) && !takeOutOfBroadcast(t))
             notRemoved << t.second;
-            continue;
-        }
-        m_added.removeAll(t);
-        m_addedAt.remove(t);
-    }
-    if (!notRemoved.isEmpty())
-        FancyMessageBox::showMessage(QStringLiteral("%1 %2").arg(
-            CInitLanguage::text(LANGKEY("Tip.Broadcast targets not removed")), notRemoved.join(QStringLiteral(", "))));
+    tellNotRemoved(notRemoved);
     QStringList notAdded;
     // What m_added holds now the SDK would not let go after a start that failed: it is in the
     // SDK still, and leaves it at its untick or with the next stop.
@@ -591,22 +581,32 @@ void CBroadcastDlg::onOrganisationChanged()
     for (const auto &t : qAsConst(gone)) {
         m_targets.removeAll(t);
         m_checks.remove(t);
-        if (m_added.contains(t)) {
-            const Address a = m_addedAt.value(t);
-            if (P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel) < 0) {
-                // Still in the SDK: kept, so that the next refresh, a failed start or the stop
-                // takes it out.
-                notRemoved << t.second;
-                continue;
-            }
-            m_added.removeAll(t);
+        // Still in the SDK: kept, so that the next refresh, a failed start or the stop takes it out.
+        if (m_added.contains(t) && !takeOutOfBroadcast(t)) {
+            notRemoved << t.second;
+            continue;
         }
         m_addedAt.remove(t);
     }
     // A report, not the operator's click: told on the notice line.
-    if (!notRemoved.isEmpty())
+    tellNotRemoved(notRemoved);
+}
+
+bool CBroadcastDlg::takeOutOfBroadcast(const QPair<int, QString> &target)
+{
+    const Address a = m_addedAt.value(target);
+    if (P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel) < 0)
+        return false;
+    m_added.removeAll(target);
+    m_addedAt.remove(target);
+    return true;
+}
+
+void CBroadcastDlg::tellNotRemoved(const QStringList &names)
+{
+    if (!names.isEmpty())
         FancyMessageBox::showMessage(QStringLiteral("%1 %2").arg(
-            CInitLanguage::text(LANGKEY("Tip.Broadcast targets not removed")), notRemoved.join(QStringLiteral(", "))));
+            CInitLanguage::text(LANGKEY("Tip.Broadcast targets not removed")), names.join(QStringLiteral(", "))));
 }
 
 void CBroadcastDlg::onDeviceStatusChanged(QString deviceId, int status)

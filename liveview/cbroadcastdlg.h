@@ -146,4 +146,8 @@ private:
     QHash<QPair<int, QString>, int> m_checks;
     // Adds the target to the running broadcast; false when the SDK would not take it.
     bool addToBroadcast(const QPair<int, QString> &target);
+    // Takes an added camera out of the SDK's broadcast at the address it was added with; false
+    // while the SDK keeps it.
+    bool takeOutOfBroadcast(const QPair<int, QString> &target);
+    static void tellNotRemoved(const QStringList &names);
 };
