@@ -84,11 +84,6 @@ void CModifyPWDlg::keepNewPassword(const QString &newPassword)
                               texts.join(QLatin1Char('\n')), QMessageBox::Ok, this);
 }
 
-bool CModifyPWDlg::endThisInstance()
-{
-    return ProgramEnd::quit();
-}
-
 void CModifyPWDlg::OnBnClickedOk()
 {
     const QString oldPassword = ui->m_leOldPsw->text();
@@ -130,7 +125,7 @@ void CModifyPWDlg::OnBnClickedOk()
     // Log in again in a new instance: this one ends as the close button ends it (settings not
     // applied are settled with the operator first), then one new one starts. An operator who
     // chose to stay keeps this instance, logged in as before.
-    if (!endThisInstance()) {
+    if (!ProgramEnd::quit()) {
         accept();
         return;
     }

@@ -22,11 +22,6 @@ public:
     // Blocking pause between the restart and the end of the dialog.
     static const int RestartWaitMs = 4000;
 
-    // Ends this instance through the program's quit, for a restart the operator asked for (edits
-    // not applied are settled first); false when the operator chose to stay, or when asked at
-    // one of the quit's own questions (that quit then ends with the restart).
-    static bool endThisInstance();
-
 public slots:
     void OnBnClickedOk();
 

@@ -27,6 +27,7 @@
 #include "liveviewhelpers.h"
 #include "skincolors.h"
 #include "skinlook.h"
+#include "textroom.h"
 #include "xmlcruiseconfig.h"
 
 namespace {
@@ -432,10 +433,7 @@ void CCruiseCfgDlg::showEvent(QShowEvent *e)
     fitToTexts();
     // The widths just set take their room before the dialog is drawn: it opens at the size it
     // keeps, where it grew by itself once shown.
-    if (QLayout *l = layout()) {
-        l->invalidate();
-        l->activate();
-    }
+    settleLayouts(this);
     QDialog::showEvent(e);
     // An empty list that is not the camera's is told once the dialog stands.
     if (!m_shownOnce && m_unread < 0)

@@ -240,10 +240,7 @@ void CTourPlanGroup::showEvent(QShowEvent *event)
 {
     // Measured in the skin's font, before the window is drawn: it opens at the size it keeps.
     fitPlanNames();
-    if (QLayout *l = layout()) {
-        l->invalidate();
-        l->activate();
-    }
+    settleLayouts(this);
     QWidget::showEvent(event);
 }
 

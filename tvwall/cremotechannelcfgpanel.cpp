@@ -146,18 +146,9 @@ CRemoteChannelCfgPanel::CRemoteChannelCfgPanel(QWidget *parent)
 
 void CRemoteChannelCfgPanel::showEvent(QShowEvent *event)
 {
-    // The form's texts took the skin's font while the dialog was hidden, and its layout kept the
-    // heights of before: measured again before the dialog is drawn, it opens at the size it keeps
-    // (it grew by itself once shown).
-    for (QWidget *w : findChildren<QWidget *>())
-        if (QLayout *l = w->layout()) {
-            l->invalidate();
-            l->activate();
-        }
-    if (QLayout *l = layout()) {
-        l->invalidate();
-        l->activate();
-    }
+    // The form's texts took the skin's font while the dialog was hidden: it grew by itself once
+    // shown.
+    settleLayouts(this);
     QDialog::showEvent(event);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QStyleOptionFrame>
 #include <QHelpEvent>
@@ -333,6 +334,22 @@ void tipCutText(QLineEdit *edit)
 {
     if (edit)
         new CutTextTip(edit);
+}
+
+void settleLayouts(QWidget *window)
+{
+    if (!window)
+        return;
+    // Inner layouts first: the outer one takes their sizes.
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (QLayout *l = w->layout()) {
+            l->invalidate();
+            l->activate();
+        }
+    if (QLayout *l = window->layout()) {
+        l->invalidate();
+        l->activate();
+    }
 }
 
 void keepOnScreen(QWidget *window)

@@ -34,6 +34,10 @@ void tipCutTexts(QAbstractItemView *view);
 // The same for a line edit: a text longer than its field (a file's path) shows whole as its tip
 // (a tip of the field's own stays as it is), disabled or not.
 void tipCutText(QLineEdit *edit);
+// A window's layouts, the nested ones too, measured again in the letters its controls have now
+// (the skin's font, taken while it was hidden): called as it is shown, it opens at the size it
+// keeps instead of growing once drawn.
+void settleLayouts(QWidget *window);
 // A top-level window moved as little as it takes to lie whole on its screen's free area (at its
 // top-left corner where it is larger).
 void keepOnScreen(QWidget *window);
