@@ -230,6 +230,11 @@ public:
     // Uploads an edited copy of the scheme (the Tour page's); once the server took it, the
     // scheme that runs (tour menu, scheduled tours) becomes what was uploaded.
     int saveMonitorProject(XMLMonitorScheme *edited);
+    // Reads the server's MonitorScheme document as it is now into the scheme given (empty when
+    // the server holds none), for an upload that puts the Tour page's edits onto it; the scheme
+    // that runs stays as it is. 0, or the fetch's or the parse's negative result, which the
+    // read state then names (monitorSchemeReadFailure).
+    int readServerMonitorScheme(XMLMonitorScheme *into);
     // Fetches the pre-programs into the document; 0, the fetch's negative result, or the parse's.
     int loadDecoderPreProgram();
     // Uploads the pre-programs; PreProgramNotRead (nothing sent) while the last fetch did not

@@ -410,6 +410,22 @@ void CClient::loadMonitorProject()
                               documentNotReadText(LANGKEY("Document.Tour tasks"), m_monitorReadCode), QMessageBox::Ok);
 }
 
+int CClient::readServerMonitorScheme(XMLMonitorScheme *into)
+{
+    QByteArray text;
+    const int fetched = fetchServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, &text);
+    XMLMonitorScheme read;
+    const int code = fetched < 0 ? fetched : read.Parse(fetched == 0 ? read.Print().constData() : text.constData());
+    // The server's document as it is now, read whole or not: an upload goes onto it or not at all.
+    m_monitorSchemeRead = code == 0;
+    m_monitorReadCode = code;
+    if (code != 0) {
+        qCWarning(lcCore) << "MonitorScheme document not read again before the upload:" << code;
+        return code;
+    }
+    return into ? into->Parse(read.Print().constData()) : 0;
+}
+
 int CClient::saveMonitorProject()
 {
     return saveMonitorProject(&m_monitorScheme);

@@ -214,6 +214,7 @@ CTourPlanGroup::CTourPlanGroup(QWidget *parent)
     connect(m_saveAll, &QPushButton::clicked, this, &CTourPlanGroup::saveAll);
     // The plans followed the scheme's tasks (the table follows by itself): so do the names.
     connect(&m_monitor, &CTourPlanMonitor::plansChanged, this, &CTourPlanGroup::fillPlanNames);
+    m_savedWindows = savedWindows();
 }
 
 void CTourPlanGroup::fitPlanNames()
@@ -263,7 +264,7 @@ int CTourPlanGroup::readState()
 void CTourPlanGroup::updateTaskNames()
 {
     m_timePlanList->setModel(m_monitor.reloadPlans());
-    m_deletedWhenSaved = deletedWindows();
+    m_savedWindows = savedWindows();
     fillPlanNames();
 }
 
@@ -348,32 +349,31 @@ bool CTourPlanGroup::saveAll()
     }
     if (result < 0)
         return false;
-    m_deletedWhenSaved = deletedWindows();
+    m_savedWindows = savedWindows();
     ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text("Title.SaveConfig"),
                           CInitLanguage::text("Tip.Successfully saved the configuration"), QMessageBox::Ok, this);
     return true;
 }
 
-int CTourPlanGroup::deletedWindows() const
+QSet<quint64> CTourPlanGroup::savedWindows() const
 {
-    int deleted = 0;
+    QSet<quint64> saved;
     for (const TourPlan &plan : m_monitor.plans())
         for (const TourTime &window : plan.windows)
-            deleted += window.state == TourTime::Deleted ? 1 : 0;
-    return deleted;
+            if (window.state == TourTime::Saved)
+                saved.insert(window.key);
+    return saved;
 }
 
 bool CTourPlanGroup::hasUnsavedEdits() const
 {
-    int deleted = 0;
+    // By window, not by counts: the schedule drops the plan of a task gone from the scheme, and
+    // with it windows deleted before, while the operator deletes another.
     for (const TourPlan &plan : m_monitor.plans())
-        for (const TourTime &window : plan.windows) {
-            if (window.state == TourTime::Added)
+        for (const TourTime &window : plan.windows)
+            if (window.state == TourTime::Added || (window.state == TourTime::Deleted && m_savedWindows.contains(window.key)))
                 return true;
-            deleted += window.state == TourTime::Deleted ? 1 : 0;
-        }
-    // Windows deleted before the last save stay marked so, out of the file.
-    return deleted > m_deletedWhenSaved;
+    return false;
 }
 
 bool CTourPlanGroup::settleEdits()

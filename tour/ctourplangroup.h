@@ -2,6 +2,7 @@
 // The tour plan dialog: daily time windows per tour task, listed, added, deleted and saved to
 // the user's plan file. It owns the scheduler, and its changeTourPlanState is the one entry
 // through which the program starts, stops, pauses and resumes the scheduled tours.
+#include <QSet>
 #include <QWidget>
 
 #include "ctourplanmonitor.h"
@@ -35,7 +36,8 @@ public:
     static QString planFilePath() { return CTourPlanMonitor::planFilePath(); }
 
     CTourPlanMonitor *monitor() { return &m_monitor; }
-    // Whether windows were added or deleted since the plans were read or saved.
+    // Whether the windows listed differ from those read or saved: one added, or one deleted that
+    // was read or saved.
     bool hasUnsavedEdits() const;
     // Save, Discard (the plans as saved come back) or Cancel for the windows not saved; false
     // when the dialog is to stay (cancelled, or the save failed).
@@ -60,13 +62,14 @@ protected:
 private:
     // The plans' names, each entry holding its task's id; the task chosen stays chosen.
     void fillPlanNames();
-    int deletedWindows() const;
+    // The keys of the windows the file holds as read or saved.
+    QSet<quint64> savedWindows() const;
     // The plan list as wide as its longest task name needs in the letters it has now.
     void fitPlanNames();
 
     CTourPlanMonitor m_monitor;
-    // Windows marked deleted once the plans were last read or saved.
-    int m_deletedWhenSaved = 0;
+    // The windows the file held when the plans were last read or saved.
+    QSet<quint64> m_savedWindows;
     CDialogTitle *m_title = nullptr;
     QComboBox *m_tourPlan = nullptr;
     QTimeEdit *m_startTime = nullptr;

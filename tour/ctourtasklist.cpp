@@ -28,6 +28,20 @@ QByteArray printedTask(const MonitorTask *task)
     return one.Print();
 }
 
+// Ids are the keys the saves find tasks by: a task whose id an earlier task of the text holds
+// already takes a new one, so that its edits are not saved over that other task. The same text
+// gives the same ids, at each read.
+void giveOwnIds(XMLMonitorScheme *scheme)
+{
+    QSet<int> ids;
+    for (int i = 0; i < scheme->TaskCount(); ++i) {
+        MonitorTask *task = scheme->TaskAt(i);
+        if (ids.contains(task->Id()))
+            task->SetId(scheme->NextTaskId());
+        ids.insert(task->Id());
+    }
+}
+
 bool nodeOnline(CChannel *node)
 {
     if (node->status() == 1 || node->status() == 2)
@@ -162,8 +176,8 @@ void CTourTaskList::loadTasks()
 {
     if (!m_pScheme)
         return;
-    makeDefaultTask();
     takeOwnIds();
+    makeDefaultTask();
     for (MonitorTask *task = m_pScheme->FirstTask(); task; task = m_pScheme->NextTask()) {
         auto *copy = new MonitorTask(0, "", 0);
         copy->CopyFrom(task);
@@ -175,22 +189,22 @@ void CTourTaskList::loadTasks()
 
 void CTourTaskList::takeOwnIds()
 {
-    // Ids are the keys the saves find tasks by: a task whose id an earlier task of the text
-    // holds already takes a new one, so that its edits are not saved over that other task.
-    QSet<int> ids;
-    for (int i = 0; i < m_pScheme->TaskCount(); ++i) {
-        MonitorTask *task = m_pScheme->TaskAt(i);
-        if (ids.contains(task->Id()))
-            task->SetId(m_pScheme->NextTaskId());
-        ids.insert(task->Id());
-    }
+    giveOwnIds(m_pScheme);
 }
 
-void CTourTaskList::rememberRead()
+void CTourTaskList::rememberRead(const QHash<int, QByteArray> &started)
 {
     m_readTasks.clear();
     for (int i = 0; m_pScheme && i < m_pScheme->TaskCount(); ++i)
         m_readTasks.insert(m_pScheme->TaskAt(i)->Id(), printedTask(m_pScheme->TaskAt(i)));
+    for (auto it = started.cbegin(); it != started.cend(); ++it)
+        m_readTasks.insert(it.key(), it.value());
+}
+
+bool CTourTaskList::readFromServer(const MonitorTask *copy) const
+{
+    // The default task built here is none of the server's.
+    return copy && copy->Id() != -1 && copy->Id() != m_madeDefaultId && m_readTasks.contains(copy->Id());
 }
 
 bool CTourTaskList::hasEdits(const MonitorTask *copy) const
@@ -211,32 +225,33 @@ bool CTourTaskList::hasUnsavedEdits() const
     return false;
 }
 
-void CTourTaskList::markUploaded()
+void CTourTaskList::followScheme()
 {
-    m_removedIds.clear();
-    m_madeDefaultId = -1;
-    rememberRead();
+    follow(true);
 }
 
-void CTourTaskList::followScheme()
+void CTourTaskList::follow(bool tell)
 {
     // Before the first show the rows are not loaded: that show reads them.
     if (!m_pScheme || m_bFirstShow)
         return;
     copyReadScheme();
+    takeOwnIds();
     bool kept = false;
     QSet<int> removed;
+    // What the edits kept over this read started from.
+    QHash<int, QByteArray> started;
     for (int id : qAsConst(m_removedIds)) {
         if (m_pScheme->FindTaskById(id)) {
             m_pScheme->RemoveTaskById(id);
             removed.insert(id);
+            started.insert(id, m_readTasks.value(id));
             kept = true;
         }
     }
     m_removedIds = removed;
     const int madeBefore = m_madeDefaultId;
     makeDefaultTask();
-    takeOwnIds();
 
     // The owner hears of it once, when the rows are in place.
     QSignalBlocker quiet(this);
@@ -270,7 +285,15 @@ void CTourTaskList::followScheme()
         QTreeWidgetItem *row = rowFor(task);
         if (row && edited.value(row)) {
             kept = true;
+            // The default task built here was none of the server's: a save of its edits asks
+            // before it replaces the one the server holds now.
+            started.insert(task->Id(), row == madeRow ? QByteArray() : m_readTasks.value(task->Id()));
             taskOf(row)->SetId(task->Id());
+        } else if (row && printedTask(taskOf(row)) == printedTask(task)) {
+            // The row holds the task as read already (uploaded from it): its copy stays, for
+            // the editors that show it.
+            taskOf(row)->SetId(task->Id());
+            row->setText(0, deviceText(task->Name()));
         } else {
             auto *copy = new MonitorTask(0, "", 0);
             copy->CopyFrom(task);
@@ -315,9 +338,9 @@ void CTourTaskList::followScheme()
     }
     const int shown = current ? indexOfTopLevelItem(current) : -1;
     setCurrentRow(shown);
-    rememberRead();
+    rememberRead(started);
     quiet.unblock();
-    emit schemeFollowed(kept);
+    emit schemeFollowed(kept && tell);
 }
 
 void CTourTaskList::newTask(const QModelIndex &index)
@@ -420,28 +443,140 @@ bool CTourTaskList::uploadTasks()
 {
     if (!m_pScheme)
         return false;
+    // Every row with edits, every new task and the default task built here; the tasks the
+    // server holds unchanged here go as the server holds them now.
+    QList<MonitorTask *> copies;
     for (int i = 0; i < topLevelItemCount(); ++i) {
         MonitorTask *copy = taskOf(topLevelItem(i));
-        if (!copy)
-            continue;
-        if (MonitorTask *saved = m_pScheme->FindTaskById(copy->Id())) {
-            saved->CopyFrom(copy);
-        } else {
-            auto *task = new MonitorTask(0, "", 0);
-            task->CopyFrom(copy);
-            m_pScheme->PushTask(task);
-            copy->SetId(task->Id());
-        }
+        if (copy && (hasEdits(copy) || copy->Id() == m_madeDefaultId))
+            copies << copy;
     }
-    if (CClient::instance()->saveMonitorProject(m_pScheme) < 0) {
+    const int sent = uploadOnto(copies, true);
+    if (sent < 0)
+        return false;
+    if (sent == 0) {
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text("System.Prompt"), uploadFailedText(), QMessageBox::Ok);
         return false;
     }
-    markUploaded();
     ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text("System.Prompt"), CInitLanguage::text("Tip.Upload successfully!"),
                           QMessageBox::Ok | QMessageBox::Cancel);
     emit clearModifyState();
     return true;
+}
+
+int CTourTaskList::uploadTask(MonitorTask *copy)
+{
+    if (!m_pScheme || !copy)
+        return 0;
+    return uploadOnto({copy}, false);
+}
+
+int CTourTaskList::freeTaskId(XMLMonitorScheme &onto, const MonitorTask *own) const
+{
+    for (;;) {
+        const int id = onto.NextTaskId();
+        bool held = m_pScheme->FindTaskById(id) || m_removedIds.contains(id) || m_readTasks.contains(id);
+        for (int i = 0; i < topLevelItemCount() && !held; ++i) {
+            const MonitorTask *copy = taskOf(topLevelItem(i));
+            held = copy && copy != own && copy->Id() == id;
+        }
+        if (!held)
+            return id;
+    }
+}
+
+int CTourTaskList::uploadOnto(const QList<MonitorTask *> &copies, bool removals)
+{
+    // The server's scheme as another client may have left it since the list read it: what this
+    // upload does not send stays as the server holds it.
+    XMLMonitorScheme onto;
+    if (CClient::instance()->readServerMonitorScheme(&onto) != 0)
+        return 0;
+    giveOwnIds(&onto);
+
+    // Where each copy goes, and what another client changed of it since it was read.
+    QStringList changed;
+    QHash<MonitorTask *, MonitorTask *> target; // copy -> the server's task it replaces
+    for (MonitorTask *copy : copies) {
+        if (readFromServer(copy)) {
+            MonitorTask *held = onto.FindTaskById(copy->Id());
+            if (!held || printedTask(held) != m_readTasks.value(copy->Id()))
+                changed << deviceText(copy->Name());
+            target.insert(copy, held);
+        } else {
+            // A task new to the server: one of its name that another client added since is the
+            // one it replaces. One the list read is a task of its own (a name used twice here).
+            MonitorTask *named = onto.FindTask(copy->Name());
+            if (named && m_readTasks.contains(named->Id()) && named->Id() != m_madeDefaultId)
+                named = nullptr;
+            if (named)
+                changed << deviceText(copy->Name());
+            target.insert(copy, named);
+        }
+    }
+    QList<int> removedHere;
+    if (removals) {
+        for (int id : qAsConst(m_removedIds)) {
+            const MonitorTask *held = onto.FindTaskById(id);
+            if (!held)
+                continue;
+            if (printedTask(held) != m_readTasks.value(id))
+                changed << deviceText(held->Name());
+            removedHere << id;
+        }
+    }
+    if (!changed.isEmpty()) {
+        const int answer = ModalSeam::messageBox(
+            QMessageBox::Question, CInitLanguage::text("System.Prompt"),
+            CInitLanguage::text(LANGKEY("Tip.Another client changed these tour tasks on the server since they were read (%1). Save the changes made here over them?"))
+                .arg(changed.join(QStringLiteral(", "))),
+            QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return -1;
+    }
+
+    for (MonitorTask *copy : copies) {
+        MonitorTask *held = target.value(copy);
+        if (held) {
+            const int id = held->Id();
+            held->CopyFrom(copy);
+            held->SetId(id);
+            copy->SetId(id);
+        } else {
+            // A copy keeps an id the server does not hold (its own, or the one it was read
+            // under); else it takes one that nothing here holds.
+            const int id = copy->Id() != -1 && !onto.FindTaskById(copy->Id()) ? copy->Id() : freeTaskId(onto, copy);
+            auto *task = copy->Clone();
+            onto.PushTask(task);
+            task->SetId(id);
+            copy->SetId(id);
+        }
+        // The list's scheme holds what was written, whatever the upload's outcome: a later
+        // upload finds the task by its id.
+        if (MonitorTask *own = m_pScheme->FindTaskById(copy->Id())) {
+            own->CopyFrom(copy);
+        } else {
+            auto *task = copy->Clone();
+            m_pScheme->PushTask(task);
+            task->SetId(copy->Id());
+        }
+    }
+    for (int id : qAsConst(removedHere))
+        onto.RemoveTaskById(id);
+
+    if (CClient::instance()->saveMonitorProject(&onto) < 0)
+        return 0;
+    // The server holds the copies sent as they are now, and none of the tasks removed; the rows
+    // follow what it holds, those not sent keeping their edits.
+    for (MonitorTask *copy : copies)
+        m_readTasks.insert(copy->Id(), printedTask(copy));
+    if (removals)
+        m_removedIds.clear();
+    for (MonitorTask *copy : copies)
+        if (copy->Id() == m_madeDefaultId)
+            m_madeDefaultId = -1;
+    follow(false);
+    return 1;
 }
 
 QString CTourTaskList::uploadFailedText()

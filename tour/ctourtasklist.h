@@ -37,9 +37,13 @@ public:
 
     QTreeWidgetItem *insertItem(const QString &text, const QVariant &value);
     void loadTasks();
-    // Writes every row's working copy into the scheme and uploads it, telling the outcome;
-    // true when uploaded.
+    // Save all: the server's scheme read again, with every task edited, added or removed here
+    // put onto it, uploaded; tells the outcome; true when uploaded.
     bool uploadTasks();
+    // Save current: the server's scheme read again with this working copy's task put onto it,
+    // and nothing else of the list: 1 uploaded, 0 failed, -1 kept back (the operator kept what
+    // another client changed). Tells nothing but a question about another client's change.
+    int uploadTask(MonitorTask *copy);
     // "Upload failed", with the reason when the server's scheme could not be read.
     static QString uploadFailedText();
     int addTask(MonitorTask *task);
@@ -57,15 +61,14 @@ public:
     static MonitorTask *taskOf(const QTreeWidgetItem *item);
     // The window count of the default task for that many online channels.
     static int windowCountFor(int online);
-    // The list's own copy of the server's scheme, which its saves write and upload; what runs
-    // stays the facade's until an upload succeeds.
+    // The list's own copy of the server's scheme, with the tasks removed here taken out; its
+    // saves put what they send onto the server's scheme read again. What runs stays the
+    // facade's until an upload succeeds.
     XMLMonitorScheme *scheme() const { return m_pScheme; }
     // Whether a row holds what the server's scheme lacks: a working copy changed since the
     // task was read or uploaded, a task not uploaded yet, or a task removed here and not
     // uploaded.
     bool hasUnsavedEdits() const;
-    // The scheme as it is now is the server's (it was uploaded): no row holds edits of it.
-    void markUploaded();
 
 signals:
     void itemCreated();
@@ -96,8 +99,20 @@ private:
     // Gives a task whose id an earlier task of the scheme holds a new one.
     void takeOwnIds();
     bool hasEdits(const MonitorTask *copy) const;
-    // The printed form of each task of the scheme, by id, as the server holds it.
-    void rememberRead();
+    // The printed form of each task of the scheme, by id, as the server holds it; a task
+    // removed here, or one whose edits were kept over a new read, keeps the form its edit
+    // started from, so that a save sees what another client changed since.
+    void rememberRead(const QHash<int, QByteArray> &started = {});
+    // Whether the copy stands for a task the server held when the list read it.
+    bool readFromServer(const MonitorTask *copy) const;
+    // The rows follow the scheme read (or uploaded) now; `tell` for the notice of edits kept.
+    void follow(bool tell);
+    // Puts the working copies (and the tasks removed here, when `removals`) onto the server's
+    // scheme as it is now and uploads it; asks first where another client changed the same task
+    // since it was read. 1, 0 or -1 as uploadTask.
+    int uploadOnto(const QList<MonitorTask *> &copies, bool removals);
+    // An id that neither the scheme given, the list's scheme nor another row holds.
+    int freeTaskId(XMLMonitorScheme &onto, const MonitorTask *own) const;
 
     // Takes the facade's scheme as read into the list's copy.
     void copyReadScheme();

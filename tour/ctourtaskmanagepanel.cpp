@@ -840,31 +840,23 @@ int CTourTaskManagePanel::saveCurrentTask()
                               QMessageBox::Ok, this);
         return -1;
     }
-    emit taskNameChanged(name);
-    m_curTask->SetName(bytes.constData());
-    if (m_bNewTask) {
-        auto *task = new MonitorTask(0, "", 0);
-        task->CopyFrom(m_curTask);
-        if (m_taskList->addTask(task) == -1) {
-            delete task;
+    if (m_bNewTask ? !m_taskList->scheme() : !m_taskList->findTask(m_curTask->Id())) {
+        if (m_bNewTask)
             ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"), CInitLanguage::text("Tip.Create task failed!"),
                                   QMessageBox::Ok, this);
-            return 0;
-        }
-        m_curTask->SetId(task->Id());
-        // The task is in the document now: a later save, after a failed upload, finds it by id
-        // instead of taking it for a second new task of the same name.
-        m_bNewTask = false;
-        m_bModified = true;
-    } else if (MonitorTask *saved = m_taskList->findTask(m_curTask->Id())) {
-        saved->CopyFrom(m_curTask);
-    } else {
         // The document no longer holds the task: uploading it unchanged would lose the edit.
         return 0;
     }
-    if (CClient::instance()->saveMonitorProject(m_taskList->scheme()) < 0)
-        return 0;
-    m_taskList->markUploaded();
+    emit taskNameChanged(name);
+    m_curTask->SetName(bytes.constData());
+    // This task alone goes: other tasks' edits, new tasks and deletions wait for their own save.
+    const int sent = m_taskList->uploadTask(m_curTask);
+    // The task is in the document now: a later save, after a failed upload, finds it by id
+    // instead of taking it for a second new task of the same name.
+    if (m_curTask->Id() != -1)
+        m_bNewTask = false;
+    if (sent != 1)
+        return sent;
     m_bModified = false;
     m_bNewTask = false;
     return 1;

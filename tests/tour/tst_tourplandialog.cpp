@@ -218,6 +218,75 @@ private slots:
         QCOMPARE(dialog.hasUnsavedEdits(), answer == QMessageBox::Cancel);
     }
 
+    // A window deleted after the schedule dropped the plan of a task gone from the scheme, whose
+    // window was deleted and saved before: the close still asks, and the answer decides what
+    // the file and the list keep.
+    void deletionAfterADroppedPlanAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("save") << int(QMessageBox::Save);
+        QTest::newRow("discard") << int(QMessageBox::Discard);
+    }
+    void deletionAfterADroppedPlanAsks()
+    {
+        QFETCH(int, answer);
+        const auto restore = qScopeGuard([this] {
+            TourFixture::loadScheme(kDialogScheme);
+            ModalSeam::setAnswerer([this](const ModalRequest &) { return m_answer; });
+        });
+        CTourPlanGroup dialog;
+        dialog.updateTaskNames();
+        addWindow(dialog, "Morning", QTime(6, 0), QTime(7, 0));
+        addWindow(dialog, "Noon", QTime(8, 0), QTime(9, 0));
+        addWindow(dialog, "Noon", QTime(10, 0), QTime(11, 0));
+        child<QPushButton>(dialog, "saveAll")->click();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *table = child<QTableView>(dialog, "timePlanList");
+        auto clickDelete = [&](int row) {
+            table->scrollTo(rows(dialog)->index(row, 3));
+            const QRect cell = table->visualRect(rows(dialog)->index(row, 3));
+            QVERIFY(table->viewport()->rect().contains(cell.center()));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        };
+        auto shown = [&dialog] {
+            QStringList out;
+            for (int r = 0; r < rows(dialog)->rowCount(); ++r)
+                out << rows(dialog)->item(r, 0)->text() + ' ' + rows(dialog)->item(r, 1)->text();
+            return out;
+        };
+        // Morning's window deleted and saved; then Morning leaves the scheme and the schedule's
+        // walk drops its plan.
+        clickDelete(0);
+        child<QPushButton>(dialog, "saveAll")->click();
+        QVERIFY(!dialog.hasUnsavedEdits());
+        TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"2\">"
+                                "<Task id=\"2\" name=\"Noon\" windows=\"4\"/></Tasks></MonitorScheme>");
+        dialog.monitor()->tick();
+        QTRY_COMPARE(dialog.planNames()->count(), 1);
+        QCOMPARE(shown(), (QStringList{"Noon 08:00 - 09:00", "Noon 10:00 - 11:00"}));
+        // One deletion of Noon's first window, not saved.
+        clickDelete(0);
+        QCOMPARE(shown(), QStringList{"Noon 10:00 - 11:00"});
+
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([answer](const ModalRequest &r) {
+            return r.buttons.testFlag(QMessageBox::Discard) ? answer : int(QMessageBox::Ok);
+        });
+        QTest::mouseClick(dialog.findChild<CDialogTitle *>()->closeButton(), Qt::LeftButton);
+        QVERIFY(!ModalSeam::requests().isEmpty());
+        QCOMPARE(ModalSeam::requests().first().text, QStringLiteral("Tip.The scheduled tours have changes that are not saved. Save them?"));
+        QVERIFY(!dialog.isVisible());
+        QFile file(CTourPlanGroup::planFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray now = file.readAll();
+        QCOMPARE(now.contains("\"begin\": \"08:00\""), answer == QMessageBox::Discard);
+        QVERIFY(now.contains("\"begin\": \"10:00\""));
+        QCOMPARE(shown(), answer == QMessageBox::Discard ? (QStringList{"Noon 08:00 - 09:00", "Noon 10:00 - 11:00"})
+                                                         : QStringList{"Noon 10:00 - 11:00"});
+        QVERIFY(!dialog.hasUnsavedEdits());
+    }
+
     // Delete clicked on a row, and while "Really delete?" stands the schedule's walk follows the
     // scheme (a task gone, its plan's window with it) and lists the windows again, a row fewer
     // above: Yes deletes the window of the row clicked, not the one that moved into its place.

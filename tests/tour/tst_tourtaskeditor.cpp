@@ -303,12 +303,13 @@ private slots:
         QCOMPARE(ModalSeam::requests().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QVERIFY(!dialog->isVisible());
 
-        // Save uploads the whole scheme; the stand-in holds the new text.
+        // Save uploads the server's scheme with this task's edit; the stand-in holds the new
+        // text. The default task the list built is not this task: it stays the page's.
         m_panel->onSaveCurrnent();
         QCOMPARE(requestTexts().last(), QStringLiteral("Tip.Upload successfully!"));
         const QByteArray stored = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
         QVERIFY(stored.contains("<Channel id=\"D1002C02\" subStream=\"2\" timeSpan=\"65\" presetPos=\"0\" />"));
-        QVERIFY(stored.contains("name=\"Default Task\""));
+        QVERIFY(!stored.contains("name=\"Default Task\""));
         QVERIFY(!m_panel->hasUnsavedWork());
         m_panel->showTourGroupPlan();
         QVERIFY(dialog->isVisible());
@@ -1151,11 +1152,13 @@ private slots:
         // What the server holds now (with the default task the list builds for a scheme without
         // one, when the test runs alone).
         const QByteArray saved = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
-        // A fetch that fails says nothing of the server's scheme: it is not uploaded over either.
+        // A fetch that fails says nothing of the server's scheme: it is not uploaded over either,
+        // also when it is the save's own reading of it.
         CorsettControl::scriptDocumentCopy(P_CLIENT_DOC_MONITOR_SCHEME, P_CLIENT_ERR_NO_CONNECT);
         CClient::instance()->loadMonitorProject();
         QVERIFY(!CClient::instance()->monitorSchemeRead());
         ModalSeam::clearRequests();
+        CorsettControl::scriptDocumentCopy(P_CLIENT_DOC_MONITOR_SCHEME, P_CLIENT_ERR_NO_CONNECT);
         QTest::mouseClick(bottomButton("Monitor.SaveAll"), Qt::LeftButton);
         QCOMPARE(requestTexts().size(), 1);
         QVERIFY2(requestTexts().first().startsWith("Tip.Upload Failed!\n")

@@ -1,8 +1,13 @@
 // The tour task editor while the server's monitor scheme is read again: the task list follows
 // the tasks read, keeps the edits made here (and says so on the notice line), and the
-// highlighted task is the one the editors show and a save uploads.
+// highlighted task is the one the editors show and a save uploads. A save goes onto the
+// server's scheme as it is then: Save current sends its own task alone, and what another client
+// changed since the read stays, unless it is the same task and the operator says so.
 #include <QtTest>
+#include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTextCodec>
 #include <QToolButton>
@@ -14,6 +19,7 @@
 #include "ctourplantable.h"
 #include "ctourtasklist.h"
 #include "ctourtaskmanagepanel.h"
+#include "doubleclick.h"
 #include "fancymessagebox.h"
 #include "helper_tourfixture.h"
 #include "modalseam.h"
@@ -78,6 +84,64 @@ class TestTourTaskFollow : public QObject
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     }
 
+    QToolButton *bottomButton(const QString &text) const
+    {
+        for (QToolButton *b : m_panel->findChildren<QToolButton *>("BtnBottom"))
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+    void typeName(const QString &name)
+    {
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *e : list()->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                editor = e;
+        QVERIFY(editor);
+        editor->setText(name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // Depot's first window gets a channel, through the window.
+    void editDepot()
+    {
+        clickRow("Depot");
+        QCOMPARE(taskName(m_panel->currentTask()), QStringLiteral("Depot"));
+        m_panel->tabBar()->setCurrentIndex(1);
+        m_panel->addChannel(clienttest::findRow(m_panel->deviceList()->model(), "D1002C02"));
+        m_panel->tabBar()->setCurrentIndex(0);
+        QVERIFY(m_panel->hasUnsavedWork());
+    }
+    static QStringList serverTaskNames(const XMLMonitorScheme &server)
+    {
+        QStringList names;
+        for (int i = 0; i < server.TaskCount(); ++i)
+            names << taskName(server.TaskAt(i));
+        return names;
+    }
+    static QStringList tourMenu()
+    {
+        QStringList names;
+        const QList<QAction *> actions = CClient::instance()->tourPlanActions()->actions();
+        for (int i = 3; i < actions.size(); ++i)
+            names << actions.at(i)->text();
+        return names;
+    }
+    // What another client's save left on the server, unknown to this one.
+    QByteArray otherClientsScheme(const QString &change) const
+    {
+        QByteArray text = m_served;
+        text.replace("idCreator=\"2\"", "idCreator=\"3\"");
+        text.replace("</Tasks>", "<Task id=\"3\" name=\"Yard\" windows=\"1\"><Window wndNO=\"1\" /></Task></Tasks>");
+        if (change == QLatin1String("another task"))
+            text.replace("<Channel id=\"D1002C01\" subStream=\"2\" timeSpan=\"15\"", "<Channel id=\"D1002C01\" subStream=\"2\" timeSpan=\"45\"");
+        else if (change == QLatin1String("same task"))
+            text.replace("timeSpan=\"300\"", "timeSpan=\"99\"");
+        else if (change == QLatin1String("same task removed"))
+            text.remove(text.indexOf("<Task id=\"1\""), text.indexOf("</Task>") + 7 - text.indexOf("<Task id=\"1\""));
+        return text;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -115,22 +179,25 @@ private slots:
         QTest::addColumn<bool>("saveAll");        // else Save current
         QTest::addColumn<QStringList>("saved");   // the server's tasks after the save
         QTest::addColumn<QStringList>("savedDepot"); // Depot's first window on the server
+        QTest::addColumn<bool>("asked");      // Depot changed by the read and here: the save asks
         const QString bus = QString::fromUtf8("公交巡检");
         const QStringList read{"Depot", "Yard", "Default Task"};
+        // Save current sends its own task: the default task the list built stays the page's.
+        const QStringList served{"Depot", "Yard"};
         QTest::newRow("Depot highlighted, no edit")
-            << "Depot" << "" << read << "Depot" << QStringList{"D1004C01"} << false << false << read
-            << QStringList{"D1004C01"};
+            << "Depot" << "" << read << "Depot" << QStringList{"D1004C01"} << false << false << served
+            << QStringList{"D1004C01"} << false;
         QTest::newRow("a task gone on the server highlighted, no edit")
-            << bus << "" << read << "" << QStringList() << false << true << read << QStringList{"D1004C01"};
+            << bus << "" << read << "" << QStringList() << false << true << read << QStringList{"D1004C01"} << false;
         QTest::newRow("Depot edited")
             << "Depot" << "edit" << read << "Depot" << QStringList{"D1001C01", "D1001C02", "D1002C02"} << true << false
-            << read << QStringList{"D1001C01", "D1001C02", "D1002C02"};
+            << served << QStringList{"D1001C01", "D1001C02", "D1002C02"} << true;
         QTest::newRow("a task gone on the server edited")
             << bus << "edit" << (read + QStringList{bus}) << bus << QStringList{"D1002C01", "D1003C01", "D1002C02"}
-            << true << false << (read + QStringList{bus}) << QStringList{"D1004C01"};
+            << true << false << (served + QStringList{bus}) << QStringList{"D1004C01"} << false;
         QTest::newRow("Depot removed here, not uploaded")
             << "Default Task" << "remove Depot" << QStringList{"Yard", "Default Task"} << "Default Task" << QStringList()
-            << true << true << QStringList{"Yard", "Default Task"} << QStringList();
+            << true << true << QStringList{"Yard", "Default Task"} << QStringList() << true;
     }
     void listFollowsTheSchemeReadAgain()
     {
@@ -143,6 +210,7 @@ private slots:
         QFETCH(bool, saveAll);
         QFETCH(QStringList, saved);
         QFETCH(QStringList, savedDepot);
+        QFETCH(bool, asked);
 
         if (action == QLatin1String("remove Depot")) {
             list()->closeItem(list()->model()->index(rowOf("Depot"), 0));
@@ -179,11 +247,17 @@ private slots:
         QCOMPARE(FancyMessageBox::instance()->text(), kept ? QString::fromLatin1(kKeptNotice) : QString());
 
         ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([](const ModalRequest &r) {
+            return r.buttons.testFlag(QMessageBox::No) ? int(QMessageBox::Yes) : int(QMessageBox::Ok);
+        });
+        const auto answerOk = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
         if (saveAll) {
             m_panel->onSaveAll();
         } else {
             QCOMPARE(m_panel->saveCurrentTask(), 1);
         }
+        // The read changed Depot under the edit (or the removal) made here: the save asks first.
+        QCOMPARE(!ModalSeam::requests().isEmpty() && ModalSeam::requests().first().buttons.testFlag(QMessageBox::No), asked);
         QVERIFY(!ModalSeam::requests().isEmpty() || !saveAll);
         if (saveAll)
             QCOMPARE(ModalSeam::requests().last().text, QStringLiteral("Tip.Upload successfully!"));
@@ -194,6 +268,147 @@ private slots:
             names << taskName(server.TaskAt(i));
         QCOMPARE(names, saved);
         QCOMPARE(windowChannels(server.FindTask("Depot")), savedDepot);
+        QVERIFY(!m_panel->hasUnsavedWork());
+    }
+    // Another task's change made here and not saved (removed with its close mark, made new,
+    // renamed), then an edit of Depot and Save current: the server gets Depot's edit alone, not
+    // the other change nor the default task the list built; the tour menu keeps what the server
+    // holds, and the other change is still unsaved until Save all sends it.
+    void saveCurrentSendsItsOwnTaskAlone_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QStringList>("afterSaveAll");
+        const QString bus = QString::fromUtf8("公交巡检");
+        QTest::newRow("another task removed") << "removed" << QStringList{"Depot", "Default Task"};
+        QTest::newRow("a new task") << "new" << QStringList{"Depot", bus, "Default Task", "Yard"};
+        QTest::newRow("another task renamed") << "renamed" << QStringList{"Depot", "Bay", "Default Task"};
+    }
+    void saveCurrentSendsItsOwnTaskAlone()
+    {
+        QFETCH(QString, other);
+        QFETCH(QStringList, afterSaveAll);
+        const QString bus = QString::fromUtf8("公交巡检");
+        QWidget *vp = list()->viewport();
+        if (other == QLatin1String("removed")) {
+            const QRect mark = list()->visualRect(list()->model()->index(rowOf(bus), 1));
+            QTest::mouseMove(vp, mark.center());
+            QTest::mouseClick(vp, Qt::LeftButton, {}, mark.center());
+            QCOMPARE(rowOf(bus), -1);
+            QVERIFY(ModalSeam::requests().isEmpty());
+        } else if (other == QLatin1String("new")) {
+            const int placeholder = list()->topLevelItemCount() - 1;
+            clienttest::doubleClickAt(vp, list()->visualRect(list()->model()->index(placeholder, 0)).center());
+            typeName("Yard");
+            QVERIFY(rowOf("Yard") >= 0);
+        } else {
+            clickRow(bus);
+            clienttest::doubleClickAt(vp, list()->visualRect(list()->model()->index(rowOf(bus), 0)).center());
+            typeName("Bay");
+            QVERIFY(rowOf("Bay") >= 0);
+        }
+        editDepot();
+        ModalSeam::clearRequests();
+        QTest::mouseClick(bottomButton("Monitor.SaveCurrent"), Qt::LeftButton);
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, QStringLiteral("Tip.Upload successfully!"));
+
+        XMLMonitorScheme server;
+        QCOMPARE(server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
+        QCOMPARE(serverTaskNames(server), (QStringList{"Depot", bus}));
+        QCOMPARE(windowChannels(server.FindTask("Depot")), (QStringList{"D1001C01", "D1001C02", "D1002C02"}));
+        QCOMPARE(windowChannels(server.FindTaskById(2)), (QStringList{"D1002C01", "D1003C01"}));
+        QCOMPARE(tourMenu(), (QStringList{"Depot", bus}));
+        // The other change is still the page's, and the quit asks for it.
+        QVERIFY(m_panel->hasUnsavedWork());
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([](const ModalRequest &r) {
+            return r.buttons.testFlag(QMessageBox::Discard) ? int(QMessageBox::Cancel) : int(QMessageBox::Ok);
+        });
+        const auto answerOk = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        QVERIFY(!m_panel->settleEditsBeforeQuit());
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, QStringLiteral("Tip.There are unsaved touring configurations"));
+
+        // Save all sends it.
+        ModalSeam::clearRequests();
+        QTest::mouseClick(bottomButton("Monitor.SaveAll"), Qt::LeftButton);
+        QCOMPARE(ModalSeam::requests().last().text, QStringLiteral("Tip.Upload successfully!"));
+        QCOMPARE(server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
+        QCOMPARE(serverTaskNames(server), afterSaveAll);
+        QCOMPARE(windowChannels(server.FindTask("Depot")), (QStringList{"D1001C01", "D1001C02", "D1002C02"}));
+        QCOMPARE(tourMenu(), afterSaveAll);
+        QVERIFY(!m_panel->hasUnsavedWork());
+    }
+
+    // Depot edited here; meanwhile another client saved the scheme (Yard added, and another
+    // task, Depot itself or Depot's removal changed). The save reads the server's scheme again
+    // and puts Depot's edit onto it: what the other client changed elsewhere stays; a change of
+    // Depot itself is named in a question, and No uploads nothing.
+    void saveKeepsAnotherClientsChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("saveAll");
+        QTest::addColumn<int>("answer");    // to the question, when asked
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<int>("busDwell");  // the first dwell of 公交巡检 on the server after
+        QTest::addColumn<int>("depotDwell"); // the dwell of Depot's second window after; -1 none
+        for (bool all : {false, true}) {
+            const char *save = all ? "save all" : "save current";
+            QTest::addRow("%s, another task changed", save) << "another task" << all << int(QMessageBox::No) << false << 45 << 300;
+            QTest::addRow("%s, Depot changed, yes", save) << "same task" << all << int(QMessageBox::Yes) << true << 15 << 300;
+            QTest::addRow("%s, Depot changed, no", save) << "same task" << all << int(QMessageBox::No) << true << 15 << 99;
+            QTest::addRow("%s, Depot removed, yes", save) << "same task removed" << all << int(QMessageBox::Yes) << true << 15 << 300;
+            QTest::addRow("%s, Depot removed, no", save) << "same task removed" << all << int(QMessageBox::No) << true << 15 << -1;
+        }
+    }
+    void saveKeepsAnotherClientsChanges()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, saveAll);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(int, busDwell);
+        QFETCH(int, depotDwell);
+        editDepot();
+        const QByteArray others = otherClientsScheme(change);
+        P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, others.constData(), others.size());
+
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([answer](const ModalRequest &r) {
+            return r.buttons.testFlag(QMessageBox::Yes) && r.buttons.testFlag(QMessageBox::No) ? answer : int(QMessageBox::Ok);
+        });
+        const auto answerOk = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        QTest::mouseClick(bottomButton(saveAll ? "Monitor.SaveAll" : "Monitor.SaveCurrent"), Qt::LeftButton);
+
+        const QString question = CInitLanguage::text(
+            "Tip.Another client changed these tour tasks on the server since they were read (%1). Save the changes made here over them?").arg("Depot");
+        QStringList texts;
+        for (const ModalRequest &r : ModalSeam::requests())
+            texts << r.text;
+        const bool uploaded = !asked || answer == QMessageBox::Yes;
+        QStringList told;
+        if (asked)
+            told << question;
+        if (uploaded)
+            told << QStringLiteral("Tip.Upload successfully!");
+        QCOMPARE(texts, told);
+        const QByteArray held = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        if (!uploaded) {
+            QCOMPARE(held, others);
+            QVERIFY(m_panel->hasUnsavedWork());
+            return;
+        }
+        XMLMonitorScheme server;
+        QCOMPARE(server.Parse(held.constData()), 0);
+        // The other client's Yard stays, and so does its change of another task.
+        QVERIFY(server.FindTask("Yard"));
+        QCOMPARE(server.FindTaskById(2)->Window(0)->Channel(0)->timeSpan, busDwell);
+        const MonitorTask *depot = server.FindTask("Depot");
+        QVERIFY(depot);
+        QCOMPARE(windowChannels(depot), (QStringList{"D1001C01", "D1001C02", "D1002C02"}));
+        QCOMPARE(depot->Window(1)->Channel(0)->timeSpan, depotDwell);
+        QCOMPARE(bool(server.FindTask("Default Task")), saveAll);
+        QCOMPARE(tourMenu(), serverTaskNames(server));
         QVERIFY(!m_panel->hasUnsavedWork());
     }
 };
