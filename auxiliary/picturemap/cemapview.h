@@ -84,6 +84,8 @@ protected:
 
 private:
     void showScene(CMapScene *scene, const QPointF &center);
+    // The overview takes the shown map's picture with the view's rectangle on it.
+    void showOnThumbnail(const QPixmap &picture);
     void setCurrentPicture(CMapScene *scene);
     double thumbnailScale() const;
 

@@ -60,6 +60,8 @@ private slots:
     void markerDragLeavesTheCentre_data();
     void markerDragLeavesTheCentre();
     void thumbnailRectangle();
+    void thumbnailFollowsAMapSwitch_data();
+    void thumbnailFollowsAMapSwitch();
     void thumbnailClickMovesView();
     void thumbnailToggle();
     void thumbnailFollowsTheViewsShape_data();
@@ -222,6 +224,8 @@ void TestMapView::zoomWithoutPicture()
     QCOMPARE(zoomed.count(), 0);
 }
 
+// Turns of the wheel on the map, as the window gets them: a notch (120) away from the user
+// zooms in one step, toward the user out one step, and a finer wheel's parts add up to a notch.
 void TestMapView::wheel_data()
 {
     QTest::addColumn<int>("delta");
@@ -336,6 +340,48 @@ void TestMapView::thumbnailRectangle()
     // Aspect of the view: 1000 x 400 gives 80.
     thumb.setAspect(0.4);
     QCOMPARE(thumb.thumbHeight(), 80);
+}
+
+void TestMapView::thumbnailFollowsAMapSwitch_data()
+{
+    QTest::addColumn<bool>("withCentre");
+    QTest::newRow("shown from the list") << false;
+    QTest::newRow("switched to at a place") << true;
+}
+
+// Zoomed in on one map, the operator switches to a map of another size: the overview's
+// rectangle is the view's on the new map, its size at the kept zoom and its place at the new
+// centre, without a pan first.
+void TestMapView::thumbnailFollowsAMapSwitch()
+{
+    QFETCH(bool, withCentre);
+    CEMapView view(false, nullptr);
+    CPictureMapDocument doc;
+    loadDemo(view, doc); // M1: 800 x 600
+    QTRY_VERIFY(!view.scenes().value("M2")->picture().isNull()); // M2: 640 x 480
+    CThumbnail *thumb = view.thumbnail();
+    thumb->toggle()->click();
+    slider(view)->setValue(60);
+    QCOMPARE(int(view.zoom()), 60);
+    view.translateto(QPoint(500, 400));
+    const QPoint onM1 = thumb->rectCorner(2);
+    const QPoint placeOnM1 = thumb->offset();
+
+    if (withCentre)
+        QVERIFY(view.switchMapScene(QStringLiteral("M2"), QPointF(200, 150)));
+    else
+        view.showMap(QStringLiteral("M2"));
+    const QPoint centre = withCentre ? QPoint(200, 150) : QPoint(320, 240);
+    QCOMPARE(view.center(), centre);
+    QCOMPARE(int(view.zoom()), 60);
+    const int th = thumb->thumbHeight();
+    const double spans = 640 * std::pow(1.125, 10) / view.width();
+    const QPoint corner(int(200 / spans), int(th / spans));
+    QCOMPARE(thumb->rectCorner(2), corner);
+    QVERIFY(corner != onM1);
+    QCOMPARE(thumb->offset(), QPoint(int(centre.x() * 200.0 / 640 - corner.x() / 2),
+                                     int(centre.y() * double(th) / 480 - corner.y() / 2)));
+    QVERIFY(thumb->offset() != placeOnM1);
 }
 
 void TestMapView::thumbnailClickMovesView()
