@@ -362,7 +362,13 @@ void CEMapView::on_zoomChanged(int val)
 
 void CEMapView::wheelEvent(QWheelEvent *event)
 {
-    m_ui->slider->setValue(int(m_zoom - event->angleDelta().y() / 120.0));
+    // A notch is 120; a finer wheel's parts add up to one. Away from the user zooms in.
+    m_wheelDelta += event->angleDelta().y();
+    const int steps = m_wheelDelta / 120;
+    m_wheelDelta -= steps * 120;
+    if (steps != 0)
+        m_ui->slider->setValue(int(m_zoom) + steps);
+    event->accept();
 }
 
 void CEMapView::mousePressEvent(QMouseEvent *event)

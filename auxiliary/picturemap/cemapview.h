@@ -91,6 +91,8 @@ private:
 
     Ui_ContralPanel *m_ui = nullptr;
     double m_zoom = 50;
+    // Wheel turns not yet a whole notch (120), kept until they add up to one.
+    int m_wheelDelta = 0;
     QMap<QString, CMapScene *> m_scenes;
     QPixmap *m_currentPicture = nullptr;
     QWidget *m_panel = nullptr;

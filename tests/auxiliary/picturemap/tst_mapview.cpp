@@ -17,13 +17,6 @@
 
 namespace {
 
-class WheelView : public CEMapView
-{
-public:
-    WheelView() : CEMapView(false, nullptr) {}
-    using CEMapView::wheelEvent;
-};
-
 // Widgets of the panel and the editor by their object names.
 template <typename T = QWidget>
 T *child(QWidget *parent, const char *name)
@@ -228,25 +221,36 @@ void TestMapView::zoomWithoutPicture()
 // zooms in one step, toward the user out one step, and a finer wheel's parts add up to a notch.
 void TestMapView::wheel_data()
 {
-    QTest::addColumn<int>("delta");
+    QTest::addColumn<QList<int>>("deltas");
     QTest::addColumn<int>("zoom");
-    QTest::newRow("half a notch away") << 60 << 49;
-    QTest::newRow("half a notch toward") << -60 << 50;
-    QTest::newRow("one notch toward") << -120 << 51;
-    QTest::newRow("three notches away") << 360 << 47;
+    QTest::newRow("one notch away") << QList<int>{120} << 51;
+    QTest::newRow("one notch toward") << QList<int>{-120} << 49;
+    QTest::newRow("three notches away") << QList<int>{360} << 53;
+    QTest::newRow("half a notch away") << QList<int>{60} << 50;
+    QTest::newRow("half a notch toward") << QList<int>{-60} << 50;
+    QTest::newRow("two halves away") << QList<int>{60, 60} << 51;
+    QTest::newRow("two halves toward") << QList<int>{-60, -60} << 49;
+    QTest::newRow("eight eighths of a notch away") << QList<int>{15, 15, 15, 15, 15, 15, 15, 15} << 51;
+    QTest::newRow("half away, half back") << QList<int>{60, -60} << 50;
+    QTest::newRow("a notch and a half toward, then half") << QList<int>{-180, -60} << 48;
 }
 
 void TestMapView::wheel()
 {
-    QFETCH(int, delta);
+    QFETCH(QList<int>, deltas);
     QFETCH(int, zoom);
-    WheelView view;
+    CEMapView view(false, nullptr);
     CPictureMapDocument doc;
     loadDemo(view, doc);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
     const QPointF before = view.mapToScene(view.viewport()->rect().center());
-    QWheelEvent event(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    view.wheelEvent(&event);
+    const QPoint at = view.viewport()->rect().center();
+    for (int delta : deltas) {
+        QWheelEvent event(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &event);
+    }
     QCOMPARE(int(view.zoom()), zoom);
     QCOMPARE(slider(view)->value(), zoom);
     if (zoom == 50)
