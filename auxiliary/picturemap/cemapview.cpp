@@ -362,12 +362,12 @@ void CEMapView::on_zoomChanged(int val)
 
 void CEMapView::wheelEvent(QWheelEvent *event)
 {
-    // A notch is 120; a finer wheel's parts add up to one. Away from the user zooms in.
+    // A notch is 120; a finer wheel's parts add up to one. Away from the user zooms out.
     m_wheelDelta += event->angleDelta().y();
     const int steps = m_wheelDelta / 120;
     m_wheelDelta -= steps * 120;
     if (steps != 0)
-        m_ui->slider->setValue(int(m_zoom) + steps);
+        m_ui->slider->setValue(int(m_zoom) - steps);
     event->accept();
 }
 

@@ -218,21 +218,21 @@ void TestMapView::zoomWithoutPicture()
 }
 
 // Turns of the wheel on the map, as the window gets them: a notch (120) away from the user
-// zooms in one step, toward the user out one step, and a finer wheel's parts add up to a notch.
+// zooms out one step, toward the user in one step, and a finer wheel's parts add up to a notch.
 void TestMapView::wheel_data()
 {
     QTest::addColumn<QList<int>>("deltas");
     QTest::addColumn<int>("zoom");
-    QTest::newRow("one notch away") << QList<int>{120} << 51;
-    QTest::newRow("one notch toward") << QList<int>{-120} << 49;
-    QTest::newRow("three notches away") << QList<int>{360} << 53;
+    QTest::newRow("one notch away") << QList<int>{120} << 49;
+    QTest::newRow("one notch toward") << QList<int>{-120} << 51;
+    QTest::newRow("three notches away") << QList<int>{360} << 47;
     QTest::newRow("half a notch away") << QList<int>{60} << 50;
     QTest::newRow("half a notch toward") << QList<int>{-60} << 50;
-    QTest::newRow("two halves away") << QList<int>{60, 60} << 51;
-    QTest::newRow("two halves toward") << QList<int>{-60, -60} << 49;
-    QTest::newRow("eight eighths of a notch away") << QList<int>{15, 15, 15, 15, 15, 15, 15, 15} << 51;
+    QTest::newRow("two halves away") << QList<int>{60, 60} << 49;
+    QTest::newRow("two halves toward") << QList<int>{-60, -60} << 51;
+    QTest::newRow("eight eighths of a notch away") << QList<int>{15, 15, 15, 15, 15, 15, 15, 15} << 49;
     QTest::newRow("half away, half back") << QList<int>{60, -60} << 50;
-    QTest::newRow("a notch and a half toward, then half") << QList<int>{-180, -60} << 48;
+    QTest::newRow("a notch and a half toward, then half") << QList<int>{-180, -60} << 52;
 }
 
 void TestMapView::wheel()
