@@ -1,6 +1,7 @@
 #include "cbroadcastdlg.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTextCodec>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
@@ -25,6 +27,7 @@
 #include "cdevicemanager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
+#include "cmyfilterproxymodel.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
 #include "corsett.h"
@@ -41,6 +44,8 @@ Q_LOGGING_CATEGORY(lcBroadcast, "client.liveview.broadcast")
 namespace {
 
 bool g_running = false;
+// The volume the SDK took last, from whichever dialog; -1 before it took one.
+int g_volume = -1;
 QString g_converter = QStringLiteral("ffmpeg");
 
 // The converter's command line, terminator included, fits this many UTF-16 units.
@@ -174,7 +179,7 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
 
     connect(m_filter, SIGNAL(filterChanged(QString)), this, SLOT(onFilterChanged(QString)));
     connect(this, SIGNAL(filterChanged(QString)), m_tree, SLOT(searchActived(QString)));
-    connect(m_tree, SIGNAL(clicked(QModelIndex)), this, SLOT(onClickTree(QModelIndex)));
+    connect(m_tree, SIGNAL(clicked(QModelIndex)), this, SLOT(onTreeClicked(QModelIndex)));
     connect(model, SIGNAL(itemChanged(QStandardItem*)), this, SLOT(treeItemChanged(QStandardItem*)));
     connect(m_btnBrowse, SIGNAL(clicked()), this, SLOT(onBrowse()));
     connect(m_btnStart, SIGNAL(clicked(bool)), this, SLOT(onStartBroadcast(bool)));
@@ -184,6 +189,7 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
     connect(m_spinVolume, SIGNAL(valueChanged(int)), m_sliderVolume, SLOT(setValue(int)));
     connect(m_cmbType, SIGNAL(currentIndexChanged(int)), this, SLOT(onBroadcastTypeCurrentIndexChanged(int)));
     m_spinVolume->setValue(60);
+    takeTicksShown();
 
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QSize s = screen->size();
@@ -191,7 +197,13 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
     }
 }
 
-CBroadcastDlg::~CBroadcastDlg() = default;
+CBroadcastDlg::~CBroadcastDlg()
+{
+    m_conversion.reset();
+    // The SDK reads the file only while this dialog's broadcast runs.
+    if (!isBroadcasting())
+        forgetSoundFile();
+}
 
 bool CBroadcastDlg::isRunning()
 {
@@ -298,7 +310,10 @@ CBroadcastDlg::SoundFile CBroadcastDlg::soundFileFor(const QString &path)
     const QString folder = base.isEmpty() ? QString() : platform::makePrivateFolder(base + QStringLiteral("/broadcast"));
     if (folder.isEmpty())
         return sound;
-    const QString out = folder + QStringLiteral("/sound.pcm");
+    // A file of this conversion's own: the other box's dialog converts beside it, and a
+    // broadcast may still read the one before.
+    static int serial = 0;
+    const QString out = folder + QStringLiteral("/sound-%1-%2.pcm").arg(QCoreApplication::applicationPid()).arg(++serial);
     QFile::remove(out);
 
     const QStringList args{QStringLiteral("-nostdin"), QStringLiteral("-i"), info.absoluteFilePath(),
@@ -345,6 +360,9 @@ void CBroadcastDlg::onStartBroadcast(bool)
         return;
     }
     // The conversion runs beside the program, which goes on drawing every picture meanwhile.
+    // This dialog's file before is no longer broadcast (Start is only offered while idle).
+    forgetSoundFile();
+    m_soundFile = sound.pcm;
     const QString pcm = sound.pcm;
     m_conversion = platform::launcher()->start(sound.program, sound.arguments,
                                                [this, pcm](int code) { conversionEnded(code, pcm); });
@@ -357,6 +375,7 @@ void CBroadcastDlg::conversionEnded(int code, const QString &pcm)
     const std::unique_ptr<platform::RunningProgram> ended = std::move(m_conversion);
     showConverting(false);
     if (code != 0 || !QFileInfo::exists(pcm)) {
+        forgetSoundFile();
         warn("Tip.Audio file conversion failed");
         return;
     }
@@ -373,10 +392,18 @@ void CBroadcastDlg::conversionEnded(int code, const QString &pcm)
     startBroadcast(pcm);
 }
 
+void CBroadcastDlg::forgetSoundFile()
+{
+    if (!m_soundFile.isEmpty())
+        QFile::remove(m_soundFile);
+    m_soundFile.clear();
+}
+
 void CBroadcastDlg::showConverting(bool on)
 {
     m_lbConverting->setVisible(on);
-    m_btnStart->setEnabled(!on && !g_running);
+    // What this dialog can do: a start beside another dialog's broadcast is answered with why not.
+    m_btnStart->setEnabled(!on && !isBroadcasting());
     m_btnStop->setEnabled(on || isBroadcasting());
     m_cmbType->setEnabled(!on);
     m_btnBrowse->setEnabled(!on);
@@ -404,6 +431,9 @@ void CBroadcastDlg::startBroadcast(const QString &pcm)
         if (addressOf(t.first, t.second).status <= 0 || !addToBroadcast(t))
             notAdded << targetName(t.first, t.second);
     }
+    // The volume this dialog shows, where the other box's dialog set another since.
+    if (m_spinVolume->value() != g_volume)
+        onVolumeChange(m_spinVolume->value());
     const QByteArray path = m_nBroadcastType == 1 ? QFile::encodeName(pcm) : QByteArray();
     const int result = P_Client_StartTalkBroadcast(P_Client_AudioType(m_nBroadcastType), path.constData());
     qCDebug(lcBroadcast, "start: %d\n", result);
@@ -442,6 +472,7 @@ void CBroadcastDlg::onStopBroadcast(bool)
     if (m_conversion) {
         // Cancelled: the converter ends and nothing starts.
         m_conversion.reset();
+        forgetSoundFile();
         showConverting(false);
         return;
     }
@@ -507,8 +538,10 @@ void CBroadcastDlg::onClickTree(QModelIndex curIndex)
             const Address a = addressOf(kind, id);
             if (m_added.contains(node)
                 && P_Client_RemoveDevFromTalkBroadcast(a.deviceId.constData(), a.channel) < 0) {
-                // Refused: the camera still gets the sound, so it stays a target (a later untick
-                // tries again) and the operator learns it.
+                // Refused: the camera still gets the sound, so it stays a target, its box shows
+                // it ticked again (a later untick tries again) and the operator learns it.
+                if (QStandardItem *item = sourceItem(curIndex))
+                    item->setCheckState(Qt::Checked);
                 ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text("System.Prompt"),
                                       CInitLanguage::text(LANGKEY("Tip.Broadcast targets not removed"))
                                           + QLatin1Char('\n') + targetName(kind, id),
@@ -543,6 +576,40 @@ void CBroadcastDlg::onClickTree(QModelIndex curIndex)
             CInitLanguage::text(LANGKEY("Tip.Broadcast targets not added")), targetName(kind, id)));
     else if (!addToBroadcast(node))
         warnNotAdded({targetName(kind, id)});
+}
+
+void CBroadcastDlg::takeTicksShown()
+{
+    std::function<void(QStandardItem *)> take = [&](QStandardItem *parent) {
+        for (int i = 0; i < parent->rowCount(); ++i) {
+            QStandardItem *item = parent->child(i);
+            if (item->isCheckable()) {
+                m_checks.insert({item->data(NodeKindRole).toInt(), item->data(NodeIdRole).toString()}, item->checkState());
+                if (item->checkState() == Qt::Checked)
+                    onClickTree(item->index());
+            }
+            take(item);
+        }
+    };
+    take(CClient::instance()->broadcastTreeModel()->invisibleRootItem());
+}
+
+void CBroadcastDlg::onTreeClicked(QModelIndex index)
+{
+    // A click on a box has been taken with the tick it changed: one click, one ask.
+    const QPair<int, QString> node(index.data(NodeKindRole).toInt(), index.data(NodeIdRole).toString());
+    if (m_tickedByView == node) {
+        m_tickedByView = {};
+        return;
+    }
+    onClickTree(index);
+}
+
+QStandardItem *CBroadcastDlg::sourceItem(const QModelIndex &index) const
+{
+    const QStandardItemModel *model = CClient::instance()->broadcastTreeModel();
+    const QModelIndex source = index.model() == m_tree->model() ? m_tree->filterProxy()->mapToSource(index) : index;
+    return source.model() == model ? model->itemFromIndex(source) : nullptr;
 }
 
 bool CBroadcastDlg::addToBroadcast(const QPair<int, QString> &target)
@@ -631,10 +698,15 @@ void CBroadcastDlg::onDeviceStatusChanged(QString deviceId, int status)
 
 void CBroadcastDlg::onVolumeChange(int nDB)
 {
+    // The other box's dialog broadcasts: its volume is what the cameras hear. This one's is
+    // sent at its own start.
+    if (g_running && !m_broadcasting)
+        return;
     const int result = P_Client_VolumeControl(nDB);
     qCDebug(lcBroadcast, "%d \n", nDB);
     if (result >= 0) {
         m_volume = nDB;
+        g_volume = nDB;
         return;
     }
     // Refused: told on the notice line (a drag sends many values), and the controls go back to
@@ -668,10 +740,30 @@ void CBroadcastDlg::treeItemChanged(QStandardItem *item)
     // A box set to show its cameras' ticks changes none of them.
     if (state == before || m_followingChildren)
         return;
+    // The operator's click in a tree acts on what that tree shows: a device's click ticks or
+    // unticks the cameras its filter leaves in sight, and only the clicked tree passes it down.
+    // Every other box changed on the way (by that tree, or the boxes above set by either
+    // dialog) is taken as it comes.
+    const CMyFilterProxyModel *setter = CMyFilterProxyModel::tickSetter();
+    const bool own = setter && setter == m_tree->filterProxy()
+        && item->index() == CMyFilterProxyModel::tickedSource();
+    if (own) {
+        m_tickedByView = node;
+        QTimer::singleShot(0, this, [this, node] {
+            if (m_tickedByView == node)
+                m_tickedByView = {};
+        });
+    }
     if (item->isUserTristate() || item->isAutoTristate()) {
         const Qt::CheckState state = item->checkState();
-        if (state == Qt::Checked || state == Qt::Unchecked)
-            treeItem_checkAllChild(item, state == Qt::Checked);
+        if (state == Qt::Checked || state == Qt::Unchecked) {
+            if (setter && !own) {
+                onClickTree(item->index());
+            } else {
+                const QScopedValueRollback<const CMyFilterProxyModel *> shown(m_shownBy, setter);
+                treeItem_checkAllChild(item, state == Qt::Checked);
+            }
+        }
     }
     // The boxes above show what their cameras are: ticked, half ticked or not.
     treeItem_CheckChildChanged(item);
@@ -679,24 +771,28 @@ void CBroadcastDlg::treeItemChanged(QStandardItem *item)
 
 void CBroadcastDlg::treeItem_checkAllChild(QStandardItem *item, bool check)
 {
-    if (!item)
-        return;
-    for (int i = 0; i < item->rowCount(); ++i)
-        treeItem_checkAllChild_recursion(item->child(i), check);
-    if (item->isCheckable()) {
-        item->setCheckState(check ? Qt::Checked : Qt::Unchecked);
-        onClickTree(item->index());
-    }
+    treeItem_checkAllChild_recursion(item, check);
 }
 
 void CBroadcastDlg::treeItem_checkAllChild_recursion(QStandardItem *item, bool check)
 {
     if (!item)
         return;
-    for (int i = 0; i < item->rowCount(); ++i)
-        treeItem_checkAllChild_recursion(item->child(i), check);
+    // Rows the clicked tree's filter hides keep their ticks.
+    for (int i = 0; i < item->rowCount(); ++i) {
+        QStandardItem *child = item->child(i);
+        if (!m_shownBy || m_shownBy->shows(child->index()))
+            treeItem_checkAllChild_recursion(child, check);
+    }
     if (item->isCheckable()) {
-        item->setCheckState(check ? Qt::Checked : Qt::Unchecked);
+        // A box whose cameras kept other ticks (hidden, or refused) shows what they are.
+        Qt::CheckState state = check ? Qt::Checked : Qt::Unchecked;
+        if (item->rowCount() > 0)
+            state = checkSibling(item->child(0));
+        {
+            const QScopedValueRollback<bool> following(m_followingChildren, state != (check ? Qt::Checked : Qt::Unchecked));
+            item->setCheckState(state);
+        }
         onClickTree(item->index());
     }
 }

@@ -8,6 +8,7 @@
 #include "ctitlebar.h"
 
 class CBroadcastDlg;
+class CMyFilterProxyModel;
 class CMyFilterTreeView;
 class FilterWidget;
 class QComboBox;
@@ -51,7 +52,7 @@ public:
     static void setConverterProgram(const QString &program);
     static QString converterProgram();
     // What broadcasting a chosen file takes: a PCM file as it is, or an MP3 converted into the
-    // per-user temporary folder by the converter program.
+    // per-user temporary folder by the converter program, into a file of that conversion alone.
     struct SoundFile
     {
         QString pcm;          // the file to broadcast
@@ -113,11 +114,23 @@ private:
     void startBroadcast(const QString &pcm);
     void conversionEnded(int code, const QString &pcm);
     void showConverting(bool on);
+    // The tree's click on a row: what a click on its box changed has been taken already.
+    Q_SLOT void onTreeClicked(QModelIndex index);
+    // The cameras ticked in the other box's dialog before this one was built are its targets too.
+    void takeTicksShown();
+    // The model's item of an index of the tree or of the model.
+    QStandardItem *sourceItem(const QModelIndex &index) const;
+    // Removes the file this dialog's last conversion wrote.
+    void forgetSoundFile();
 
     CBroadcastDlgLogoTitle *m_title = nullptr;
     FilterWidget *m_filter = nullptr;
     CMyFilterTreeView *m_tree = nullptr;
     bool m_followingChildren = false; // the boxes above a changed one are being set
+    // While a click in this tree passes its tick down: the tree's filter, whose hidden rows keep theirs.
+    const CMyFilterProxyModel *m_shownBy = nullptr;
+    // The node whose box this tree's click has just ticked or unticked.
+    QPair<int, QString> m_tickedByView;
     QString m_strFile;
     QComboBox *m_cmbType = nullptr;
     QLabel *m_lbFile = nullptr;
@@ -130,6 +143,8 @@ private:
     QSpinBox *m_spinVolume = nullptr;
     QLabel *m_lbConverting = nullptr;
     std::unique_ptr<platform::RunningProgram> m_conversion;
+    // The file this dialog's last conversion wrote (each conversion has its own).
+    QString m_soundFile;
     int32_t m_nBroadcastType = 1;
     // The volume the SDK took last; -1 before it took one.
     int m_volume = -1;

@@ -95,7 +95,8 @@ bool CInputDialog::eventFilter(QObject *watched, QEvent *event)
 
 void CInputDialog::accept()
 {
-    if (ui->leText->text().isEmpty()) {
+    // A name of blanks only names nothing either.
+    if (ui->leText->text().trimmed().isEmpty()) {
         CInitLanguage *lang = CInitLanguage::instance();
         ModalSeam::messageBox(QMessageBox::Warning, lang->translate(QStringLiteral("System.Prompt")),
                               lang->translate(QStringLiteral("Tip.Scheme name can't be empty")),

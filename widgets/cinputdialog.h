@@ -1,5 +1,5 @@
 #pragma once
-// Asks for one line of text (a scheme name): refuses an empty answer and the characters
+// Asks for one line of text (a scheme name): refuses an empty or blank answer and the characters
 // a file name cannot hold.
 #include <QDialog>
 #include <QLineEdit>

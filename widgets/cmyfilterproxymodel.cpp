@@ -16,6 +16,40 @@ void CMyFilterProxyModel::setFilterRegExp(const QRegExp &rx)
     QSortFilterProxyModel::setFilterRegExp(rx);
 }
 
+namespace {
+const CMyFilterProxyModel *g_tickSetter = nullptr;
+QPersistentModelIndex g_ticked;
+}
+
+bool CMyFilterProxyModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole)
+        return QSortFilterProxyModel::setData(index, value, role);
+    const CMyFilterProxyModel *setterBefore = g_tickSetter;
+    const QPersistentModelIndex tickedBefore = g_ticked;
+    g_tickSetter = this;
+    g_ticked = mapToSource(index);
+    const bool done = QSortFilterProxyModel::setData(index, value, role);
+    g_tickSetter = setterBefore;
+    g_ticked = tickedBefore;
+    return done;
+}
+
+const CMyFilterProxyModel *CMyFilterProxyModel::tickSetter()
+{
+    return g_tickSetter;
+}
+
+QModelIndex CMyFilterProxyModel::tickedSource()
+{
+    return g_ticked;
+}
+
+bool CMyFilterProxyModel::shows(const QModelIndex &sourceIndex) const
+{
+    return sourceIndex.isValid() && sourceIndex.model() == sourceModel() && mapFromSource(sourceIndex).isValid();
+}
+
 int CMyFilterProxyModel::nodeType(const QModelIndex &index)
 {
     return index.sibling(index.row(), 0).data(NodeTypeRole).toInt();

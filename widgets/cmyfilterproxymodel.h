@@ -26,6 +26,16 @@ public:
     // The node type under role 260 of column 0; 0 when absent.
     static int nodeType(const QModelIndex &index);
 
+    // A tick set through a view (the operator's click or key on a box) passes here; while it is
+    // set (and whatever its change sets on the way), tickSetter() names the proxy of that view
+    // and tickedSource() the source index of the box, else they are null and invalid. Ticks the
+    // program sets on the items themselves do not pass here.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    static const CMyFilterProxyModel *tickSetter();
+    static QModelIndex tickedSource();
+    // The row of the source index passes the filter, and so do the rows above it.
+    bool shows(const QModelIndex &sourceIndex) const;
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
     // The plain name rule: column 0's display text holds a match of the expression.

@@ -146,8 +146,18 @@ void CEMapView::showMap(const QString &id)
     m_center = QPoint(scene->picture().width() / 2, scene->picture().height() / 2);
     moveCenter(m_center);
     m_currentScene = scene;
-    m_thumbnail->setPixmap(scene->picture());
+    showOnThumbnail(scene->picture());
     m_thumbnail->setItems(scene->items());
+}
+
+void CEMapView::showOnThumbnail(const QPixmap &picture)
+{
+    m_thumbnail->setPixmap(picture);
+    // The view's rectangle on the new map: its size at the kept zoom, its place at the new centre.
+    if (m_currentPicture && !picture.isNull() && width() > 0)
+        m_thumbnail->scaled(thumbnailScale());
+    m_thumbnail->translate(m_center);
+    m_thumbnail->update();
 }
 
 bool CEMapView::switchMapScene(TiXmlElement *mapSource)
@@ -165,7 +175,7 @@ bool CEMapView::switchMapScene(TiXmlElement *mapSource)
     } else {
         setMapScene(mapSource, true, true);
     }
-    m_thumbnail->setPixmap(m_currentPicture ? *m_currentPicture : QPixmap());
+    showOnThumbnail(m_currentPicture ? *m_currentPicture : QPixmap());
     if (m_currentScene)
         m_thumbnail->setItems(m_currentScene->items());
     return true;
@@ -181,7 +191,7 @@ void CEMapView::showScene(CMapScene *scene, const QPointF &center)
     else
         m_center = center.toPoint();
     moveCenter(m_center);
-    m_thumbnail->setPixmap(scene->picture());
+    showOnThumbnail(scene->picture());
     m_thumbnail->setItems(scene->items());
 }
 
@@ -352,7 +362,13 @@ void CEMapView::on_zoomChanged(int val)
 
 void CEMapView::wheelEvent(QWheelEvent *event)
 {
-    m_ui->slider->setValue(int(m_zoom - event->angleDelta().y() / 120.0));
+    // A notch is 120; a finer wheel's parts add up to one. Away from the user zooms out.
+    m_wheelDelta += event->angleDelta().y();
+    const int steps = m_wheelDelta / 120;
+    m_wheelDelta -= steps * 120;
+    if (steps != 0)
+        m_ui->slider->setValue(int(m_zoom) - steps);
+    event->accept();
 }
 
 void CEMapView::mousePressEvent(QMouseEvent *event)

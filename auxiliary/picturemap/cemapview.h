@@ -84,11 +84,15 @@ protected:
 
 private:
     void showScene(CMapScene *scene, const QPointF &center);
+    // The overview takes the shown map's picture with the view's rectangle on it.
+    void showOnThumbnail(const QPixmap &picture);
     void setCurrentPicture(CMapScene *scene);
     double thumbnailScale() const;
 
     Ui_ContralPanel *m_ui = nullptr;
     double m_zoom = 50;
+    // Wheel turns not yet a whole notch (120), kept until they add up to one.
+    int m_wheelDelta = 0;
     QMap<QString, CMapScene *> m_scenes;
     QPixmap *m_currentPicture = nullptr;
     QWidget *m_panel = nullptr;

@@ -139,6 +139,24 @@ class TestBroadcastDlg : public QObject
         return started.isEmpty() ? QString() : started.last().section(QLatin1Char(','), 1);
     }
 
+    // Clicks the check box of the node's row in the dialog's tree, as a person does; false when
+    // the tree does not show the row.
+    static bool clickBox(CBroadcastDlg &dlg, const QString &id)
+    {
+        QTreeView *tree = dlg.deviceTree();
+        const QModelIndex at = qobject_cast<QAbstractProxyModel *>(tree->model())->mapFromSource(item(id)->index());
+        if (!at.isValid())
+            return false;
+        tree->scrollTo(at);
+        QStyleOptionViewItem opt;
+        opt.initFrom(tree);
+        opt.rect = tree->visualRect(at);
+        opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QPoint box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, tree).center();
+        QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, {}, tree->viewport()->mapTo(&dlg, box));
+        return true;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -262,22 +280,9 @@ private slots:
         dlg.typeBox()->setCurrentIndex(1);
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-        QTreeView *tree = dlg.deviceTree();
-        tree->expandAll();
-        const auto viewIndex = [tree](const QString &id) {
-            return qobject_cast<QAbstractProxyModel *>(tree->model())->mapFromSource(item(id)->index());
-        };
-        for (const QString &id : clicks) {
-            const QModelIndex at = viewIndex(id);
-            QVERIFY2(at.isValid(), qPrintable(id));
-            tree->scrollTo(at);
-            QStyleOptionViewItem opt;
-            opt.initFrom(tree);
-            opt.rect = tree->visualRect(at);
-            opt.features |= QStyleOptionViewItem::HasCheckIndicator;
-            const QPoint box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, tree).center();
-            QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, {}, tree->viewport()->mapTo(&dlg, box));
-        }
+        dlg.deviceTree()->expandAll();
+        for (const QString &id : clicks)
+            QVERIFY2(clickBox(dlg, id), qPrintable(id));
         QStringList got = dlg.targetIds();
         got.sort();
         QCOMPARE(got, targets);
@@ -543,10 +548,132 @@ private slots:
         QCOMPARE(messages().size(), 1);
         QVERIFY(messages().first().startsWith(langText("Tip.Broadcast targets not removed")));
         QVERIFY(messages().first().contains(CDeviceManager::getChannelFullName("D1001C03")));
-        item("D1001C03")->setCheckState(Qt::Checked);
+        // Its box shows that it still hears the broadcast.
+        QCOMPARE(item("D1001C03")->checkState(), Qt::Checked);
         item("D1001C03")->setCheckState(Qt::Unchecked);
         QVERIFY(!dlg.targetIds().contains(target.second));
         dlg.stopButton()->click();
+    }
+
+    // The operator's click on the box of a camera in the broadcast, which the SDK will not take
+    // out: one click asks once and tells once, the box stays ticked beside the other box's
+    // dialog too, and a Stop and Start that takes it again is what the box showed.
+    void refusedUntickByClickKeepsTheBoxTicked_data()
+    {
+        QTest::addColumn<QString>("camera");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("box"); // the box above it, or ""
+        QTest::newRow("a channel") << "D1001C03" << "D1001,2" << "D1001";
+        QTest::newRow("a single-channel device") << "D1004" << "D1004,0" << "";
+    }
+    void refusedUntickByClickKeepsTheBoxTicked()
+    {
+        QFETCH(QString, camera);
+        QFETCH(QString, address);
+        QFETCH(QString, box);
+        CBroadcastDlg other;
+        CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(1);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.deviceTree()->expandAll();
+        QVERIFY(clickBox(dlg, camera));
+        QCOMPARE(item(camera)->checkState(), Qt::Checked);
+        dlg.startButton()->click();
+        QVERIFY(dlg.isBroadcasting());
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+
+        CorsettControl::scriptResult("P_Client_RemoveDevFromTalkBroadcast", -1);
+        QVERIFY(clickBox(dlg, camera));
+        QCOMPARE(argsOf("P_Client_RemoveDevFromTalkBroadcast"), QStringList{address});
+        QCOMPARE(messages().size(), 1);
+        QVERIFY(messages().first().startsWith(langText("Tip.Broadcast targets not removed")));
+        QCOMPARE(item(camera)->checkState(), Qt::Checked);
+        if (!box.isEmpty())
+            QCOMPARE(item(box)->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(dlg.targetIds(), QStringList{camera});
+        QCOMPARE(other.targetIds(), QStringList{camera});
+
+        // The ticked box is what the next start takes.
+        dlg.stopButton()->click();
+        CorsettControl::clearCalls();
+        dlg.startButton()->click();
+        QCOMPARE(argsOf("P_Client_AddDevToTalkBroadcast"), QStringList{address});
+
+        // Taken this time: one ask, no word, and the box empty.
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        QVERIFY(clickBox(dlg, camera));
+        QCOMPARE(argsOf("P_Client_RemoveDevFromTalkBroadcast"), QStringList{address});
+        QVERIFY(messages().isEmpty());
+        QCOMPARE(item(camera)->checkState(), Qt::Unchecked);
+        QVERIFY(dlg.targetIds().isEmpty());
+        dlg.stopButton()->click();
+    }
+
+    // A click on a device's box while the filter hides some of its cameras acts on the cameras
+    // in sight: the hidden ones keep their ticks and, while it runs, the broadcast; the other box's
+    // dialog, which shows every row, passes nothing down of its own.
+    void deviceClickActsOnTheCamerasShown_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("while it broadcasts") << true;
+        QTest::newRow("idle") << false;
+    }
+    void deviceClickActsOnTheCamerasShown()
+    {
+        QFETCH(bool, running);
+        CBroadcastDlg other;
+        CBroadcastDlg dlg;
+        const auto back = qScopeGuard([&dlg] {
+            dlg.filterBox()->lineEdit()->clear();
+            if (dlg.isBroadcasting())
+                dlg.stopButton()->click();
+        });
+        dlg.typeBox()->setCurrentIndex(1);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        item("D1001")->setCheckState(Qt::Checked);
+        QCOMPARE(dlg.targetIds().size(), 8);
+        if (running) {
+            dlg.startButton()->click();
+            QVERIFY(dlg.isBroadcasting());
+        }
+        CorsettControl::clearCalls();
+        dlg.filterBox()->lineEdit()->setFocus();
+        QTest::keyClicks(dlg.filterBox()->lineEdit(), "Cabin");
+        const auto shown = [&dlg](const QString &id) {
+            return qobject_cast<QAbstractProxyModel *>(dlg.deviceTree()->model())->mapFromSource(item(id)->index()).isValid();
+        };
+        QTRY_VERIFY(!shown("D1001C01"));
+        QVERIFY(shown("D1001C03") && shown("D1001C04"));
+        const QStringList hidden{"D1001C01", "D1001C02", "D1001C05", "D1001C06", "D1001C07", "D1001C08"};
+        const auto sorted = [](QStringList l) {
+            l.sort();
+            return l;
+        };
+
+        QVERIFY(clickBox(dlg, "D1001"));
+        QCOMPARE(item("D1001C03")->checkState(), Qt::Unchecked);
+        QCOMPARE(item("D1001C04")->checkState(), Qt::Unchecked);
+        for (const QString &id : hidden)
+            QVERIFY2(item(id)->checkState() == Qt::Checked, qPrintable(id));
+        QCOMPARE(item("D1001")->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(sorted(dlg.targetIds()), hidden);
+        QCOMPARE(sorted(other.targetIds()), hidden);
+        QCOMPARE(argsOf("P_Client_RemoveDevFromTalkBroadcast"),
+                 running ? (QStringList{"D1001,2", "D1001,3"}) : QStringList());
+
+        // Again: the cameras in sight are ticked, and the box is full.
+        CorsettControl::clearCalls();
+        QVERIFY(clickBox(dlg, "D1001"));
+        QCOMPARE(item("D1001")->checkState(), Qt::Checked);
+        QCOMPARE(dlg.targetIds().size(), 8);
+        QCOMPARE(other.targetIds().size(), 8);
+        QVERIFY(argsOf("P_Client_RemoveDevFromTalkBroadcast").isEmpty());
+        QCOMPARE(argsOf("P_Client_AddDevToTalkBroadcast"),
+                 running ? (QStringList{"D1001,2", "D1001,3"}) : QStringList());
     }
 
     // Start with no camera ticked, or only a device half ticked (its first click), broadcasts to
@@ -994,10 +1121,113 @@ private slots:
         QVERIFY(!dlg.isConverting());
         QCOMPARE(argsOf("P_Client_StartTalkBroadcast"), QStringList{"0,"});
         QCOMPARE(messages(), QStringList{langText("Tip.already start CameraIntercom.")});
-        // The broadcast is the other dialog's: this one has nothing to stop.
+        // The broadcast is the other dialog's: this one has nothing to stop, and its Start
+        // says why it cannot start while the other runs and starts once it has ended.
         QVERIFY(!dlg.stopButton()->isEnabled());
-        other.onStopBroadcast(false);
+        QVERIFY(dlg.startButton()->isEnabled());
+        other.stopButton()->click();
+        QVERIFY(!CBroadcastDlg::isRunning());
+        QVERIFY(dlg.startButton()->isEnabled());
+        dlg.startButton()->click();
+        QVERIFY(dlg.isConverting());
+        QCOMPARE(launcher.requests().size(), 2);
+        dlg.stopButton()->click();
+        QVERIFY(dlg.startButton()->isEnabled());
         QFile::remove(out);
+    }
+
+    // The SDK has one volume: while the live box's dialog broadcasts, the map box's dialog
+    // built or moved beside it leaves the broadcast's volume alone, and each dialog's start
+    // sends the volume that dialog shows.
+    void volumeIsTheBroadcastingDialogs()
+    {
+        CBroadcastDlg live;
+        live.typeBox()->setCurrentIndex(1);
+        item("D1004")->setCheckState(Qt::Checked);
+        live.volumeBox()->setValue(30);
+        live.startButton()->click();
+        QVERIFY(live.isBroadcasting());
+        CorsettControl::clearCalls();
+
+        // Built after the tick, it takes what its tree shows ticked.
+        CBroadcastDlg map;
+        QCOMPARE(map.targetIds(), QStringList{"D1004"});
+        map.volumeSlider()->setValue(80);
+        QVERIFY(argsOf("P_Client_VolumeControl").isEmpty());
+        live.volumeSlider()->setValue(25);
+        QCOMPARE(argsOf("P_Client_VolumeControl"), QStringList{"25"});
+
+        live.stopButton()->click();
+        CorsettControl::clearCalls();
+        map.typeBox()->setCurrentIndex(1);
+        map.startButton()->click();
+        QVERIFY(map.isBroadcasting());
+        QCOMPARE(argsOf("P_Client_VolumeControl"), QStringList{"80"});
+        QStringList order; // the volume is set before the broadcast starts
+        for (const CorsettControl::Call &c : CorsettControl::calls())
+            if (c.function == "P_Client_VolumeControl" || c.function == "P_Client_StartTalkBroadcast")
+                order << c.function;
+        QCOMPARE(order, (QStringList{"P_Client_VolumeControl", "P_Client_StartTalkBroadcast"}));
+        map.stopButton()->click();
+
+        CorsettControl::clearCalls();
+        live.startButton()->click();
+        QCOMPARE(argsOf("P_Client_VolumeControl"), QStringList{"25"});
+        live.stopButton()->click();
+    }
+
+    // The live and the map boxes' dialogs convert at the same time: each conversion writes a
+    // file of its own, the second Start leaves the first one's alone, and each dialog
+    // broadcasts the sound of its own file.
+    void eachDialogConvertsIntoItsOwnFile()
+    {
+        platform::RecordingLauncher launcher;
+        platform::setLauncher(&launcher);
+        const auto back = qScopeGuard([] { platform::setLauncher(nullptr); });
+        CBroadcastDlg::setConverterProgram("sh");
+        QTemporaryDir dir;
+        CBroadcastDlg live;
+        CBroadcastDlg map;
+        item("D1004")->setCheckState(Qt::Checked);
+        const auto outOf = [&launcher](int i) {
+            const QStringList args = launcher.requests().at(i).arguments;
+            return args.at(args.size() - 2);
+        };
+        const auto write = [](const QString &path, const QByteArray &bytes) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        const QByteArray liveSound(3200, 'L'), mapSound(800, 'M');
+
+        live.fileField()->setText(dir.filePath("announcement.mp3"));
+        live.startButton()->click();
+        QVERIFY(live.isConverting());
+        QVERIFY(write(outOf(0), liveSound));
+        map.fileField()->setText(dir.filePath("chime.mp3"));
+        map.startButton()->click();
+        QVERIFY(map.isConverting());
+        QCOMPARE(launcher.requests().size(), 2);
+        const QString liveOut = outOf(0), mapOut = outOf(1);
+        const auto removeBoth = qScopeGuard([liveOut, mapOut] {
+            QFile::remove(liveOut);
+            QFile::remove(mapOut);
+        });
+        QVERIFY(liveOut != mapOut);
+        // The map box's Start did not take the live box's converted sound away.
+        QCOMPARE(QFileInfo(liveOut).size(), qint64(liveSound.size()));
+        QVERIFY(write(mapOut, mapSound));
+
+        // The live box's conversion ends first and broadcasts its own sound; the map box's then
+        // finds the broadcast running.
+        launcher.finishRunning(0);
+        QCOMPARE(argsOf("P_Client_StartTalkBroadcast"), QStringList{"1," + liveOut});
+        QVERIFY(live.isBroadcasting());
+        QFile broadcast(liveOut);
+        QVERIFY(broadcast.open(QIODevice::ReadOnly));
+        QCOMPARE(broadcast.readAll(), liveSound);
+        QCOMPARE(messages(), QStringList{langText("Tip.already start CameraIntercom.")});
+        QVERIFY(!map.isBroadcasting());
+        live.stopButton()->click();
     }
 
     void failedConversionsAreReported_data()
@@ -1182,22 +1412,27 @@ private slots:
         }
 
         QString pcm;
+        qint64 size = 0;
         {
             CBroadcastDlg dlg;
             pcm = broadcastFile(dlg, mp3);
+            size = QFileInfo(pcm).size();
             QCOMPARE(messages().isEmpty(), converts);
             dlg.stopButton()->click();
         }
+        // The dialog's converted file goes with it.
+        QVERIFY(pcm.isEmpty() || !QFileInfo::exists(pcm));
 
         QVERIFY(QDir(runtime).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
         QVERIFY(QDir(open).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
         QCOMPARE(!pcm.isEmpty(), converts);
         if (converts) {
-            QCOMPARE(pcm, folder + "/sound.pcm");
+            QCOMPARE(QFileInfo(pcm).path(), folder);
+            QVERIFY(QFileInfo(pcm).fileName().startsWith("sound"));
             QCOMPARE(int(modeOf(folder)), 0700);
-            QVERIFY(QFileInfo(pcm).size() > 15000);
+            QVERIFY(size > 15000);
         } else {
-            QVERIFY(!QFileInfo::exists(folder + "/sound.pcm"));
+            QVERIFY(QDir(folder).entryList({"*.pcm"}, QDir::Files).isEmpty());
         }
     }
 

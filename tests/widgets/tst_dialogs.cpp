@@ -77,26 +77,40 @@ private slots:
         QCOMPARE(edit->text(), kept);
     }
 
+    // An empty name, or one of blanks only, is refused with a word and the dialog stays; a
+    // name with blanks around it is an answer.
+    void emptyAnswerIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("nothing") << "" << false;
+        QTest::newRow("blanks") << "   " << false;
+        QTest::newRow("a tab and an ideographic space") << QString("\t\u3000") << false;
+        QTest::newRow("a name between blanks") << " Night " << true;
+    }
     void emptyAnswerIsRefused()
     {
+        QFETCH(QString, typed);
+        QFETCH(bool, taken);
+        ModalSeam::clearRequests();
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
         CInputDialog dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         QSignalSpy accepted(&dlg, &QDialog::accepted);
+        dlg.findChild<QLineEdit *>("leText")->setText(typed);
         QTest::mouseClick(dlg.findChild<QPushButton *>("btnOK"), Qt::LeftButton);
-        QCOMPARE(accepted.count(), 0);
-        QVERIFY(dlg.isVisible());
+        QCOMPARE(accepted.count(), taken ? 1 : 0);
+        QCOMPARE(dlg.isVisible(), !taken);
         const QList<ModalRequest> boxes = ModalSeam::requests();
+        if (taken) {
+            QVERIFY(boxes.isEmpty());
+            return;
+        }
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes.at(0).icon, QMessageBox::Warning);
         QCOMPARE(boxes.at(0).title, QString("System.Prompt"));
         QCOMPARE(boxes.at(0).text, QString("Tip.Scheme name can't be empty"));
-        // blanks are an answer
-        dlg.findChild<QLineEdit *>("leText")->setText("   ");
-        QTest::mouseClick(dlg.findChild<QPushButton *>("btnOK"), Qt::LeftButton);
-        QCOMPARE(accepted.count(), 1);
-        QCOMPARE(ModalSeam::requests().size(), 1);
     }
 
     // A name typed longer than the field shows whole as the field's tip.

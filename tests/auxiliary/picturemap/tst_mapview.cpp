@@ -17,13 +17,6 @@
 
 namespace {
 
-class WheelView : public CEMapView
-{
-public:
-    WheelView() : CEMapView(false, nullptr) {}
-    using CEMapView::wheelEvent;
-};
-
 // Widgets of the panel and the editor by their object names.
 template <typename T = QWidget>
 T *child(QWidget *parent, const char *name)
@@ -60,6 +53,8 @@ private slots:
     void markerDragLeavesTheCentre_data();
     void markerDragLeavesTheCentre();
     void thumbnailRectangle();
+    void thumbnailFollowsAMapSwitch_data();
+    void thumbnailFollowsAMapSwitch();
     void thumbnailClickMovesView();
     void thumbnailToggle();
     void thumbnailFollowsTheViewsShape_data();
@@ -222,27 +217,40 @@ void TestMapView::zoomWithoutPicture()
     QCOMPARE(zoomed.count(), 0);
 }
 
+// Turns of the wheel on the map, as the window gets them: a notch (120) away from the user
+// zooms out one step, toward the user in one step, and a finer wheel's parts add up to a notch.
 void TestMapView::wheel_data()
 {
-    QTest::addColumn<int>("delta");
+    QTest::addColumn<QList<int>>("deltas");
     QTest::addColumn<int>("zoom");
-    QTest::newRow("half a notch away") << 60 << 49;
-    QTest::newRow("half a notch toward") << -60 << 50;
-    QTest::newRow("one notch toward") << -120 << 51;
-    QTest::newRow("three notches away") << 360 << 47;
+    QTest::newRow("one notch away") << QList<int>{120} << 49;
+    QTest::newRow("one notch toward") << QList<int>{-120} << 51;
+    QTest::newRow("three notches away") << QList<int>{360} << 47;
+    QTest::newRow("half a notch away") << QList<int>{60} << 50;
+    QTest::newRow("half a notch toward") << QList<int>{-60} << 50;
+    QTest::newRow("two halves away") << QList<int>{60, 60} << 49;
+    QTest::newRow("two halves toward") << QList<int>{-60, -60} << 51;
+    QTest::newRow("eight eighths of a notch away") << QList<int>{15, 15, 15, 15, 15, 15, 15, 15} << 49;
+    QTest::newRow("half away, half back") << QList<int>{60, -60} << 50;
+    QTest::newRow("a notch and a half toward, then half") << QList<int>{-180, -60} << 52;
 }
 
 void TestMapView::wheel()
 {
-    QFETCH(int, delta);
+    QFETCH(QList<int>, deltas);
     QFETCH(int, zoom);
-    WheelView view;
+    CEMapView view(false, nullptr);
     CPictureMapDocument doc;
     loadDemo(view, doc);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
     const QPointF before = view.mapToScene(view.viewport()->rect().center());
-    QWheelEvent event(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    view.wheelEvent(&event);
+    const QPoint at = view.viewport()->rect().center();
+    for (int delta : deltas) {
+        QWheelEvent event(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &event);
+    }
     QCOMPARE(int(view.zoom()), zoom);
     QCOMPARE(slider(view)->value(), zoom);
     if (zoom == 50)
@@ -336,6 +344,48 @@ void TestMapView::thumbnailRectangle()
     // Aspect of the view: 1000 x 400 gives 80.
     thumb.setAspect(0.4);
     QCOMPARE(thumb.thumbHeight(), 80);
+}
+
+void TestMapView::thumbnailFollowsAMapSwitch_data()
+{
+    QTest::addColumn<bool>("withCentre");
+    QTest::newRow("shown from the list") << false;
+    QTest::newRow("switched to at a place") << true;
+}
+
+// Zoomed in on one map, the operator switches to a map of another size: the overview's
+// rectangle is the view's on the new map, its size at the kept zoom and its place at the new
+// centre, without a pan first.
+void TestMapView::thumbnailFollowsAMapSwitch()
+{
+    QFETCH(bool, withCentre);
+    CEMapView view(false, nullptr);
+    CPictureMapDocument doc;
+    loadDemo(view, doc); // M1: 800 x 600
+    QTRY_VERIFY(!view.scenes().value("M2")->picture().isNull()); // M2: 640 x 480
+    CThumbnail *thumb = view.thumbnail();
+    thumb->toggle()->click();
+    slider(view)->setValue(60);
+    QCOMPARE(int(view.zoom()), 60);
+    view.translateto(QPoint(500, 400));
+    const QPoint onM1 = thumb->rectCorner(2);
+    const QPoint placeOnM1 = thumb->offset();
+
+    if (withCentre)
+        QVERIFY(view.switchMapScene(QStringLiteral("M2"), QPointF(200, 150)));
+    else
+        view.showMap(QStringLiteral("M2"));
+    const QPoint centre = withCentre ? QPoint(200, 150) : QPoint(320, 240);
+    QCOMPARE(view.center(), centre);
+    QCOMPARE(int(view.zoom()), 60);
+    const int th = thumb->thumbHeight();
+    const double spans = 640 * std::pow(1.125, 10) / view.width();
+    const QPoint corner(int(200 / spans), int(th / spans));
+    QCOMPARE(thumb->rectCorner(2), corner);
+    QVERIFY(corner != onM1);
+    QCOMPARE(thumb->offset(), QPoint(int(centre.x() * 200.0 / 640 - corner.x() / 2),
+                                     int(centre.y() * double(th) / 480 - corner.y() / 2)));
+    QVERIFY(thumb->offset() != placeOnM1);
 }
 
 void TestMapView::thumbnailClickMovesView()
