@@ -460,13 +460,17 @@ int CClient::stopWindowStream(CPlayWndInfo *info, bool keepTimes)
     void *hWnd = info->m_hWnd;
     const int wndNo = info->m_nWndNo;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
-    if (result < 0)
-        registry->removePlaybackMap(handle); // gone already: no close report will come
-    else if (!keepTimes)
+    // Gone already (its range ended meanwhile): no close report will come.
+    const bool seekReopensNow = result < 0 && keepTimes && info->m_bReconnect;
+    if (result < 0 && !seekReopensNow)
+        registry->removePlaybackMap(handle);
+    else if (result >= 0 && !keepTimes)
         registry->releasePlaybackWnd(info);
     emit playBackClosed(channelId, hWnd);
     if (!keepTimes)
         emit clearTimes(wndNo);
+    if (seekReopensNow)
+        m_private->reopenAfterStop(handle);
     return 0;
 }
 

@@ -200,6 +200,8 @@ private slots:
         // seek waits for its stream's close: the window goes to the time asked, with what it did.
         row("playback playing", "seek meets the range's end");
         row("playback paused", "seek meets the range's end");
+        // The range ended in the SDK before the seek's stop reached it: no close will be reported.
+        row("playback playing", "seek meets the stream's end");
         // The seek's reopen refused: the playback ends, and the notice line says so with the
         // SDK's reason and that the recording it carried was saved.
         row("playback playing", "seek", "P_Client_PlaybackByTime_V2", P_CLIENT_ERR_LOGIN_DEVICE, "not reopened");
@@ -483,6 +485,17 @@ void TestWindowMoves::playbackRow(const QString &state, const QString &move, con
         // the report reaches the window while it waits for the close.
         void *user = client()->clientPrivate();
         sdkpush::onThread([=] { CClientPrivate::progressCallBack(firstHandle, 100, user); });
+        from = at(8, 10);
+        QCOMPARE(client()->seekPlayback(w, from), 0);
+    } else if (move == "seek meets the stream's end") {
+        // The SDK ends the stream before the seek's stop reaches it; its reports wait for the
+        // GUI thread meanwhile.
+        CorsettControl::finishPlayback(firstHandle);
+        QElapsedTimer waited;
+        waited.start();
+        while (streamIn(w).handle == firstHandle && waited.elapsed() < 30000)
+            QThread::msleep(5);
+        QVERIFY(streamIn(w).handle == 0);
         from = at(8, 10);
         QCOMPARE(client()->seekPlayback(w, from), 0);
     } else if (move == "device offline") {
