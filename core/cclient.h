@@ -317,6 +317,11 @@ public:
     bool playbackSegments(void *hWnd, const QString &channelId,
                           const QList<QPair<QDateTime, QDateTime>> &segments, int source,
                           int recordType, int startIndex);
+    // The file watch's move of a window whose stream stands still to the range at index of its
+    // list, with what the window did. 0, or the SDK's code of the refused stop of the stalled
+    // stream: the window plays on as it was, and nothing is taken from it.
+    int movePlaybackOn(void *hWnd, const QString &channelId, const QList<QPair<QDateTime, QDateTime>> &segments,
+                       int source, int recordType, int index);
     // Starts a time playback in a window; 1 or more is the play handle.
     int connectPlaybackByTime(void *hWnd, const QByteArray &channelId, int source, int recordType,
                               const int32_t begin[6], const int32_t end[6]);

@@ -278,6 +278,44 @@ bool CClient::playbackSegments(void *hWnd, const QString &channelId,
     return true;
 }
 
+// The file watch moves a window whose stream stands still on to another range of its list.
+// Nothing is taken from the window before its stream is stopped: refused, it plays, records and
+// sounds on as it was. Once stopped, the next range goes on with what the window did; a next
+// range that does not open ends the recording, told.
+int CClient::movePlaybackOn(void *hWnd, const QString &channelId,
+                            const QList<QPair<QDateTime, QDateTime>> &segments, int source, int recordType,
+                            int index)
+{
+    PlayMapLock lock(&m_playMutex);
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CPlayWndInfo *info = hWnd ? registry->m_playbackWnds.value(hWnd, nullptr) : nullptr;
+    // A seek that waits for its reopen is the window's move until its new stream stands.
+    if (!info || info->m_nPlayHandle == 0 || info->pbs._mode != kKindPlayback || info->m_bReconnect)
+        return 0;
+    const int handle = info->m_nPlayHandle;
+    const int stopped = P_Client_StopPlaybackByTime(handle);
+    if (stopped < 0 && stopped != P_CLIENT_ERR_UNKNOWN_STREAM)
+        return stopped;
+    // The stopped stream took its recording piece with it.
+    keepPlaybackPurpose(info, true);
+    const QString playedChannel = info->m_strChannelId;
+    if (stopped < 0)
+        registry->removePlaybackMap(handle); // gone already: no close report will come
+    else
+        registry->releasePlaybackWnd(info); // its close report only forgets the handle
+    emit playBackClosed(playedChannel, hWnd);
+    if (playbackSegments(hWnd, channelId, segments, source, recordType, index)) {
+        carryPlaybackPurpose(info);
+        return 0;
+    }
+    const bool recorded = info->m_kept.recording;
+    info->m_kept = WndPurpose();
+    emit clearTimes(info->m_nWndNo);
+    if (recorded)
+        tellPlaybackRecordingEnded(playedChannel);
+    return 0;
+}
+
 // A range of the window ended: the next one is requested, or the window ends idle. The next
 // range stands as the window stood (paused, single frame) and goes on with what the window did.
 void CClient::finishPlaybackRange(CPlayWndInfo *info, int handle)
@@ -363,6 +401,8 @@ void CClient::endFailedPlayback(CPlayWndInfo *info, int handle, int status)
             emit playBackFiled(hWnd, status);
             return;
         }
+        // Ended with its stream, as at the last range or the link's loss.
+        tellPlaybackRecordingEnded(channelId);
     }
     if (info->m_bSound) {
         const int closed = closePlaybackSound(hWnd);
@@ -420,13 +460,17 @@ int CClient::stopWindowStream(CPlayWndInfo *info, bool keepTimes)
     void *hWnd = info->m_hWnd;
     const int wndNo = info->m_nWndNo;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
-    if (result < 0)
-        registry->removePlaybackMap(handle); // gone already: no close report will come
-    else if (!keepTimes)
+    // Gone already (its range ended meanwhile): no close report will come.
+    const bool seekReopensNow = result < 0 && keepTimes && info->m_bReconnect;
+    if (result < 0 && !seekReopensNow)
+        registry->removePlaybackMap(handle);
+    else if (result >= 0 && !keepTimes)
         registry->releasePlaybackWnd(info);
     emit playBackClosed(channelId, hWnd);
     if (!keepTimes)
         emit clearTimes(wndNo);
+    if (seekReopensNow)
+        m_private->reopenAfterStop(handle);
     return 0;
 }
 
@@ -655,6 +699,12 @@ void CClient::onPlayBackFiled(int playHandle, int nType)
         // A stream the window no longer plays (stopped, or replaced by another): what it
         // reports changes nothing in the window.
         registry->removePlaybackMap(playHandle);
+        return;
+    }
+    if (info->m_bReconnect) {
+        // A seek stopped this stream and waits for its close to reopen at the time asked: the
+        // old stream's end or failure meanwhile is not the window's next move.
+        qCDebug(lcCore) << "report of a stream a seek replaces dropped:" << playHandle << nType;
         return;
     }
     if (nType < 0) {

@@ -81,11 +81,11 @@ int CClient::closePlaybackSound(void *hWnd)
         return result; // the sound plays on, and stays the playback sound
     }
     registry->m_playbackSoundWnd = nullptr;
-    // Turned off while a seek replaces the stream: the reopened stream stays silent.
-    if (info->m_bReconnect) {
-        info->m_kept.sound = false;
+    // Turned off while a seek replaces the stream: the reopened stream does not take the sound.
+    // The window keeps its wish (the page hands the sound to another window this way); the
+    // operator's sound off clears the window's flag, and the reopen follows that.
+    if (info->m_bReconnect)
         info->m_kept.soundOn = false;
-    }
     return 0;
 }
 

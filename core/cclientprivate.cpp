@@ -11,6 +11,7 @@
 
 #include "cclient.h"
 #include "sdktime.h"
+#include "cdevicemanager.h"
 #include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
@@ -523,6 +524,8 @@ void CClientPrivate::onPlayBackClosed(int handle)
         CPlayWndInfo snapshot(info->m_nWndNo);
         snapshot.copyFrom(*info);
         const int rangeCount = info->pbs._count;
+        // The window's sound wish as the operator left it during the wait.
+        const bool soundWanted = info->m_bSound;
         registry->removePlaybackMap(handle);
 
         const QDateTime pos = snapshot.pbs._seekPos;
@@ -559,13 +562,22 @@ void CClientPrivate::onPlayBackClosed(int handle)
                 registry->addPlaybackMap(result, info->m_strChannelId, info);
                 _client->reapplyLocalRange(info);
                 // It stands as it stood (paused, single frames), and then goes on with what it
-                // did: its sound, its recording in a new file.
+                // did: its sound (unless the operator turned it off meanwhile), its recording in
+                // a new file.
+                info->m_kept.sound = info->m_kept.sound && soundWanted;
                 _client->standAsBefore(info, info->m_nState);
                 _client->carryPlaybackPurpose(info);
                 return;
             }
+            // The playback ends here, and the recording the seek carried with it: the notice
+            // line says so, with the SDK's reason.
+            const bool recorded = info->m_kept.valid && info->m_kept.recording;
             info->m_kept = WndPurpose();
-            registrylinks::notify(translate("playback time out"));
+            registrylinks::notify(QStringLiteral("%1: %2").arg(
+                CDeviceManager::getChannelFullName(snapshot.m_strChannelId),
+                CClient::refusalText(recorded ? LANGKEY("Tip.Playback and its recording ended at the seek: %1")
+                                              : LANGKEY("Tip.Playback ended at the seek: %1"),
+                                     result)));
             // The window, idle now, says why it does not play on.
             emit _client->playBackFiled(snapshot.m_hWnd, result);
             return;

@@ -101,6 +101,9 @@ public:
     int restartPrompts() const { return m_restartPrompts; }
     // The server's restart is offered again, as in a new run of the program (tests start one).
     void forgetRestartPrompts() { m_restartPrompts = 0; }
+    // A seek's stop of a stream the SDK had ended already: no close report will come, so the
+    // window reopens at the time asked now, as at that report.
+    void reopenAfterStop(int handle) { onPlayBackClosed(handle); }
 
 private slots:
     void onCmsServerStatus(int nStatus);

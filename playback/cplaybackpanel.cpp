@@ -28,6 +28,7 @@
 #include "csearchresultpanel.h"
 #include "ctimepanel.h"
 #include "ctitlebar.h"
+#include "fancymessagebox.h"
 #include "cvideownd.h"
 #include "modalseam.h"
 #include "playbacklog.h"
@@ -1027,14 +1028,14 @@ void CPlayBackPanel::checkFileProgress(int row, const QDateTime &position)
             entry.unchangedCount = 0;
             m_nStallState = 0;
             // Moved on as the next range of its list would be: with its recording (in a new file)
-            // and its sound.
-            CClient *client = CClient::instance();
-            if (!client->keepPlaybackPurpose(info))
-                return; // the recording's file would not close (told): the window records on
-            if (client->playbackSegments(copy.window, copy.channelId, copy.ranges, copy.source, copy.recordType, next))
-                client->carryPlaybackPurpose(info);
-            else
-                info->m_kept = WndPurpose();
+            // and its sound. A stalled stream the SDK will not stop plays and records on; the
+            // notice line says so (a box would stand under every later report).
+            const int refused = CClient::instance()->movePlaybackOn(copy.window, copy.channelId, copy.ranges,
+                                                                    copy.source, copy.recordType, next);
+            if (refused < 0)
+                FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(
+                    CDeviceManager::getChannelFullName(copy.channelId),
+                    CClient::refusalText(LANGKEY("Tip.Playback not stopped: %1"), refused)));
         }
         return;
     }

@@ -693,7 +693,9 @@ private slots:
         CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", -5);
         closeStream(90);
         QTRY_COMPARE(CorsettControl::calls("P_Client_PlaybackByTime_V2").size(), 1);
-        QTRY_COMPARE(FancyMessageBox::instance()->text(), QString("playback time out"));
+        // Told with the SDK's reason, not as a time-out.
+        QTRY_COMPARE(FancyMessageBox::instance()->text(),
+                     QStringLiteral("ch-p: ") + CClient::refusalText("Tip.Playback ended at the seek: %1", -5));
         QVERIFY(!CGlobalRegistry::instance()->findPlaybackWnd(90));
         QCOMPARE(m_rec->m_nPlayHandle, 0);
     }

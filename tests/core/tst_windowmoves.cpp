@@ -6,6 +6,7 @@
 // nothing is left to record, the file is closed whole and the operator told.
 #include <QtTest>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "fancymessagebox.h"
 #include "helper_common.h"
 #include "helper_loggedclient.h"
+#include "helper_sdkpush.h"
 #include "modalseam.h"
 
 namespace {
@@ -66,6 +68,7 @@ bool grows(const QString &file)
 const QString kLiveChannel = QStringLiteral("D1002C03");
 const QString kLiveDevice = QStringLiteral("D1002");
 const QString kPlaybackChannel = QStringLiteral("D1004C01");
+const QString kPlaybackDevice = QStringLiteral("D1004");
 
 } // namespace
 
@@ -192,6 +195,20 @@ private slots:
         // the window goes on with the next one as it stood.
         row("playback playing", "next range", "P_Client_StopRecord", P_CLIENT_ERR_LOGIN_DEVICE);
         row("playback paused", "next range", "P_Client_StopRecord", P_CLIENT_ERR_LOGIN_DEVICE);
+
+        // Two moves meet, or one is refused half way. The end of the range is reported while a
+        // seek waits for its stream's close: the window goes to the time asked, with what it did.
+        row("playback playing", "seek meets the range's end");
+        row("playback paused", "seek meets the range's end");
+        // The range ended in the SDK before the seek's stop reached it: no close will be reported.
+        row("playback playing", "seek meets the stream's end");
+        // The seek's reopen refused: the playback ends, and the notice line says so with the
+        // SDK's reason and that the recording it carried was saved.
+        row("playback playing", "seek", "P_Client_PlaybackByTime_V2", P_CLIENT_ERR_LOGIN_DEVICE, "not reopened");
+        row("playback paused", "seek", "P_Client_PlaybackByTime_V2", P_CLIENT_ERR_DEVICE_OFFLINE, "not reopened");
+        // The device goes offline: the playback and its recording end, told as at the last range.
+        for (const QString state : {"playback playing", "playback paused", "playback single frame"})
+            row(state, "device offline", QString(), 0, "ends");
     }
 
     // A recording piece whose stop the SDK refuses while the window moves on never opens a box
@@ -463,12 +480,52 @@ void TestWindowMoves::playbackRow(const QString &state, const QString &move, con
         QCOMPARE(client()->seekPlayback(w, from), 0);
     } else if (move == "next range" || move == "last range") {
         CorsettControl::finishPlayback(firstHandle);
+    } else if (move == "seek meets the range's end") {
+        // The SDK reports the range's end from its own thread just as the seek stops the stream:
+        // the report reaches the window while it waits for the close.
+        void *user = client()->clientPrivate();
+        sdkpush::onThread([=] { CClientPrivate::progressCallBack(firstHandle, 100, user); });
+        from = at(8, 10);
+        QCOMPARE(client()->seekPlayback(w, from), 0);
+    } else if (move == "seek meets the stream's end") {
+        // The SDK ends the stream before the seek's stop reaches it; its reports wait for the
+        // GUI thread meanwhile.
+        CorsettControl::finishPlayback(firstHandle);
+        QElapsedTimer waited;
+        waited.start();
+        while (streamIn(w).handle == firstHandle && waited.elapsed() < 30000)
+            QThread::msleep(5);
+        QVERIFY(streamIn(w).handle == 0);
+        from = at(8, 10);
+        QCOMPARE(client()->seekPlayback(w, from), 0);
+    } else if (move == "device offline") {
+        CorsettControl::setDeviceOnline(kPlaybackDevice, false);
     } else {
         QSignalSpy status(client(), &CClient::cmsServerStatus);
         CorsettControl::setServerLink(false);
         QTRY_COMPARE(status.size(), 1);
     }
 
+    const auto deviceBack = qScopeGuard([] { CorsettControl::setDeviceOnline(kPlaybackDevice, true); });
+    if (outcome == "not reopened") {
+        // The reopen was asked and refused: the window is idle, its first file closed whole.
+        QTRY_COMPARE(CorsettControl::calls("P_Client_PlaybackByTime_V2").size(), 1);
+        QTRY_COMPARE(info->m_nPlayHandle, 0);
+        QVERIFY(!info->m_bRecording);
+        QVERIFY(QFileInfo(first).size() > 0);
+        QVERIFY(streamIn(w).handle == 0);
+        QTRY_COMPARE(FancyMessageBox::instance()->text(),
+                     QStringLiteral("%1: %2").arg(CDeviceManager::getChannelFullName(kPlaybackChannel),
+                                                  CClient::refusalText(
+                                                      LANGKEY("Tip.Playback and its recording ended at the seek: %1"),
+                                                      code)));
+        QVERIFY(std::any_of(windowTold.cbegin(), windowTold.cend(), [w, code](const QList<QVariant> &args) {
+            return args.at(0).value<void *>() == w && args.at(1).toInt() == code;
+        }));
+        QVERIFY(reg()->m_playbackSoundWnd != w);
+        QVERIFY(ModalSeam::requests().isEmpty());
+        return;
+    }
     if (outcome == "ends") {
         // Nothing is left to play: the file is closed whole and the operator told.
         QTRY_COMPARE(info->m_nPlayHandle, 0);

@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "cclient.h"
+#include "cdevicemanager.h"
 #include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "corsett_control.h"
@@ -23,8 +24,11 @@
 #include "ctimeaxle.h"
 #include "ctimepanel.h"
 #include "cvideownd.h"
+#include "fancymessagebox.h"
 #include "helper_panelfixture.h"
+#include "cinitlanguage.h"
 #include "modalseam.h"
+#include "qsubwidget.h"
 
 
 namespace {
@@ -953,6 +957,117 @@ private slots:
         m_panel->onCommanded(CPlayBackBar::Sound, -2);
         QVERIFY(!info->m_bSound);
         QVERIFY(!CGlobalRegistry::instance()->m_playbackSoundWnd);
+    }
+
+    // Moves of the window that meet or are refused half way, seen on disk and in the sound. The
+    // file watch's move of a stalled file whose stop the SDK refuses takes nothing: the window
+    // plays, records into the same file and sounds on, told on the notice line (no box under the
+    // reports). One whose next file does not open ends the recording, told. While a seek waits
+    // for its reopen, the page hands the sound to another window: back on the first window, its
+    // sound plays again, as it does without a seek.
+    void movesMeetingInTheWindow_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<int>("code");
+        QTest::newRow("stalled file, its stop refused") << "stall" << "P_Client_StopPlaybackByTime" << -1;
+        QTest::newRow("stalled file, the next file refused")
+            << "stall" << "P_Client_PlaybackByTime_V2" << int(P_CLIENT_ERR_LOGIN_DEVICE);
+        QTest::newRow("seek, the sound handed to another window") << "seek" << QString() << 0;
+    }
+    void movesMeetingInTheWindow()
+    {
+        QFETCH(QString, move);
+        QFETCH(QString, refused);
+        QFETCH(int, code);
+        CClient *client = CClient::instance();
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        client->localSettings().RecordPath = m_dir.path() + "/Records";
+        searchAndTick({0, 1, 2});
+        m_panel->resultPanel()->m_btnPlayAll->click(); // window 0; window 1 is active next
+        QVERIFY(panelfixture::tickChannel(m_panel, "D1002C01"));
+        QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+        m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[4].second, 0, 0); // window 1
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
+        const int first = info->m_nPlayHandle;
+        QVERIFY(first > 0);
+        QVERIFY(panelfixture::record(m_panel, 1)->m_nPlayHandle > 0);
+        m_panel->grid()->SetActiveWnd(0, true);
+        m_panel->onCommanded(CPlayBackBar::Sound, -1);
+        QVERIFY(info->m_bSound);
+        client->startPlaybackRecord(wnd(0));
+        QVERIFY(info->m_bRecording);
+        const QString firstFile = info->m_strRecordFile;
+        QTRY_VERIFY(QFileInfo(firstFile).size() > 0);
+        FancyMessageBox::instance()->setText(QString());
+        ModalSeam::clearRequests();
+        const QString channel = CDeviceManager::getChannelFullName("D1001C01");
+
+        if (move == "stall") {
+            // The SDK's stream stands still while the window plays.
+            QCOMPARE(P_Client_PlaybackControl(wnd(0), P_CLIENT_PLAY_PAUSE), 0);
+            QSignalSpy polled(client, &CClient::playProcess);
+            QVERIFY(polled.wait(5000));
+            const QDateTime standing = polled.last().at(1).toDateTime();
+            CorsettControl::clearCalls();
+            CorsettControl::scriptResult(refused, code);
+            for (int n = 0; n < 21; ++n)
+                emit client->playProcess(0, standing);
+            QCOMPARE(CorsettControl::calls("P_Client_StopPlaybackByTime").size(), 1);
+            if (refused == "P_Client_StopPlaybackByTime") {
+                QCOMPARE(FancyMessageBox::instance()->text(),
+                         QStringLiteral("%1: %2").arg(channel, CClient::refusalText("Tip.Playback not stopped: %1", code)));
+                // Nothing was taken: the same stream, the same file, the sound on.
+                QCOMPARE(info->m_nPlayHandle, first);
+                QVERIFY(CorsettControl::calls("P_Client_StopRecord").isEmpty());
+                QVERIFY(CorsettControl::calls("P_Client_CloseSound").isEmpty());
+                QVERIFY(info->m_bRecording);
+                QCOMPARE(info->m_strRecordFile, firstFile);
+                QVERIFY(info->m_bSound);
+                QCOMPARE(registry->m_playbackSoundWnd, wnd(0));
+                // Played on, the file takes the pictures.
+                QCOMPARE(P_Client_PlaybackControl(wnd(0), 4), 0);
+                const qint64 size = QFileInfo(firstFile).size();
+                QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(firstFile).size() > size, 30000);
+            } else {
+                // The stalled stream stopped and the next file would not open: the window is
+                // idle, its recording closed whole and told as ended.
+                QCOMPARE(CorsettControl::calls("P_Client_PlaybackByTime_V2").size(), 1);
+                QTRY_COMPARE(info->m_nPlayHandle, 0);
+                QVERIFY(!info->m_bRecording);
+                QVERIFY(QFileInfo(firstFile).size() > 0);
+                QString told = CInitLanguage::text("Tip.Recording ended with the playback: %s");
+                told.replace("%s", channel);
+                QCOMPARE(FancyMessageBox::instance()->text(), told);
+                QVERIFY(registry->m_playbackSoundWnd != wnd(0));
+            }
+            QVERIFY(ModalSeam::requests().isEmpty());
+            return;
+        }
+
+        // The seek, and the page's hand-over of the sound before the stream's close is reported.
+        emit m_panel->timeLine()->currentTimeChanged(0, m_ranges[0].first.addSecs(20));
+        QVERIFY(info->m_bReconnect);
+        QCOMPARE(info->m_nPlayHandle, first);
+        QTest::mouseClick(m_panel->grid()->GetSubWidget(wnd(1)), Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(m_panel->grid()->GetActiveWnd(), wnd(1));
+        QVERIFY(registry->m_playbackSoundWnd != wnd(0));
+        QTRY_VERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != first);
+        QCOMPARE(opens().last().args.value(4), iso(m_ranges[0].first.addSecs(20)));
+        // The recording goes on in a new file that takes the pictures.
+        QVERIFY(info->m_bRecording);
+        QVERIFY(info->m_strRecordFile != firstFile);
+        const qint64 size = QFileInfo(info->m_strRecordFile).size();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(info->m_strRecordFile).size() > size, 30000);
+        // Back on the first window, its sound plays on its new stream.
+        CorsettControl::clearCalls();
+        QTest::mouseClick(m_panel->grid()->GetSubWidget(wnd(0)), Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(registry->m_playbackSoundWnd, wnd(0));
+        QVERIFY(info->m_bSound);
+        QCOMPARE(CorsettControl::calls("P_Client_OpenSound").size(), 1);
+        QVERIFY(m_panel->controlBar()->soundButton()->isChecked());
+        QVERIFY(ModalSeam::requests().isEmpty());
+        client->stopPlaybackRecord(wnd(0));
     }
 
     void timeLineMovesPlayback()
