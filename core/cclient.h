@@ -117,7 +117,10 @@ public:
     // Saves the record to "Config.ini": false when the file was not written.
     bool applyLocalSettings();
     void loadAlarmSoundPaths();
+    // The sound files the alarm page shows and edits; live alarms play the applied ones, those
+    // "sound.ini" holds since the last read or upload.
     const QMap<int, QString> &alarmSounds() const { return m_alarmSounds; }
+    const QMap<int, QString> &appliedAlarmSounds() const { return m_appliedAlarmSounds; }
     void setAlarmSound(int type, const QString &path) { m_alarmSounds[type] = path; }
     // The folder of the program's files: the language object's, else the executable's.
     static QString appPath();
@@ -731,6 +734,7 @@ private:
     bool m_alarmLoadWaiting = false;
     XMLAlarmSchemeParser m_alarmScheme;
     QMap<int, QString> m_alarmSounds;
+    QMap<int, QString> m_appliedAlarmSounds;
     XMLMonitorScheme m_monitorScheme;
     bool m_monitorSchemeRead = true;
     int m_monitorReadCode = 1; // as m_alarmReadCode

@@ -411,7 +411,9 @@ int CClient::uploadAlarmDocument(int type)
 
 void CClient::writeAlarmSounds()
 {
-    if (!LocalSettings::writeAlarmSounds(appPath(), m_alarmSounds))
+    if (LocalSettings::writeAlarmSounds(appPath(), m_alarmSounds))
+        m_appliedAlarmSounds = m_alarmSounds;
+    else
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                               SavedFile::failureText(LocalSettings::soundIniPath(appPath())), QMessageBox::Ok);
 }

@@ -22,6 +22,7 @@
 #include "calarmconfigpanel.h"
 #include "calarmdefinedpanel.h"
 #include "calarmlinkpanel.h"
+#include "calarmmanager.h"
 #include "cclient.h"
 #include "cdevicemanager.h"
 #include "cinisettings.h"
@@ -1020,6 +1021,41 @@ private slots:
         QCOMPARE(path->text(), client->alarmSounds().value(4));
         QVERIFY(path->text() != QString("other.wav"));
         QVERIFY(!m_page->globalChanged());
+    }
+
+    // The sound file typed on the page is what live alarms play once it is applied, not before;
+    // Refresh drops it, and they play the stored one again.
+    void soundFileEditIsHeardOnceApplied_data()
+    {
+        QTest::addColumn<bool>("apply");
+        QTest::newRow("applied") << true;
+        QTest::newRow("refreshed") << false;
+    }
+    void soundFileEditIsHeardOnceApplied()
+    {
+        QFETCH(bool, apply);
+        CClient *client = CClient::instance();
+        selectType(3);
+        const QString stored = client->appliedAlarmSounds().value(3);
+        QVERIFY(!stored.isEmpty());
+        QLineEdit *path = m_page->form().m_leMusicPath;
+        path->setText("/tmp/edited motion.wav"); // as the browse button puts it
+        QVERIFY(m_page->globalChanged());
+        CAlarmManager manager;
+        auto heard = [this, &manager] {
+            m_fixture.sounds.played.clear();
+            manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), "D1001", 0, 1, 0);
+            return m_fixture.sounds.played;
+        };
+        QCOMPARE(heard(), QStringList{stored});
+        if (apply)
+            QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+        else
+            QTest::mouseClick(m_page->form().m_btnDefault, Qt::LeftButton);
+        QCOMPARE(heard(), QStringList{apply ? QString("/tmp/edited motion.wav") : stored});
+        client->setAlarmSound(3, stored);
+        m_page->form().m_ckbAutoCover->click();
+        m_page->onApply(); // the fixture's sound file stays as it was
     }
 
     void refreshReloadsTheServerCopies()
