@@ -464,6 +464,7 @@ CAlarmConfigPanel::CAlarmConfigPanel(QWidget *parent)
     connect(ui.m_btnApply, &QToolButton::clicked, this, &CAlarmConfigPanel::onApply);
     connect(ui.m_btnDefault, &QToolButton::clicked, this, &CAlarmConfigPanel::onRefresh);
     connect(client, &CClient::alarmCfgUpdated, this, &CAlarmConfigPanel::onUpdateCfg);
+    connect(client, &CClient::alarmDocumentsMerged, this, &CAlarmConfigPanel::onDocumentsMerged);
     connect(client, &CClient::organisationChanged, this, &CAlarmConfigPanel::onOrganisationChanged);
     connect(client, &CClient::expand, m_pTree, QOverload<>::of(&CMyFilterTreeView::expand));
     connect(ui.m_cmbAlarmType2, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -580,6 +581,15 @@ void CAlarmConfigPanel::fitTreeWidth(int need)
 
 void CAlarmConfigPanel::loadGlobalSettings()
 {
+    showGlobalSettings();
+    m_bGlobalChanged = false;
+    m_bEnableChanged = false;
+    m_bLinkChanged = false;
+    holdDocumentsWhileEdited();
+}
+
+void CAlarmConfigPanel::showGlobalSettings()
+{
     const bool com = SerialAlarmSettings::read().comEnable;
     ui.m_ckbCom->setChecked(com);
     ui.btnCom->setEnabled(com);
@@ -597,10 +607,6 @@ void CAlarmConfigPanel::loadGlobalSettings()
         const QSignalBlocker block(ui.m_leMusicPath);
         ui.m_leMusicPath->setText(CClient::instance()->alarmSounds().value(currentType()));
     }
-    m_bGlobalChanged = false;
-    m_bEnableChanged = false;
-    m_bLinkChanged = false;
-    holdDocumentsWhileEdited();
 }
 
 void CAlarmConfigPanel::holdDocumentsWhileEdited()
@@ -1252,6 +1258,18 @@ void CAlarmConfigPanel::onUpdateCfg()
         m_sCurDeviceId, CClient::instance()->alarmEnable()->FindDevice(m_sCurDeviceId.toLocal8Bit().constData()));
     m_bLoadingDefined = false;
     updateNotReadNotice();
+}
+
+void CAlarmConfigPanel::onDocumentsMerged()
+{
+    // An upload put the edits onto another workstation's changes: the page shows the documents
+    // as they went up, its records anew. Documents still to go up stay marked.
+    if (!isArming())
+        showGlobalSettings();
+    m_bLoadingDefined = true;
+    ui.m_definedTable->refreshDevice(
+        m_sCurDeviceId, CClient::instance()->alarmEnable()->FindDevice(m_sCurDeviceId.toLocal8Bit().constData()));
+    m_bLoadingDefined = false;
 }
 
 void CAlarmConfigPanel::updateNotReadNotice()

@@ -170,6 +170,7 @@ public slots:
     void onApply();
     void onRefresh();
     void onUpdateCfg();
+    void onDocumentsMerged();
     void updateMusicPath();
 
     // The form's second linkage list: hidden for good, so its controls change nothing.
@@ -197,6 +198,7 @@ private:
     // Arm all or disarm all runs: a second request is not taken, and the operator is told.
     bool refusedWhileArming();
     void loadGlobalSettings();
+    void showGlobalSettings(); // the controls from the documents, no edit marked
     void showDeviceSettings(const QString &deviceId);
     void writeSchedule(int nAlarmDate, char *schedule) const;
     int currentType() const;

@@ -193,7 +193,7 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
     if (notice->GetSound() == 0)
         return;
     if (soundFile.isEmpty())
-        soundFile = client->alarmSounds().value(type);
+        soundFile = client->appliedAlarmSounds().value(type);
     if (!soundFile.isEmpty())
         AlarmSoundPlayer::instance()->play(soundFile);
 }

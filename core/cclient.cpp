@@ -122,6 +122,7 @@ void CClient::init()
     // The default sound of each type without one is used and written back; nobody asked for
     // this write, so a failure is a notice.
     m_alarmSounds = LocalSettings::initAlarmSounds(appPath());
+    m_appliedAlarmSounds = m_alarmSounds;
     P_Client_SetOption(1);
 }
 

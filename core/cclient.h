@@ -117,7 +117,10 @@ public:
     // Saves the record to "Config.ini": false when the file was not written.
     bool applyLocalSettings();
     void loadAlarmSoundPaths();
+    // The sound files the alarm page shows and edits; live alarms play the applied ones, those
+    // "sound.ini" holds since the last read or upload.
     const QMap<int, QString> &alarmSounds() const { return m_alarmSounds; }
+    const QMap<int, QString> &appliedAlarmSounds() const { return m_appliedAlarmSounds; }
     void setAlarmSound(int type, const QString &path) { m_alarmSounds[type] = path; }
     // The folder of the program's files: the language object's, else the executable's.
     static QString appPath();
@@ -472,6 +475,9 @@ signals:
     void playPicture(void *hWnd);
     void stopPicture(void *hWnd);
     void alarmCfgUpdated();
+    // An upload took what another workstation changed since the read into the documents the
+    // alarm page edits (their records are new objects): the page shows them again.
+    void alarmDocumentsMerged();
     // The organisation was loaded anew: screens keyed by a device or channel id look it up again.
     void organisationChanged();
     // The monitor scheme was read anew from the server (its tasks replaced): screens that keep
@@ -723,6 +729,14 @@ private:
     // applied one while the page's edits are held; 0 when read whole.
     int takeAlarmDocument(int type, const QByteArray &text, bool appliedOnly);
     void copyAppliedAlarmDocument(int type);
+    // The server's copies as this program last read or stored them: what the page's edits were
+    // made on. An upload puts the edits onto the server's copy of that moment.
+    XMLAlarmGlobal m_baseAlarmGlobal;
+    XMLAlarmEnable m_baseAlarmEnable;
+    XMLAlarmLink m_baseAlarmLink;
+    // 0: the page's document holds the server's copy of now with its edits on it; 1: the
+    // operator chose to upload nothing; negative: the server's copy could not be read (told).
+    int mergeServerAlarmDocument(int type);
     bool m_alarmDocumentRead[3] = {false, false, false}; // AlarmGlobal, AlarmEnable, AlarmLink
     // Result of each document's last load: 0 read, a negative code, 1 not loaded yet.
     int m_alarmReadCode[3] = {1, 1, 1};
@@ -730,6 +744,7 @@ private:
     bool m_alarmLoadWaiting = false;
     XMLAlarmSchemeParser m_alarmScheme;
     QMap<int, QString> m_alarmSounds;
+    QMap<int, QString> m_appliedAlarmSounds;
     XMLMonitorScheme m_monitorScheme;
     bool m_monitorSchemeRead = true;
     int m_monitorReadCode = 1; // as m_alarmReadCode

@@ -19,10 +19,15 @@
 #include "modalseam.h"
 #include "savedfile.h"
 #include "corelog.h"
+#include "xmlmerge.h"
 
 namespace {
 
 const int kUploadBufferSize = 2048000;
+// Results of an alarm upload that sent nothing, told already: the operator kept the document
+// here, or the server's copy could not be read to put the edits onto.
+const int kUploadHeldBack = -1000001;
+const int kUploadNotMerged = -1000002;
 
 // The three fixed entries of the tour-plan menu: pause/resume, stop, scheduled tour.
 QString fixedTourText(int index)
@@ -179,9 +184,18 @@ int CClient::takeAlarmDocument(int type, const QByteArray &text, bool appliedOnl
     }
     if (read == 0 && !appliedOnly) {
         switch (type) {
-        case P_CLIENT_DOC_ALARM_GLOBAL: m_alarmGlobal.Copy(&m_appliedAlarmGlobal); break;
-        case P_CLIENT_DOC_ALARM_ENABLE: m_alarmEnable.Copy(&m_appliedAlarmEnable); break;
-        default: m_alarmLink.Copy(&m_appliedAlarmLink); break;
+        case P_CLIENT_DOC_ALARM_GLOBAL:
+            m_alarmGlobal.Copy(&m_appliedAlarmGlobal);
+            m_baseAlarmGlobal.Copy(&m_appliedAlarmGlobal);
+            break;
+        case P_CLIENT_DOC_ALARM_ENABLE:
+            m_alarmEnable.Copy(&m_appliedAlarmEnable);
+            m_baseAlarmEnable.Copy(&m_appliedAlarmEnable);
+            break;
+        default:
+            m_alarmLink.Copy(&m_appliedAlarmLink);
+            m_baseAlarmLink.Copy(&m_appliedAlarmLink);
+            break;
         }
     }
     return read;
@@ -189,11 +203,110 @@ int CClient::takeAlarmDocument(int type, const QByteArray &text, bool appliedOnl
 
 void CClient::copyAppliedAlarmDocument(int type)
 {
+    // Stored: the server holds it, and the next edits are made on it.
     switch (type) {
-    case P_CLIENT_DOC_ALARM_GLOBAL: m_appliedAlarmGlobal.Copy(&m_alarmGlobal); break;
-    case P_CLIENT_DOC_ALARM_ENABLE: m_appliedAlarmEnable.Copy(&m_alarmEnable); break;
-    default: m_appliedAlarmLink.Copy(&m_alarmLink); break;
+    case P_CLIENT_DOC_ALARM_GLOBAL:
+        m_appliedAlarmGlobal.Copy(&m_alarmGlobal);
+        m_baseAlarmGlobal.Copy(&m_alarmGlobal);
+        break;
+    case P_CLIENT_DOC_ALARM_ENABLE:
+        m_appliedAlarmEnable.Copy(&m_alarmEnable);
+        m_baseAlarmEnable.Copy(&m_alarmEnable);
+        break;
+    default:
+        m_appliedAlarmLink.Copy(&m_alarmLink);
+        m_baseAlarmLink.Copy(&m_alarmLink);
+        break;
     }
+}
+
+namespace {
+
+// The whole print of a document; empty when it cannot be printed.
+template <typename Document>
+QByteArray printWhole(Document &document)
+{
+    QByteArray buffer(64 * 1024, '\0');
+    int needed = 0;
+    int result = document.Serialize(buffer.data(), buffer.size(), &needed);
+    if (result == -102 && needed > buffer.size()) {
+        buffer = QByteArray(needed + 1, '\0');
+        result = document.Serialize(buffer.data(), buffer.size(), &needed);
+    }
+    return result < 0 ? QByteArray() : QByteArray(buffer.constData());
+}
+
+// The page's document with its edits put onto the server's copy: what one side changed since
+// the read is taken, a record both changed goes as the operator says. 0 (the server's copy is
+// the one read), 2 (the page's document took the other's changes), 1 (nothing to upload) or a
+// negative code.
+template <typename Document>
+int mergeOntoServer(Document &mine, Document &base, const QByteArray &serverText, const QString &documentName)
+{
+    Document theirs;
+    if (!serverText.isEmpty()) {
+        const int read = theirs.Parse(serverText.constData());
+        if (read != 0)
+            return read;
+    }
+    const QByteArray baseText = printWhole(base);
+    const QByteArray theirText = printWhole(theirs);
+    if (!baseText.isEmpty() && baseText == theirText)
+        return 0; // nobody else changed it
+    const QByteArray myText = printWhole(mine);
+    if (baseText.isEmpty() || theirText.isEmpty() || myText.isEmpty())
+        return -101;
+    const std::vector<std::string> keys{"id", "num"};
+    xmlmerge::Result merged =
+        xmlmerge::merge(baseText.constData(), myText.constData(), theirText.constData(), keys, xmlmerge::Side::Mine);
+    if (!merged.ok)
+        return -101;
+    if (!merged.conflicts.empty()) {
+        QStringList records;
+        for (const std::string &path : merged.conflicts)
+            records << (path.empty() ? documentName : QString::fromStdString(path));
+        const int answer = ModalSeam::messageBox(
+            QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")),
+            CInitLanguage::text(LANGKEY("Tip.%1 was changed at another workstation since it was read here, in what was edited here too: %2. Keep the changes made here?"))
+                .arg(documentName, records.join(QStringLiteral(", "))),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+            return 1;
+        if (answer == QMessageBox::No)
+            merged = xmlmerge::merge(baseText.constData(), myText.constData(), theirText.constData(), keys,
+                                     xmlmerge::Side::Theirs);
+    }
+    Document result;
+    if (!merged.ok || result.Parse(merged.text.c_str()) != 0)
+        return -101;
+    mine.Copy(&result);
+    return 2;
+}
+
+} // namespace
+
+// 0 or 2 (see mergeOntoServer): the edits are on the server's copy; 1 kept here by the operator;
+// negative: not read, told.
+int CClient::mergeServerAlarmDocument(int type)
+{
+    QByteArray text;
+    const int fetched = fetchServerDocument(type, &text);
+    const QString name = CInitLanguage::text(alarmDocumentNameKey(type));
+    int result = fetched;
+    if (fetched >= 0) {
+        switch (type) {
+        case P_CLIENT_DOC_ALARM_GLOBAL: result = mergeOntoServer(m_alarmGlobal, m_baseAlarmGlobal, text, name); break;
+        case P_CLIENT_DOC_ALARM_ENABLE: result = mergeOntoServer(m_alarmEnable, m_baseAlarmEnable, text, name); break;
+        default: result = mergeOntoServer(m_alarmLink, m_baseAlarmLink, text, name); break;
+        }
+    }
+    if (result < 0) {
+        // Not put onto the server's copy: nothing goes over it.
+        qCWarning(lcCore) << "alarm document" << type << "not read before its upload:" << result;
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              documentNotReadText(alarmDocumentNameKey(type), result), QMessageBox::Ok);
+    }
+    return result;
 }
 
 int CClient::loadAlarmConfigs(bool tellAgain)
@@ -266,6 +379,15 @@ int CClient::uploadAlarmDocument(int type)
     };
     if (type < P_CLIENT_DOC_ALARM_GLOBAL || type > P_CLIENT_DOC_ALARM_LINK)
         return -101;
+    // What another workstation stored since the read stays: the edits go onto the server's copy.
+    const int merged = mergeServerAlarmDocument(type);
+    if (merged == 1 || merged < 0) {
+        if (type == P_CLIENT_DOC_ALARM_GLOBAL)
+            writeAlarmSounds();
+        return merged == 1 ? kUploadHeldBack : kUploadNotMerged;
+    }
+    if (merged == 2)
+        emit alarmDocumentsMerged();
     QByteArray buffer(kUploadBufferSize, '\0');
     int needed = 0;
     int result = serialize(buffer.data(), buffer.size(), &needed);
@@ -289,7 +411,9 @@ int CClient::uploadAlarmDocument(int type)
 
 void CClient::writeAlarmSounds()
 {
-    if (!LocalSettings::writeAlarmSounds(appPath(), m_alarmSounds))
+    if (LocalSettings::writeAlarmSounds(appPath(), m_alarmSounds))
+        m_appliedAlarmSounds = m_alarmSounds;
+    else
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                               SavedFile::failureText(LocalSettings::soundIniPath(appPath())), QMessageBox::Ok);
 }
@@ -306,6 +430,8 @@ int CClient::uploadAlarmConfig(int type, bool showSuccess)
         return 0;
     }
     const int result = uploadAlarmDocument(type);
+    if (result == kUploadHeldBack || result == kUploadNotMerged)
+        return 0;
     if (result < 0) {
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")),
                               CInitLanguage::text(LANGKEY("Tip.Upload Failed!")) + QStringLiteral("error:%1").arg(result), QMessageBox::Ok);
@@ -322,14 +448,20 @@ int CClient::uploadAllAlarmConfigs()
     // Any one failure fails the whole upload. A document whose server copy was not read whole
     // stays here.
     bool failed = false;
+    bool kept = false; // told at the document
     QStringList held;
     for (int type = P_CLIENT_DOC_ALARM_GLOBAL; type <= P_CLIENT_DOC_ALARM_LINK; ++type) {
         if (!alarmDocumentRead(type)) {
             held << CInitLanguage::text(alarmDocumentNotReadKey(type));
             if (type == P_CLIENT_DOC_ALARM_GLOBAL)
                 writeAlarmSounds();
-        } else if (uploadAlarmDocument(type) < 0)
-            failed = true;
+        } else {
+            const int result = uploadAlarmDocument(type);
+            if (result == kUploadHeldBack || result == kUploadNotMerged)
+                kept = true;
+            else if (result < 0)
+                failed = true;
+        }
     }
     if (!held.isEmpty())
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
@@ -337,7 +469,7 @@ int CClient::uploadAllAlarmConfigs()
     if (failed)
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("Tip.Upload Failed!")),
                               QMessageBox::Ok);
-    if (failed || !held.isEmpty())
+    if (failed || kept || !held.isEmpty())
         return 0;
     ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("Tip.Upload successfully!")),
                           QMessageBox::Ok | QMessageBox::Cancel);

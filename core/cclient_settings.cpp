@@ -32,5 +32,7 @@ void CClient::loadAlarmSoundPaths()
     for (auto it = read.cbegin(); it != read.cend(); ++it) {
         if (!it.value().isEmpty() || !m_alarmSounds.contains(it.key()))
             m_alarmSounds[it.key()] = it.value();
+        if (!it.value().isEmpty() || !m_appliedAlarmSounds.contains(it.key()))
+            m_appliedAlarmSounds[it.key()] = it.value();
     }
 }

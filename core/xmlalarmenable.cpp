@@ -223,12 +223,12 @@ int XMLAlarmEnable::Read(const TiXmlDocument *doc)
         record->SetHarddisk(uint8_t(fitted(kept, "harddisk", harddisk, 0, 255, toWide(harddisk) < 0 ? 0 : 255)));
         readFlags(record->m_outside, outside);
         readFlags(record->m_exTime, exTime);
-        // Rows of flags with other characters than 0 and 1, or longer than the inputs a record
-        // holds, go back as they were read.
+        // A row goes back as it was read while its flags stay as read: its trailing zeros, other
+        // characters than 0 and 1, and inputs beyond those a record holds.
         char flags[257];
         for (const auto &row : {std::make_pair("outside", outside), std::make_pair("exTime", exTime)}) {
             formatFlags(flags, row.first[0] == 'o' ? record->m_outside : record->m_exTime);
-            if (std::strlen(row.second) > 256 || std::strspn(row.second, "01") != std::strlen(row.second))
+            if (std::strcmp(row.second, flags) != 0)
                 kept.keepText(row.first, row.second, flags);
         }
 

@@ -5,6 +5,7 @@
 #include "modalseam.h"
 #include "clistwidgetuse.h"
 #include "cmytabwidget.h"
+#include "ctitlebar.h"
 #include "querywindowparts.h"
 
 #include <QHBoxLayout>
@@ -34,6 +35,9 @@ CDevicePicture::CDevicePicture(QWidget *parent)
     connect(m_option, &CDevicePictureOption::clearPicture, this, &CDevicePicture::onClearPicture);
     connect(&m_http, &CHttpClient::picturesNotFetched, this, &CDevicePicture::onPicturesNotFetched,
             Qt::QueuedConnection);
+    // Closed, the window keeps no picture: the downloads and the listing under way end, their
+    // thumbnails and bytes go.
+    connect(m_titleBar, &CDialogTitle::closed, this, &CDevicePicture::onClearPicture);
 }
 
 CDevicePicture::~CDevicePicture()

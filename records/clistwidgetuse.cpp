@@ -5,12 +5,14 @@
 #include "modalseam.h"
 #include "recordslog.h"
 #include "savedfile.h"
+#include "thumbnailreader.h"
 
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QListWidget>
 #include <QPixmap>
 #include <QScrollBar>
@@ -71,6 +73,8 @@ CListWidgetUse::CListWidgetUse(QWidget *parent)
     m_list->setItemDelegate(new CaptionDelegate(m_list));
     layout->addWidget(m_list);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &CListWidgetUse::enlargeImage);
+    m_reader = new ThumbnailReader(this);
+    connect(m_reader, &ThumbnailReader::thumbnailRead, this, &CListWidgetUse::onThumbnailRead, Qt::QueuedConnection);
 }
 
 CListWidgetUse::~CListWidgetUse()
@@ -104,31 +108,48 @@ QString CListWidgetUse::viewerCopyPath(const QByteArray &bytes)
                                       + QStringLiteral(".jpg"));
 }
 
+QSize CListWidgetUse::thumbnailSize() const
+{
+    // The icons have shown every picture in the shape of 1080 x 960, whatever its own.
+    return QSize(1080, 960).scaled(QSize(IconSide, IconSide) * devicePixelRatioF(), Qt::KeepAspectRatio);
+}
+
 void CListWidgetUse::addPicture(const QByteArray &bytes, const QString &name)
 {
     const QString text = cleanName(name);
-    QPixmap pixmap;
-    pixmap.loadFromData(bytes);
+    const QImage thumbnail = ThumbnailReader::readScaled(bytes, thumbnailSize());
     auto *item = new QListWidgetItem(m_list);
-    if (!pixmap.isNull())
-        item->setIcon(QIcon(pixmap.scaled(1080, 960, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    if (!thumbnail.isNull())
+        item->setIcon(QIcon(QPixmap::fromImage(thumbnail)));
     item->setText(text);
     item->setToolTip(text);
     item->setSizeHint(itemSize(item));
     item->setData(BytesRole, bytes);
 }
 
+QByteArray CListWidgetUse::bytesOf(const QListWidgetItem *item) const
+{
+    if (!item)
+        return QByteArray();
+    const QVariant kept = item->data(BytesRole);
+    if (kept.isValid())
+        return kept.toByteArray();
+    QFile file(item->data(FileRole).toString());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QByteArray CListWidgetUse::pictureBytes(int row) const
 {
-    const QListWidgetItem *item = m_list->item(row);
-    return item ? item->data(BytesRole).toByteArray() : QByteArray();
+    return bytesOf(m_list->item(row));
 }
 
 int CListWidgetUse::pictureCount() const
 {
     int n = 0;
-    for (int row = 0; row < m_list->count(); ++row)
-        n += m_list->item(row)->data(BytesRole).isValid() ? 1 : 0;
+    for (int row = 0; row < m_list->count(); ++row) {
+        const QListWidgetItem *item = m_list->item(row);
+        n += item->data(BytesRole).isValid() || item->data(FileRole).isValid() ? 1 : 0;
+    }
     return n;
 }
 
@@ -146,6 +167,11 @@ QSize CListWidgetUse::itemSize(const QListWidgetItem *item) const
 
 void CListWidgetUse::clearPictures()
 {
+    // Thumbnails still to come of a listing are not read any more, and dropped when they come.
+    if (m_listing != 0) {
+        m_reader->dropListing();
+        m_listing = 0;
+    }
     m_list->clear();
 }
 
@@ -156,22 +182,40 @@ void CListWidgetUse::loadLocalPictures()
     const QFileInfoList files = folder.entryInfoList(
         {QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.bmp")},
         QDir::Files | QDir::Readable, QDir::Name);
+    // The items first, with their names: the list is in use while their thumbnails are read.
+    QStringList paths;
     for (const QFileInfo &info : files) {
         // Viewer copies are hidden files; an older version's single copy is skipped by name.
         if (info.fileName() == kOldViewerCopy)
             continue;
-        QFile f(info.absoluteFilePath());
-        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        addPicture(bytes, info.fileName());
-        m_list->item(m_list->count() - 1)->setData(FileRole, info.absoluteFilePath());
+        const QString text = cleanName(info.fileName());
+        auto *item = new QListWidgetItem(m_list);
+        item->setText(text);
+        item->setToolTip(text);
+        item->setSizeHint(itemSize(item));
+        item->setData(FileRole, info.absoluteFilePath());
+        paths << info.absoluteFilePath();
     }
+    if (!paths.isEmpty())
+        m_listing = m_reader->startListing(paths, thumbnailSize());
+}
+
+void CListWidgetUse::onThumbnailRead(int listing, int row, const QString &path, const QImage &image)
+{
+    // Of a listing that is not on show any more: dropped.
+    if (listing != m_listing || image.isNull())
+        return;
+    QListWidgetItem *item = m_list->item(row);
+    if (item && item->data(FileRole).toString() == path)
+        item->setIcon(QIcon(QPixmap::fromImage(image)));
 }
 
 void CListWidgetUse::enlargeImage(QListWidgetItem *item)
 {
     if (!item)
         return;
-    const QByteArray bytes = item->data(BytesRole).toByteArray();
+    // A picture of the folder as its file holds it now.
+    const QByteArray bytes = bytesOf(item);
     const QString path = viewerCopyPath(bytes);
     if (!SavedFile::write(path, bytes)) {
         // Not an older picture under the new one's name: nothing is opened.

@@ -1,14 +1,17 @@
 #pragma once
-// Thumbnail list of the device picture window: keeps the bytes of every picture shown on its
-// item, lists the pictures of the local picture folder, and opens a picture with
+// Thumbnail list of the device picture window: keeps the bytes of every downloaded picture on
+// its item, lists the pictures of the local picture folder (their files read again when opened,
+// their thumbnails read on a thread of their own while the list is in use), and opens a picture with
 // the desktop's viewer through a hidden copy of its own in the picture folder, removed again
 // when the list goes.
 #include <QByteArray>
 #include <QSet>
 #include <QWidget>
 
+class QImage;
 class QListWidget;
 class QListWidgetItem;
+class ThumbnailReader;
 
 class CListWidgetUse : public QWidget
 {
@@ -23,8 +26,12 @@ public:
     ~CListWidgetUse() override;
 
     QListWidget *listView() const { return m_list; }
-    // The bytes kept on the item of a row (empty when none); two pictures whose names clean
-    // to the same text keep their own bytes.
+    ThumbnailReader *thumbnailReader() const { return m_reader; }
+    // The size a thumbnail is kept at: the shape the icons have always had, at the size shown.
+    QSize thumbnailSize() const;
+    // The bytes of the picture of a row: kept on a downloaded one's item, read from its file for
+    // one of the folder (empty when none); two pictures whose names clean to the same text keep
+    // their own bytes.
     QByteArray pictureBytes(int row) const;
     int pictureCount() const;
     // A name with each of < > \ / * ? " | replaced by an underscore.
@@ -40,9 +47,15 @@ public slots:
     void loadLocalPictures();
     void enlargeImage(QListWidgetItem *item);
 
+private slots:
+    void onThumbnailRead(int listing, int row, const QString &path, const QImage &image);
+
 private:
     QSize itemSize(const QListWidgetItem *item) const;
+    QByteArray bytesOf(const QListWidgetItem *item) const;
 
     QListWidget *m_list = nullptr;
+    ThumbnailReader *m_reader = nullptr;
+    int m_listing = 0; // the reader's listing this list shows; 0 none
     QSet<QString> m_viewerCopies;
 };

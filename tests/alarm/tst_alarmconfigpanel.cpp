@@ -22,6 +22,7 @@
 #include "calarmconfigpanel.h"
 #include "calarmdefinedpanel.h"
 #include "calarmlinkpanel.h"
+#include "calarmmanager.h"
 #include "cclient.h"
 #include "cdevicemanager.h"
 #include "cinisettings.h"
@@ -378,6 +379,11 @@ private slots:
                                 "<VAnalyze enable=\"0\"/><ExternalAlarm enable=\"0\"/><HumanDetect enable=\"0\"/>"
                                 "</ByType><ByDevice/></AlarmEnable>";
         QCOMPARE(P_Client_SetServerDocument(4, none.constData(), 0), 0);
+        // That store removed the records arm all changes: the upload asks, and keeps the arming.
+        ModalSeam::setAnswerer([](const ModalRequest &r) {
+            return r.icon == QMessageBox::Question ? int(QMessageBox::Yes) : int(QMessageBox::Ok);
+        });
+        const auto unset = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
         QSignalSpy done(m_page, &CAlarmConfigPanel::alarmAllFinished);
         m_page->findChild<QPushButton *>("Defend")->click();
         QVERIFY(m_page->isArming());
@@ -409,7 +415,11 @@ private slots:
             QVERIFY2(uploaded.contains("<Device id=\"" + id.toLocal8Bit() + "\""), qPrintable(id));
         }
         QVERIFY(m_page->unwrittenDevices().isEmpty());
-        QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
+        const QStringList told = messages();
+        QCOMPARE(told.size(), 2);
+        QVERIFY2(told.first().contains("ByDevice/Device D1001, ByDevice/Device D1002, ByDevice/Device D2004"),
+                 qPrintable(told.first()));
+        QCOMPARE(told.last(), QString("Tip.Upload successfully!"));
         QVERIFY(!CClient::instance()->alarmDocumentsHeld());
     }
 
@@ -609,6 +619,114 @@ private slots:
             QVERIFY(!blockCalls("P_Client_SetDeviceConfig", "D1001").isEmpty()
                     || !blockCalls("P_Client_SetDeviceConfig", "D1002").isEmpty());
         }
+    }
+
+    // Another workstation stores a document between this page's read and its Apply: Apply puts
+    // the page's edits onto the server's copy of now, so that what the other changed stays (and
+    // what nobody changed goes back as it was read); a record both changed is asked for.
+    void applyKeepsAnotherWorkstationsChanges_data()
+    {
+        QTest::addColumn<int>("type");        // the document the other workstation stores
+        QTest::addColumn<QByteArray>("from"); // its change, in the server's text
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QString>("edit");    // this page's: "motion at night" of D1001's channel 1, "day start"
+        QTest::addColumn<int>("answer");      // to the question; 0: none asked
+        QTest::addColumn<QByteArrayList>("stored");
+        const QByteArray mine = "<Channel num=\"1\" motion=\"1\" lost=\"1\" cover=\"0\" anylize=\"0\" motionTime=\"1\" lostTime=\"1\"";
+        const QByteArray theirs = "<Channel num=\"1\" motion=\"1\" lost=\"1\" cover=\"0\" anylize=\"0\" motionTime=\"0\" lostTime=\"0\"";
+        const QByteArray lostAtNight = "motionTime=\"0\" lostTime=\"1\"";
+        const QByteArray lostByDay = "motionTime=\"0\" lostTime=\"0\"";
+        const QByteArray untouched = "<Device id=\"D1001\" harddisk=\"0\" outside=\"10\" exTime=\"01\">";
+        QTest::newRow("another device's inputs")
+            << 4 << QByteArray("<Device id=\"D2004\" harddisk=\"0\" outside=\"11\" exTime=\"10\"/>")
+            << QByteArray("<Device id=\"D2004\" harddisk=\"0\" outside=\"11\" exTime=\"30\"/>") << "motion at night" << 0
+            << QByteArrayList{"<Device id=\"D2004\" harddisk=\"0\" outside=\"11\" exTime=\"30\"/>", mine, untouched,
+                              "<Device id=\"D1002\" harddisk=\"0\" outside=\"1\" exTime=\"0\">"};
+        QTest::newRow("another channel of the device")
+            << 4 << QByteArray("<Channel num=\"2\" motion=\"1\"") << QByteArray("<Channel num=\"2\" motion=\"0\"")
+            << "motion at night" << 0 << QByteArrayList{"<Channel num=\"2\" motion=\"0\"", mine, untouched};
+        QTest::newRow("the same channel, keep mine") << 4 << lostAtNight << lostByDay << "motion at night"
+                                                     << int(QMessageBox::Yes) << QByteArrayList{mine, untouched};
+        QTest::newRow("the same channel, keep theirs") << 4 << lostAtNight << lostByDay << "motion at night"
+                                                       << int(QMessageBox::No) << QByteArrayList{theirs, untouched};
+        QTest::newRow("the same channel, cancel") << 4 << lostAtNight << lostByDay << "motion at night"
+                                                  << int(QMessageBox::Cancel) << QByteArrayList{theirs};
+        QTest::newRow("settings: their stay, my day start")
+            << 3 << QByteArray("<VideoStay value=\"30\"/>") << QByteArray("<VideoStay value=\"45\"/>") << "day start" << 0
+            << QByteArrayList{"<VideoStay value=\"45\"/>", "<Period begintime=\"07:15\" endtime=\"20:00\""};
+        QTest::newRow("settings: the same period, keep theirs")
+            << 3 << QByteArray("<Period begintime=\"08:00\"") << QByteArray("<Period begintime=\"06:00\"") << "day start"
+            << int(QMessageBox::No) << QByteArrayList{"<Period begintime=\"06:00\" endtime=\"20:00\""};
+    }
+
+    void applyKeepsAnotherWorkstationsChanges()
+    {
+        QFETCH(int, type);
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QString, edit);
+        QFETCH(int, answer);
+        QFETCH(QByteArrayList, stored);
+        m_page->onTreePressed(clienttest::findRow(m_page->tree()->model(), "D1001"));
+        QCOMPARE(m_page->currentDeviceId(), QString("D1001"));
+        const QList<CAlarmChnlDefinedUint *> rows = m_page->form().m_definedTable->rows();
+        QComboBox *motion = rows[0]->unit(3)->choice();
+        QCOMPARE(motion->currentIndex(), 1); // by day
+
+        // The other workstation's store, after this page read the documents.
+        QByteArray other = CorsettControl::document(type);
+        QVERIFY2(other.contains(from), other.constData());
+        other.replace(from, to);
+        QCOMPARE(P_Client_SetServerDocument(type, other.constData(), 0), 0);
+
+        if (edit == "day start")
+            m_page->form().m_teDayStart->setTime(QTime(7, 15));
+        else
+            motion->setCurrentIndex(2);
+        QVERIFY(type == 3 ? m_page->globalChanged() : m_page->enableChanged());
+        ModalSeam::setAnswerer([answer](const ModalRequest &r) {
+            return r.buttons.testFlag(QMessageBox::Cancel) && r.buttons.testFlag(QMessageBox::No) ? answer
+                                                                                                    : int(QMessageBox::Ok);
+        });
+        const auto unset = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        CorsettControl::clearCalls();
+        QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+
+        const QByteArray server = CorsettControl::document(type);
+        for (const QByteArray &part : stored)
+            QVERIFY2(server.contains(part), (part + "\nnot in\n" + server).constData());
+        const QList<ModalRequest> asked = ModalSeam::requests();
+        if (answer == 0) {
+            QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
+        } else {
+            QVERIFY(!asked.isEmpty());
+            QCOMPARE(asked.first().icon, QMessageBox::Question);
+            const QString record = type == 3 ? "AlarmPeriod/Period 1" : "ByDevice/Device D1001/Channel 1";
+            QVERIFY2(asked.first().text.contains(record), qPrintable(asked.first().text));
+        }
+        if (answer == int(QMessageBox::Cancel)) {
+            // Nothing went up; the edit stays on show, still to apply.
+            QVERIFY(CorsettControl::calls("P_Client_SetServerDocument").isEmpty());
+            QCOMPARE(server, other);
+            QVERIFY(m_page->enableChanged());
+            QCOMPARE(motion->currentIndex(), 2);
+            return;
+        }
+        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 1);
+        QVERIFY(!m_page->globalChanged() && !m_page->enableChanged());
+        // The page shows what went up: the other's change where it was kept.
+        if (type == 3)
+            QCOMPARE(m_page->form().m_teDayStart->time(), answer == int(QMessageBox::No) ? QTime(6, 0) : QTime(7, 15));
+        else
+            QCOMPARE(m_page->form().m_definedTable->rows()[0]->unit(1)->choice()->currentIndex(),
+                     answer == int(QMessageBox::No) ? 1 : 2); // video lost by day, or at night as read
+        // And the next Apply of an edit asks nothing more: the server holds what was read.
+        ModalSeam::clearRequests();
+        m_page->form().m_ckbAutoCover->click();
+        QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+        QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
+        for (const QByteArray &part : stored)
+            QVERIFY2(CorsettControl::document(type).contains(part), part.constData());
     }
 
     void applyUploadsOnlyChangedDocuments()
@@ -903,6 +1021,41 @@ private slots:
         QCOMPARE(path->text(), client->alarmSounds().value(4));
         QVERIFY(path->text() != QString("other.wav"));
         QVERIFY(!m_page->globalChanged());
+    }
+
+    // The sound file typed on the page is what live alarms play once it is applied, not before;
+    // Refresh drops it, and they play the stored one again.
+    void soundFileEditIsHeardOnceApplied_data()
+    {
+        QTest::addColumn<bool>("apply");
+        QTest::newRow("applied") << true;
+        QTest::newRow("refreshed") << false;
+    }
+    void soundFileEditIsHeardOnceApplied()
+    {
+        QFETCH(bool, apply);
+        CClient *client = CClient::instance();
+        selectType(3);
+        const QString stored = client->appliedAlarmSounds().value(3);
+        QVERIFY(!stored.isEmpty());
+        QLineEdit *path = m_page->form().m_leMusicPath;
+        path->setText("/tmp/edited motion.wav"); // as the browse button puts it
+        QVERIFY(m_page->globalChanged());
+        CAlarmManager manager;
+        auto heard = [this, &manager] {
+            m_fixture.sounds.played.clear();
+            manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), "D1001", 0, 1, 0);
+            return m_fixture.sounds.played;
+        };
+        QCOMPARE(heard(), QStringList{stored});
+        if (apply)
+            QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+        else
+            QTest::mouseClick(m_page->form().m_btnDefault, Qt::LeftButton);
+        QCOMPARE(heard(), QStringList{apply ? QString("/tmp/edited motion.wav") : stored});
+        client->setAlarmSound(3, stored);
+        m_page->form().m_ckbAutoCover->click();
+        m_page->onApply(); // the fixture's sound file stays as it was
     }
 
     void refreshReloadsTheServerCopies()
@@ -1761,11 +1914,20 @@ private slots:
         }
         QVERIFY(m_page->hasUnappliedEdits());
 
+        // The day period is one record, changed here and there: asked for, kept as edited here.
+        ModalSeam::setAnswerer([](const ModalRequest &r) {
+            return r.icon == QMessageBox::Question ? int(QMessageBox::Yes) : int(QMessageBox::Ok);
+        });
+        const auto unset = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        ModalSeam::clearRequests();
         m_page->onApply();
         QCOMPARE(messages().last(), QString("Tip.Upload successfully!"));
+        QCOMPARE(messages().size(), edit == "period" ? 2 : 1);
+        if (edit == "period")
+            QVERIFY2(messages().first().contains(": AlarmPeriod/Period 1."), qPrintable(messages().first()));
         QVERIFY(!m_page->hasUnappliedEdits());
         if (edit == "period")
-            QVERIFY(CorsettControl::document(3).contains("07:15"));
+            QVERIFY(CorsettControl::document(3).contains("<Period begintime=\"07:15\" endtime=\"20:00\""));
         else if (edit == "arming")
             QVERIFY(CClient::instance()->alarmEnable()->FindDevice("D1001"));
         // The change the server told of is read once the edits went up.

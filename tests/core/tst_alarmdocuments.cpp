@@ -201,6 +201,8 @@ private slots:
     void enableRead();
     void enableWrite();
     void enableKeepsWhatItDoesNotTake();
+    void enableFlagRowsAsRead_data();
+    void enableFlagRowsAsRead();
     void enableRecords();
 
     void cruiseRead_data();
@@ -809,6 +811,43 @@ void TestAlarmDocuments::enableKeepsWhatItDoesNotTake()
     first->SetMotionTime(255);
     QVERIFY(printDoc(doc).contains("<Channel num=\"1\" motion=\"0\" lost=\"0\" cover=\"0\" anylize=\"0\" motionTime=\"255\" "
                                    "lostTime=\"0\" coverTime=\"0\" alizeTime=\"0\" mask=\"7\"/>"));
+}
+
+// A row of input flags goes back as it was read while its flags stay as read, trailing zeros
+// included, also when another device of the document changed; a changed row goes as it is now.
+void TestAlarmDocuments::enableFlagRowsAsRead_data()
+{
+    QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<int>("setInput"); // -1: the row is not changed
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("10, untouched") << QByteArray("10") << -1 << QByteArray("10");
+    QTest::newRow("0000, untouched") << QByteArray("0000") << -1 << QByteArray("0000");
+    QTest::newRow("0100, untouched") << QByteArray("0100") << -1 << QByteArray("0100");
+    QTest::newRow("empty, untouched") << QByteArray("") << -1 << QByteArray("");
+    QTest::newRow("10, input 3 set") << QByteArray("10") << 2 << QByteArray("101");
+    QTest::newRow("0000, input 1 set") << QByteArray("0000") << 0 << QByteArray("1");
+}
+
+void TestAlarmDocuments::enableFlagRowsAsRead()
+{
+    QFETCH(QByteArray, read);
+    QFETCH(int, setInput);
+    QFETCH(QByteArray, written);
+    const QByteArray text = "<AlarmEnable><ByType><MotionDetect enable=\"1\"/><VideoLost enable=\"1\"/><VAnalyze enable=\"1\"/>"
+                            "<ExternalAlarm enable=\"1\"/><HumanDetect enable=\"1\"/></ByType><ByDevice>"
+                            "<Device id=\"A\" harddisk=\"0\" outside=\"" + read + "\" exTime=\"" + read + "\"/>"
+                            "<Device id=\"B\" harddisk=\"0\" outside=\"0\" exTime=\"0\"/></ByDevice></AlarmEnable>";
+    XMLAlarmEnable doc;
+    QCOMPARE(doc.Parse(text.constData()), 0);
+    doc.FindDevice("B")->SetOutside(0, 1); // another device's edit
+    if (setInput >= 0) {
+        doc.FindDevice("A")->SetOutside(uint8_t(setInput), 1);
+        doc.FindDevice("A")->SetExTime(uint8_t(setInput), 1);
+    }
+    const QByteArray printed = printDoc(doc);
+    const QByteArray row = "<Device id=\"A\" harddisk=\"0\" outside=\"" + written + "\" exTime=\"" + written + "\"/>";
+    QVERIFY2(printed.contains(row), printed.constData());
+    QVERIFY(printed.contains("<Device id=\"B\" harddisk=\"0\" outside=\"1\" exTime=\"0\"/>"));
 }
 
 void TestAlarmDocuments::enableRecords()

@@ -1,14 +1,19 @@
 // The picture downloader and the thumbnail list on their own: refused addresses, the stop of
 // a running download, clean names, the local listing, selection, and the viewer copy.
 #include "cclient.h"
+#include "cdevicepicture.h"
+#include "cdevicepictureoption.h"
 #include "chttpclient.h"
 #include "clistwidgetuse.h"
+#include "ctitlebar.h"
+#include "thumbnailreader.h"
 #include "corsett_control.h"
 #include "corsett_picturecontrol.h"
 #include "helper_pictures.h"
 #include "modalseam.h"
 
 #include <QBuffer>
+#include <QComboBox>
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -26,6 +31,37 @@ QByteArray imageBytes(const char *format, QColor colour = Qt::red)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
+}
+
+// A folder of pictures of one colour, at the size of a capture.
+void writeCaptures(const QString &folder, int count, QColor colour)
+{
+    QImage image(1080, 960, QImage::Format_RGB32);
+    image.fill(colour);
+    for (int i = 0; i < count; ++i)
+        QVERIFY(image.save(QStringLiteral("%1/capture_%2.jpg").arg(folder).arg(i, 4, 10, QLatin1Char('0')), "JPG"));
+}
+
+int iconsShown(const CListWidgetUse &list)
+{
+    int n = 0;
+    for (int row = 0; row < list.listView()->count(); ++row)
+        n += list.listView()->item(row)->icon().isNull() ? 0 : 1;
+    return n;
+}
+
+QColor iconColour(const QListWidgetItem *item)
+{
+    const QList<QSize> sizes = item->icon().availableSizes();
+    if (sizes.isEmpty())
+        return QColor();
+    const QImage image = item->icon().pixmap(sizes.first()).toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) < 24 && qAbs(a.green() - b.green()) < 24 && qAbs(a.blue() - b.blue()) < 24;
 }
 
 } // namespace
@@ -235,8 +271,9 @@ private slots:
     }
 
     // Without a program that shows pictures, the double click says so and names a file the
-    // operator can still find: a picture of the folder is its own file there; a downloaded one
-    // is the viewer copy, which is said to go when the program ends.
+    // operator can still find: a picture of the folder is its own file there (read when opened,
+    // as it is then); a downloaded one is the viewer copy, which is said to go when the program
+    // ends.
     void noViewerIsTold_data()
     {
         QTest::addColumn<bool>("fromFolder");
@@ -244,8 +281,7 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::newRow("downloaded") << false << false << "Tip.Picture viewer not opened and copy goes at quit";
         QTest::newRow("of the folder") << true << false << "Tip.Picture viewer not opened";
-        QTest::newRow("of the folder, file changed since")
-            << true << true << "Tip.Picture viewer not opened and copy goes at quit";
+        QTest::newRow("of the folder, file changed since") << true << true << "Tip.Picture viewer not opened";
     }
     void noViewerIsTold()
     {
@@ -257,6 +293,7 @@ private slots:
         const auto unset = qScopeGuard([] { ModalSeam::setAnswerer({}); });
         ModalSeam::clearRequests();
         const QByteArray bytes = imageBytes("JPG");
+        const QByteArray changed = imageBytes("JPG", Qt::green);
         const QString own = m_folder.filePath("north gate.jpg");
         const auto removeOwn = qScopeGuard([own] { QFile::remove(own); });
         CListWidgetUse list;
@@ -268,7 +305,7 @@ private slots:
             list.loadLocalPictures();
             if (fileChanged) {
                 QVERIFY(f.open(QIODevice::WriteOnly));
-                f.write(imageBytes("JPG", Qt::green));
+                f.write(changed);
             }
         } else {
             list.addPicture(bytes, "north gate.jpg");
@@ -282,10 +319,108 @@ private slots:
         QTest::mouseClick(list.windowHandle(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(list.windowHandle(), Qt::LeftButton, {}, at);
         QTRY_COMPARE(ModalSeam::requests().size(), 1);
-        const QString copy = CListWidgetUse::viewerCopyPath(bytes);
-        QCOMPARE(QFileInfo(copy).size(), qint64(bytes.size()));
+        const QByteArray opened = fileChanged ? changed : bytes;
+        const QString copy = CListWidgetUse::viewerCopyPath(opened);
+        QFile copied(copy);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), opened);
         const QString named = key == "Tip.Picture viewer not opened" ? own : copy;
         QCOMPARE(ModalSeam::requests().first().text, key + "\n" + QDir::toNativeSeparators(named));
+    }
+
+    // A listing of many pictures gives control back before their thumbnails are read: the list
+    // is in use meanwhile. The thumbnails come at the size they are shown, each on its row.
+    void localListingReadsThumbnailsAfterwards()
+    {
+        QTemporaryDir folder;
+        writeCaptures(folder.path(), 60, Qt::darkGreen);
+        CClient::instance()->localSettings().PicPath = folder.path();
+        const auto restore = qScopeGuard([this] { CClient::instance()->localSettings().PicPath = m_folder.path(); });
+        CListWidgetUse list;
+        list.resize(700, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.thumbnailReader()->hold(true);
+        list.loadLocalPictures();
+        QListWidget *view = list.listView();
+        QCOMPARE(view->count(), 60);
+        QCOMPARE(view->item(0)->text(), QString("capture_0000.jpg"));
+        QCOMPARE(iconsShown(list), 0); // none read on the way
+        // In use meanwhile: a row is chosen and the list scrolls.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(view->item(2)).center());
+        QCOMPARE(view->selectedItems(), QList<QListWidgetItem *>{view->item(2)});
+        view->scrollToBottom();
+        QCOMPARE(iconsShown(list), 0);
+
+        list.thumbnailReader()->hold(false);
+        QTRY_COMPARE_WITH_TIMEOUT(iconsShown(list), 60, 60000);
+        const QSize side = QSize(CListWidgetUse::IconSide, CListWidgetUse::IconSide) * list.devicePixelRatioF();
+        for (int row = 0; row < view->count(); ++row) {
+            const QList<QSize> sizes = view->item(row)->icon().availableSizes();
+            QCOMPARE(sizes.size(), 1);
+            QVERIFY2(sizes.first().width() <= side.width() && sizes.first().height() <= side.height(),
+                     qPrintable(QStringLiteral("%1x%2").arg(sizes.first().width()).arg(sizes.first().height())));
+            QVERIFY(near(iconColour(view->item(row)), Qt::darkGreen));
+        }
+        // The bytes of a picture of the folder are its file's, read when asked for.
+        QFile first(folder.filePath("capture_0000.jpg"));
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        QCOMPARE(list.pictureBytes(0), first.readAll());
+    }
+
+    // The thumbnails of a listing that is no longer on show are not read any more, and none of
+    // them lands on the rows shown now: another folder listed, the list emptied, the picture
+    // window closed.
+    void staleListingsThumbnailsAreDropped_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("another folder listed") << "relist";
+        QTest::newRow("list emptied") << "clear";
+        QTest::newRow("picture window closed") << "close";
+    }
+    void staleListingsThumbnailsAreDropped()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir first, second;
+        writeCaptures(first.path(), 30, Qt::red);
+        writeCaptures(second.path(), 5, Qt::blue);
+        CClient::instance()->localSettings().PicPath = first.path();
+        const auto restore = qScopeGuard([this] { CClient::instance()->localSettings().PicPath = m_folder.path(); });
+        CDevicePicture window;
+        window.resize(900, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CListWidgetUse *list = window.pictureList();
+        ThumbnailReader *reader = list->thumbnailReader();
+        QSignalSpy read(reader, &ThumbnailReader::thumbnailRead);
+        QSignalSpy done(reader, &ThumbnailReader::listingRead);
+        reader->hold(true);
+        QComboBox *source = window.optionPanel()->sourceBox();
+        source->setCurrentIndex(source->findData(int(CDevicePictureOption::Local)));
+        QTest::mouseClick(window.optionPanel()->searchButton(), Qt::LeftButton);
+        QCOMPARE(list->listView()->count(), 30);
+        const int stale = reader->listing();
+        if (how == "clear") {
+            list->clearPictures();
+        } else if (how == "close") {
+            QTest::mouseClick(window.titleBar()->closeButton(), Qt::LeftButton);
+            QVERIFY(!window.isVisible());
+        }
+        if (how != "relist")
+            QCOMPARE(list->listView()->count(), 0); // nothing of the listing is kept
+        // Listed again (the window opened again for "close"), from the other folder.
+        CClient::instance()->localSettings().PicPath = second.path();
+        window.show();
+        QTest::mouseClick(window.optionPanel()->searchButton(), Qt::LeftButton);
+        reader->hold(false);
+        QVERIFY(done.wait(30000));
+        QCOMPARE(done.last().at(0).toInt(), reader->listing());
+        for (const QList<QVariant> &report : qAsConst(read))
+            QVERIFY(report.at(0).toInt() != stale);
+        QTRY_COMPARE(iconsShown(*list), 5);
+        QCOMPARE(list->listView()->count(), 5);
+        for (int row = 0; row < 5; ++row)
+            QVERIFY(near(iconColour(list->listView()->item(row)), Qt::blue));
     }
 
     void localListingShowsPicturesSortedByName()
@@ -303,7 +438,7 @@ private slots:
         list.loadLocalPictures();
         QCOMPARE(itemTexts(list), (QStringList{"a.png", "b.jpg", "c.bmp"}));
         QCOMPARE(list.pictureBytes(0), files[1].bytes);
-        QVERIFY(!list.listView()->item(0)->icon().isNull());
+        QTRY_VERIFY(!list.listView()->item(0)->icon().isNull());
     }
 };
 
