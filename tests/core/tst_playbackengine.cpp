@@ -27,14 +27,13 @@ QList<CorsettControl::Call> opens()
     return CorsettControl::calls("P_Client_PlaybackByTime_V2");
 }
 
-// Signals with a defaulted window number are heard twice (with and without it): only the
-// full form counts.
+// Every time-line report carries its window number and its window.
 bool isShortForm(const RecordedSignal &s)
 {
     if (s.name == "clearTimes" || s.name == "clearPlayTimes")
-        return s.args.isEmpty();
+        return s.args.size() < 2;
     if (s.name == "playTimes" || s.name == "recordTimes")
-        return s.args.size() < 3;
+        return s.args.size() < 4;
     return false;
 }
 
@@ -111,7 +110,8 @@ private slots:
         QCOMPARE(info(w)->m_nOpenType, 2);
         QCOMPARE(info(w)->pbs.count(), 3);
         QCOMPARE(full(*m_rec, "playTimes").size(), 3);
-        QCOMPARE(full(*m_rec, "clearPlayTimes").first().args, QVariantList{1});
+        QCOMPARE(full(*m_rec, "clearPlayTimes").first().args.mid(0, 1), QVariantList{1});
+        QCOMPARE(full(*m_rec, "clearPlayTimes").first().args.value(1).value<void *>(), w);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(opens().size(), i + 1);
             QCOMPARE(opens().last().args.value(4), ranges[i].first.toString(Qt::ISODate));
@@ -129,7 +129,8 @@ private slots:
         QTRY_COMPARE(info(w)->m_nPlayHandle, 0);
         QTRY_COMPARE(signalNames(*m_rec, {"playBackFiled", "playBackClosed", "clearTimes"}),
                      (QStringList{"playBackFiled", "clearTimes", "playBackClosed"}));
-        QCOMPARE(full(*m_rec, "clearTimes").first().args, QVariantList{1});
+        QCOMPARE(full(*m_rec, "clearTimes").first().args.mid(0, 1), QVariantList{1});
+        QCOMPARE(full(*m_rec, "clearTimes").first().args.value(1).value<void *>(), w);
         QCOMPARE(info(w)->m_nState, 0);
         QVERIFY(info(w)->m_strChannelId.isEmpty());
         QVERIFY(registry()->handlesOfChannel("D1001C01").isEmpty());
@@ -386,7 +387,11 @@ private slots:
         client()->playbackByTime(w, "D1001C01", 2, 1, 0, at(8, 0), at(8, 30));
         QVERIFY(info(w)->m_nPlayHandle > 0);
         QCOMPARE(full(*m_rec, "recordTimes").size(), 3);
-        QCOMPARE(full(*m_rec, "playTimes").last().args, (QVariantList{at(8, 0), at(8, 30), 0}));
+        QCOMPARE(full(*m_rec, "playTimes").last().args.mid(0, 3), (QVariantList{at(8, 0), at(8, 30), 0}));
+        // Each report names the window it is for.
+        for (const char *name : {"playTimes", "recordTimes"})
+            for (const RecordedSignal &s : full(*m_rec, name))
+                QCOMPARE(s.args.value(3).value<void *>(), w);
     }
 
     void timePollMovesTheCursor()
@@ -396,6 +401,7 @@ private slots:
         QTRY_VERIFY(m_rec->count("playProcess") > 0);
         const auto last = m_rec->named("playProcess").last();
         QCOMPARE(last.args.value(0).toInt(), 1);
+        QCOMPARE(last.args.value(2).value<void *>(), w);
         const QDateTime t = last.args.value(1).toDateTime();
         QVERIFY(t >= at(8, 0) && t <= at(8, 30));
         QCOMPARE(info(w)->pbs._timePos.isValid(), true);

@@ -143,7 +143,7 @@ private slots:
         CorsettControl::clearCalls();
         const QDateTime at = m_ranges[2].first.addSecs(5);
         for (int n = 0; n < 25; ++n)
-            emit CClient::instance()->playProcess(0, at);
+            emit CClient::instance()->playProcess(0, at, wnd(0));
         QVERIFY(opens().isEmpty());
     }
 
@@ -185,7 +185,7 @@ private slots:
         CorsettControl::clearCalls();
         const QDateTime at = played.first.addSecs(5);
         for (int n = 0; n < 25; ++n)
-            emit CClient::instance()->playProcess(0, at);
+            emit CClient::instance()->playProcess(0, at, wnd(0));
         QVERIFY(opens().isEmpty());
     }
 
@@ -503,11 +503,11 @@ private slots:
         info->m_timeEnd = m_ranges[range].second;
         const QDateTime at = m_ranges[range].first.addSecs(60 * percent / 100);
         CorsettControl::clearCalls();
-        emit CClient::instance()->playProcess(0, at); // the position changes: the count starts
+        emit CClient::instance()->playProcess(0, at, wnd(0)); // the position changes: the count starts
         QCOMPARE(m_panel->stallState(), 0);
         CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", 950);
         for (int n = 1; n <= 25; ++n) {
-            emit CClient::instance()->playProcess(0, at);
+            emit CClient::instance()->playProcess(0, at, wnd(0));
             const bool moved = !opens().isEmpty();
             if (moved) {
                 QCOMPARE(n, movesAt);
@@ -525,7 +525,7 @@ private slots:
         if (movesAt == 0) {
             QVERIFY(opens().isEmpty());
             // A moving position resets the watch.
-            emit CClient::instance()->playProcess(0, at.addSecs(1));
+            emit CClient::instance()->playProcess(0, at.addSecs(1), wnd(0));
             QCOMPARE(m_panel->stallState(), 0);
             // The scripted handle is not used: take it out of the way.
             const int32_t t[6] = {2026, 1, 1, 0, 0, 0};
@@ -534,7 +534,7 @@ private slots:
         CorsettControl::clearCalls();
         // Reports of another row are not this window's.
         const QDateTime shown = m_panel->timeLine()->row(0)->currentTime();
-        emit CClient::instance()->playProcess(1, at.addSecs(30));
+        emit CClient::instance()->playProcess(1, at.addSecs(30), wnd(1));
         QVERIFY(opens().isEmpty());
         QCOMPARE(m_panel->timeLine()->row(0)->currentTime(), shown);
         // The stand-in never ran these handles: they leave the registry by hand.
@@ -574,7 +574,7 @@ private slots:
         const QDateTime standing = polled.last().at(1).toDateTime();
         CorsettControl::clearCalls();
         for (int n = 0; n < 25 && info->m_nPlayHandle == first; ++n)
-            emit client->playProcess(0, standing);
+            emit client->playProcess(0, standing, wnd(0));
         QTRY_VERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != first);
         QCOMPARE(opens().last().args.value(4), iso(m_ranges[1].first));
         QVERIFY(info->m_bRecording);
@@ -643,7 +643,7 @@ private slots:
         bar->playButton()->click();
         QCOMPARE(info->m_nState, 1);
         for (int n = 1; n <= 21; ++n) {
-            emit client->playProcess(0, held);
+            emit client->playProcess(0, held, wnd(0));
             QCOMPARE(opens().isEmpty(), n < 21);
         }
         QCOMPARE(opens().first().args.value(4), iso(m_ranges[1].first));

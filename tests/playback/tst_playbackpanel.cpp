@@ -845,8 +845,12 @@ private slots:
         QList<QModelIndex> rows;
         m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[0].second, 1, 16);
         m_panel->onCommanded(CPlayBackBar::Pause);
-        emit CClient::instance()->recordTimes(m_ranges[1].first, m_ranges[1].second, 0);
-        QCOMPARE(wall.calls, (QStringList{"enter", "files 0 0", "time 0", "command 2", "time line"}));
+        // A play window's report (here the alarm record window's window 0) is no wall's: the
+        // wall's time line is filled by the wall's own search.
+        void *elsewhere = reinterpret_cast<void *>(quintptr(0x7a11));
+        emit CClient::instance()->recordTimes(m_ranges[1].first, m_ranges[1].second, 0, elsewhere);
+        QCOMPARE(wall.calls, (QStringList{"enter", "files 0 0", "time 0", "command 2"}));
+        QVERIFY(wall.line.times(0).isEmpty());
         QVERIFY(opens().isEmpty());
         m_panel->hide();
         QCOMPARE(wall.calls.last(), QStringLiteral("closeAll"));
