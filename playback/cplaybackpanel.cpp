@@ -192,6 +192,11 @@ void CPlayBackPanel::buildBottom()
     m_timeLine = new CTimePanel(this, kWindows);
     m_timeLine->setObjectName(QStringLiteral("TimeLine"));
     m_timeLine->setMinimumHeight(130);
+    // A row's caption is its name and its speed: both stay readable.
+    QStringList speeds;
+    for (int step : {1, 2, 3, -1, -2, -3})
+        speeds << speedText(step);
+    m_timeLine->setCaptionSuffixes(speeds);
     m_column->addWidget(m_timeLine);
 
     m_downloadList = new CTableView(this);

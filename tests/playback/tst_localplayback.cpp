@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWindow>
@@ -422,6 +423,48 @@ private slots:
             QVERIFY2(plain.contains(caption), qPrintable(plain));
             QCOMPARE(m_panel->controlBar()->fastButton()->toolTip(), caption);
         }
+    }
+
+    // A row's caption shows its name and its speed whole, at every speed; the bars keep their
+    // place as the speed changes.
+    void speedCaptionIsWhole_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<QString>("speed");
+        const int fast = CPlayBackBar::Fast, slow = CPlayBackBar::Slow;
+        using L = QList<int>;
+        QTest::newRow("x2") << 0 << L{fast} << "x2";
+        QTest::newRow("x4") << 0 << L{fast, fast} << "x4";
+        QTest::newRow("x8, window 4") << 3 << L{fast, fast, fast} << "x8";
+        QTest::newRow("1/2") << 0 << L{slow} << "1/2";
+        QTest::newRow("1/4, window 4") << 3 << L{slow, slow} << "1/4";
+    }
+    void speedCaptionIsWhole()
+    {
+        QFETCH(int, window);
+        QFETCH(QList<int>, clicks);
+        QFETCH(QString, speed);
+        searchAndTick({0});
+        m_panel->grid()->SetActiveWnd(window, true);
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        QVERIFY(panelfixture::record(m_panel, window)->m_nPlayHandle > 0);
+        m_panel->grid()->SetActiveWnd(window, true);
+        CTimePanel *line = m_panel->timeLine();
+        auto *tree = line->findChild<QTreeWidget *>(QStringLiteral("TimeLinePanel"));
+        QVERIFY(tree);
+        QAbstractItemView *view = tree; // the width the rows' captions ask for
+        const QString name = line->rowCaption(window);
+        const int barsAt = line->axle()->x();
+        CPlayBackBar *bar = m_panel->controlBar();
+        for (int c : clicks)
+            QTest::mouseClick(c == CPlayBackBar::Fast ? bar->fastButton() : bar->slowButton(), Qt::LeftButton);
+        QCOMPARE(line->rowCaption(window), QStringLiteral("%1 %2").arg(name, speed));
+        QVERIFY2(view->sizeHintForColumn(0) <= tree->columnWidth(0),
+                 qPrintable(QStringLiteral("\"%1\" needs %2 px, has %3")
+                                .arg(line->rowCaption(window)).arg(view->sizeHintForColumn(0)).arg(tree->columnWidth(0))));
+        QCOMPARE(line->axle()->x(), barsAt);
+        QCOMPARE(tree->columnWidth(0), barsAt + 1);
     }
 
     // The SDK refuses the control: the window stays in its state and speed, the captions say
