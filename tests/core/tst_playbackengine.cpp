@@ -12,6 +12,7 @@
 #include "cglobalregistry.h"
 #include "clock.h"
 #include "corsett_control.h"
+#include "filelock.h"
 #include "cplaywndinfo.h"
 #include "helper_common.h"
 #include "helper_loggedclient.h"
@@ -469,6 +470,51 @@ private slots:
         QCOMPARE(m_rec->count("stopPicture"), 2);
         QTest::qWait(700);
         QCOMPARE(CorsettControl::calls("P_Client_DownloadByTime").size(), 2);
+        info(w)->clear();
+    }
+
+    // A window's picture file has a name that the next run gives again (not the window's
+    // address), beside another program's window that holds its own; the file goes once the
+    // window's pictures end and at the end of the program, and so do those earlier runs left
+    // under a window's address.
+    void pictureFilesComeAndGo()
+    {
+        QTemporaryDir runtime;
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        platform::FileLock::setLockDirectory(runtime.path());
+        const auto restore = qScopeGuard([oldRuntime] {
+            CClient::releasePictureFiles();
+            qputenv("XDG_RUNTIME_DIR", oldRuntime);
+            platform::FileLock::setLockDirectory(QString());
+        });
+        CClient::releasePictureFiles();
+        const QString folder = runtime.path() + QStringLiteral("/playback-pictures");
+        QVERIFY(QDir().mkpath(folder));
+        platform::FileLock other(folder + QStringLiteral("/window-0.jpg")); // another program's window
+        QVERIFY(other.tryLock(platform::FileLock::Write));
+        QFile left(folder + QStringLiteral("/window-55d0c8a3b2f0.jpg"));
+        QVERIFY(left.open(QIODevice::WriteOnly) && left.write("jpg") == 3);
+        left.close();
+
+        void *w = wnd(0x9105);
+        const QList<QPair<QDateTime, QDateTime>> shot{{at(8, 0), at(8, 0)}};
+        client()->playbackSegments(w, "D1001C04", shot, 1, 19, 0);
+        QTRY_COMPARE(m_rec->count("playPicture"), 1);
+        const QString file = CClient::pictureFile(w);
+        QCOMPARE(file, folder + QStringLiteral("/window-1.jpg"));
+        QVERIFY(QFileInfo(file).size() > 0);
+        QCOMPARE(client()->stopPlayback(w, false), 0);
+        QCOMPARE(m_rec->count("stopPicture"), 1);
+        QVERIFY(!QFileInfo::exists(file));
+
+        client()->playbackSegments(w, "D1001C04", shot, 1, 19, 0);
+        QTRY_COMPARE(m_rec->count("playPicture"), 2);
+        QVERIFY(QFileInfo(file).size() > 0);
+        CClient::releasePictureFiles(); // as the end of the program does
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files), QStringList());
+        // The next run's first picture window is given the same name again.
+        QCOMPARE(CClient::pictureFile(wnd(0x9106)), file);
         info(w)->clear();
     }
 
