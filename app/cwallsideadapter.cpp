@@ -101,7 +101,11 @@ void CWallSideAdapter::playByTime(const QList<QModelIndex> &channels, const QDat
         return;
     m_timeLine->clear(0);
     m_timeLine->setDate(begin.date());
-    const int found = CClient::instance()->searchRecordSegments(channel, begin, end, source, recordType, 0);
+    // The wall's spans go onto its own time line; the facade's reports are the play windows'.
+    QList<QPair<QDateTime, QDateTime>> spans;
+    const int found = CClient::instance()->searchRecordSegments(channel, begin, end, source, recordType, 0, &spans);
+    for (const auto &span : qAsConst(spans))
+        addRecordTime(span.first, span.second);
     m_playback->playByTime(channel, 4, begin, end, found, m_timeLine->times(0), source, recordType);
 }
 

@@ -222,6 +222,7 @@ void CClient::shutdown()
     P_Client_Cleanup();
     for (const QString &file : cut)
         dropPartialDownload(file, false);
+    releasePictureFiles();
     clearRecordList();
     {
         QMutexLocker lock(&m_downloadMutex);

@@ -294,14 +294,17 @@ public:
                           int source, int recordType);
     int hasRecords(const QModelIndex &index, const QDateTime &begin, const QDateTime &end, int source,
                    int recordType);
+    // The spans found are also handed back in found, when given: a caller that shows them on a
+    // time line of its own takes them from there, not from the reports every window hears.
     int searchRecordSegments(const QString &channelId, const QDateTime &begin, const QDateTime &end,
-                             int source, int recordType, int wndNo);
+                             int source, int recordType, int wndNo,
+                             QList<QPair<QDateTime, QDateTime>> *found = nullptr);
     // The page's record count; 0 when there is no such page (the list stays); a refusal gives the
     // SDK's code and keeps the list as well.
     int previousRecordPage();
     int nextRecordPage();
     void clearRecordList();
-    void emitRecordTimes(int wndNo);
+    void emitRecordTimes(int wndNo, void *hWnd);
     bool addRecordRow(const QString &channelId, const RecordSearchResult *result, int row);
     void showQueryError(int code, const QString &channelName);
     // The key of the reason a record query gives for a refusal code (-200 to -211, -210 "no
@@ -350,7 +353,7 @@ public:
     int playbackControl(void *hWnd, int code);
     // The SDK control code for a control-bar command at a window's speed and state; -1: none.
     static int playbackCodeForCommand(int command, int speed, int state);
-    void emitClearTimes(int wndNo);
+    void emitClearTimes(int wndNo, void *hWnd);
 
     // Download queue (cclient_playback_download.cpp). The pair is widened for pictures.
     void addDownloadTask(const QString &channelId, QPair<QDateTime, QDateTime> &range, int source,
@@ -363,8 +366,13 @@ public:
     // Names of a task: shown in the table, and the file on disk (extension without the dot).
     QString downloadDisplayName(const PlaybackTask &task) const;
     QString downloadFileName(const PlaybackTask &task, const QString &folder, const QString &extension) const;
-    // The picture file of a play window, in the user's own temporary folder.
+    // The picture file of a play window, in the user's own temporary folder: "window-N.jpg",
+    // N the lowest number no other window (of this program or another one running) holds, so
+    // that the names stay the same from run to run. It goes when the window's pictures end
+    // (releasePictureFile) and at the end of the program (releasePictureFiles).
     static QString pictureFile(void *hWnd);
+    static void releasePictureFile(void *hWnd);
+    static void releasePictureFiles();
     bool isDownloading() const { return m_downloading; }
     // The downloads the end of the program would cut (running) or drop (waiting), by the name
     // of the file each writes or would write, in the queue's order.
@@ -467,11 +475,13 @@ signals:
     void playbackPlayed(void *hWnd);
     void playBackFiled(void *hWnd, int type);
     void playBackClosed(QString channelId, void *hWnd);
-    void playProcess(int nWndIndex, QDateTime pos);
-    void recordTimes(QDateTime nStart, QDateTime nEnd, int i = 0);
-    void clearTimes(int i = 0);
-    void playTimes(QDateTime nStart, QDateTime nEnd, int i = 0);
-    void clearPlayTimes(int i = 0);
+    // Time-line reports of a play window: its number and its handle. Several views number their
+    // windows from 0; the handle says whose window it is.
+    void playProcess(int nWndIndex, QDateTime pos, void *hWnd);
+    void recordTimes(QDateTime nStart, QDateTime nEnd, int i, void *hWnd);
+    void clearTimes(int i, void *hWnd);
+    void playTimes(QDateTime nStart, QDateTime nEnd, int i, void *hWnd);
+    void clearPlayTimes(int i, void *hWnd);
     void playPicture(void *hWnd);
     void stopPicture(void *hWnd);
     void alarmCfgUpdated();
@@ -701,8 +711,9 @@ private:
     // The picture fetches of a window end: a running one stops, waiting ones leave the queue.
     // 0, or the code of a running fetch that would not stop (then nothing changed).
     int dropWindowPictures(void *hWnd);
-    // The recorded spans of a channel in a range, without the time line: the SDK's code when the
-    // first query is refused, kSearchNotRun when no channel or no right (told), else the count.
+    // The recorded spans of a channel in a range, without the time line and without touching the
+    // record list of the search by file: the SDK's code when the first query is refused,
+    // kSearchNotRun when no channel or no right (told), else the count.
     static constexpr int kSearchNotRun = -0x7fff;
     int collectRecordSegments(const QString &id, const QDateTime &begin, const QDateTime &end, int source,
                               int recordType, QList<QPair<QDateTime, QDateTime>> *found);

@@ -66,13 +66,13 @@ int CClient::connectWallPlaybackByTime(void *frame, const QByteArray &channelId,
     info->nFlag = 3;
     const int handle = P_Client_PlaybackByTime_V2(info, endCallBack, user);
     delete info;
-    emit playTimes(begin, end, 1);
+    emit playTimes(begin, end, 1, frame);
     return handle;
 }
 
-void CClient::emitClearTimes(int wndNo)
+void CClient::emitClearTimes(int wndNo, void *hWnd)
 {
-    emit clearTimes(wndNo);
+    emit clearTimes(wndNo, hWnd);
 }
 
 QString CClient::refusalText(const char *key, int code)
@@ -158,14 +158,14 @@ bool CClient::playbackByTime(void *hWnd, const QString &channelId, int playType,
     }
     info->forgetZoom();
     for (const PlaySegment &s : qAsConst(found))
-        emit recordTimes(s.first, s.second, info->m_nWndNo);
+        emit recordTimes(s.first, s.second, info->m_nWndNo, hWnd);
     int32_t b[6], e[6];
     splitTime(begin, b);
     splitTime(end, e);
     const int handle = connectPlaybackByTime(hWnd, channelId.toLocal8Bit(), source, recordType, b, e);
     info->m_timeBegin = begin;
     info->m_timeEnd = end;
-    emit playTimes(begin, end, info->m_nWndNo);
+    emit playTimes(begin, end, info->m_nWndNo, hWnd);
     if (handle < 1) {
         emit playBackClosed(channelId, hWnd);
         emit playBackFiled(hWnd, handle);
@@ -215,7 +215,7 @@ bool CClient::playbackSegments(void *hWnd, const QString &channelId,
         return false;
     }
     // The time line loses the window's ranges only once the new request goes ahead.
-    emit clearPlayTimes(info->m_nWndNo);
+    emit clearPlayTimes(info->m_nWndNo, hWnd);
     // The window's list starts afresh with this request, unzoomed.
     info->m_bReconnect = false;
     info->forgetZoom();
@@ -227,7 +227,7 @@ bool CClient::playbackSegments(void *hWnd, const QString &channelId,
             if (i == start || info->pbs._segments.contains(segments.at(i)))
                 continue;
             info->pbs.insertSorted(segments.at(i));
-            emit playTimes(segments.at(i).first, segments.at(i).second, info->m_nWndNo);
+            emit playTimes(segments.at(i).first, segments.at(i).second, info->m_nWndNo, hWnd);
         }
     };
     if (!isPictureType(recordType)) {
@@ -248,7 +248,7 @@ bool CClient::playbackSegments(void *hWnd, const QString &channelId,
         info->pbs._mode = kKindPlayback;
         info->pbs._state = 1;
         info->pbs.insertSorted(started);
-        emit playTimes(started.first, started.second, info->m_nWndNo);
+        emit playTimes(started.first, started.second, info->m_nWndNo, hWnd);
         insertOthers();
         info->pbs.setCurrent(started);
         info->pbs._handle = handle;
@@ -262,7 +262,7 @@ bool CClient::playbackSegments(void *hWnd, const QString &channelId,
     // Pictures: fetched one at a time into the window's picture file.
     QPair<QDateTime, QDateTime> range(started.second.addSecs(-2), started.second.addSecs(2));
     info->pbs.insertSorted(started);
-    emit playTimes(started.first, started.second, info->m_nWndNo);
+    emit playTimes(started.first, started.second, info->m_nWndNo, hWnd);
     insertOthers();
     info->pbs.setCurrent(started);
     info->pbs._picIndex = info->pbs._current;
@@ -310,7 +310,7 @@ int CClient::movePlaybackOn(void *hWnd, const QString &channelId,
     }
     const bool recorded = info->m_kept.recording;
     info->m_kept = WndPurpose();
-    emit clearTimes(info->m_nWndNo);
+    emit clearTimes(info->m_nWndNo, hWnd);
     if (recorded)
         tellPlaybackRecordingEnded(playedChannel);
     return 0;
@@ -326,7 +326,7 @@ void CClient::finishPlaybackRange(CPlayWndInfo *info, int handle)
     if (info->pbs.isLast() || info->pbs.count() == 0) {
         // Nothing is left to record: the file is closed, and the operator told.
         endPlaybackRecording(info);
-        emit clearTimes(info->m_nWndNo);
+        emit clearTimes(info->m_nWndNo, hWnd);
         emit playBackClosed(channelId, hWnd);
         registry->removePlaybackMap(handle);
         return;
@@ -346,7 +346,7 @@ void CClient::finishPlaybackRange(CPlayWndInfo *info, int handle)
     if (newHandle < 1) {
         const bool recorded = info->m_kept.recording;
         info->m_kept = WndPurpose();
-        emit clearTimes(info->m_nWndNo);
+        emit clearTimes(info->m_nWndNo, hWnd);
         emit playBackClosed(channelId, hWnd);
         registry->removePlaybackMap(handle);
         emit playBackFiled(hWnd, newHandle); // the window says why the rest of its list is not played
@@ -426,7 +426,7 @@ void CClient::endFailedPlayback(CPlayWndInfo *info, int handle, int status)
         registry->releasePlaybackWnd(info);
     else
         registry->removePlaybackMap(handle);
-    emit clearTimes(wndNo);
+    emit clearTimes(wndNo, hWnd);
     emit playBackClosed(channelId, hWnd);
     emit playBackFiled(hWnd, status);
 }
@@ -468,7 +468,7 @@ int CClient::stopWindowStream(CPlayWndInfo *info, bool keepTimes)
         registry->releasePlaybackWnd(info);
     emit playBackClosed(channelId, hWnd);
     if (!keepTimes)
-        emit clearTimes(wndNo);
+        emit clearTimes(wndNo, hWnd);
     if (seekReopensNow)
         m_private->reopenAfterStop(handle);
     return 0;
@@ -682,7 +682,7 @@ void CClient::updatePlaybackTime()
             continue;
         const QDateTime now = joinTime(t);
         info->pbs._timePos = now;
-        emit playProcess(info->m_nWndNo, now);
+        emit playProcess(info->m_nWndNo, now, info->m_hWnd);
     }
 }
 

@@ -12,7 +12,14 @@
 #include <QThread>
 #include <cstring>
 
+#include <QMutex>
+#include <QSet>
+#include <QRegularExpression>
+#include <map>
+#include <memory>
+
 #include "cclientprivate.h"
+#include "filelock.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cplaywndinfo.h"
@@ -24,6 +31,39 @@
 namespace {
 
 constexpr int kRoleId = Qt::UserRole;
+
+// The picture file names the play windows hold, each with the lock that keeps another program
+// running beside this one off it.
+struct PictureName
+{
+    int number = 0;
+    std::unique_ptr<platform::FileLock> lock;
+};
+
+QMutex &pictureMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::map<void *, PictureName> &pictureNames()
+{
+    static std::map<void *, PictureName> names;
+    return names;
+}
+
+QString pictureFolder()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return base + QStringLiteral("/playback-pictures");
+}
+
+QString pictureName(const QString &dir, int number)
+{
+    return dir + QStringLiteral("/window-%1.jpg").arg(number);
+}
 
 QString plainTime(const int32_t v[6])
 {
@@ -94,13 +134,60 @@ QString CClient::downloadFileName(const PlaybackTask &task, const QString &folde
 QString CClient::pictureFile(void *hWnd)
 {
     // A folder of the user's own (not the shared temporary folder), one file per window.
-    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (base.isEmpty())
-        base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    const QString dir = base + QStringLiteral("/playback-pictures");
+    const QString dir = pictureFolder();
     if (QDir().mkpath(dir))
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return dir + QStringLiteral("/window-%1.jpg").arg(quintptr(hWnd), 0, 16);
+    QMutexLocker lock(&pictureMutex());
+    std::map<void *, PictureName> &names = pictureNames();
+    auto it = names.find(hWnd);
+    if (it != names.end())
+        return pictureName(dir, it->second.number);
+    QSet<int> held;
+    for (const auto &n : names)
+        held.insert(n.second.number);
+    int number = 0;
+    std::unique_ptr<platform::FileLock> fileLock;
+    for (;; ++number) {
+        if (held.contains(number))
+            continue;
+        const QString file = pictureName(dir, number);
+        fileLock.reset(new platform::FileLock(file));
+        // Without a folder for locks the lowest free number of this program is taken.
+        if (fileLock->tryLock(platform::FileLock::Write) || platform::FileLock::lockFilePath(file).isEmpty()
+            || number >= 999)
+            break;
+    }
+    PictureName &name = names[hWnd];
+    name.number = number;
+    name.lock = std::move(fileLock);
+    return pictureName(dir, number);
+}
+
+void CClient::releasePictureFile(void *hWnd)
+{
+    QMutexLocker lock(&pictureMutex());
+    std::map<void *, PictureName> &names = pictureNames();
+    auto it = names.find(hWnd);
+    if (it == names.end())
+        return;
+    QFile::remove(pictureName(pictureFolder(), it->second.number));
+    names.erase(it); // the lock goes with it
+}
+
+void CClient::releasePictureFiles()
+{
+    QMutexLocker lock(&pictureMutex());
+    const QString dir = pictureFolder();
+    std::map<void *, PictureName> &names = pictureNames();
+    for (const auto &n : names)
+        QFile::remove(pictureName(dir, n.second.number));
+    names.clear();
+    // Files named after a window's address, as earlier runs named them, are no window's now.
+    static const QRegularExpression addressName(QStringLiteral("^window-[0-9a-f]{5,}\\.jpg$"));
+    const QStringList left = QDir(dir).entryList({QStringLiteral("window-*.jpg")}, QDir::Files);
+    for (const QString &file : left)
+        if (addressName.match(file).hasMatch())
+            QFile::remove(dir + QLatin1Char('/') + file);
 }
 
 void CClient::addDownloadTask(const QString &channelId, QPair<QDateTime, QDateTime> &range, int source,
@@ -367,6 +454,8 @@ int CClient::dropWindowPictures(void *hWnd)
     for (PlaybackTask *task : tasks)
         if (task->hasWindow && task->window == hWnd)
             removeDownloadTask(task);
+    // Nothing writes the window's picture file any more; what it shows is in memory.
+    releasePictureFile(hWnd);
     return 0;
 }
 

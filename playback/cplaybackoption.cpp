@@ -295,14 +295,16 @@ void CPlaybackOption::onSearched()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int result = CClient::instance()->searchRecordFiles(checkedChannels(), begin, end, source, type);
     QApplication::restoreOverrideCursor();
-    if (result == -1)
+    // A search refused at a later channel keeps the first channel's rows: they are this search's,
+    // and the window names and plays them as such.
+    if (result == -1 && CClient::instance()->recordModel()->rowCount() == 0)
         return;
     // The search lists the records of the first checked channel: the label names that one.
     const QStringList labels{
         checkedChannels().value(0).data(NodeIdRole).toString(),
         CInitLanguage::text(LANGKEY("%1-%2")).arg(begin.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")),
                                         end.toString(QStringLiteral("hh:mm:ss")))};
-    emit searched(m_dateEdit->date(), source, type, labels, result >= 0);
+    emit searched(m_dateEdit->date(), source, type, labels, true);
 }
 
 void CPlaybackOption::onSearchedByTime()

@@ -193,6 +193,11 @@ void CPlayBackPanel::buildBottom()
     m_timeLine = new CTimePanel(this, kWindows);
     m_timeLine->setObjectName(QStringLiteral("TimeLine"));
     m_timeLine->setMinimumHeight(130);
+    // A row's caption is its name and its speed: both stay readable.
+    QStringList speeds;
+    for (int step : {1, 2, 3, -1, -2, -3})
+        speeds << speedText(step);
+    m_timeLine->setCaptionSuffixes(speeds);
     m_column->addWidget(m_timeLine);
 
     m_downloadList = new CTableView(this);
@@ -206,7 +211,7 @@ void CPlayBackPanel::connectAll()
 {
     CClient *client = CClient::instance();
     connect(client, &CClient::playProcess, this, &CPlayBackPanel::onPlayBackProcess);
-    connect(client, &CClient::clearTimes, this, QOverload<int>::of(&CPlayBackPanel::clearTimes));
+    connect(client, &CClient::clearTimes, this, QOverload<int, void *>::of(&CPlayBackPanel::clearTimes));
     connect(client, &CClient::playPicture, this, &CPlayBackPanel::onPlayPicture);
     connect(client, &CClient::stopPicture, this, &CPlayBackPanel::onStopPicture);
     connect(client, &CClient::playbackPlayed, this, &CPlayBackPanel::onPlayPlayed);
@@ -263,7 +268,12 @@ QStandardItemModel *CPlayBackPanel::resultModel() const
 
 CPlayWndInfo *CPlayBackPanel::record(void *hWnd) const
 {
-    return hWnd ? CGlobalRegistry::instance()->m_playbackWnds.value(hWnd, nullptr) : nullptr;
+    return ownRow(hWnd) >= 0 ? CGlobalRegistry::instance()->m_playbackWnds.value(hWnd, nullptr) : nullptr;
+}
+
+int CPlayBackPanel::ownRow(void *hWnd) const
+{
+    return hWnd ? m_grid->GetWndIndex(hWnd) : -1;
 }
 
 CPlayWndInfo *CPlayBackPanel::activeRecord() const
@@ -689,6 +699,8 @@ void CPlayBackPanel::playByTimeInGrid(QList<QModelIndex> &channels, const QDateT
             QApplication::restoreOverrideCursor();
             return;
         }
+        // A search by time takes the list's place: the rows of the search by file go.
+        client->clearRecordList();
         // A row whose channel resolves to nothing is passed over, as in the multi-play of files:
         // stopping there would leave the windows before it playing without the running flag.
         int j = 0;
@@ -702,7 +714,7 @@ void CPlayBackPanel::playByTimeInGrid(QList<QModelIndex> &channels, const QDateT
             m_grid->SetWndMessage(hWnd, QString());
             if (client->playbackByTime(hWnd, id, 2, source, type, begin, end))
                 m_filePlaybacks.remove(hWnd); // the file watch must not move it onto an old file list
-            client->emitRecordTimes(j);
+            client->emitRecordTimes(j, hWnd);
             ++j;
         }
         if (j > 0)
@@ -714,11 +726,12 @@ void CPlayBackPanel::playByTimeInGrid(QList<QModelIndex> &channels, const QDateT
         if (info)
             m_grid->SetWndMessage(hWnd, QString());
         if (info && !id.isEmpty()) {
+            client->clearRecordList(); // a search by time takes the list's place
             // The facade searches first and stops what the window plays only once the range
             // holds something to play.
             if (client->playbackByTime(hWnd, id, 2, source, type, begin, end))
                 m_filePlaybacks.remove(hWnd); // the file watch must not move it onto an old file list
-            client->emitRecordTimes(info->m_nWndNo);
+            client->emitRecordTimes(info->m_nWndNo, hWnd);
             m_grid->ActiveNext(true);
         }
     }
@@ -973,8 +986,11 @@ void CPlayBackPanel::onSetPlayPos(int row, QDateTime time)
         CClient::tellRefusal(LANGKEY("Tip.Playback not moved: %1"), refused);
 }
 
-void CPlayBackPanel::onPlayBackProcess(int row, QDateTime position)
+void CPlayBackPanel::onPlayBackProcess(int, QDateTime position, void *hWnd)
 {
+    const int row = ownRow(hWnd);
+    if (row < 0)
+        return; // another view's window: neither this time line nor this file watch
     m_timeLine->setCurrentTime(row, position);
     checkFileProgress(row, position);
 }
@@ -1043,27 +1059,31 @@ void CPlayBackPanel::checkFileProgress(int row, const QDateTime &position)
 
 // ---- time line ---------------------------------------------------------------------------
 
-void CPlayBackPanel::updateTimes(QDateTime begin, QDateTime end, int row)
+void CPlayBackPanel::updateTimes(QDateTime begin, QDateTime end, int, void *hWnd)
 {
-    if (m_nLocation == 0)
+    // The wall's spans reach its time line from its own search.
+    const int row = ownRow(hWnd);
+    if (row >= 0)
         m_timeLine->addTime(row, begin, end);
-    else if (m_wall)
-        m_wall->addRecordTime(begin, end);
 }
 
-void CPlayBackPanel::clearTimes(int row)
+void CPlayBackPanel::clearTimes(int, void *hWnd)
 {
-    m_timeLine->clear(row);
+    const int row = ownRow(hWnd);
+    if (row >= 0)
+        m_timeLine->clear(row);
 }
 
 void CPlayBackPanel::clearTimes()
 {
-    clearTimes(-1);
+    m_timeLine->clear(-1);
 }
 
-void CPlayBackPanel::onPlayTimes(QDateTime begin, QDateTime end, int row)
+void CPlayBackPanel::onPlayTimes(QDateTime begin, QDateTime end, int, void *hWnd)
 {
-    m_timeLine->addHighlight(row, begin, end);
+    const int row = ownRow(hWnd);
+    if (row >= 0)
+        m_timeLine->addHighlight(row, begin, end);
 }
 
 void CPlayBackPanel::onClearPlayTimes(int row)
@@ -1191,7 +1211,7 @@ void CPlayBackPanel::onStopPicture(void *hWnd)
     info->m_nState = 0;
     info->pbs._mode = 0;
     info->pbs._state = 0;
-    CClient::instance()->emitClearTimes(info->m_nWndNo);
+    CClient::instance()->emitClearTimes(info->m_nWndNo, hWnd);
 }
 
 // ---- reports of the facade ---------------------------------------------------------------

@@ -128,10 +128,12 @@ public slots:
     void onRightClicked(void *hWnd);
     void onMenuTriggered(QAction *action);
     void onActiveWnd(void *hWnd);
-    void updateTimes(QDateTime begin, QDateTime end, int row);
-    void clearTimes(int row);
+    // The facade's time-line reports: taken only for a window of this page's grid, on that
+    // window's own row (other views number their windows from 0 as well).
+    void updateTimes(QDateTime begin, QDateTime end, int row, void *hWnd);
+    void clearTimes(int row, void *hWnd);
     void clearTimes();
-    void onPlayTimes(QDateTime begin, QDateTime end, int row);
+    void onPlayTimes(QDateTime begin, QDateTime end, int row, void *hWnd);
     void onClearPlayTimes(int row);
     void onClearPlayTimes();
     void onPlayPicture(void *hWnd);
@@ -139,7 +141,7 @@ public slots:
     void onPlayPlayed(void *hWnd);
     void onPlayBackClosed(QString channelId, void *hWnd);
     void onPlayFailed(void *hWnd, int code);
-    void onPlayBackProcess(int row, QDateTime position);
+    void onPlayBackProcess(int row, QDateTime position, void *hWnd);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -158,8 +160,11 @@ private:
     // The chosen rows become the result rows ticked now (a new page, a key press on a check
     // box), in the order ticked.
     void takeTicksFromModel();
+    // The record of a window of this page's grid; null for any other window.
     CPlayWndInfo *record(void *hWnd) const;
     CPlayWndInfo *activeRecord() const;
+    // The time-line row of a window of this page's grid; -1 for any other window.
+    int ownRow(void *hWnd) const;
     void closeActiveOrAll();
     // Stops every window; false (told) when one refused to stop.
     bool closeAllWindows();

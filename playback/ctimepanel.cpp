@@ -186,6 +186,12 @@ void CTimePanel::setRowSpeedText(int row, const QString &text)
     item->setText(0, text.isEmpty() ? m_titles.at(row) : QStringLiteral("%1 %2").arg(m_titles.at(row), text));
 }
 
+void CTimePanel::setCaptionSuffixes(const QStringList &suffixes)
+{
+    m_captionSuffixes = suffixes;
+    fitCaptions();
+}
+
 int CTimePanel::currentRow() const
 {
     QTreeWidgetItem *item = m_tree->currentItem();
@@ -279,13 +285,35 @@ void CTimePanel::fitCaptions()
     // The caption column keeps its 71 px unless the font the skin gives the rows needs more for
     // "Window N"; the axle starts where the rows' bars do.
     m_tree->ensurePolished();
-    const int column = qMax(kCaptionWidth + 1, static_cast<QAbstractItemView *>(m_tree)->sizeHintForColumn(0));
+    const int column = qMax(kCaptionWidth + 1, captionColumnHint());
     if (column - 1 == m_captionWidth)
         return;
     m_captionWidth = column - 1;
     m_tree->setColumnWidth(0, column);
     placeChildren();
     update();
+}
+
+// The width the caption column needs for every row's name, and for every name followed by each
+// suffix, as the rows' own delegate measures them.
+int CTimePanel::captionColumnHint()
+{
+    auto *view = static_cast<QAbstractItemView *>(m_tree);
+    int hint = view->sizeHintForColumn(0);
+    if (m_captionSuffixes.isEmpty())
+        return hint;
+    QStringList shown;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        shown << m_tree->topLevelItem(i)->text(0);
+    const QSignalBlocker quiet(m_tree);
+    for (const QString &suffix : qAsConst(m_captionSuffixes)) {
+        for (int i = 0; i < shown.size() && i < m_titles.size(); ++i)
+            m_tree->topLevelItem(i)->setText(0, QStringLiteral("%1 %2").arg(m_titles.at(i), suffix));
+        hint = qMax(hint, view->sizeHintForColumn(0));
+    }
+    for (int i = 0; i < shown.size(); ++i)
+        m_tree->topLevelItem(i)->setText(0, shown.at(i));
+    return hint;
 }
 
 void CTimePanel::paintEvent(QPaintEvent *event)

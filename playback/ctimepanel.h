@@ -65,6 +65,9 @@ public:
 
     void setDate(const QDate &date);
     void setRowSpeedText(int row, const QString &text);
+    // Texts that may follow a row's name (its speed): the caption column makes room for the
+    // longest name with the longest of them, so that neither is cut.
+    void setCaptionSuffixes(const QStringList &suffixes);
     int currentRow() const;
     void setTimes(int row, const QList<TimeSpan> &spans);
     QList<TimeSpan> times(int row) const;
@@ -98,12 +101,14 @@ protected:
 private:
     void placeChildren();
     void fitCaptions();
+    int captionColumnHint();
 
     int m_captionWidth = 70; // where the axle and the rows' bars start
     CTimeAxle *m_axle = nullptr;
     QTreeWidget *m_tree = nullptr;
     QList<CTimePanelItem *> m_rows;
     QStringList m_titles;
+    QStringList m_captionSuffixes;
     QPointF m_lastPos;
     double m_dragDistance = 0;
     QPointF m_currentPos;

@@ -12,6 +12,7 @@
 #include "cglobalregistry.h"
 #include "clock.h"
 #include "corsett_control.h"
+#include "filelock.h"
 #include "cplaywndinfo.h"
 #include "helper_common.h"
 #include "helper_loggedclient.h"
@@ -27,14 +28,13 @@ QList<CorsettControl::Call> opens()
     return CorsettControl::calls("P_Client_PlaybackByTime_V2");
 }
 
-// Signals with a defaulted window number are heard twice (with and without it): only the
-// full form counts.
+// Every time-line report carries its window number and its window.
 bool isShortForm(const RecordedSignal &s)
 {
     if (s.name == "clearTimes" || s.name == "clearPlayTimes")
-        return s.args.isEmpty();
+        return s.args.size() < 2;
     if (s.name == "playTimes" || s.name == "recordTimes")
-        return s.args.size() < 3;
+        return s.args.size() < 4;
     return false;
 }
 
@@ -111,7 +111,8 @@ private slots:
         QCOMPARE(info(w)->m_nOpenType, 2);
         QCOMPARE(info(w)->pbs.count(), 3);
         QCOMPARE(full(*m_rec, "playTimes").size(), 3);
-        QCOMPARE(full(*m_rec, "clearPlayTimes").first().args, QVariantList{1});
+        QCOMPARE(full(*m_rec, "clearPlayTimes").first().args.mid(0, 1), QVariantList{1});
+        QCOMPARE(full(*m_rec, "clearPlayTimes").first().args.value(1).value<void *>(), w);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(opens().size(), i + 1);
             QCOMPARE(opens().last().args.value(4), ranges[i].first.toString(Qt::ISODate));
@@ -129,7 +130,8 @@ private slots:
         QTRY_COMPARE(info(w)->m_nPlayHandle, 0);
         QTRY_COMPARE(signalNames(*m_rec, {"playBackFiled", "playBackClosed", "clearTimes"}),
                      (QStringList{"playBackFiled", "clearTimes", "playBackClosed"}));
-        QCOMPARE(full(*m_rec, "clearTimes").first().args, QVariantList{1});
+        QCOMPARE(full(*m_rec, "clearTimes").first().args.mid(0, 1), QVariantList{1});
+        QCOMPARE(full(*m_rec, "clearTimes").first().args.value(1).value<void *>(), w);
         QCOMPARE(info(w)->m_nState, 0);
         QVERIFY(info(w)->m_strChannelId.isEmpty());
         QVERIFY(registry()->handlesOfChannel("D1001C01").isEmpty());
@@ -386,7 +388,11 @@ private slots:
         client()->playbackByTime(w, "D1001C01", 2, 1, 0, at(8, 0), at(8, 30));
         QVERIFY(info(w)->m_nPlayHandle > 0);
         QCOMPARE(full(*m_rec, "recordTimes").size(), 3);
-        QCOMPARE(full(*m_rec, "playTimes").last().args, (QVariantList{at(8, 0), at(8, 30), 0}));
+        QCOMPARE(full(*m_rec, "playTimes").last().args.mid(0, 3), (QVariantList{at(8, 0), at(8, 30), 0}));
+        // Each report names the window it is for.
+        for (const char *name : {"playTimes", "recordTimes"})
+            for (const RecordedSignal &s : full(*m_rec, name))
+                QCOMPARE(s.args.value(3).value<void *>(), w);
     }
 
     void timePollMovesTheCursor()
@@ -396,6 +402,7 @@ private slots:
         QTRY_VERIFY(m_rec->count("playProcess") > 0);
         const auto last = m_rec->named("playProcess").last();
         QCOMPARE(last.args.value(0).toInt(), 1);
+        QCOMPARE(last.args.value(2).value<void *>(), w);
         const QDateTime t = last.args.value(1).toDateTime();
         QVERIFY(t >= at(8, 0) && t <= at(8, 30));
         QCOMPARE(info(w)->pbs._timePos.isValid(), true);
@@ -463,6 +470,51 @@ private slots:
         QCOMPARE(m_rec->count("stopPicture"), 2);
         QTest::qWait(700);
         QCOMPARE(CorsettControl::calls("P_Client_DownloadByTime").size(), 2);
+        info(w)->clear();
+    }
+
+    // A window's picture file has a name that the next run gives again (not the window's
+    // address), beside another program's window that holds its own; the file goes once the
+    // window's pictures end and at the end of the program, and so do those earlier runs left
+    // under a window's address.
+    void pictureFilesComeAndGo()
+    {
+        QTemporaryDir runtime;
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        platform::FileLock::setLockDirectory(runtime.path());
+        const auto restore = qScopeGuard([oldRuntime] {
+            CClient::releasePictureFiles();
+            qputenv("XDG_RUNTIME_DIR", oldRuntime);
+            platform::FileLock::setLockDirectory(QString());
+        });
+        CClient::releasePictureFiles();
+        const QString folder = runtime.path() + QStringLiteral("/playback-pictures");
+        QVERIFY(QDir().mkpath(folder));
+        platform::FileLock other(folder + QStringLiteral("/window-0.jpg")); // another program's window
+        QVERIFY(other.tryLock(platform::FileLock::Write));
+        QFile left(folder + QStringLiteral("/window-55d0c8a3b2f0.jpg"));
+        QVERIFY(left.open(QIODevice::WriteOnly) && left.write("jpg") == 3);
+        left.close();
+
+        void *w = wnd(0x9105);
+        const QList<QPair<QDateTime, QDateTime>> shot{{at(8, 0), at(8, 0)}};
+        client()->playbackSegments(w, "D1001C04", shot, 1, 19, 0);
+        QTRY_COMPARE(m_rec->count("playPicture"), 1);
+        const QString file = CClient::pictureFile(w);
+        QCOMPARE(file, folder + QStringLiteral("/window-1.jpg"));
+        QVERIFY(QFileInfo(file).size() > 0);
+        QCOMPARE(client()->stopPlayback(w, false), 0);
+        QCOMPARE(m_rec->count("stopPicture"), 1);
+        QVERIFY(!QFileInfo::exists(file));
+
+        client()->playbackSegments(w, "D1001C04", shot, 1, 19, 0);
+        QTRY_COMPARE(m_rec->count("playPicture"), 2);
+        QVERIFY(QFileInfo(file).size() > 0);
+        CClient::releasePictureFiles(); // as the end of the program does
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files), QStringList());
+        // The next run's first picture window is given the same name again.
+        QCOMPARE(CClient::pictureFile(wnd(0x9106)), file);
         info(w)->clear();
     }
 

@@ -32,12 +32,12 @@ QList<CorsettControl::RecordEntry> minutes(int count, int sizeKb = 100, const QB
     return list;
 }
 
-// The signal with its window number (the recorder also hears the form without it).
+// The signal with its window number and window.
 QList<RecordedSignal> recordTimes(const SignalRecorder &rec)
 {
     QList<RecordedSignal> out;
     for (const RecordedSignal &s : rec.named("recordTimes"))
-        if (s.args.size() == 3)
+        if (s.args.size() == 4)
             out << s;
     return out;
 }
@@ -408,7 +408,7 @@ private slots:
         QCOMPARE(client()->searchRecordSegments("D1001C02", at(0, 0), at(9, 0), 1, 0, 3), 63);
         const auto times = recordTimes(rec);
         QCOMPARE(times.size(), 64);
-        QCOMPARE(times.last().args, (QVariantList{at(2, 3), at(2, 4), 3}));
+        QCOMPARE(times.last().args.mid(0, 3), (QVariantList{at(2, 3), at(2, 4), 3}));
         // The second query began at the end of the 64th and found nothing.
         QCOMPARE(queries().size(), 2);
         QCOMPARE(queries().at(1).args.value(3), at(2, 4).toString(Qt::ISODate));
@@ -424,9 +424,11 @@ private slots:
         QCOMPARE(client()->searchRecordFiles({channel("D1001C02")}, at(0, 0), at(9, 0), 1, 0), 2);
         SignalRecorder rec;
         rec.watch(client());
-        client()->emitRecordTimes(2);
+        void *w = reinterpret_cast<void *>(quintptr(0x9a02));
+        client()->emitRecordTimes(2, w);
         QCOMPARE(recordTimes(rec).size(), 3);
-        QCOMPARE(recordTimes(rec).first().args, (QVariantList{at(1, 0), at(1, 1), 2}));
+        QCOMPARE(recordTimes(rec).first().args.mid(0, 3), (QVariantList{at(1, 0), at(1, 1), 2}));
+        QCOMPARE(recordTimes(rec).first().args.value(3).value<void *>(), w);
     }
 };
 

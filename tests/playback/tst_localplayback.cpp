@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWindow>
@@ -147,7 +148,7 @@ private slots:
         CorsettControl::clearCalls();
         const QDateTime at = m_ranges[2].first.addSecs(5);
         for (int n = 0; n < 25; ++n)
-            emit CClient::instance()->playProcess(0, at);
+            emit CClient::instance()->playProcess(0, at, wnd(0));
         QVERIFY(opens().isEmpty());
     }
 
@@ -189,7 +190,7 @@ private slots:
         CorsettControl::clearCalls();
         const QDateTime at = played.first.addSecs(5);
         for (int n = 0; n < 25; ++n)
-            emit CClient::instance()->playProcess(0, at);
+            emit CClient::instance()->playProcess(0, at, wnd(0));
         QVERIFY(opens().isEmpty());
     }
 
@@ -428,6 +429,48 @@ private slots:
         }
     }
 
+    // A row's caption shows its name and its speed whole, at every speed; the bars keep their
+    // place as the speed changes.
+    void speedCaptionIsWhole_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<QString>("speed");
+        const int fast = CPlayBackBar::Fast, slow = CPlayBackBar::Slow;
+        using L = QList<int>;
+        QTest::newRow("x2") << 0 << L{fast} << "x2";
+        QTest::newRow("x4") << 0 << L{fast, fast} << "x4";
+        QTest::newRow("x8, window 4") << 3 << L{fast, fast, fast} << "x8";
+        QTest::newRow("1/2") << 0 << L{slow} << "1/2";
+        QTest::newRow("1/4, window 4") << 3 << L{slow, slow} << "1/4";
+    }
+    void speedCaptionIsWhole()
+    {
+        QFETCH(int, window);
+        QFETCH(QList<int>, clicks);
+        QFETCH(QString, speed);
+        searchAndTick({0});
+        m_panel->grid()->SetActiveWnd(window, true);
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        QVERIFY(panelfixture::record(m_panel, window)->m_nPlayHandle > 0);
+        m_panel->grid()->SetActiveWnd(window, true);
+        CTimePanel *line = m_panel->timeLine();
+        auto *tree = line->findChild<QTreeWidget *>(QStringLiteral("TimeLinePanel"));
+        QVERIFY(tree);
+        QAbstractItemView *view = tree; // the width the rows' captions ask for
+        const QString name = line->rowCaption(window);
+        const int barsAt = line->axle()->x();
+        CPlayBackBar *bar = m_panel->controlBar();
+        for (int c : clicks)
+            QTest::mouseClick(c == CPlayBackBar::Fast ? bar->fastButton() : bar->slowButton(), Qt::LeftButton);
+        QCOMPARE(line->rowCaption(window), QStringLiteral("%1 %2").arg(name, speed));
+        QVERIFY2(view->sizeHintForColumn(0) <= tree->columnWidth(0),
+                 qPrintable(QStringLiteral("\"%1\" needs %2 px, has %3")
+                                .arg(line->rowCaption(window)).arg(view->sizeHintForColumn(0)).arg(tree->columnWidth(0))));
+        QCOMPARE(line->axle()->x(), barsAt);
+        QCOMPARE(tree->columnWidth(0), barsAt + 1);
+    }
+
     // The SDK refuses the control: the window stays in its state and speed, the captions say
     // what plays, and the operator is told the SDK's code.
     void refusedControlChangesNothing_data()
@@ -507,11 +550,11 @@ private slots:
         info->m_timeEnd = m_ranges[range].second;
         const QDateTime at = m_ranges[range].first.addSecs(60 * percent / 100);
         CorsettControl::clearCalls();
-        emit CClient::instance()->playProcess(0, at); // the position changes: the count starts
+        emit CClient::instance()->playProcess(0, at, wnd(0)); // the position changes: the count starts
         QCOMPARE(m_panel->stallState(), 0);
         CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", 950);
         for (int n = 1; n <= 25; ++n) {
-            emit CClient::instance()->playProcess(0, at);
+            emit CClient::instance()->playProcess(0, at, wnd(0));
             const bool moved = !opens().isEmpty();
             if (moved) {
                 QCOMPARE(n, movesAt);
@@ -529,7 +572,7 @@ private slots:
         if (movesAt == 0) {
             QVERIFY(opens().isEmpty());
             // A moving position resets the watch.
-            emit CClient::instance()->playProcess(0, at.addSecs(1));
+            emit CClient::instance()->playProcess(0, at.addSecs(1), wnd(0));
             QCOMPARE(m_panel->stallState(), 0);
             // The scripted handle is not used: take it out of the way.
             const int32_t t[6] = {2026, 1, 1, 0, 0, 0};
@@ -538,7 +581,7 @@ private slots:
         CorsettControl::clearCalls();
         // Reports of another row are not this window's.
         const QDateTime shown = m_panel->timeLine()->row(0)->currentTime();
-        emit CClient::instance()->playProcess(1, at.addSecs(30));
+        emit CClient::instance()->playProcess(1, at.addSecs(30), wnd(1));
         QVERIFY(opens().isEmpty());
         QCOMPARE(m_panel->timeLine()->row(0)->currentTime(), shown);
         // The stand-in never ran these handles: they leave the registry by hand.
@@ -578,7 +621,7 @@ private slots:
         const QDateTime standing = polled.last().at(1).toDateTime();
         CorsettControl::clearCalls();
         for (int n = 0; n < 25 && info->m_nPlayHandle == first; ++n)
-            emit client->playProcess(0, standing);
+            emit client->playProcess(0, standing, wnd(0));
         QTRY_VERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != first);
         QCOMPARE(opens().last().args.value(4), iso(m_ranges[1].first));
         QVERIFY(info->m_bRecording);
@@ -647,7 +690,7 @@ private slots:
         bar->playButton()->click();
         QCOMPARE(info->m_nState, 1);
         for (int n = 1; n <= 21; ++n) {
-            emit client->playProcess(0, held);
+            emit client->playProcess(0, held, wnd(0));
             QCOMPARE(opens().isEmpty(), n < 21);
         }
         QCOMPARE(opens().first().args.value(4), iso(m_ranges[1].first));
@@ -1012,7 +1055,7 @@ private slots:
             CorsettControl::clearCalls();
             CorsettControl::scriptResult(refused, code);
             for (int n = 0; n < 21; ++n)
-                emit client->playProcess(0, standing);
+                emit client->playProcess(0, standing, wnd(0));
             QCOMPARE(CorsettControl::calls("P_Client_StopPlaybackByTime").size(), 1);
             if (refused == "P_Client_StopPlaybackByTime") {
                 QCOMPARE(FancyMessageBox::instance()->text(),

@@ -200,6 +200,42 @@ private slots:
         QCOMPARE(m_panel->timeLine()->axle()->centerTime().date(), QDate::currentDate());
     }
 
+    // A search by file refused at a later channel keeps the first channel's rows: the window
+    // names them as this search's and plays them from this search's source.
+    void searchRefusedAtALaterChannel()
+    {
+        searchOneChannel(); // the platform's recordings of D1001C01
+        const QDate today = QDate::currentDate();
+        CorsettControl::setRecordCatalogue(
+            "D1001C02", 1,
+            {{QDateTime(today, QTime(9, 0)), QDateTime(today, QTime(9, 5))},
+             {QDateTime(today, QTime(9, 10)), QDateTime(today, QTime(9, 15))}});
+        CGlobalRegistry::instance()->m_multiPlay = true;
+        QVERIFY(panelfixture::tickChannel(m_panel, "D1001C01", false));
+        QVERIFY(panelfixture::tickChannel(m_panel, "D1001C02"));
+        QVERIFY(panelfixture::tickChannel(m_panel, "D1001C01"));
+        m_panel->optionPage()->m_cbSource->setCurrentIndex(1); // the device's recordings
+        CorsettControl::scriptResult("P_Client_CheckDeviceRight", 1);
+        CorsettControl::scriptResult("P_Client_CheckDeviceRight", 0); // D1001C01: no right
+        ModalSeam::clearRequests();
+        panelfixture::searchToday(m_panel);
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(results()->rowCount(), 2);
+        QCOMPARE(results()->item(0, 0)->data(Qt::UserRole + 2).toString(), QStringLiteral("D1001C02"));
+        QCOMPARE(m_panel->resultPanel()->m_lbChannel->text(), QStringLiteral("D1001C02"));
+        QVERIFY2(m_panel->resultPanel()->m_lbTime->text().startsWith(today.toString(QStringLiteral("yyyy/MM/dd"))),
+                 qPrintable(m_panel->resultPanel()->m_lbTime->text()));
+        panelfixture::tickRow(m_panel, 0);
+        CorsettControl::clearCalls();
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        QVERIFY(!opens().isEmpty());
+        for (const CorsettControl::Call &c : opens()) {
+            QCOMPARE(c.args.value(2), QStringLiteral("1")); // the source searched
+            QCOMPARE(c.args.value(4), QDateTime(today, QTime(9, 0)).toString(Qt::ISODate));
+        }
+        CorsettControl::setRecordCatalogue("D1001C02", 1, {});
+    }
+
     void selectAllTwiceAndByHand()
     {
         searchOneChannel();
@@ -845,8 +881,12 @@ private slots:
         QList<QModelIndex> rows;
         m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[0].second, 1, 16);
         m_panel->onCommanded(CPlayBackBar::Pause);
-        emit CClient::instance()->recordTimes(m_ranges[1].first, m_ranges[1].second, 0);
-        QCOMPARE(wall.calls, (QStringList{"enter", "files 0 0", "time 0", "command 2", "time line"}));
+        // A play window's report (here the alarm record window's window 0) is no wall's: the
+        // wall's time line is filled by the wall's own search.
+        void *elsewhere = reinterpret_cast<void *>(quintptr(0x7a11));
+        emit CClient::instance()->recordTimes(m_ranges[1].first, m_ranges[1].second, 0, elsewhere);
+        QCOMPARE(wall.calls, (QStringList{"enter", "files 0 0", "time 0", "command 2"}));
+        QVERIFY(wall.line.times(0).isEmpty());
         QVERIFY(opens().isEmpty());
         m_panel->hide();
         QCOMPARE(wall.calls.last(), QStringLiteral("closeAll"));
