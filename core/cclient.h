@@ -366,7 +366,7 @@ public:
     // Names of a task: shown in the table, and the file on disk (extension without the dot).
     QString downloadDisplayName(const PlaybackTask &task) const;
     QString downloadFileName(const PlaybackTask &task, const QString &folder, const QString &extension) const;
-    // The picture file of a play window, in the user's own temporary folder: "window-N.jpg",
+    // The picture file of a play window, in the user's own temporary folder: "window-N" (a JPEG),
     // N the lowest number no other window (of this program or another one running) holds, so
     // that the names stay the same from run to run. It goes when the window's pictures end
     // (releasePictureFile) and at the end of the program (releasePictureFiles).
