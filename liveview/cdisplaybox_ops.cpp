@@ -123,7 +123,10 @@ QMenu *CDisplayBox::buildWndMenu(void *hWnd)
             addItem(menu, LANGKEY("Video.Audio"), Audio, true, rec->m_bSound);
         if (dev && (dev->manufacturer() == 0 || dev->manufacturer() == 6) && settings.SupportTalk)
             addItem(menu, LANGKEY("Video.Talk"), Talk, true, dev->talking);
-        const int level = rec->m_pChannelLive ? rec->m_pChannelLive->fluency : rec->m_nFluency;
+        // The level this window plays at; the channel's level (which another window of the same
+        // camera may have set) only for a window that has applied none.
+        const int level = rec->m_nFluency != -1 ? rec->m_nFluency
+                          : rec->m_pChannelLive ? rec->m_pChannelLive->fluency : -1;
         if (QAction *a = m_fluencyActions.value(level))
             a->setChecked(true);
         else if (QAction *checked = m_fluencyGroup->checkedAction())

@@ -548,7 +548,7 @@ private slots:
         r->m_bSound = true;
         r->m_bRecording = false;
         r->m_bLocalRange = true;
-        r->m_pChannelLive->fluency = 4;
+        r->m_nFluency = 4;
         QScopedPointer<QMenu> menu(m_box->buildWndMenu(h));
         QMap<int, QAction *> byData;
         for (QAction *a : menu->actions())
@@ -561,13 +561,13 @@ private slots:
         QVERIFY(byData.value(10)->isChecked());
         QVERIFY(!byData.value(3)->isChecked());
         QVERIFY(!byData.value(4)->isCheckable());
-        // the fluency submenu: seven levels, the channel's checked, one at a time
+        // the fluency submenu: seven levels, the window's checked, one at a time
         const QList<QAction *> levels = m_box->fluencyActions();
         QCOMPARE(levels.size(), 7);
         QCOMPARE(m_box->fluencyMenu()->title(), langText("Video.Fluency"));
         QCOMPARE(levels.at(6)->text(), langText("Video.MostFluent"));
         QVERIFY(levels.at(4)->isChecked());
-        r->m_pChannelLive->fluency = 0;
+        r->m_nFluency = 0;
         menu.reset(m_box->buildWndMenu(h));
         QVERIFY(levels.at(0)->isChecked());
         QVERIFY(!levels.at(4)->isChecked());
@@ -1332,6 +1332,21 @@ private slots:
 
     // A fluency level the camera refuses is told and not shown as chosen; choosing it again
     // asks the camera again.
+    void sameChannelWindowsTickTheirOwnFluency()
+    {
+        // One camera in two windows: the level chosen in the second is not the first's.
+        void *first = play(0, "D1001C02");
+        choose(8, 2);
+        void *second = play(1, "D1001C02");
+        QVERIFY(first != second);
+        choose(8, 5);
+        QCOMPARE(CGlobalRegistry::instance()->getPlayWndInfo(first)->m_nFluency, 2);
+        play(0, "D1001C02");
+        QScopedPointer<QMenu> menu(m_box->buildWndMenu(first));
+        QVERIFY(m_box->fluencyActions().at(2)->isChecked());
+        QVERIFY(!m_box->fluencyActions().at(5)->isChecked());
+    }
+
     void refusedFluencyIsNotShownChosen()
     {
         void *h = play(0, "D1001C02");
