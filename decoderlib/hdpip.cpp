@@ -79,9 +79,12 @@ bool bears(const HdScreen *s, uint32_t id)
     return s->pips && s->pips->id == id;
 }
 
-// true when some screen takes a record of r (corners that snapped onto one edge give none).
+// true when some screen takes a record of r (corners that snapped onto one edge give none, and
+// corners that snapped onto one line or spot inside a screen give a PIP of no size: none).
 bool taken(const HdCanvas *c, const Rect &r)
 {
+    if (!(r.x1 < r.x2 && r.y1 < r.y2))
+        return false;
     for (const HdScreen *s = c->screens; s; s = s->next)
         if (overlaps(s, r))
             return true;

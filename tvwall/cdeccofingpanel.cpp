@@ -226,6 +226,7 @@ CDecCofingPanel::CDecCofingPanel(QWidget *parent)
     CClient *client = CClient::instance();
     client->loadDecoderPreProgram();
     loadSchemeButtons();
+    m_sentPrograms = programsText();
 
     m_lbScheme->setText(CInitLanguage::text(LANGKEY("Decoder.Scheme")));
     m_btnNew->setText(CInitLanguage::text(LANGKEY("Decoder.New")));
@@ -399,6 +400,7 @@ int CDecCofingPanel::refetchUnreadPrograms(bool tell)
         m_current = program;
         m_scene->loadProgram(program);
     }
+    m_sentPrograms = programsText();
     if (client->preProgramRead())
         return 0;
     // Told at once, not first at a Save: the bar shows none of the server's schemes.
@@ -428,35 +430,26 @@ int CDecCofingPanel::askSchemeUnsaved(QMessageBox::StandardButtons buttons, QWid
         parent);
 }
 
-void CDecCofingPanel::selectScheme(CSchemeButton *button)
+bool CDecCofingPanel::selectScheme(CSchemeButton *button)
 {
     holdRefetch();
     const auto release = qScopeGuard([this] { releaseRefetch(); });
     if (button == m_selected) {
         if (button)
             button->setChecked(true);
-        return;
+        return true;
+    }
+    // Edits of the scheme left (a new scheme too) are saved or let go before the switch, as at
+    // the quit; cancelled, or not saved, the page stays on the scheme with its edits.
+    if (!settleSchemeEdits(this)) {
+        for (CSchemeButton *b : qAsConst(m_buttons))
+            b->setChecked(b == m_selected);
+        return false;
     }
     for (CSchemeButton *b : qAsConst(m_buttons))
         b->setChecked(false);
     button->setChecked(true);
     m_selected = button;
-
-    // Edits of the scheme left are saved or let go here, not kept for a later upload.
-    if (!m_unsaved && hasUnsavedScheme()) {
-        const int answer = askSchemeUnsaved(QMessageBox::Apply | QMessageBox::Discard, this);
-        if (answer == QMessageBox::Apply)
-            onSavePreProgram(true);
-        else
-            discardSchemeEdits();
-    }
-    if (m_unsaved) {
-        const int answer = askSchemeUnsaved(QMessageBox::Ok | QMessageBox::Cancel, this);
-        if (answer == QMessageBox::Ok)
-            onSavePreProgram(true);
-        m_unsaved = false;
-        m_newSchemeInEdit = false;
-    }
 
     if (DecoderPreProgram *program = button->data()) {
         program->used = true;
@@ -472,6 +465,7 @@ void CDecCofingPanel::selectScheme(CSchemeButton *button)
         onModify(false);
     }
     applyScheme(m_current);
+    return true;
 }
 
 void CDecCofingPanel::onSchemeButtonClicked(CSchemeButton *pButton)
@@ -486,6 +480,9 @@ void CDecCofingPanel::onNewScheme()
         FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Scheme can not more than %1")).arg(kMaxSchemes));
         return;
     }
+    // The scheme edited now is saved or let go first: the new one takes its place.
+    if (!settleSchemeEdits(this))
+        return;
     bool ok = false;
     const QString name = CInputDialog::getText(this, CInitLanguage::text(LANGKEY("New Scheme")), CInitLanguage::text(LANGKEY("Scheme Name:")),
                                                QLineEdit::Normal, CInitLanguage::text(LANGKEY("New Scheme")), &ok);
@@ -534,8 +531,11 @@ int CDecCofingPanel::onSavePreProgram(bool bHandle)
     m_scene->setEditable(false);
 
     saveSchemeFile(m_current);
+    const QByteArray sent = programsText();
     const int result = CClient::instance()->saveDecoderPreProgram();
     qCDebug(lcTvWall) << "pre-programs uploaded" << result;
+    if (result >= 0)
+        m_sentPrograms = sent;
     if (result == CClient::PreProgramNotRead) {
         // Also after a removal: the operator learns that the server keeps its schemes.
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
@@ -649,9 +649,14 @@ bool CDecCofingPanel::settleEditsBeforeQuit()
         m_digiDialog->raise();
         return false;
     }
+    return settleSchemeEdits(window());
+}
+
+bool CDecCofingPanel::settleSchemeEdits(QWidget *parent)
+{
     if (!hasUnsavedScheme())
         return true;
-    const int answer = askSchemeUnsaved(QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel, window());
+    const int answer = askSchemeUnsaved(QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel, parent);
     if (answer == QMessageBox::Apply)
         return saveSchemeEdits() >= 0;
     if (answer == QMessageBox::Discard) {
@@ -706,6 +711,16 @@ void CDecCofingPanel::onRemoveScheme()
 }
 
 void CDecCofingPanel::onSaveLayout() {}
+
+QByteArray CDecCofingPanel::programsText() const
+{
+    QByteArray text(1 << 20, '\0');
+    int printed = 0;
+    if (m_programs->Serialize(text.data(), text.size(), &printed) < 0 || printed < 0 || printed > text.size())
+        return QByteArray();
+    text.truncate(printed);
+    return text;
+}
 
 // ---- The scheme file ----
 
@@ -1286,8 +1301,17 @@ void CDecCofingPanel::hideEvent(QHideEvent *event)
         QFrame::hideEvent(event);
         return;
     }
+    // The server's document is another operator's too: left with nothing changed here since
+    // it was read or sent, the page sends nothing over what they may have saved meanwhile.
+    const QByteArray now = programsText();
+    if (!now.isEmpty() && now == m_sentPrograms) {
+        QFrame::hideEvent(event);
+        return;
+    }
     // Leaving the page asks for nothing else: a failure is a notice, not a box.
     const int result = CClient::instance()->saveDecoderPreProgram();
+    if (result >= 0)
+        m_sentPrograms = now;
     if (result == CClient::PreProgramNotRead)
         FancyMessageBox::showMessage(CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Schemes not read whole"))));
     else if (result < 0)

@@ -153,7 +153,11 @@ private:
     // A step that keeps a program across a wait holds the fetch until it has ended.
     void holdRefetch();
     void releaseRefetch();
-    void selectScheme(CSchemeButton *button);
+    // False when the scheme edited now stays (its edits cancelled or not saved).
+    bool selectScheme(CSchemeButton *button);
+    // Save, Discard or Cancel for the scheme's edits not saved; false when the page is to stay
+    // on the scheme (cancelled, or the upload refused).
+    bool settleSchemeEdits(QWidget *parent);
     // Fills the scheme element; a decoder whose wall cannot be read keeps its element of the
     // scheme as saved before (previous), and the operator is told.
     void writeScheme(DecoderPreProgram *program, TiXmlElement *scheme, const TiXmlElement *previous = nullptr);
@@ -185,6 +189,9 @@ private:
     // that was current before it.
     QList<PreProgramWnd> m_editStart;
     DecoderPreProgram *m_beforeNew = nullptr;
+    // The programs as last read from the server or sent to it.
+    QByteArray programsText() const;
+    QByteArray m_sentPrograms;
     int m_refetchHold = 0;
     bool m_refetchWanted = false;
 };

@@ -295,8 +295,7 @@ void CDecoderDisplayBox::runWindowAction(void *hWnd, int action)
         const int index = m_grid->GetWndIndex(hWnd);
         if (!device || index < 0)
             return;
-        // The digital channels are the device's last channels.
-        const int number = index + device->channelCount() - device->digitalChannelCount();
+        const int number = digitalChannelNumber(device, index);
         const int stream = client->localSettings().UseAccessory ? 2 : 1;
         client->onOpenVideo(hWnd, m_decoderId, uint(number), stream, 2);
     }

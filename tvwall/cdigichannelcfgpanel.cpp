@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QSpinBox>
+#include <QStylePainter>
 #include <QTextCodec>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -63,6 +64,31 @@ void takeEdits(DigitalChannelConfig &fresh, const DigitalChannelConfig &edited, 
     }
 }
 
+// The channel box: a name longer than its field ends in an ellipsis, and the box's tip gives
+// it whole.
+class ChannelNameBox : public QComboBox
+{
+public:
+    explicit ChannelNameBox(QWidget *parent)
+        : QComboBox(parent)
+    {
+        connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { setToolTip(currentText()); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
 } // namespace
 
 void fillDecoderEntry(RemoteChannelEntry &e, CDevice *device, int channelNumber)
@@ -78,6 +104,19 @@ void fillDecoderEntry(RemoteChannelEntry &e, CDevice *device, int channelNumber)
     // A title as user name may be longer than the field: cut between GB18030 characters.
     putField(e.userName, user, gbtext::fit(user, qstrnlen(user, 256), sizeof e.userName - 1));
     putField(e.password, device->password(), qstrnlen(device->password(), 64));
+}
+
+int digitalChannelRecord(const CDevice *decoder, const CChannel *channel)
+{
+    if (!decoder || !channel || channel->kind() != KindDigitalChannel)
+        return -1;
+    // The digital channels are the decoder's last channels: record 0 is the first of them.
+    return channel->number() - qMax(0, decoder->channelCount() - decoder->digitalChannelCount());
+}
+
+int digitalChannelNumber(const CDevice *decoder, int record)
+{
+    return decoder ? record + qMax(0, decoder->channelCount() - decoder->digitalChannelCount()) : -1;
 }
 
 void CTreeGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -136,7 +175,7 @@ CDigiChannelCfgPanel::CDigiChannelCfgPanel(QWidget *parent)
 
     m_lbChannel = new QLabel(CInitLanguage::text(LANGKEY("Decoder.Channel")), body);
     m_lbChannel->setMinimumWidth(85);
-    m_cmbChannel = new QComboBox(body);
+    m_cmbChannel = new ChannelNameBox(body);
     m_cmbChannel->setMinimumWidth(100);
     m_ckbEnable = new QCheckBox(CInitLanguage::text(LANGKEY("Decoder.Enable")), body);
     m_ckbTimeSyn = new QCheckBox(CInitLanguage::text(LANGKEY("Decoder.TimeSyn")), body);
@@ -205,7 +244,7 @@ CDigiChannelCfgPanel::CDigiChannelCfgPanel(QWidget *parent)
     onLinkModeChanged(0);
     m_ckbTimeSyn->hide();
 
-    connect(m_cmbChannel, SIGNAL(currentIndexChanged(int)), this, SLOT(onCurrentChannelChanged(int)));
+    connect(m_cmbChannel, SIGNAL(currentIndexChanged(int)), this, SLOT(onChannelPicked(int)));
     connect(m_cmbLinkMode, SIGNAL(currentIndexChanged(int)), this, SLOT(onLinkModeChanged(int)));
     // A tick reaches the record however it is made (a click on the box, Space on the current
     // row); in single mode a new tick clears the old one.
@@ -314,13 +353,29 @@ void CDigiChannelCfgPanel::setDecoder(const QString &decoderId)
     if (!device)
         return;
     m_decoderId = decoderId;
+    // Each entry carries the record of its channel: the children go by id, which does not
+    // follow the channel numbers ("C10" before "C2", a channel given a new id). A channel
+    // beyond the records the dialog holds is not offered.
+    QMap<int, CChannel *> byRecord;
+    for (CNode *child : device->children()) {
+        CChannel *channel = child ? child->asChannel() : nullptr;
+        const int record = digitalChannelRecord(device, channel);
+        if (record < 0 || record >= kDecoderChannels) {
+            if (channel && channel->kind() == KindDigitalChannel)
+                qCDebug(lcTvWall) << "digital channel" << channel->id() << "of" << decoderId << "has no record here" << record;
+            continue;
+        }
+        if (!byRecord.contains(record))
+            byRecord.insert(record, channel);
+    }
     m_cmbChannel->blockSignals(true);
     m_cmbChannel->clear();
-    for (CNode *child : device->children())
-        if (child && child->kind() == KindDigitalChannel)
-            m_cmbChannel->addItem(child->name());
+    for (auto it = byRecord.cbegin(); it != byRecord.cend(); ++it) {
+        m_cmbChannel->addItem(it.value()->name(), it.key());
+        m_cmbChannel->setItemData(m_cmbChannel->count() - 1, it.value()->name(), Qt::ToolTipRole);
+    }
     m_cmbChannel->blockSignals(false);
-    m_currentChannel = 0;
+    m_currentChannel = byRecord.isEmpty() ? 0 : byRecord.firstKey();
     m_titlebar->setTitle(CDeviceManager::getDeviceName(decoderId));
     onUpdateConfig();
 }
@@ -341,11 +396,20 @@ void CDigiChannelCfgPanel::onUpdateConfig()
         warn(failureText(result, false));
 }
 
+void CDigiChannelCfgPanel::onChannelPicked(int index)
+{
+    bool ok = false;
+    const int record = m_cmbChannel->itemData(index).toInt(&ok);
+    if (ok)
+        onCurrentChannelChanged(record);
+}
+
 void CDigiChannelCfgPanel::showChannel(int channel)
 {
     m_cmbChannel->blockSignals(true);
-    m_cmbChannel->setCurrentIndex(channel);
+    m_cmbChannel->setCurrentIndex(m_cmbChannel->findData(channel));
     m_cmbChannel->blockSignals(false);
+    m_cmbChannel->setToolTip(m_cmbChannel->currentText());
     onCurrentChannelChanged(channel);
 }
 
@@ -366,7 +430,10 @@ void CDigiChannelCfgPanel::onCurrentChannelChanged(int index)
     m_cmbLinkMode->blockSignals(true);
     m_cmbLinkMode->setCurrentIndex(r->linkMode == 1 ? 1 : 0);
     m_cmbLinkMode->blockSignals(false);
+    // A stay time above the form's 600 s (set by another tool) is shown as it is, and goes back
+    // so unless the operator types another.
     m_sbTourTime->blockSignals(true);
+    m_sbTourTime->setMaximum(qMax(600, qMax(int(r->stayTime), int(m_read[size_t(index)].stayTime))));
     m_sbTourTime->setValue(r->stayTime);
     m_sbTourTime->blockSignals(false);
     const int used = usedEntries();
@@ -511,7 +578,8 @@ void CDigiChannelCfgPanel::onBtnInsert()
         warn(CInitLanguage::text(LANGKEY("Tip.The source list is full: at most %1 sources.")).arg(kDecoderEntries - 1));
         return;
     }
-    RemoteChannelEntry &e = r->entries[used];
+    // Prefilled and edited aside: a cancelled Insert leaves the record as it was.
+    RemoteChannelEntry e;
     std::memset(&e, 0, sizeof e);
     e.enabled = 1;
     const QByteArray name = "ChConfig" + QByteArray::number(used + 1);
@@ -522,6 +590,10 @@ void CDigiChannelCfgPanel::onBtnInsert()
     dialog.setChannelConfig(&e, ownAddress());
     if (ModalSeam::exec(&dialog) != QDialog::Accepted)
         return;
+    // The dialog's wait may have let the form move on.
+    if (r != current() || usedEntries() != used)
+        return;
+    r->entries[used] = e;
     r->entryCount = used + 1;
     updateRow(used, true);
 }

@@ -10,6 +10,7 @@
 
 #include "decoderchannelrecords.h"
 
+class CChannel;
 class CDevice;
 class CheckedRows;
 class CDialogTitle;
@@ -26,6 +27,11 @@ class QTreeWidgetItem;
 // Points a source entry at a channel of a device of the organisation: address, port, channel,
 // user (the title for a device that registered itself) and password; type IPC, main stream.
 void fillDecoderEntry(RemoteChannelEntry &entry, CDevice *device, int channelNumber);
+
+// The record (0 for the first digital channel) of a digital channel of the decoder, from its
+// channel number; -1 for a node that is not one. digitalChannelNumber goes back.
+int digitalChannelRecord(const CDevice *decoder, const CChannel *channel);
+int digitalChannelNumber(const CDevice *decoder, int record);
 
 // Draws gray right and bottom cell edges, so the list looks like a grid.
 class CTreeGridDelegate : public QStyledItemDelegate
@@ -89,7 +95,10 @@ public slots:
     void onSingleCfgNumChanged(QString text);
     void onStayTimeChanged(QString text);
     void onStayTimeChanged();
+    // Shows the record of digital channel `index` (0..63).
     void onCurrentChannelChanged(int index);
+    // The channel box's entry at `index`: its channel's record is shown.
+    void onChannelPicked(int index);
     void onDropEvent(QDropEvent *event);
     void onLinkModeChanged(int mode);
     void onTreeItemClicked(QTreeWidgetItem *item, int column);

@@ -3,11 +3,15 @@
 #include "cinitlanguage.h"
 #include "cmatrixsdkconnect.h"
 #include "modalseam.h"
+#include "textroom.h"
 #include "tvwalllog.h"
 #include "webenginesandbox.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShortcut>
+#include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -23,15 +27,31 @@ CMatrixPageDialog::CMatrixPageDialog(QWidget *parent)
     m_view->setPage(new QWebEnginePage(profile, m_view));
     setMouseTracking(true);
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    // Escape closes the page also while the web view holds the keyboard.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QDialog::reject);
     connect(m_view, &QWebEngineView::loadFinished, this, &CMatrixPageDialog::onLoadFinished);
 }
 
 void CMatrixPageDialog::fitToDesktop()
 {
-    const QRect desk = QApplication::desktop()->geometry();
-    const QSize size(desk.width() - 20, desk.height() - 60);
-    setFixedSize(size);
-    m_view->setFixedSize(size);
+    // The size of the window it opens over (the main window), no larger than that window's
+    // screen less 20 by 60 pixels, centred on it; without one, the screen less the same.
+    QWidget *over = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen *screen = over && over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize most(room.width() - 20, room.height() - 60);
+    const bool shown = over && over->isVisible();
+    const QSize size = shown ? over->size().boundedTo(most) : most;
+    resize(size);
+    QRect placed(QPoint(), size);
+    placed.moveCenter(shown ? over->frameGeometry().center() : room.center());
+    move(placed.topLeft());
+    keepOnScreen(this);
 }
 
 QUrl CMatrixPageDialog::loginUrl(const QString &ip, int port, const QString &user, const QString &password)
@@ -58,6 +78,11 @@ bool usablePort(int port)
 void CMatrixPageDialog::showPage(const QString &id, const QUrl &first)
 {
     m_deviceId = id;
+    // Titled with the device, and placed over the window it opens from at each opening.
+    CMatrixDevice *d = CMatrixSdkConnect::instance()->GetDevice(id);
+    const QString title = d ? d->GetTitle() : QString();
+    setWindowTitle(title.isEmpty() ? first.host() : title);
+    fitToDesktop();
     m_fellBack = false;
     if (usablePort(first.port())) {
         m_requested = first;

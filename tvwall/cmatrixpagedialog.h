@@ -12,7 +12,8 @@ class CMatrixPageDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // Fixes the dialog and its view to the desktop less 20 by 60 pixels.
+    // Sized to the window it opens over (its parent's), at most that screen less 20 by 60
+    // pixels, and centred on it; done again at each opening.
     void fitToDesktop();
     // Shows the page of the registered device id; runs the dialog modally.
     virtual void setDevice(const QString &id) = 0;

@@ -129,6 +129,7 @@ void CDecoderItem::init()
     setAcceptDrops(true);
     setAcceptHoverEvents(true);
     m_statusColor = offlineFill();
+    setToolTip(m_title);
     for (int index : {0, 1, 7, 4, 3, 5, 2, 6})
         m_handles.append(new EResizeFocus(m_margin, index, this));
 }
@@ -160,7 +161,7 @@ void CDecoderItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
     const QRectF room = titleRect();
     painter->setFont(titleFont(painter->font()));
     painter->setClipRect(room);
-    painter->drawText(room, Qt::AlignCenter | Qt::TextWordWrap, m_title);
+    painter->drawText(room, Qt::AlignCenter | Qt::TextWordWrap, shownTitle(painter->font()));
     painter->setClipping(false);
     const bool show = isSelected() && m_editable;
     for (EResizeFocus *h : qAsConst(m_handles)) {
@@ -183,6 +184,25 @@ QFont CDecoderItem::titleFont(const QFont &base) const
     return fittedFont(base, titleRect(), m_title);
 }
 
+QString CDecoderItem::shownTitle(const QFont &base) const
+{
+    // Below the least font the title is cut where it fits and ends in an ellipsis; the box's
+    // tip gives it whole.
+    const QRectF room = titleRect();
+    const QFontMetricsF metrics(titleFont(base));
+    const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    auto fits = [&](const QString &text) {
+        const QRectF need = metrics.boundingRect(room, flags, text);
+        return need.width() <= room.width() && need.height() <= room.height();
+    };
+    if (fits(m_title))
+        return m_title;
+    QString cut = m_title;
+    while (!cut.isEmpty() && !fits(cut.trimmed() + QChar(0x2026)))
+        cut.chop(1);
+    return cut.trimmed() + QChar(0x2026);
+}
+
 void CDecoderItem::setWindow(PreProgramWnd *window)
 {
     if (!window)
@@ -197,6 +217,7 @@ void CDecoderItem::setWindow(PreProgramWnd *window)
     } else {
         m_title = window->devID;
     }
+    setToolTip(m_title);
     m_statusColor = CDeviceManager::getDeviceStatus(window->devID) == 1 ? onlineFill() : offlineFill();
     prepareGeometryChange();
     m_width = window->rect.width();

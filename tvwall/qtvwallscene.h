@@ -53,7 +53,11 @@ public:
     // Takes the entry's device name, state colour, size and place.
     void setWindow(PreProgramWnd *window);
     PreProgramWnd *window() const { return m_window; }
-    void setTitle(const QString &title) { m_title = title; }
+    void setTitle(const QString &title)
+    {
+        m_title = title;
+        setToolTip(title);
+    }
     QString title() const { return m_title; }
     void setEditable(bool editable) { m_editable = editable; }
     bool isEditable() const { return m_editable; }
@@ -63,6 +67,8 @@ public:
     // Where the title is drawn (item coordinates), and the font it is drawn in from `base`.
     QRectF titleRect() const;
     QFont titleFont(const QFont &base) const;
+    // The title as drawn in that font: whole, or cut with an ellipsis where the box is too small.
+    QString shownTitle(const QFont &base) const;
     const QList<EResizeFocus *> &handles() const { return m_handles; }
 
 signals:

@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QTextCodec>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "cdigichannelcfgpanel.h"
 #include "decoderchannelrecords.h"
 #include "cmainwindow.h"
+#include "cmatrixdevice.h"
 #include "cmatrixsdkconnect.h"
 #include "cmatrixtourconfigpanel.h"
 #include "cmatrixwnd.h"
@@ -38,6 +40,7 @@
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
 #include "cnvddevicehandle.h"
+#include "corsett.h"
 #include "corsett_control.h"
 #include "cinputdialog.h"
 #include "cscreenframe.h"
@@ -231,7 +234,18 @@ class TestWallWalk : public QObject
             if (!view->viewport()->rect().contains(room))
                 continue;
             ++boxes;
-            paintedText(&m_walk.faults, *m_walk.measure, shot, m_walk.screen + ": scene box", box->title(), room,
+            const QFont font = view->viewport()->font();
+            // A title shorter than the box's: cut with an ellipsis, whole as the box's tip.
+            if (box->shownTitle(font) != box->title()
+                && (!box->shownTitle(font).endsWith(QChar(0x2026)) || box->toolTip() != box->title()))
+                m_walk.fault("scene box \"" + box->title() + "\" is cut with no ellipsis or tip");
+            // What is drawn before the ellipsis: the device's name, cut where it fits.
+            QString drawn = box->shownTitle(font);
+            if (drawn != box->title()) {
+                drawn.chop(1);
+                m_walk.measure->allowData(drawn);
+            }
+            paintedText(&m_walk.faults, *m_walk.measure, shot, m_walk.screen + ": scene box", drawn, room,
                         box->titleFont(view->viewport()->font()), Qt::AlignCenter | Qt::TextWordWrap);
         }
         if (boxes == 0)
@@ -288,6 +302,36 @@ class TestWallWalk : public QObject
         if (d->size() != given)
             m_walk.fault(QStringLiteral("%1x%2 grew by itself to %3x%4").arg(given.width()).arg(given.height())
                              .arg(d->width()).arg(d->height()));
+    }
+
+    // The registered decoder's title and the server's scheme given long names, known to the
+    // measure as data; returns what gives them their own back.
+    std::function<void()> giveLongWallNames()
+    {
+        const QString title = QStringLiteral("North depot wall decoder in the dispatch hall, second floor");
+        const QString scheme = QString::fromUtf8("北部车场调度大厅 夜班 全部线路 监控方案");
+        CMatrixDevice *decoder = CMatrixSdkConnect::instance()->GetDevice(QStringLiteral("9"));
+        const QString ownTitle = decoder ? decoder->GetTitle() : QString();
+        if (decoder)
+            decoder->SetTitle(title);
+        else
+            m_walk.fault("the registered decoder is missing");
+        const QByteArray programs = CorsettControl::document(6);
+        QByteArray renamed = programs;
+        // Texts of the server's documents are GB18030.
+        renamed.replace("name=\"Control room\"", "name=\"" + QTextCodec::codecForName("GB18030")->fromUnicode(scheme) + "\"");
+        if (renamed == programs)
+            m_walk.fault("the server's scheme is missing");
+        P_Client_SetServerDocument(6, renamed.constData(), renamed.size());
+        if (m_walk.measure) {
+            m_walk.measure->allowData(title);
+            m_walk.measure->allowData(scheme);
+        }
+        return [ownTitle, programs] {
+            if (CMatrixDevice *d = CMatrixSdkConnect::instance()->GetDevice(QStringLiteral("9")))
+                d->SetTitle(ownTitle);
+            P_Client_SetServerDocument(6, programs.constData(), programs.size());
+        };
     }
 
     // Opens the screen and reads it.
@@ -587,8 +631,11 @@ private slots:
     {
         QFETCH(QString, screen);
         QVERIFY(m_walk.start());
-        // Long names of vehicles and cameras on every screen.
+        // Long names of vehicles and cameras on every screen, and of the wall's own: the
+        // organisation's decoder and its digital channels, the registered decoder's title and
+        // the server's scheme.
         const auto names = qScopeGuard([restore = m_walk.giveLongNames()] { restore(); });
+        const auto wallNames = qScopeGuard([restore = giveLongWallNames()] { restore(); });
         open(screen);
         m_walk.stop();
         QVERIFY2(m_walk.read > 0 || !m_walk.faults.isEmpty(), "no window of the screen was read");

@@ -73,6 +73,10 @@ private slots:
         QTest::newRow("snapped to the near edge") << 1 << 1 << QList<float>{0.005f, 0.005f, 0.01f, 0.01f} << -15 << "";
         QTest::newRow("snapped to the far edge") << 1 << 1 << QList<float>{0.99f, 0.2f, 0.995f, 0.6f} << -15 << "";
         QTest::newRow("snapped to the edge between two screens") << 1 << 2 << QList<float>{0.495f, 0.2f, 0.505f, 0.6f} << -15 << "";
+        // Both corners snap to one line or one spot inside the screen: a PIP of no size.
+        QTest::newRow("snapped to one column inside") << 1 << 1 << QList<float>{0.301f, 0.2f, 0.305f, 0.6f} << -15 << "";
+        QTest::newRow("snapped to one row inside") << 1 << 1 << QList<float>{0.2f, 0.401f, 0.6f, 0.405f} << -15 << "";
+        QTest::newRow("snapped to one spot inside") << 2 << 2 << QList<float>{0.151f, 0.151f, 0.152f, 0.152f} << -15 << "";
     }
 
     void placement()
@@ -100,6 +104,7 @@ private slots:
         QTest::addColumn<int>("queries"); // requests sent before the refusal
         QTest::newRow("corners reversed") << QList<float>{0.9f, 0.6f, 0.6f, 0.9f} << 0;
         QTest::newRow("snapped to an edge") << QList<float>{0.995f, 0.6f, 0.999f, 0.9f} << 2;
+        QTest::newRow("snapped to one spot inside") << QList<float>{0.651f, 0.651f, 0.652f, 0.652f} << 2;
     }
 
     void moveRefusedKeepsThePip()

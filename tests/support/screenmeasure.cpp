@@ -632,7 +632,11 @@ void ScreenMeasure::measureWidget(QWidget *w)
         QRect room = style->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, combo);
         if (!o.currentIcon.isNull())
             room.setLeft(room.left() + o.iconSize.width() + 4);
-        addText(w, combo->currentText(), room.adjusted(-1, 0, 1, 0), Qt::AlignLeft | Qt::AlignVCenter, false);
+        // A value longer than its field that shows whole as the box's tip is read, not cut.
+        const QString current = combo->currentText();
+        const bool tipped = combo->fontMetrics().horizontalAdvance(current) > room.width() + 1
+                            && tipAt(combo, combo->rect().center()) == current;
+        addText(w, current, room.adjusted(-1, 0, 1, 0), Qt::AlignLeft | Qt::AlignVCenter, false, !tipped);
         return;
     }
     if (auto *edit = qobject_cast<QLineEdit *>(w)) {

@@ -109,6 +109,10 @@ std::function<void()> ScreenWalk::giveLongNames()
         // The map's dome camera, whose pop-up carries the PTZ controls.
         {QStringLiteral("DV000000000005"), QStringLiteral("Depot yard domes over the northern gate")},
         {QStringLiteral("CH00000000000051"), QStringLiteral("Yard dome above the washing bay and fuel pumps")},
+        // The wall decoder of the organisation and its digital channels.
+        {QStringLiteral("X9001"), QString::fromUtf8("视频墙解码器 北部车场调度大厅 一号大屏")},
+        {QStringLiteral("X9001C01"), QStringLiteral("Wall 1 dispatch hall left output, upper row")},
+        {QStringLiteral("X9001C02"), QString::fromUtf8("二号墙 北部车场调度大厅 右侧输出 上排 时钟旁边的大屏")},
     };
     const auto rename = [](const QString &id, const QString &name) {
         if (CDevice *d = CDeviceManager::getDevice(id))

@@ -79,8 +79,8 @@ public:
         m_measure.reset();
     }
     void readWindow(QWidget *w, const QString &what);
-    // The demo's vehicles and cameras given long names, as fleets name them (in English and in
-    // Chinese), known to the measure as data; returns what gives them their own names back.
+    // The demo's vehicles and cameras, and the wall decoder with its digital channels, given long
+    // names, as fleets name them (in English and in Chinese), known to the measure as data; returns what gives them their own names back.
     std::function<void()> giveLongNames();
     void fault(const QString &what) { faults << screen + ": " + what; }
     QString report() const { return "\n" + faults.join('\n'); }

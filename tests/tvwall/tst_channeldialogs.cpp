@@ -16,6 +16,7 @@
 #include "modalseam.h"
 #include "cvideownd.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStyleOptionViewItem>
 #include <QStyle>
@@ -51,11 +53,11 @@ QMimeData *idKindDrag(const QList<QPair<QString, int>> &rows)
     return mime;
 }
 
-DigitalChannelConfig stored(int channel)
+DigitalChannelConfig stored(int channel, const QString &decoder = kSixChannelDecoder)
 {
     DigitalChannelConfig r;
     std::memset(&r, 0, sizeof r);
-    const QByteArray bytes = CorsettControl::configBlock(12, kSixChannelDecoder, channel);
+    const QByteArray bytes = CorsettControl::configBlock(12, decoder, channel);
     if (bytes.size() == int(sizeof r))
         std::memcpy(&r, bytes.constData(), sizeof r);
     return r;
@@ -81,6 +83,60 @@ void answerRemoteDialog(std::function<void(CRemoteChannelCfgPanel *)> edit, bool
         }
         return 0;
     });
+}
+
+// The server sends the wall decoder X9001 again with these digital channels: ids, "Wall n"
+// titles with n their number; false when the organisation was not read.
+bool sendWallChannels(const QStringList &ids, const QList<int> &numbers)
+{
+    const int size = P_Client_GetOrganizationSize();
+    QByteArray org(size + 1, '\0');
+    if (P_Client_GetOrganization(org.data(), size + 1) <= 0)
+        return false;
+    org.truncate(int(qstrlen(org.constData())));
+    const int begin = org.indexOf("<Device id=\"X9001\"");
+    const int open = org.indexOf('>', begin) + 1;
+    const int end = org.indexOf("</Device>", begin);
+    if (begin < 0 || open <= begin || end < open)
+        return false;
+    QString head = QString::fromUtf8(org.mid(begin, open - begin));
+    head.replace(QRegularExpression(QStringLiteral(" channel=\"\\d+\"")), QStringLiteral(" channel=\"%1\"").arg(ids.size()));
+    QString body;
+    for (int i = 0; i < ids.size(); ++i)
+        body += QStringLiteral("<Channel num=\"%1\" type=\"1\" id=\"%2\" camera=\"%2\" title=\"Wall %1\"/>")
+                    .arg(numbers.at(i)).arg(ids.at(i));
+    org.replace(begin, end - begin, (head + body).toUtf8());
+    CClient::instance()->onUpdateOrganization(org.data(), org.size());
+    return true;
+}
+
+// The decoder's record i names its one source "rec<i>".
+void nameWallRecords(const QString &decoder)
+{
+    for (int i = 0; i < kDecoderChannels; ++i) {
+        DigitalChannelConfig r;
+        std::memset(&r, 0, sizeof r);
+        r.entryCount = 1;
+        const QByteArray name = "rec" + QByteArray::number(i);
+        putField(r.entries[0].configName, name.constData(), size_t(name.size()));
+        CClient::instance()->setDecoderChannelConfig(decoder, i, &r);
+    }
+}
+
+// Picks the entry of that text in the box's open list, with the mouse.
+bool pickChannel(QComboBox *box, const QString &text)
+{
+    const int i = box->findText(text);
+    if (i < 0)
+        return false;
+    box->showPopup();
+    QAbstractItemView *view = box->view();
+    if (!QTest::qWaitFor([view] { return view->isVisible(); }))
+        return false;
+    const QModelIndex index = view->model()->index(i, 0);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    return QTest::qWaitFor([view] { return !view->isVisible(); }) && box->currentIndex() == i;
 }
 
 } // namespace
@@ -198,6 +254,123 @@ private slots:
         QCOMPARE(stored(0).entryCount, 1);
         m_panel->onCurrentChannelChanged(64);
         QCOMPARE(m_panel->currentChannel(), 40);
+    }
+
+    // The channel box lists the decoder's digital channels in number order, each showing and
+    // saving its own record, whatever the ids the server gave them; a channel beyond the 64
+    // records the dialog holds is not offered.
+    void channelBoxGoesByNumber_data()
+    {
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<int>("record");
+        QTest::addColumn<int>("listed");
+        QStringList plain;
+        for (int n = 1; n <= 12; ++n)
+            plain << QStringLiteral("X9001C%1").arg(n); // "C10" sorts before "C2"
+        QTest::newRow("ids that sort apart, Wall 10") << plain << "Wall 10" << 9 << 12;
+        QTest::newRow("ids that sort apart, Wall 2") << plain << "Wall 2" << 1 << 12;
+        const QStringList renamed{"X9001C99", "X9001C02", "X9001C03", "X9001C04"};
+        QTest::newRow("a channel given a new id") << renamed << "Wall 1" << 0 << 4;
+        QTest::newRow("beside the renamed one") << renamed << "Wall 4" << 3 << 4;
+        QStringList many;
+        for (int n = 1; n <= 66; ++n)
+            many << QStringLiteral("X9001C%1").arg(n, 3, 10, QLatin1Char('0'));
+        QTest::newRow("beyond the records") << many << "Wall 64" << 63 << 64;
+    }
+
+    void channelBoxGoesByNumber()
+    {
+        QFETCH(QStringList, ids);
+        QFETCH(QString, picked);
+        QFETCH(int, record);
+        QFETCH(int, listed);
+        const auto back = qScopeGuard([] { CClient::instance()->updateDeviceInfo(); });
+        QList<int> numbers;
+        for (int n = 1; n <= ids.size(); ++n)
+            numbers << n;
+        QVERIFY(sendWallChannels(ids, numbers));
+        nameWallRecords(QStringLiteral("X9001"));
+        m_panel->setDecoder(QStringLiteral("X9001"));
+        QStringList shown;
+        for (int i = 0; i < m_panel->m_cmbChannel->count(); ++i)
+            shown << m_panel->m_cmbChannel->itemText(i);
+        QStringList expected;
+        for (int n = 1; n <= listed; ++n)
+            expected << QStringLiteral("Wall %1").arg(n);
+        QCOMPARE(shown, expected);
+        QCOMPARE(cell(0, 1), QStringLiteral("rec0"));
+
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        QVERIFY(pickChannel(m_panel->m_cmbChannel, picked));
+        QCOMPARE(m_panel->currentChannel(), record);
+        QCOMPARE(cell(0, 1), QStringLiteral("rec%1").arg(record));
+        // Saved, the edit reaches the picked channel's record and no other.
+        CorsettControl::clearCalls();
+        QTest::mouseClick(m_panel->m_ckbEnable, Qt::LeftButton);
+        QTest::mouseClick(m_panel->m_btnSave, Qt::LeftButton);
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size(), 1);
+        QCOMPARE(int(stored(record, QStringLiteral("X9001")).enabled), 1);
+        QCOMPARE(QByteArray(stored(record, QStringLiteral("X9001")).entries[0].configName), "rec" + QByteArray::number(record));
+        for (int i = 0; i < kDecoderChannels; ++i)
+            if (i != record)
+                QCOMPARE(int(stored(i, QStringLiteral("X9001")).enabled), 0);
+    }
+
+    // A stay time above the form's 600 s, set by another tool, is shown and goes back as it was
+    // read when another field is saved; typed over, the typed one goes.
+    void stayTimeGoesBackAsRead_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("saved");
+        QTest::newRow("another field saved") << "" << 900;
+        QTest::newRow("typed over") << "450" << 450;
+    }
+
+    void stayTimeGoesBackAsRead()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, saved);
+        DigitalChannelConfig r = stored(1);
+        QCOMPARE(r.linkMode, 1);
+        const int wasEnabled = r.enabled;
+        r.stayTime = 900;
+        QVERIFY(CClient::instance()->setDecoderChannelConfig(kSixChannelDecoder, 1, &r) >= 0);
+        m_panel->onUpdateConfig();
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        QVERIFY(pickChannel(m_panel->m_cmbChannel, CDeviceManager::getChannelName(QStringLiteral("D2004C06"))));
+        QCOMPARE(m_panel->m_sbTourTime->text(), QStringLiteral("900"));
+        if (!typed.isEmpty()) {
+            m_panel->m_sbTourTime->selectAll();
+            QTest::keyClicks(m_panel->m_sbTourTime, typed);
+        }
+        QTest::mouseClick(m_panel->m_ckbEnable, Qt::LeftButton);
+        QTest::mouseClick(m_panel->m_btnSave, Qt::LeftButton);
+        QCOMPARE(m_panel->result(), int(QDialog::Accepted));
+        QCOMPARE(int(stored(1).enabled), wasEnabled ? 0 : 1);
+        QCOMPARE(stored(1).stayTime, saved);
+    }
+
+    // An Insert cancelled in the source dialog is no edit: nothing is pending, the quit asks
+    // nothing and Save writes nothing.
+    void cancelledInsertIsNoEdit()
+    {
+        const QByteArray before = CorsettControl::configBlock(12, kSixChannelDecoder, 0);
+        answerRemoteDialog([](CRemoteChannelCfgPanel *d) { d->m_leIp->setText(QStringLiteral("192.0.2.9")); }, false);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        QTest::mouseClick(m_panel->m_btnInsert, Qt::LeftButton);
+        QCOMPARE(m_panel->record(0)->entryCount, 1);
+        QVERIFY(!m_panel->hasUnsavedEdits());
+        ModalSeam::clearRequests();
+        QVERIFY(m_panel->settleEditsBeforeQuit());
+        QVERIFY(ModalSeam::requests().isEmpty());
+        CorsettControl::clearCalls();
+        QTest::mouseClick(m_panel->m_btnSave, Qt::LeftButton);
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).isEmpty());
+        QCOMPARE(CorsettControl::configBlock(12, kSixChannelDecoder, 0), before);
     }
 
     // An edit made on one channel before switching to another is saved with it, and a channel

@@ -330,6 +330,10 @@ private slots:
         panel.m_btnDelete->click();
         QCOMPARE(requestTexts(), QStringList{failed});
 
+        // A new scheme the server refused goes again as the page is left.
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
+        panel.m_btnNew->click();
+        panel.m_btnSave->click();
         FancyMessageBox::instance()->setText(QString());
         CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
         panel.hide();
@@ -1166,22 +1170,12 @@ private slots:
     void schemeButtonRules()
     {
         CDecCofingPanel panel;
-        // A new scheme left for another: the prompt; Cancel uploads nothing.
+        // A second scheme of the same name gets a suffix (the first saved as the second is
+        // made); the eleventh is refused with a notice.
+        m_promptAnswer = QMessageBox::Apply;
         panel.m_btnNew->click();
-        QVERIFY(panel.isUnsaved());
-        m_promptAnswer = QMessageBox::Cancel;
-        ModalSeam::clearRequests();
-        panel.schemeButtons().first()->click();
-        QCOMPARE(requestTexts(),
-                 QStringList{QStringLiteral("Tip.Current Scheme has not been saved, do you want to save it or not?")});
-        QVERIFY(!panel.isUnsaved());
-        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
-        QVERIFY(!panel.isEditMode());
-
-        // A second scheme of the same name gets a suffix; the eleventh is refused with a notice.
         panel.m_btnNew->click();
         QCOMPARE(panel.currentProgram()->name, QStringLiteral("New Scheme 1"));
-        m_promptAnswer = QMessageBox::Ok;
         while (panel.schemeButtons().size() < 10)
             panel.m_btnNew->click();
         ModalSeam::clearRequests();
@@ -1206,6 +1200,134 @@ private slots:
         QVERIFY(!panel.m_btnModify->isVisibleTo(&panel) && !panel.m_btnDelete->isVisibleTo(&panel)
                 && !panel.m_btnSave->isVisibleTo(&panel));
         QVERIFY(!CorsettControl::document(6).contains("<PROGRAM"));
+    }
+
+    // Another scheme chosen while the scheme on view has edits not saved (a new scheme with a
+    // decoder placed, or a box moved): Apply, Discard or Cancel, as the quit asks. Cancel, or
+    // an upload the server refuses, keeps the page on the edited scheme, in edit mode with its
+    // edits, still asked for at the page's switch and the quit; Discard lets a new scheme go.
+    void switchingSchemesAsksForEdits_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("switched");
+        QTest::addColumn<int>("schemes"); // on the bar afterwards
+        QTest::newRow("new scheme, Cancel") << "new" << int(QMessageBox::Cancel) << false << false << 3;
+        QTest::newRow("new scheme, Discard") << "new" << int(QMessageBox::Discard) << false << true << 2;
+        QTest::newRow("new scheme, Apply") << "new" << int(QMessageBox::Apply) << false << true << 3;
+        QTest::newRow("new scheme, Apply refused") << "new" << int(QMessageBox::Apply) << true << false << 3;
+        QTest::newRow("moved, Cancel") << "move" << int(QMessageBox::Cancel) << false << false << 2;
+        QTest::newRow("moved, Apply refused") << "move" << int(QMessageBox::Apply) << true << false << 2;
+        QTest::newRow("moved, Discard") << "move" << int(QMessageBox::Discard) << false << true << 2;
+    }
+
+    void switchingSchemesAsksForEdits()
+    {
+        QFETCH(QString, edit);
+        QFETCH(int, answer);
+        QFETCH(bool, refused);
+        QFETCH(bool, switched);
+        QFETCH(int, schemes);
+        CClient::instance()->localSettings().MatrixMultiScheme = false;
+        CDecCofingPanel panel;
+        panel.resize(1000, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        // A second scheme, saved, to choose while the first is edited.
+        panel.m_btnNew->click();
+        panel.m_btnSave->click();
+        QTest::mouseClick(panel.schemeButtons().first(), Qt::LeftButton);
+        CSchemeButton *other = panel.schemeButtons().at(1);
+        if (edit == QLatin1String("new")) {
+            QTest::mouseClick(panel.m_btnNew, Qt::LeftButton);
+            QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 200)));
+        } else {
+            QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
+            panel.currentProgram()->windows.first()->rect.translate(50, 20); // as a drag of the box does
+        }
+        CSchemeButton *edited = panel.selectedButton();
+        DecoderPreProgram *program = panel.currentProgram();
+        QVERIFY(panel.hasUnsavedScheme());
+        m_schemeEditsAnswer = answer;
+        const auto unanswered = qScopeGuard([this] { m_schemeEditsAnswer = 0; });
+        if (refused)
+            CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        QTest::mouseClick(other, Qt::LeftButton);
+        const QString asked = QStringLiteral("Tip.Current Scheme has not been saved, do you want to save it or not?");
+        QVERIFY(!ModalSeam::requests().isEmpty());
+        QCOMPARE(ModalSeam::requests().first().text, asked);
+        QCOMPARE(ModalSeam::requests().first().buttons, QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel);
+        QCOMPARE(requestTexts().count(asked), 1);
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).size(),
+                 answer == QMessageBox::Apply ? 1 : 0);
+        QCOMPARE(panel.schemeButtons().size(), schemes);
+        if (switched) {
+            QCOMPARE(panel.selectedButton(), other);
+            QVERIFY(other->isChecked());
+            QVERIFY(!panel.isEditMode());
+            QVERIFY(!panel.hasUnsavedScheme());
+            return;
+        }
+        // The page stays on the edited scheme, its edits pending.
+        QCOMPARE(panel.selectedButton(), edited);
+        QCOMPARE(panel.currentProgram(), program);
+        QVERIFY(edited->isChecked() && !other->isChecked());
+        QVERIFY(panel.isEditMode() && panel.scene()->isEditable());
+        QVERIFY(panel.hasUnsavedScheme());
+        QVERIFY(panel.hasUnsavedWork());
+        if (edit == QLatin1String("new"))
+            QVERIFY(panel.scene()->box(kWall));
+        // The quit asks again, and Discard lets the edits go.
+        m_schemeEditsAnswer = QMessageBox::Discard;
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        QVERIFY(panel.settleEditsBeforeQuit());
+        QCOMPARE(requestTexts(), QStringList{asked});
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
+        QVERIFY(!panel.hasUnsavedScheme());
+    }
+
+    // The schemes document is every operator's: another client saves a scheme while this page
+    // stands open with nothing changed; a switch to another page sends nothing over it. A
+    // scheme chosen here still goes up at the switch.
+    void pageSwitchKeepsOtherClientsSchemes_data()
+    {
+        QTest::addColumn<bool>("chooseHere");
+        QTest::newRow("nothing changed here") << false;
+        QTest::newRow("a scheme chosen here") << true;
+    }
+
+    void pageSwitchKeepsOtherClientsSchemes()
+    {
+        QFETCH(bool, chooseHere);
+        CClient::instance()->localSettings().MatrixMultiScheme = false;
+        QWidget host;
+        auto *pages = new QStackedWidget(&host);
+        auto *panel = new CDecCofingPanel;
+        pages->addWidget(panel);
+        pages->addWidget(new QWidget);
+        host.resize(1000, 760);
+        pages->resize(host.size());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        if (chooseHere) {
+            panel->m_btnNew->click();
+            panel->m_btnSave->click();
+            QTest::mouseClick(panel->schemeButtons().first(), Qt::LeftButton);
+        }
+        // Another client's save.
+        QByteArray theirs = CorsettControl::document(6);
+        theirs.replace("</PPRPROGRAM>", "    <PROGRAM id=\"7\" name=\"Theirs\" used=\"0\" />\n</PPRPROGRAM>");
+        QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+        CorsettControl::clearCalls();
+        pages->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).size(), chooseHere ? 1 : 0);
+        if (!chooseHere)
+            QCOMPARE(CorsettControl::document(6), theirs);
     }
 
     void deviceMenu_data()
@@ -1275,7 +1397,7 @@ private slots:
     // The page left for another one of its window while a scheme is edited and not saved: the
     // edits are not uploaded without a word; Apply or Discard is asked once the switch is
     // done. Apply saves and uploads, Discard puts the scheme back as it was (a new scheme goes).
-    // Choosing another scheme asks the same. Left without edits, the page uploads as before.
+    // Choosing another scheme asks the same. Left without edits, the page uploads nothing.
     void leavingThePageAsksForSchemeEdits_data()
     {
         QTest::addColumn<QString>("edit");
@@ -1290,7 +1412,8 @@ private slots:
         QTest::newRow("new scheme, Discard") << "new" << "page" << int(QMessageBox::Discard) << 0 << QStringList{};
         QTest::newRow("another scheme, Discard") << "place" << "scheme" << int(QMessageBox::Discard) << 0 << QStringList{"X9001"};
         QTest::newRow("another scheme, Apply") << "place" << "scheme" << int(QMessageBox::Apply) << 1 << QStringList{"X9001", "W1"};
-        QTest::newRow("no edits") << "" << "page" << int(QMessageBox::Apply) << 1 << QStringList{"X9001"};
+        // Nothing changed since the document was read: nothing goes (pageSwitchKeepsOtherClientsSchemes).
+        QTest::newRow("no edits") << "" << "page" << int(QMessageBox::Apply) << 0 << QStringList{"X9001"};
     }
 
     void leavingThePageAsksForSchemeEdits()
@@ -1336,7 +1459,7 @@ private slots:
         CorsettControl::clearCalls();
         if (leave == QLatin1String("page")) {
             pages->setCurrentIndex(1);
-            QVERIFY2(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).size() == (edit.isEmpty() ? 1 : 0), qPrintable(requestTexts().join('|')));
+            QVERIFY2(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty(), qPrintable(requestTexts().join('|')));
             QCoreApplication::processEvents();
         } else {
             QVERIFY(panel->hasUnsavedScheme());

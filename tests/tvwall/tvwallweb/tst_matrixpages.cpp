@@ -13,6 +13,8 @@
 #include <QDirIterator>
 #include <QWebEngineProfile>
 #include <QElapsedTimer>
+#include <QLayout>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEngineView>
@@ -111,9 +113,10 @@ private slots:
         QVERIFY(CMatrixSdkConnect::instance()->AddDevice("3", "Web", "127.0.0.1", "op x", "p/w?", 1, 1, 1, server.port()));
         CQvMatrixContainer dlg;
         dlg.fitToDesktop();
-        const QRect desk = QApplication::desktop()->geometry();
+        // Opened over no window: its screen less 20 by 60 pixels, the view filling it.
+        const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
         QCOMPARE(dlg.size(), QSize(desk.width() - 20, desk.height() - 60));
-        QCOMPARE(dlg.view()->size(), dlg.size());
+        QCOMPARE(dlg.layout()->indexOf(dlg.view()), 0);
         QCOMPARE(dlg.view()->contextMenuPolicy(), Qt::ActionsContextMenu);
         QSignalSpy loads(dlg.view(), &QWebEngineView::loadFinished);
         g_log.clear();
@@ -138,6 +141,57 @@ private slots:
         const QString log = g_log.join('\n');
         QVERIFY(log.contains("IP = "));
         QVERIFY2(!log.contains("p/w") && !log.contains("p%2Fw") && !log.contains("/login/"), qPrintable(log));
+    }
+
+    // The decoder's page (a decoder without a page of its own) opens over the window it is
+    // opened from, at that window's size within its screen and centred on it, titled with the
+    // device; Escape closes it while the page holds the keyboard.
+    void pageOpensOverItsWindow_data()
+    {
+        QTest::addColumn<QRect>("main");
+        QTest::newRow("a window smaller than its screen") << QRect(300, 150, 900, 600);
+        QTest::newRow("a window as large as its screen") << QRect(0, 0, 1600, 900);
+    }
+
+    void pageOpensOverItsWindow()
+    {
+        QFETCH(QRect, main);
+        QVERIFY(CMatrixSdkConnect::instance()->AddDevice("Z9", "Wall decoder north", "127.0.0.1", "admin", "pw", 1, 1, 0, 0));
+        const auto removed = qScopeGuard([] { CMatrixSdkConnect::instance()->RemoveDevice("Z9"); });
+        QWidget window;
+        window.setGeometry(main);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CZMMatrixContainer dlg(&window);
+        QRect opened;
+        QString title;
+        bool closed = false;
+        ModalSeam::setAnswerer([&](const ModalRequest &) {
+            dlg.show();
+            if (!QTest::qWaitForWindowExposed(&dlg))
+                return 0;
+            opened = dlg.geometry();
+            title = dlg.windowTitle();
+            dlg.activateWindow();
+            if (!QTest::qWaitForWindowActive(&dlg))
+                return 0;
+            dlg.view()->setFocus();
+            QTest::qWait(200);
+            QWidget *keys = QApplication::focusWidget() ? QApplication::focusWidget() : dlg.view();
+            QTest::keyClick(keys, Qt::Key_Escape);
+            closed = QTest::qWaitFor([&] { return !dlg.isVisible(); }, 10000);
+            return dlg.result();
+        });
+        const auto answered = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QDialog::Accepted); }); });
+        dlg.setDevice("Z9");
+        QCOMPARE(title, QStringLiteral("Wall decoder north"));
+        const QRect room = window.screen()->availableGeometry();
+        QCOMPARE(opened.size(), window.size().boundedTo(QSize(room.width() - 20, room.height() - 60)));
+        QVERIFY2((opened.center() - window.geometry().center()).manhattanLength() <= 2 || !room.contains(main),
+                 qPrintable(QStringLiteral("%1,%2").arg(opened.center().x()).arg(opened.center().y())));
+        QVERIFY(room.contains(opened));
+        QVERIFY(closed);
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
     }
 
     // A device with no usable port for its login page (a decoder stores 0; a web matrix given
