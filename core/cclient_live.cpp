@@ -666,6 +666,31 @@ void CClient::reopenKeptWindows()
     }
 }
 
+void CClient::tieLiveWindowsToNodes()
+{
+    // A device that a whole organisation left out and a later one brings back is a new node,
+    // which knows none of the windows that play on meanwhile: its tree's Close, its device's
+    // offline watch and its stream rule go by the windows it knows. Tied in the order the
+    // streams opened, the newest showing the picture.
+    CGlobalRegistry *registry = CGlobalRegistry::existing();
+    if (!registry)
+        return; // no window yet
+    const QMap<int, CPlayWndInfo *> live = registry->m_liveHandleWnds;
+    for (auto it = live.cbegin(); it != live.cend(); ++it) {
+        CPlayWndInfo *info = it.value();
+        if (!info || info->m_nPlayHandle != it.key())
+            continue;
+        CChannel *node = registry->findChannelNode(registry->m_liveHandleChannels.value(it.key()));
+        if (!node || node->playHandles().contains(it.key()))
+            continue;
+        node->addPlayWnd(it.key(), info->m_hWnd);
+        info->m_pChannelLive = node->videoAdjust();
+        info->m_pChannelLive->stream = info->m_nStream;
+        if (info->m_nFluency != -1)
+            info->m_pChannelLive->fluency = info->m_nFluency;
+    }
+}
+
 void CClient::closeAllLive(bool keepPurposes)
 {
     // The server's close of all video comes as a report: what its walk is refused is told once
