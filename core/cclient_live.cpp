@@ -507,6 +507,9 @@ void CClient::onRestoreVideo(void *hWnd, QString sChannelId, int nStream)
         kept.stream = nStream;
         kept.openType = 1;
         kept.osdKnown = false; // the open sets the text from the settings
+        // The level the layout gave the window: it waits with it, is saved with it, and gets
+        // it at its open.
+        kept.fluency = info->m_nFluency;
         info->m_kept = kept;
     }
     onOpenVideo(hWnd, sChannelId, nStream, 1, QString());

@@ -833,7 +833,10 @@ void TestLiveLayoutFile::restoredWindowWaitsForItsDevice()
     box->onOpenVideo(channel, 1);
     void *h0 = grid->GetWndHandle(0);
     QCOMPARE(channelIn(h0), channel);
+    // The operator's level for the window, not the default.
+    client->onPlayMode(h0, 3);
     QVERIFY(LiveLayoutFile::save(path()));
+    QVERIFY2(readFile().contains("ChannelID=\"D1002C01\" PlayStatus=\"1\" Fluency=\"3\""), readFile().constData());
     client->onCloseVideoAll();
     QCOMPARE(channelIn(h0), QString());
 
@@ -846,10 +849,11 @@ void TestLiveLayoutFile::restoredWindowWaitsForItsDevice()
     clock.advance(1500);
     QTRY_COMPARE(grid->GetSubWidget(h0)->messageText(),
                  CInitLanguage::instance()->translate("Device offline, waiting start up"));
-    // Another quit meanwhile keeps the window in the layout.
+    // Another quit meanwhile keeps the window in the layout, at its level.
     QVERIFY(LiveLayoutFile::save(path()));
-    QVERIFY2(readFile().contains("<Wnd WndNo=\"0\" RealPlayType=\"1\" ChannelID=\"D1002C01\" PlayStatus=\"1\""),
+    QVERIFY2(readFile().contains("<Wnd WndNo=\"0\" RealPlayType=\"1\" ChannelID=\"D1002C01\" PlayStatus=\"1\" Fluency=\"3\" />"),
              readFile().constData());
+    CorsettControl::clearCalls();
 
     if (closedMeanwhile) {
         CDisplayBox::setMenuRunner(closeWindowEntry);
@@ -869,6 +873,13 @@ void TestLiveLayoutFile::restoredWindowWaitsForItsDevice()
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(channelIn(h0) == channel && rec->m_nState == 1, 15000);
         QCOMPARE(rec->m_nOpenType, 1);
+        // It opens at the level it waited with.
+        QTRY_COMPARE(rec->m_nFluency, 3);
+        const QList<CorsettControl::Call> levels = CorsettControl::calls("P_Client_SetFluency");
+        QVERIFY(!levels.isEmpty());
+        QCOMPARE(levels.last().args.value(1), QStringLiteral("3"));
+        QVERIFY(LiveLayoutFile::save(path()));
+        QVERIFY2(readFile().contains("ChannelID=\"D1002C01\" PlayStatus=\"1\" Fluency=\"3\" />"), readFile().constData());
     }
 }
 
