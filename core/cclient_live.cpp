@@ -636,8 +636,9 @@ void CClient::closeAllForReopen()
     QList<CPlayWndInfo *> records = registry->m_liveWnds.values();
     records += registry->m_popupWnds.values();
     for (CPlayWndInfo *info : qAsConst(records)) {
-        // Every owner but a tour, which opens its own windows again, has its window back.
-        if (info && info->purpose().valid && info->purpose().openType != 4)
+        // Every owner has its window back with what it did: a tour's windows once the tour
+        // runs again (its runner opens them; reopenKeptWindows leaves them to it).
+        if (info && info->purpose().valid)
             keepPurpose(info);
         else if (info)
             info->m_kept = WndPurpose();
@@ -663,6 +664,18 @@ void CClient::reopenKeptWindows()
         // A window that went meanwhile gets no video.
         if (!QWidget::find(WId(info->m_hWnd))) {
             info->m_kept = WndPurpose();
+            continue;
+        }
+        // A tour's window is its runner's to open, at its next step; with no tour running
+        // again, it is nobody's.
+        if (kept.openType == 4) {
+            if (registry->m_planState != 1) {
+                info->m_kept = WndPurpose();
+                info->m_nOpenType = 0;
+                info->m_nStream = 1;
+                info->m_nOpenTime = 0;
+                info->m_nStayTime = 0;
+            }
             continue;
         }
         onOpenVideo(info->m_hWnd, kept.channelId, kept.stream, kept.openType, QString());

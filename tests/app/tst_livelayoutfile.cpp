@@ -20,6 +20,7 @@
 #include "cplaywndinfo.h"
 #include "monitorplanrunner.h"
 #include "ctourplangroup.h"
+#include "cprocessmonitorproject.h"
 #include "livelayoutfile.h"
 #include "modalseam.h"
 #include "invokebyname.h"
@@ -149,6 +150,7 @@ private slots:
     void closedWhileTheLinkIsDownStaysClosed_data();
     void closedWhileTheLinkIsDownStaysClosed();
     void toursResumeWhenTheServerReturns();
+    void tourWindowKeepsRecordingAndSoundAcrossTheLinkLoss();
     void hugeFileStaysWithinTheWindowLimit();
 
 private:
@@ -960,6 +962,84 @@ void TestLiveLayoutFile::toursResumeWhenTheServerReturns()
     emit CClient::instance()->savePreview(true);
     emit CClient::instance()->restorePreview(true);
     QCOMPARE(group.runState(), int(CTourPlanGroup::Stopped));
+}
+
+namespace {
+// The file takes more pictures while the test looks.
+bool grows(const QString &file)
+{
+    const qint64 before = QFileInfo(file).size();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000) {
+        QTest::qWait(50);
+        if (QFileInfo(file).size() > before)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+// The server link drops while a tour runs, one of its windows recording with its sound on the
+// second channel of its rotation: once the link is back and the layout has started the tour
+// again, the window shows that channel again, records in a new file that grows and plays its
+// sound.
+void TestLiveLayoutFile::tourWindowKeepsRecordingAndSoundAcrossTheLinkLoss()
+{
+    QFile::remove(path());
+    QTemporaryDir records;
+    CClient *client = CClient::instance();
+    client->localSettings().RecordPath = records.path();
+    CProjectCommandHandler::instance();
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    const auto restore = qScopeGuard([client, reg] {
+        CorsettControl::setServerLink(true);
+        if (MonitorPlanRunner *runner = MonitorPlanRunner::instance())
+            runner->stop();
+        reg->m_planState = 0;
+        reg->m_planTaskName.clear();
+        reg->m_planTaskId = -1;
+        reg->m_liveSoundWnd = nullptr;
+        client->onCloseVideoAll();
+    });
+    CMainWindow w;
+    auto *grid = qobject_cast<CVideoWnd *>(CGlobalRegistry::findObject(QStringLiteral("DisplayBox")));
+    QVERIFY(grid);
+    QCOMPARE(client->monitorScheme()->parse(
+                 "<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" name=\"Patrol\" windows=\"4\">"
+                 "<Window wndNO=\"1\"><Channel id=\"D1001C01\" subStream=\"1\" timeSpan=\"1\" presetPos=\"0\"/>"
+                 "<Channel id=\"D1001C03\" subStream=\"1\" timeSpan=\"600\" presetPos=\"0\"/></Window>"
+                 "</Task></Tasks></MonitorScheme>"),
+             0);
+    client->onMonitorPlan(0);
+    QCOMPARE(reg->m_planTaskName, QStringLiteral("Patrol"));
+    void *h0 = grid->GetWndHandle(0);
+    QTRY_COMPARE_WITH_TIMEOUT(channelIn(h0), QStringLiteral("D1001C03"), 15000);
+    CPlayWndInfo *tour = reg->m_liveWnds.value(h0);
+    QTRY_VERIFY(tour->m_nState == 1 && tour->m_nOpenType == 4);
+    client->onStartLocalRecord(h0);
+    client->onOpenSound(h0);
+    QVERIFY(tour->m_bRecording);
+    QCOMPARE(reg->m_liveSoundWnd, h0);
+    const QString first = tour->m_strRecordFile;
+    QTRY_VERIFY(QFileInfo(first).size() > 0);
+
+    QSignalSpy status(client, &CClient::cmsServerStatus);
+    CorsettControl::setServerLink(false);
+    QTRY_COMPARE(status.size(), 1);
+    QTRY_VERIFY(CorsettControl::streams().isEmpty());
+    QVERIFY2(readFile().contains("bProj=\"1\" ProjName=\"Patrol\""), readFile().constData());
+    CorsettControl::setServerLink(true);
+    QTRY_COMPARE(status.size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(channelIn(h0) == QStringLiteral("D1001C03") && tour->m_bRecording, 15000);
+    QCOMPARE(reg->m_planTaskName, QStringLiteral("Patrol"));
+    QCOMPARE(tour->m_nOpenType, 4);
+    QVERIFY(tour->m_strRecordFile != first);
+    QVERIFY(grows(tour->m_strRecordFile));
+    QVERIFY(QFileInfo(first).size() > 0);
+    QCOMPARE(reg->m_liveSoundWnd, h0);
+    QVERIFY(tour->m_bSound);
+    client->onStopLocalRecord(h0);
 }
 
 // A file that lists far more pages than the live grid may hold: the pages stop at the grid's
