@@ -150,6 +150,7 @@ private slots:
     void closedWhileTheLinkIsDownStaysClosed_data();
     void closedWhileTheLinkIsDownStaysClosed();
     void toursResumeWhenTheServerReturns();
+    void tourWindowKeepsRecordingAndSoundAcrossTheLinkLoss_data();
     void tourWindowKeepsRecordingAndSoundAcrossTheLinkLoss();
     void hugeFileStaysWithinTheWindowLimit();
 
@@ -983,9 +984,18 @@ bool grows(const QString &file)
 // The server link drops while a tour runs, one of its windows recording with its sound on the
 // second channel of its rotation: once the link is back and the layout has started the tour
 // again, the window shows that channel again, records in a new file that grows and plays its
-// sound.
+// sound. With the task gone from the scheme meanwhile no tour runs again, and the window stays
+// closed: no camera is driven by no tour.
+void TestLiveLayoutFile::tourWindowKeepsRecordingAndSoundAcrossTheLinkLoss_data()
+{
+    QTest::addColumn<bool>("taskGone");
+    QTest::newRow("the tour runs again") << false;
+    QTest::newRow("the task gone meanwhile") << true;
+}
+
 void TestLiveLayoutFile::tourWindowKeepsRecordingAndSoundAcrossTheLinkLoss()
 {
+    QFETCH(bool, taskGone);
     QFile::remove(path());
     QTemporaryDir records;
     CClient *client = CClient::instance();
@@ -1029,8 +1039,23 @@ void TestLiveLayoutFile::tourWindowKeepsRecordingAndSoundAcrossTheLinkLoss()
     QTRY_COMPARE(status.size(), 1);
     QTRY_VERIFY(CorsettControl::streams().isEmpty());
     QVERIFY2(readFile().contains("bProj=\"1\" ProjName=\"Patrol\""), readFile().constData());
+    if (taskGone)
+        QCOMPARE(client->monitorScheme()->parse("<MonitorScheme><Tasks idCreator=\"2\"/></MonitorScheme>"), 0);
     CorsettControl::setServerLink(true);
     QTRY_COMPARE(status.size(), 2);
+    if (taskGone) {
+        // The restore after the link's return has run: the operator's layout (nothing) is back.
+        QSignalSpy restored(client, &CClient::restorePreview);
+        QTRY_VERIFY_WITH_TIMEOUT(restored.size() == 1, 15000);
+        QCoreApplication::processEvents();
+        QVERIFY(reg->m_planTaskName.isEmpty());
+        QCOMPARE(channelIn(h0), QString());
+        QCOMPARE(tour->m_nPlayHandle, 0);
+        QVERIFY(!tour->m_kept.valid);
+        QVERIFY(!tour->m_bRecording);
+        QVERIFY(!reg->m_liveSoundWnd);
+        return;
+    }
     QTRY_VERIFY_WITH_TIMEOUT(channelIn(h0) == QStringLiteral("D1001C03") && tour->m_bRecording, 15000);
     QCOMPARE(reg->m_planTaskName, QStringLiteral("Patrol"));
     QCOMPARE(tour->m_nOpenType, 4);
