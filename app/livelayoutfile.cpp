@@ -343,7 +343,8 @@ bool save(const QString &path)
             wnd->SetAttribute("DefaultColor", local8(color).constData());
         }
         const int fluency = info->m_nPlayKind == 0 && shown.valid ? shown.fluency : info->m_nFluency;
-        if (fluency != defaultFluency)
+        // -1: no level was ever set, which a start reads as the default.
+        if (fluency != defaultFluency && fluency != -1)
             wnd->SetAttribute("Fluency", fluency);
     }
     for (const PendingMapWnd &p : qAsConst(pendingMapWnds())) {

@@ -557,6 +557,8 @@ public slots:
     // The server link is back: a window that still keeps what it did when the link went (one
     // the layout does not hold: a map or alarm pop-up, a decoder preview) opens it again.
     void reopenKeptWindows();
+    // Channel nodes the organisation brought anew learn the windows that still play them.
+    void tieLiveWindowsToNodes();
     // A window that waits for its device can be neither captured nor moved: says so. False for
     // any other window.
     bool tellWaitingWindow(void *hWnd);

@@ -507,6 +507,9 @@ void CClient::onRestoreVideo(void *hWnd, QString sChannelId, int nStream)
         kept.stream = nStream;
         kept.openType = 1;
         kept.osdKnown = false; // the open sets the text from the settings
+        // The level the layout gave the window: it waits with it, is saved with it, and gets
+        // it at its open.
+        kept.fluency = info->m_nFluency;
         info->m_kept = kept;
     }
     onOpenVideo(hWnd, sChannelId, nStream, 1, QString());
@@ -633,8 +636,9 @@ void CClient::closeAllForReopen()
     QList<CPlayWndInfo *> records = registry->m_liveWnds.values();
     records += registry->m_popupWnds.values();
     for (CPlayWndInfo *info : qAsConst(records)) {
-        // Every owner but a tour, which opens its own windows again, has its window back.
-        if (info && info->purpose().valid && info->purpose().openType != 4)
+        // Every owner has its window back with what it did: a tour's windows once the tour
+        // runs again (its runner opens them; reopenKeptWindows leaves them to it).
+        if (info && info->purpose().valid)
             keepPurpose(info);
         else if (info)
             info->m_kept = WndPurpose();
@@ -662,7 +666,44 @@ void CClient::reopenKeptWindows()
             info->m_kept = WndPurpose();
             continue;
         }
+        // A tour's window is its runner's to open, at its next step; with no tour running
+        // again, it is nobody's.
+        if (kept.openType == 4) {
+            if (registry->m_planState != 1) {
+                info->m_kept = WndPurpose();
+                info->m_nOpenType = 0;
+                info->m_nStream = 1;
+                info->m_nOpenTime = 0;
+                info->m_nStayTime = 0;
+            }
+            continue;
+        }
         onOpenVideo(info->m_hWnd, kept.channelId, kept.stream, kept.openType, QString());
+    }
+}
+
+void CClient::tieLiveWindowsToNodes()
+{
+    // A device that a whole organisation left out and a later one brings back is a new node,
+    // which knows none of the windows that play on meanwhile: its tree's Close, its device's
+    // offline watch and its stream rule go by the windows it knows. Tied in the order the
+    // streams opened, the newest showing the picture.
+    CGlobalRegistry *registry = CGlobalRegistry::existing();
+    if (!registry)
+        return; // no window yet
+    const QMap<int, CPlayWndInfo *> live = registry->m_liveHandleWnds;
+    for (auto it = live.cbegin(); it != live.cend(); ++it) {
+        CPlayWndInfo *info = it.value();
+        if (!info || info->m_nPlayHandle != it.key())
+            continue;
+        CChannel *node = registry->findChannelNode(registry->m_liveHandleChannels.value(it.key()));
+        if (!node || node->playHandles().contains(it.key()))
+            continue;
+        node->addPlayWnd(it.key(), info->m_hWnd);
+        info->m_pChannelLive = node->videoAdjust();
+        info->m_pChannelLive->stream = info->m_nStream;
+        if (info->m_nFluency != -1)
+            info->m_pChannelLive->fluency = info->m_nFluency;
     }
 }
 

@@ -183,6 +183,7 @@ void CClient::loadOrganizationText(const QByteArray &text)
         talking->talking = true;
         talking->talkHandle = registry->m_talkHandle;
     }
+    tieLiveWindowsToNodes();
     for (int i = 0; i < 4; ++i)
         m_deviceManager->fillModel(m_treeModels[i], kModelSlots[i]);
     emit organisationChanged();

@@ -390,11 +390,12 @@ void CClientPrivate::onCmsServerStatus(int nStatus)
         // A restore still waiting would reopen the layout with the link down.
         m_restoreTimer->stop();
         emit _client->savePreview(true);
+        // Every window keeps what it did for the restore that reopens it, the running tour's
+        // too: closed first, they are nothing for the tour's stop to close.
+        callClient("closeAllForReopen");
         CGlobalRegistry *registry = CGlobalRegistry::instance();
         if (registry->m_planState == 1)
             callClient("onMonitorPlan", Q_ARG(QString, registry->m_planTaskName));
-        // The operator's windows keep what they did for the restore that reopens them.
-        callClient("closeAllForReopen");
         callClient("closeAllPlayback");
         notice = translate("Tip.CMS disconnected");
     }

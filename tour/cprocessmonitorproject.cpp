@@ -161,6 +161,7 @@ void CProcessMonitorProject::rotateChannels()
             return;
         m_restart = false;
         resetWindows();
+        resumeKeptChannels(count, platform::clock()->tickMs());
     }
     const qint64 now = platform::clock()->tickMs();
     for (int i = 0; i < count; ++i) {
@@ -193,6 +194,26 @@ void CProcessMonitorProject::rotateChannels()
         m_handler->OpenChannel(next, i);
         m_currentChannels[i] = next;
         m_switchTicks[i] = now;
+    }
+}
+
+void CProcessMonitorProject::resumeKeptChannels(int count, qint64 now)
+{
+    for (int i = 0; i < count; ++i) {
+        const QByteArray kept = m_handler->GetKeptChannel(i);
+        MonitorWindow *window = kept.isEmpty() ? nullptr : m_task->Window(i);
+        if (!window)
+            continue;
+        for (int c = 0; c < window->ChannelCount(); ++c) {
+            MonitorChannel *channel = window->Channel(c);
+            if (QString::fromLocal8Bit(channel->id).toUtf8() != kept)
+                continue;
+            // Shown again for a whole dwell time, with what the window did.
+            m_handler->OpenChannel(channel, i);
+            m_currentChannels[i] = channel;
+            m_switchTicks[i] = now;
+            break;
+        }
     }
 }
 
@@ -294,8 +315,19 @@ bool CProjectCommandHandler::IsManualControl(int wnd)
     return true;
 }
 
+namespace {
+// Closed by the program to be opened again (the server link lost): no stream runs to stop, and
+// what the window did waits for its reopen.
+bool closedForReopen(const CPlayWndInfo *info)
+{
+    return info && info->m_kept.valid && info->m_nPlayHandle == 0 && info->m_nState == 0 && !info->m_pOfflineEntry;
+}
+} // namespace
+
 int CProjectCommandHandler::closeWindow(int wnd)
 {
+    if (closedForReopen(CGlobalRegistry::instance()->getMonitorWndInfo(wnd)))
+        return 0;
     // The runner asks again at its next step: the facade tells a refusal once, on the notice
     // line (a step holds the runner's lock).
     int refusal = 0;
@@ -323,6 +355,12 @@ QByteArray CProjectCommandHandler::GetWindowChannel(int wnd)
     // A window waiting for its offline device still shows its channel: it opens again by itself.
     const QString waited = info->waitedChannel();
     return (waited.isEmpty() ? info->m_strChannelId : waited).toUtf8();
+}
+
+QByteArray CProjectCommandHandler::GetKeptChannel(int wnd)
+{
+    const CPlayWndInfo *info = CGlobalRegistry::instance()->getMonitorWndInfo(wnd);
+    return closedForReopen(info) && info->m_kept.openType == 4 ? info->m_kept.channelId.toUtf8() : QByteArray();
 }
 
 int CProjectCommandHandler::OpenChannel(const MonitorChannel *channel, int wnd)

@@ -25,6 +25,9 @@ public:
     virtual int StopWindows(int count) = 0;
     // The id of the channel the window shows; empty when none.
     virtual QByteArray GetWindowChannel(int wnd) = 0;
+    // The id of the channel the tour showed in the window before the program closed it to open
+    // again (the server link lost): empty when none.
+    virtual QByteArray GetKeptChannel(int wnd) = 0;
     virtual int OpenChannel(const MonitorChannel *channel, int wnd) = 0;
     virtual int ReservedOperation(void *data, int value, bool flag) = 0;
     // Closes the window unless the operator opened that very channel there: 0, or the SDK's
@@ -64,6 +67,8 @@ protected:
 
 private:
     void rotateChannels();
+    // Each window the program closed to open again takes up the channel it showed.
+    void resumeKeptChannels(int count, qint64 now);
     void closeTaskChannels();
     void selectProjectItem();
 
@@ -99,6 +104,7 @@ public:
     bool IsManualControl(int wnd) override;
     int StopWindows(int count) override;
     QByteArray GetWindowChannel(int wnd) override;
+    QByteArray GetKeptChannel(int wnd) override;
     int OpenChannel(const MonitorChannel *channel, int wnd) override;
     int ReservedOperation(void *, int, bool) override { return 0; }
     int CloseChannel(const char *channelId, int wnd) override;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "cclient.h"
+#include "cglobalregistry.h"
 #include "ccolorcontrolwidget.h"
 #include "cparalletabbar.h"
 #include "cplaywndinfo.h"
@@ -20,6 +21,23 @@ namespace {
 quint64 keyOf(const void *hWnd)
 {
     return quint64(quintptr(hWnd));
+}
+
+// The window plays a stream now. A frame the SDK handed over before the window's stream was
+// stopped is delivered behind the close; it belongs to no stream of the window and would give
+// the closed window a renderer again.
+bool playsStream(const void *hWnd)
+{
+    const CGlobalRegistry *registry = CGlobalRegistry::existing();
+    if (!registry)
+        return false;
+    void *key = const_cast<void *>(hWnd);
+    for (const QMap<void *, CPlayWndInfo *> *table : {&registry->m_liveWnds, &registry->m_popupWnds, &registry->m_playbackWnds}) {
+        const CPlayWndInfo *info = table->value(key, nullptr);
+        if (info && info->m_nPlayHandle != 0)
+            return true;
+    }
+    return false;
 }
 
 void raiseSideBar()
@@ -686,13 +704,15 @@ bool CVideoWnd::onBufferChanged(const char *data, int width, int height, long hW
     CVideoWidget *w = d->wndMap.value(quint64(qint64(hWnd)));
     if (!w)
         return false;
-    w->inputFrame(data, width, height);
+    if (playsStream(w->wndHandle()))
+        w->inputFrame(data, width, height);
     return true;
 }
 
 void CVideoWnd::onInfoFrameCallBack(long type, const char *buf, long size, long hWnd)
 {
-    if (CVideoWidget *w = d->wndMap.value(quint64(qint64(hWnd))))
+    CVideoWidget *w = d->wndMap.value(quint64(qint64(hWnd)));
+    if (w && playsStream(w->wndHandle()))
         w->inputInfoFrame(int(type), buf, int(size));
 }
 

@@ -20,6 +20,7 @@
 #include "cplaywndinfo.h"
 #include "monitorplanrunner.h"
 #include "ctourplangroup.h"
+#include "cprocessmonitorproject.h"
 #include "livelayoutfile.h"
 #include "modalseam.h"
 #include "invokebyname.h"
@@ -149,6 +150,8 @@ private slots:
     void closedWhileTheLinkIsDownStaysClosed_data();
     void closedWhileTheLinkIsDownStaysClosed();
     void toursResumeWhenTheServerReturns();
+    void tourWindowKeepsRecordingAndSoundAcrossTheLinkLoss_data();
+    void tourWindowKeepsRecordingAndSoundAcrossTheLinkLoss();
     void hugeFileStaysWithinTheWindowLimit();
 
 private:
@@ -833,7 +836,10 @@ void TestLiveLayoutFile::restoredWindowWaitsForItsDevice()
     box->onOpenVideo(channel, 1);
     void *h0 = grid->GetWndHandle(0);
     QCOMPARE(channelIn(h0), channel);
+    // The operator's level for the window, not the default.
+    client->onPlayMode(h0, 3);
     QVERIFY(LiveLayoutFile::save(path()));
+    QVERIFY2(readFile().contains("ChannelID=\"D1002C01\" PlayStatus=\"1\" Fluency=\"3\""), readFile().constData());
     client->onCloseVideoAll();
     QCOMPARE(channelIn(h0), QString());
 
@@ -846,10 +852,11 @@ void TestLiveLayoutFile::restoredWindowWaitsForItsDevice()
     clock.advance(1500);
     QTRY_COMPARE(grid->GetSubWidget(h0)->messageText(),
                  CInitLanguage::instance()->translate("Device offline, waiting start up"));
-    // Another quit meanwhile keeps the window in the layout.
+    // Another quit meanwhile keeps the window in the layout, at its level.
     QVERIFY(LiveLayoutFile::save(path()));
-    QVERIFY2(readFile().contains("<Wnd WndNo=\"0\" RealPlayType=\"1\" ChannelID=\"D1002C01\" PlayStatus=\"1\""),
+    QVERIFY2(readFile().contains("<Wnd WndNo=\"0\" RealPlayType=\"1\" ChannelID=\"D1002C01\" PlayStatus=\"1\" Fluency=\"3\" />"),
              readFile().constData());
+    CorsettControl::clearCalls();
 
     if (closedMeanwhile) {
         CDisplayBox::setMenuRunner(closeWindowEntry);
@@ -869,6 +876,13 @@ void TestLiveLayoutFile::restoredWindowWaitsForItsDevice()
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(channelIn(h0) == channel && rec->m_nState == 1, 15000);
         QCOMPARE(rec->m_nOpenType, 1);
+        // It opens at the level it waited with.
+        QTRY_COMPARE(rec->m_nFluency, 3);
+        const QList<CorsettControl::Call> levels = CorsettControl::calls("P_Client_SetFluency");
+        QVERIFY(!levels.isEmpty());
+        QCOMPARE(levels.last().args.value(1), QStringLiteral("3"));
+        QVERIFY(LiveLayoutFile::save(path()));
+        QVERIFY2(readFile().contains("ChannelID=\"D1002C01\" PlayStatus=\"1\" Fluency=\"3\" />"), readFile().constData());
     }
 }
 
@@ -949,6 +963,108 @@ void TestLiveLayoutFile::toursResumeWhenTheServerReturns()
     emit CClient::instance()->savePreview(true);
     emit CClient::instance()->restorePreview(true);
     QCOMPARE(group.runState(), int(CTourPlanGroup::Stopped));
+}
+
+namespace {
+// The file takes more pictures while the test looks.
+bool grows(const QString &file)
+{
+    const qint64 before = QFileInfo(file).size();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000) {
+        QTest::qWait(50);
+        if (QFileInfo(file).size() > before)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+// The server link drops while a tour runs, one of its windows recording with its sound on the
+// second channel of its rotation: once the link is back and the layout has started the tour
+// again, the window shows that channel again, records in a new file that grows and plays its
+// sound. With the task gone from the scheme meanwhile no tour runs again, and the window stays
+// closed: no camera is driven by no tour.
+void TestLiveLayoutFile::tourWindowKeepsRecordingAndSoundAcrossTheLinkLoss_data()
+{
+    QTest::addColumn<bool>("taskGone");
+    QTest::newRow("the tour runs again") << false;
+    QTest::newRow("the task gone meanwhile") << true;
+}
+
+void TestLiveLayoutFile::tourWindowKeepsRecordingAndSoundAcrossTheLinkLoss()
+{
+    QFETCH(bool, taskGone);
+    QFile::remove(path());
+    QTemporaryDir records;
+    CClient *client = CClient::instance();
+    client->localSettings().RecordPath = records.path();
+    CProjectCommandHandler::instance();
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    const auto restore = qScopeGuard([client, reg] {
+        CorsettControl::setServerLink(true);
+        if (MonitorPlanRunner *runner = MonitorPlanRunner::instance())
+            runner->stop();
+        reg->m_planState = 0;
+        reg->m_planTaskName.clear();
+        reg->m_planTaskId = -1;
+        reg->m_liveSoundWnd = nullptr;
+        client->onCloseVideoAll();
+    });
+    CMainWindow w;
+    auto *grid = qobject_cast<CVideoWnd *>(CGlobalRegistry::findObject(QStringLiteral("DisplayBox")));
+    QVERIFY(grid);
+    QCOMPARE(client->monitorScheme()->parse(
+                 "<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" name=\"Patrol\" windows=\"4\">"
+                 "<Window wndNO=\"1\"><Channel id=\"D1001C01\" subStream=\"1\" timeSpan=\"1\" presetPos=\"0\"/>"
+                 "<Channel id=\"D1001C03\" subStream=\"1\" timeSpan=\"600\" presetPos=\"0\"/></Window>"
+                 "</Task></Tasks></MonitorScheme>"),
+             0);
+    client->onMonitorPlan(0);
+    QCOMPARE(reg->m_planTaskName, QStringLiteral("Patrol"));
+    void *h0 = grid->GetWndHandle(0);
+    QTRY_COMPARE_WITH_TIMEOUT(channelIn(h0), QStringLiteral("D1001C03"), 15000);
+    CPlayWndInfo *tour = reg->m_liveWnds.value(h0);
+    QTRY_VERIFY(tour->m_nState == 1 && tour->m_nOpenType == 4);
+    client->onStartLocalRecord(h0);
+    client->onOpenSound(h0);
+    QVERIFY(tour->m_bRecording);
+    QCOMPARE(reg->m_liveSoundWnd, h0);
+    const QString first = tour->m_strRecordFile;
+    QTRY_VERIFY(QFileInfo(first).size() > 0);
+
+    QSignalSpy status(client, &CClient::cmsServerStatus);
+    CorsettControl::setServerLink(false);
+    QTRY_COMPARE(status.size(), 1);
+    QTRY_VERIFY(CorsettControl::streams().isEmpty());
+    QVERIFY2(readFile().contains("bProj=\"1\" ProjName=\"Patrol\""), readFile().constData());
+    if (taskGone)
+        QCOMPARE(client->monitorScheme()->parse("<MonitorScheme><Tasks idCreator=\"2\"/></MonitorScheme>"), 0);
+    CorsettControl::setServerLink(true);
+    QTRY_COMPARE(status.size(), 2);
+    if (taskGone) {
+        // The restore after the link's return has run: the operator's layout (nothing) is back.
+        QSignalSpy restored(client, &CClient::restorePreview);
+        QTRY_VERIFY_WITH_TIMEOUT(restored.size() == 1, 15000);
+        QCoreApplication::processEvents();
+        QVERIFY(reg->m_planTaskName.isEmpty());
+        QCOMPARE(channelIn(h0), QString());
+        QCOMPARE(tour->m_nPlayHandle, 0);
+        QVERIFY(!tour->m_kept.valid);
+        QVERIFY(!tour->m_bRecording);
+        QVERIFY(!reg->m_liveSoundWnd);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(channelIn(h0) == QStringLiteral("D1001C03") && tour->m_bRecording, 15000);
+    QCOMPARE(reg->m_planTaskName, QStringLiteral("Patrol"));
+    QCOMPARE(tour->m_nOpenType, 4);
+    QVERIFY(tour->m_strRecordFile != first);
+    QVERIFY(grows(tour->m_strRecordFile));
+    QVERIFY(QFileInfo(first).size() > 0);
+    QCOMPARE(reg->m_liveSoundWnd, h0);
+    QVERIFY(tour->m_bSound);
+    client->onStopLocalRecord(h0);
 }
 
 // A file that lists far more pages than the live grid may hold: the pages stop at the grid's

@@ -18,6 +18,7 @@
 #include "cerrormessager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
+#include "cnode.h"
 #include "clock.h"
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
@@ -309,6 +310,55 @@ private slots:
             QVERIFY(reg()->m_playbackSoundWnd != w);
             QCOMPARE(lastCall("P_Client_OpenSound", w), -1);
             QVERIFY(info->m_bRecording);
+        }
+    }
+
+    // The organisation comes without the device of a playing window, then with it again: the
+    // device's new channel node knows the window, so the tree's Close closes it and the device
+    // leaving puts it on the offline watch (not in a reconnect countdown).
+    void reappearedChannelKnowsItsWindow_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("tree close") << QStringLiteral("tree close");
+        QTest::newRow("device offline") << QStringLiteral("device offline");
+    }
+    void reappearedChannelKnowsItsWindow()
+    {
+        QFETCH(QString, then);
+        void *h = newLiveWindow();
+        client()->onOpenVideo(h, kLiveChannel, 1, 1);
+        QTRY_VERIFY(streamIn(h).handle != 0 && streamIn(h).state == 0);
+        CPlayWndInfo *info = reg()->getPlayWndInfo(h);
+        const int handle = info->m_nPlayHandle;
+        QByteArray whole(P_Client_GetOrganizationSize() + 1, '\0');
+        QVERIFY(P_Client_GetOrganization(whole.data(), whole.size()) > 0);
+        whole.truncate(int(qstrlen(whole.constData())));
+        const auto restore = qScopeGuard([this, &whole] { client()->onUpdateOrganization(whole.data(), whole.size()); });
+        QByteArray without = whole;
+        const int start = without.indexOf("<Device id=\"" + kLiveDevice.toLatin1() + "\"");
+        const int end = without.indexOf("</Device>", start) + int(qstrlen("</Device>"));
+        QVERIFY(start > 0 && end > start);
+        without.remove(start, end - start);
+        client()->onUpdateOrganization(without.data(), without.size());
+        QVERIFY(!reg()->findChannelNode(kLiveChannel));
+        client()->onUpdateOrganization(whole.data(), whole.size());
+        CChannel *node = reg()->findChannelNode(kLiveChannel);
+        QVERIFY(node);
+        // The window played on meanwhile.
+        QCOMPARE(info->m_nPlayHandle, handle);
+        QCOMPARE(streamIn(h).handle, handle);
+
+        if (then == "tree close") {
+            client()->onCloseVideo(node->item(SlotLive)->index());
+            QTRY_COMPARE(streamIn(h).handle, 0);
+            QCOMPARE(info->m_nPlayHandle, 0);
+            QVERIFY(node->playHandles().isEmpty());
+        } else {
+            CorsettControl::setDeviceOnline(kLiveDevice, false);
+            QTRY_VERIFY(info->isOfflineWatching());
+            QVERIFY(!info->isReconnecting());
+            CorsettControl::setDeviceOnline(kLiveDevice, true);
+            QTRY_VERIFY(info->m_nState == 1 && info->m_nPlayHandle > 0 && streamIn(h).handle == info->m_nPlayHandle);
         }
     }
 

@@ -22,6 +22,15 @@ class TestVideoWnd : public QObject
     Q_OBJECT
 
     static void setMultiPage(bool on) { CClient::instance()->localSettings().MultiPage = on; }
+    // The window plays a live stream until the end of the scope.
+    static auto playing(void *hWnd)
+    {
+        CGlobalRegistry::instance()->getPlayWndInfo(hWnd)->m_nPlayHandle = 7;
+        return qScopeGuard([hWnd] {
+            CGlobalRegistry::instance()->getPlayWndInfo(hWnd)->m_nPlayHandle = 0;
+            CGlobalRegistry::instance()->forgetIdleWnd(hWnd);
+        });
+    }
 
 private slots:
     void cleanup() { setMultiPage(false); }
@@ -526,6 +535,7 @@ private slots:
         CVideoWnd grid(3);
         grid.Init(0, 256, true);
         void *h = grid.GetWndHandle(1);
+        const auto stream = playing(h);
         QSubWidget *s = grid.GetSubWidget(h);
         const QByteArray frame(6, 'y');
         // the first frame makes the render thread, the next reach it
@@ -534,6 +544,12 @@ private slots:
         QVERIFY(grid.onBufferChanged(frame.constData(), 2, 2, long(quintptr(h))));
         grid.onInfoFrameCallBack(1, frame.constData(), 6, long(quintptr(h)));
         QVERIFY(s->renderThread());
+        // A window that plays nothing (its stream closed before the frame was delivered) makes
+        // no render thread, from a frame or an information frame.
+        void *idle = grid.GetWndHandle(2);
+        QVERIFY(grid.onBufferChanged(frame.constData(), 2, 2, long(quintptr(idle))));
+        grid.onInfoFrameCallBack(1, frame.constData(), 6, long(quintptr(idle)));
+        QVERIFY(!grid.GetSubWidget(idle)->renderThread());
     }
 
     // A handle delivered as the SDK's 32-bit signed number, sign-extended, names its window:
@@ -556,6 +572,7 @@ private slots:
         // the native ids of this platform fit the SDK's 32-bit field with the top bit clear
         QVERIFY(quintptr(h) <= 0x7fffffffu);
         const long delivered = long(qint32(quint32(quintptr(h))));
+        const auto stream = playing(h);
         const QByteArray frame(6, 'y');
         QVERIFY(grid.onBufferChanged(frame.constData(), 2, 2, delivered));
         for (int i = 0; i < grid.GetWndCount(); ++i)

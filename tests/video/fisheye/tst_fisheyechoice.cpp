@@ -7,6 +7,9 @@
 #include <QToolButton>
 
 #include "cclient.h"
+#include "cclientprivate.h"
+#include "cglobalregistry.h"
+#include "cplaywndinfo.h"
 #include "cdisplaybox.h"
 #include "copenglthread.h"
 #include "corsett_control.h"
@@ -102,6 +105,70 @@ private slots:
         CVRToolWidget *shown = surface->findChild<CVRToolWidget *>();
         QVERIFY(shown);
         QCOMPARE(shown->shape(), shape);
+    }
+
+    // A frame (or information frame) the SDK handed over just before the operator's close is
+    // delivered after it: it belongs to no stream the window plays, and the closed window gets
+    // no renderer from it.
+    void frameQueuedBeforeTheCloseMakesNoRenderer_data()
+    {
+        QTest::addColumn<bool>("information");
+        QTest::newRow("frame") << false;
+        QTest::newRow("information frame") << true;
+    }
+    void frameQueuedBeforeTheCloseMakesNoRenderer()
+    {
+        QFETCH(bool, information);
+        CDisplayBox box(nullptr, false);
+        box.resize(960, 720);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        CClient *client = CClient::instance();
+        const auto back = qScopeGuard([client] { client->onCloseVideoAll(); });
+        CVideoWnd *grid = box.videoWnd();
+        void *h = grid->GetWndHandle(0);
+        client->onOpenVideo(h, QStringLiteral("D1003C03"), 2, 1, QString());
+        QSubWidget *surface = grid->GetSubWidget(h);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->renderThread() && surface->renderThread()->hasRenderer(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(surface->fishType(), 2, 20000);
+
+        // Deliveries to the window, counted when its close is announced.
+        int delivered = 0;
+        int deliveredAtClose = -1;
+        const auto count = [&delivered, h](long wnd) {
+            if (wnd == long(quintptr(h)))
+                ++delivered;
+        };
+        QMetaObject::Connection c1 = connect(client, &CClient::bufferChanged, this,
+                                             [count](const char *, int, int, long wnd) { count(wnd); });
+        QMetaObject::Connection c2 = connect(client, &CClient::infoFrameCallBack, this,
+                                             [count](long, const char *, long, long wnd) { count(wnd); });
+        QMetaObject::Connection c3 = connect(client, &CClient::videoClosed, this, [&](QString, void *wnd) {
+            if (wnd == h && deliveredAtClose < 0)
+                deliveredAtClose = delivered;
+        });
+        const auto disconnectAll = qScopeGuard([&] {
+            disconnect(c1);
+            disconnect(c2);
+            disconnect(c3);
+        });
+        // Handed over by the SDK's thread: its delivery waits for the GUI thread.
+        if (information) {
+            const QByteArray record(16, '\1');
+            CClientPrivate::infoFrameCallBack(0, 0, 4, record.constData(), record.size(), intptr_t(h));
+        } else {
+            const QByteArray frame(16 * 16 * 3 / 2, '\x50');
+            CClientPrivate::realFrameCallBack(0, frame.constData(), 16, 16, intptr_t(h));
+        }
+        CDisplayBox::setMenuRunner(pickCloseWindow);
+        clickThroughTheWindow(surface, Qt::RightButton);
+        CDisplayBox::setMenuRunner(nullptr);
+        QVERIFY(deliveredAtClose >= 0);
+        // The frame handed over before the close reaches the window after it.
+        QTRY_VERIFY(delivered > deliveredAtClose);
+        QCoreApplication::processEvents();
+        QVERIFY(!surface->renderThread());
+        QCOMPARE(CGlobalRegistry::instance()->getPlayWndInfo(h)->m_nPlayHandle, 0);
     }
 };
 
