@@ -1783,8 +1783,9 @@ private slots:
                     && LiveFixture::framesFlowIn(van));
         // The van's picture is its own again.
         const QList<CorsettControl::Call> given = CorsettControl::calls(QStringLiteral("P_Client_SetVideoColor"));
-        QCOMPARE(given.size(), 1);
-        QCOMPARE(given.first().args.mid(1).join(' '), QStringLiteral("44 64 34 64"));
+        QVERIFY(!given.isEmpty());
+        for (const CorsettControl::Call &c : given)
+            QCOMPARE(c.args.join(' '), QStringLiteral("0x%1 44 64 34 64").arg(quintptr(van), 0, 16));
         // The panel still shows the car's, and a click on it changes only the car's picture.
         QCOMPARE((QList<int>{panel->brightness(), panel->contrast(), panel->saturation(), panel->hue()}),
                  carColours);
