@@ -570,6 +570,9 @@ public slots:
     void onOpenSound(void *hWnd);
     void onCloseSound(void *hWnd);
     void onPlayMode(void *hWnd, int nLevel);
+    // A level the program gives back to a window's new stream (a reopen, the saved layout): a
+    // refusal is told on the notice line, and the window keeps the level for its next open.
+    void restoreFluency(void *hWnd, int nLevel);
     void onOSD(void *hWnd);
     void onTalk(void *hWnd);
     void onTalk(QString devID);
@@ -632,6 +635,11 @@ private:
     void restorePurpose(CPlayWndInfo *info, const QString &channelId, int nSubType);
     // A refused switch of a window's channel text at an open, on the notice line.
     void tellTextNotSwitched(const QString &channelId, int code);
+    // Sets the window's level through the SDK; the SDK's result.
+    int applyFluency(CPlayWndInfo *info, int nLevel);
+    // Turns on the sound of a live window that plays; the SDK's result. Refused, its audio
+    // flag goes: the Audio item shows what plays.
+    int openLiveSound(CPlayWndInfo *info);
     // Closes every window that plays the channel for an open on its other stream, each keeping
     // what it did; the windows besides hWnd, to be opened again. Windows that wait for the
     // channel go on waiting.

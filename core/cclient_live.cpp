@@ -839,12 +839,17 @@ void CClient::restorePurpose(CPlayWndInfo *info, const QString &channelId, int n
         }
     }
     if (kept.fluency != -1)
-        onPlayMode(hWnd, kept.fluency);
+        restoreFluency(hWnd, kept.fluency);
     info->m_bSound = kept.sound;
-    // Its sound plays again unless another source took its place meanwhile.
+    // Its sound plays again unless another source took its place meanwhile. The reopen runs
+    // from timers and reports: a refusal goes to the notice line.
     if (kept.soundOn && !registry->m_liveSoundWnd && registry->m_talkDeviceId.isEmpty()
-        && !registry->m_playbackSoundWnd)
-        onOpenSound(hWnd);
+        && !registry->m_playbackSoundWnd) {
+        const int result = openLiveSound(info);
+        if (result < 0)
+            FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(
+                CDeviceManager::getChannelFullName(channelId), refusalText(LANGKEY("Tip.Sound not restored: %1"), result)));
+    }
     if (kept.recording) {
         // A new file: the one before was ended and converted at the close. The reopen runs from
         // timers and reports: a file that cannot start is told on the window and the notice line.
@@ -1052,14 +1057,22 @@ void CClient::onOpenSound(void *hWnd)
     CPlayWndInfo *info = playingRecord(hWnd);
     if (!info)
         return;
-    // A live window whose sound is already on keeps it; this one becomes the live sound window.
-    const int result = P_Client_OpenSound(hWnd);
-    if (result < 0) {
+    const int result = openLiveSound(info);
+    if (result < 0)
         reportError(result);
-        return;
+}
+
+int CClient::openLiveSound(CPlayWndInfo *info)
+{
+    // A live window whose sound is already on keeps it; this one becomes the live sound window.
+    const int result = P_Client_OpenSound(info->m_hWnd);
+    if (result < 0) {
+        info->m_bSound = false;
+        return result;
     }
     info->m_bSound = true;
-    registry->m_liveSoundWnd = hWnd;
+    CGlobalRegistry::instance()->m_liveSoundWnd = info->m_hWnd;
+    return result;
 }
 
 void CClient::onCloseSound(void *hWnd)
@@ -1089,15 +1102,36 @@ void CClient::onPlayMode(void *hWnd, int nLevel)
     CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(hWnd);
     if (!info || info->m_nFluency == nLevel)
         return;
-    const int result = P_Client_SetFluency(hWnd, nLevel);
-    if (result < 0) {
-        // Refused: the window keeps the level it has, and the same choice may be tried again.
+    // Refused: the window keeps the level it has, and the same choice may be tried again.
+    const int result = applyFluency(info, nLevel);
+    if (result < 0)
         reportError(result);
+}
+
+void CClient::restoreFluency(void *hWnd, int nLevel)
+{
+    CPlayWndInfo *info = hWnd ? CGlobalRegistry::instance()->getPlayWndInfo(hWnd) : nullptr;
+    if (!info || nLevel < 0 || info->m_nFluency == nLevel)
         return;
-    }
+    const int result = applyFluency(info, nLevel);
+    if (result >= 0)
+        return;
+    info->m_nFluencyDue = nLevel;
+    FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(
+        CDeviceManager::getChannelFullName(info->m_strChannelId),
+        refusalText(LANGKEY("Tip.Fluency not restored: %1"), result)));
+}
+
+int CClient::applyFluency(CPlayWndInfo *info, int nLevel)
+{
+    const int result = P_Client_SetFluency(info->m_hWnd, nLevel);
+    if (result < 0)
+        return result;
     info->m_nFluency = nLevel;
+    info->m_nFluencyDue = -1;
     if (info->m_pChannelLive)
         info->m_pChannelLive->fluency = nLevel;
+    return result;
 }
 
 void CClient::onOSD(void *hWnd)

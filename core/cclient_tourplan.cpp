@@ -74,6 +74,8 @@ void CClient::updateTourPlanTexts()
                                                   : QStringLiteral(LANGKEY("TourPlanGroup.PauseTour"))));
     actions.at(0)->setEnabled(running);
     actions.at(1)->setText(lang->translate(QStringLiteral(LANGKEY("TourPlanGroup.StopTour"))));
+    // Nothing to stop while no tour runs.
+    actions.at(1)->setEnabled(running);
     actions.at(2)->setText(lang->translate(QStringLiteral(LANGKEY("TourPlanGroup.ScheduledTour"))));
 }
 MonitorPlanRunner *MonitorPlanRunner::instance() { return s_runner; }

@@ -135,6 +135,7 @@ void CPlayWndInfo::clear()
     m_nOpenType = 0;
     m_nStream = 1;
     m_nFluency = -1;
+    m_nFluencyDue = -1;
     m_bReconnect = false;
     m_strNote.clear();
     m_strChannelId.clear();
@@ -168,7 +169,7 @@ WndPurpose CPlayWndInfo::purpose() const
     p.recording = m_bRecording || m_bRecordingDue;
     p.sound = m_bSound;
     p.volume = m_nVolume;
-    p.fluency = m_nFluency;
+    p.fluency = m_nFluency != -1 ? m_nFluency : m_nFluencyDue;
     p.localRange = m_bLocalRange;
     p.osd = m_bOsd;
     p.osdKnown = m_bOsdKnown;

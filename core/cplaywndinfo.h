@@ -152,6 +152,9 @@ public:
     int m_nOpenType = 0;
     int m_nStream = 1;
     int m_nFluency = -1;
+    // A level the program gave back to the window's stream that the SDK refused: the window
+    // keeps it (given back at the next open, written with the layout) until one is applied.
+    int m_nFluencyDue = -1;
     bool m_bReconnect = false;
     int m_nReconnectTimer = 0;
     int m_nReconnectCount = 0;

@@ -104,6 +104,9 @@ CDisplayBox::CDisplayBox(QWidget *parent, bool mapMode)
     buildFluencyMenu();
 
     connect(m_toolBar, SIGNAL(changeScreenCount(int)), this, SLOT(changePageNo(int)));
+    // The tick follows the split shown, whoever changed it (a tour, the layout restore).
+    connect(m_grid, &CVideoWnd::splitShown, m_toolBar, &CMonitorToolBar::setSplitShown);
+    m_toolBar->setSplitShown(m_grid->GetShownSplit());
     connect(m_toolBar, SIGNAL(fullScreen(bool)), this, SLOT(showFullScreen(bool)));
     connect(m_toolBar, SIGNAL(broadcast(bool)), this, SLOT(broadcast(bool)));
     connect(m_grid, SIGNAL(sig_OnRightMouseClick(void*)), this, SLOT(onRightClicked(void*)));
@@ -302,28 +305,45 @@ void CDisplayBox::onWndClosed(void *hWnd)
 void CDisplayBox::onVideoOpened(QString channelId, void *hWnd)
 {
     // Every box hears every open: each restores what its own windows keep.
-    CPlayWndInfo *rec = CGlobalRegistry::instance()->m_liveWnds.value(hWnd);
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    CPlayWndInfo *rec = reg->m_liveWnds.value(hWnd);
     if (!rec || !m_grid->GetVideoWidget(hWnd))
         return;
+    // The facade tells an open when the stream is bound and again when the SDK reports it
+    // playing: a stream gets the window's settings back once.
+    if (rec->m_nPlayHandle != 0) {
+        if (m_restoredStreams.value(hWnd) == rec->m_nPlayHandle)
+            return;
+        m_restoredStreams.insert(hWnd, rec->m_nPlayHandle);
+    }
     m_grid->SetVRChannel(hWnd, channelId);
     CClient *client = CClient::instance();
-    if (rec->m_nFluency != -1) {
+    // Given back by the program, not chosen: a refusal is told on the notice line and the
+    // window keeps its level for the next open. A window the program opens again gets the
+    // level it kept from the facade, after this.
+    const WndPurpose &kept = rec->m_kept;
+    const bool keptLevel = kept.valid && kept.fluency != -1 && kept.channelId == rec->m_strChannelId
+                           && kept.openType == rec->m_nOpenType;
+    if (!keptLevel && rec->m_nFluency != -1) {
         const int level = rec->m_nFluency;
         rec->m_nFluency = -1;
-        client->onPlayMode(hWnd, level);
-    } else {
+        client->restoreFluency(hWnd, level);
+    } else if (!keptLevel) {
         const int d = client->localSettings().DefaultFluency;
-        CChannel *ch = CGlobalRegistry::instance()->findChannelNode(rec->m_strChannelId);
+        CChannel *ch = reg->findChannelNode(rec->m_strChannelId);
         if (d != 1 && rec->m_nOpenType == 1 && ch && ch->videoAdjust()->fluency == d)
-            client->onPlayMode(hWnd, d);
+            client->restoreFluency(hWnd, d);
     }
+    // The side bar's panels show and act for the window they stand on: another window's open
+    // (a reconnect, the layout restore, the other box) gives its own picture back and leaves
+    // the sliders, the presets and the cruises alone.
+    const bool sideBarsWindow = hWnd == reg->m_activeLiveWnd;
     if (rec->m_bColorSet
         && client->setVideoColor(rec->m_hWnd, rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation,
-                                 rec->m_nHue))
+                                 rec->m_nHue)
+        && sideBarsWindow)
         m_grid->SetColorValue(rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation, rec->m_nHue);
-    // The PTZ panels' presets and cruises are those of the active window's camera: a stream
-    // opened in another window (a plan, a reconnect, the other box) leaves them alone.
-    if (hWnd == m_grid->GetActiveWnd() || hWnd == CGlobalRegistry::instance()->m_activeLiveWnd) {
+    if (sideBarsWindow) {
         client->GetPrePonitData(rec->m_strChannelId);
         client->getCruiseList(rec->m_strChannelId);
     }
@@ -331,6 +351,7 @@ void CDisplayBox::onVideoOpened(QString channelId, void *hWnd)
 
 void CDisplayBox::onVideoClosed(QString, void *hWnd)
 {
+    m_restoredStreams.remove(hWnd);
     m_grid->SetWndMessage(hWnd, QString());
     m_grid->UpdateWnd(hWnd);
     // A window the program opens again by itself keeps the fisheye view the operator chose.
@@ -377,7 +398,10 @@ void CDisplayBox::changePageNo(int n, int page)
     // that page active (not window 0 of another page: the next channel opens where the
     // operator looks). The registry, the PTZ and colour panels and the live sound follow a
     // new active window, as at a click on it.
-    if (m_grid->GetActiveWnd() != wasActive)
+    // While the side bar stands on the other box's window it stays there.
+    void *const barWnd = reg->m_activeLiveWnd;
+    const bool barElsewhere = barWnd && barWnd != wasActive && !m_grid->GetVideoWidget(barWnd);
+    if (m_grid->GetActiveWnd() != wasActive && !barElsewhere)
         onActiveWnd(m_grid->GetActiveWnd());
     reg->m_liveSplitCount = n;
 }

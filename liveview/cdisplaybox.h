@@ -3,6 +3,7 @@
 // closes channels, devices and departments in the grid's windows through the client, keeps the
 // windows of one channel on one stream and follows the active window.
 #include <QFrame>
+#include <QHash>
 #include <QModelIndex>
 #include <QPoint>
 
@@ -139,6 +140,8 @@ private:
     QActionGroup *m_fluencyGroup = nullptr;
     QList<QAction *> m_fluencyActions;
     void *m_menuWnd = nullptr;
+    // The stream of each window whose settings were given back (window handle to play handle).
+    QHash<void *, int> m_restoredStreams;
     bool m_mapMode = false;
     bool m_compact = false;
 };

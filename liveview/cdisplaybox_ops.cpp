@@ -118,8 +118,7 @@ QMenu *CDisplayBox::buildWndMenu(void *hWnd)
     if (!live && waitsToReopen(rec) && rec->purpose().recording)
         addItem(menu, LANGKEY("Video.Record"), Record, true, true);
     if (live) {
-        // The audio item follows the tour setting and the tour menu the audio setting.
-        if (dev && dev->manufacturer() != 2 && settings.SupportTour)
+        if (dev && dev->manufacturer() != 2 && settings.SupportAudio)
             addItem(menu, LANGKEY("Video.Audio"), Audio, true, rec->m_bSound);
         if (dev && (dev->manufacturer() == 0 || dev->manufacturer() == 6) && settings.SupportTalk)
             addItem(menu, LANGKEY("Video.Talk"), Talk, true, dev->talking);
@@ -140,7 +139,7 @@ QMenu *CDisplayBox::buildWndMenu(void *hWnd)
         menu->addSeparator();
     }
     addItem(menu, LANGKEY("Floating"), Floating, true, hWnd && m_grid->IsWndFloating(hWnd));
-    if (settings.SupportAudio) {
+    if (settings.SupportTour) {
         QMenu *tour = menu->addMenu(CInitLanguage::text(LANGKEY("Video.Tour")));
         tour->setObjectName(QStringLiteral("TourMenu"));
         // The entries name the scheme's tasks as they are now (the Tour page changes them).

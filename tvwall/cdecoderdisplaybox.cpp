@@ -107,6 +107,9 @@ CDecoderDisplayBox::CDecoderDisplayBox(QWidget *parent)
     setStyleSheet(QStringLiteral("CDecoderDisplayBox{border:1px solid black;}"));
 
     connect(m_toolBar, SIGNAL(changeScreenCount(int)), this, SLOT(changePageNo(int)));
+    // The tick follows the split shown: the decoder's own, a split it refused gives way to it.
+    connect(m_grid, &CVideoWnd::splitShown, m_toolBar, &CMonitorToolBar::setSplitShown);
+    m_toolBar->setSplitShown(m_grid->GetShownSplit());
     connect(m_syncBox, SIGNAL(clicked(bool)), this, SLOT(onSyncWndMode(bool)));
     connect(m_grid, SIGNAL(sig_OnRightMouseClick(void*)), this, SLOT(onRightMenu(void*)));
     connect(m_grid, SIGNAL(wndShowModeChanged(void*,int)), this, SLOT(onShowModeChanged(void*,int)));

@@ -60,7 +60,11 @@ CMonitorToolBar::CMonitorToolBar(QWidget *parent)
     m_broadcastBtn->setFixedSize(32, 32);
     m_broadcastBtn->setIconSize(QSize(32, 32));
     m_layout->addWidget(m_broadcastBtn, 0, n + 1);
-    connect(m_splitGroup, SIGNAL(buttonClicked(int)), this, SIGNAL(changeScreenCount(int)));
+    connect(m_splitGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this, [this](int count) {
+        emit changeScreenCount(count);
+        if (m_splitShown >= 0)
+            setSplitShown(m_splitShown);
+    });
     connect(m_fullScreenBtn, SIGNAL(clicked(bool)), this, SIGNAL(fullScreen(bool)));
     connect(m_broadcastBtn, SIGNAL(clicked(bool)), this, SIGNAL(broadcast(bool)));
 }
@@ -82,6 +86,20 @@ void CMonitorToolBar::disableSplit9And25(bool disable)
     for (int id : {9, 25})
         if (QAbstractButton *b = m_splitGroup->button(id))
             b->setEnabled(!disable);
+}
+
+void CMonitorToolBar::setSplitShown(int count)
+{
+    m_splitShown = count;
+    if (QAbstractButton *b = m_splitGroup->button(count)) {
+        b->setChecked(true);
+        return;
+    }
+    if (QAbstractButton *checked = m_splitGroup->checkedButton()) {
+        m_splitGroup->setExclusive(false);
+        checked->setChecked(false);
+        m_splitGroup->setExclusive(true);
+    }
 }
 
 void CMonitorToolBar::keyPressEvent(QKeyEvent *e)

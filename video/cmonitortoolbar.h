@@ -16,6 +16,9 @@ public:
     void setFullScreenChecked(bool on);
     void setFullScreenVisible(bool on);
     void disableSplit9And25(bool disable);
+    // The split the grid shows: its button is ticked, none for a count the bar has no button
+    // for. A click the grid did not follow (refused) gives way to it again.
+    void setSplitShown(int count);
 
     QButtonGroup *splitGroup() const { return m_splitGroup; }
     CMyToolButton *fullScreenButton() const { return m_fullScreenBtn; }
@@ -35,4 +38,5 @@ private:
     QGridLayout *m_layout = nullptr;
     CMyToolButton *m_fullScreenBtn = nullptr;
     CMyToolButton *m_broadcastBtn = nullptr;
+    int m_splitShown = -1; // -1: not told by a grid
 };

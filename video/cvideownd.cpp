@@ -317,6 +317,7 @@ void CVideoWnd::SetCurrentPage(int nPageIndex)
     d->tabBar->setCurrentIndex(nPageIndex);
     d->stack->setCurrentIndex(nPageIndex);
     d->currentPage = nPageIndex;
+    emit splitShown(GetShownSplit());
     // The next open lands where the operator looks: an active window of another page gives
     // way to the first window of this one, and the embedder is told.
     CVideoWindow *page = d->pages.at(nPageIndex);
@@ -400,6 +401,13 @@ void CVideoWnd::SetShowWndNum(int nNum, int nPageIndex, bool bManual)
     if (d->active)
         d->keepActiveShown(false);
     raiseSideBar();
+    emit splitShown(GetShownSplit());
+}
+
+int CVideoWnd::GetShownSplit() const
+{
+    const CVideoWindow *page = GetCurrentPageWidget();
+    return page ? page->shownCount() : 0;
 }
 
 void *CVideoWnd::GetActiveWnd() const
@@ -576,6 +584,7 @@ void CVideoWnd::onCloseTab()
         d->currentPage = qMax(0, d->pageCount - 1);
     d->tabBar->setCurrentIndex(d->currentPage);
     d->stack->setCurrentIndex(d->currentPage);
+    emit splitShown(GetShownSplit());
     d->keepActiveShown(true);
 }
 

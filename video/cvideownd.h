@@ -41,6 +41,8 @@ public:
     CVideoWindow *GetPage(int index) const;
     CVideoWindow *GetCurrentPageWidget() const;
     Q_INVOKABLE int GetPageWndCount(int index) const;
+    // The number of windows the page shown shows.
+    int GetShownSplit() const;
     Q_INVOKABLE int GetWndCount() const;
 
     Q_INVOKABLE void *GetActiveWnd() const;
@@ -103,6 +105,8 @@ signals:
     void activeWnd(int windowNumber);
     // The button state of the active window, for an attached tool bar.
     void wndBtnStateChanged(Btn_type_EX type, int nState);
+    // The page shown or its split changed: the number of windows it shows now.
+    void splitShown(int count);
 
 public slots:
     int GetCurrentPage() const;

@@ -160,7 +160,7 @@ private slots:
         const auto row = [](const QString &state, const QString &move, const QString &refused = QString(),
                             int code = 0, const QString &outcome = QStringLiteral("goes on")) {
             QTest::addRow("%s, %s%s", qPrintable(state), qPrintable(move),
-                          refused.isEmpty() ? "" : qPrintable(QStringLiteral(", refused %1").arg(code)))
+                          refused.isEmpty() ? "" : qPrintable(QStringLiteral(", %1 refused %2").arg(refused).arg(code)))
                 << state << move << refused << code << outcome;
         };
         for (const QString state : {"live playing", "live countdown", "live waiting"}) {
@@ -181,6 +181,12 @@ private slots:
         // window and the notice line say so, once (a box would stand once per window).
         row("live playing", "piece length", "P_Client_StartRecord", P_CLIENT_ERR_FAILED, "told");
         row("live countdown", "reopen", "P_Client_StartRecord", P_CLIENT_ERR_FAILED, "told");
+        // The sound or the fluency given back at a reopen is refused: told on the notice line,
+        // never in a box; the Audio flag shows no sound, the window keeps its level.
+        row("live playing", "reopen", "P_Client_OpenSound", P_CLIENT_ERR_LOGIN_DEVICE, "sound told");
+        row("live countdown", "reopen", "P_Client_OpenSound", P_CLIENT_ERR_LOGIN_DEVICE, "sound told");
+        row("live playing", "reopen", "P_Client_SetFluency", P_CLIENT_ERR_LOGIN_DEVICE, "fluency kept");
+        row("live waiting", "reopen", "P_Client_SetFluency", P_CLIENT_ERR_LOGIN_DEVICE, "fluency kept");
         for (const QString state : {"playback playing", "playback paused", "playback single frame"}) {
             row(state, "piece length");
             row(state, "seek");
@@ -391,6 +397,10 @@ void TestWindowMoves::liveRow(const QString &state, const QString &move, const Q
     const QString first = info->m_strRecordFile;
     QTRY_VERIFY(QFileInfo(first).size() > 0);
     m_clock.advance(2000); // a next file gets a name of its own
+    if (outcome == "fluency kept") {
+        client()->onPlayMode(h, 5);
+        QCOMPARE(info->m_nFluency, 5);
+    }
     void *beside = nullptr;
     if (move == "stream switch elsewhere") {
         beside = newLiveWindow();
@@ -474,6 +484,34 @@ void TestWindowMoves::liveRow(const QString &state, const QString &move, const Q
     QVERIFY(info->m_strRecordFile != first);
     QVERIFY(grows(info->m_strRecordFile));
     QVERIFY(QFileInfo(first).size() > 0);
+    if (outcome == "sound told" || outcome == "fluency kept") {
+        const bool sound = outcome == "sound told";
+        QCOMPARE(CorsettControl::calls(refused).size(), 1);
+        QTRY_COMPARE(FancyMessageBox::instance()->text(),
+                     QStringLiteral("%1: %2").arg(CDeviceManager::getChannelFullName(kLiveChannel),
+                                                  CClient::refusalText(sound ? LANGKEY("Tip.Sound not restored: %1")
+                                                                             : LANGKEY("Tip.Fluency not restored: %1"),
+                                                                       code)));
+        QVERIFY(ModalSeam::requests().isEmpty());
+        if (sound) {
+            QCOMPARE(reg()->m_liveSoundWnd, nullptr);
+            QVERIFY(!info->m_bSound);
+            return;
+        }
+        // The level stays the window's: the sound plays, and the next reopen gives the level back.
+        QCOMPARE(reg()->m_liveSoundWnd, h);
+        QCOMPARE(info->purpose().fluency, 5);
+        const int refusedOn = info->m_nPlayHandle;
+        CorsettControl::clearCalls();
+        CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, kLiveChannel.toLatin1());
+        QTRY_VERIFY(info->m_nState == 1 && info->m_nPlayHandle > 0 && info->m_nPlayHandle != refusedOn);
+        const QList<CorsettControl::Call> levels = CorsettControl::calls("P_Client_SetFluency");
+        QCOMPARE(levels.size(), 1);
+        QCOMPARE(levels.first().args.value(1), QStringLiteral("5"));
+        QCOMPARE(info->m_nFluency, 5);
+        QVERIFY(ModalSeam::requests().isEmpty());
+        return;
+    }
     // The sound plays: given to the stream the window shows now.
     QCOMPARE(reg()->m_liveSoundWnd, h);
     QVERIFY(info->m_bSound);

@@ -321,11 +321,12 @@ private slots:
                                                             << "2,1,6,F,|,10,4,5,|,3,T";
         QTest::newRow("manufacturer 2: no audio") << "D1004C01" << false << true << true << true
                                                   << "2,1,F,|,10,4,5,|,3,T";
-        // The audio item follows the tour setting, the tour menu the audio setting.
+        // Each follows its own setting: the audio item the audio one, the tour menu the tour one.
         QTest::newRow("tour setting off") << "D1001C01" << false << false << true << true
-                                          << "2,1,F,|,10,4,5,|,3,T";
+                                          << "2,1,6,F,|,10,4,5,|,3";
         QTest::newRow("audio setting off") << "D1001C01" << false << true << false << true
-                                           << "2,1,6,F,|,10,4,5,|,3";
+                                           << "2,1,F,|,10,4,5,|,3,T";
+        QTest::newRow("idle window, tour setting off") << "" << true << false << true << true << "3";
     }
     void menuItems()
     {
@@ -699,6 +700,50 @@ private slots:
         QCOMPARE(g_tourChecked, task < 0 ? QStringList() : QStringList{entry});
     }
 
+    // "Stop tour" in a window's Tour submenu is dimmed while no tour runs and stops the one that
+    // runs; the entry is read and picked in the submenu the right click shows.
+    void stopTourOnlyWhileATourRuns()
+    {
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        TaskLog runner;
+        OwnTasks tasks(&runner, {{1, 4}, {2, 4}});
+        void *h = play(0, "D1001C01");
+        QSubWidget *surface = grid()->GetSubWidget(h);
+        QWidget *top = surface->window();
+        const QPoint centre = surface->mapTo(top, surface->rect().center());
+        static bool stopEnabled = false;
+        static bool pickStop = false;
+        CDisplayBox::setMenuRunner([](QMenu *menu) -> QAction * {
+            const QString stop = langText("TourPlanGroup.StopTour");
+            QAction *entry = clienttest::pickSubmenuEntry(menu, QStringLiteral("TourMenu"),
+                                                          pickStop ? stop : g_tourEntry, &g_tourChecked);
+            QAction *stopEntry = nullptr;
+            if (QMenu *sub = menu->findChild<QMenu *>(QStringLiteral("TourMenu")))
+                for (QAction *a : sub->actions())
+                    if (a->text() == stop)
+                        stopEntry = a;
+            stopEnabled = stopEntry && stopEntry->isEnabled();
+            return entry;
+        });
+        pickStop = false;
+        g_tourEntry.clear();
+        QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, centre);
+        QVERIFY(!stopEnabled);
+        g_tourEntry = QStringLiteral("Task 2");
+        QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, centre);
+        QCOMPARE(reg->m_planTaskName, QStringLiteral("Task 2"));
+        // Running: the entry is there to stop it.
+        pickStop = true;
+        QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, centre);
+        QVERIFY(stopEnabled);
+        QCOMPARE(reg->m_planTaskName, QString());
+        QCOMPARE(runner.stops, 1);
+        pickStop = false;
+        g_tourEntry.clear();
+        QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, centre);
+        QVERIFY(!stopEnabled);
+    }
+
     // A task of fewer windows takes the grid to its split as a click on the split bar does: the
     // active window, parked with the windows beyond the split, gives way to the first, and the
     // PTZ keys move that window's camera.
@@ -726,6 +771,57 @@ private slots:
         const QList<CorsettControl::Call> moved = CorsettControl::calls(QStringLiteral("P_Client_PtzControl"));
         QCOMPARE(moved.size(), 2);
         QCOMPARE(moved.first().args.value(0), QStringLiteral("D1001C01"));
+    }
+
+    // The split bar ticks the split the grid shows, whoever changed it: the operator's click,
+    // a tour's task, the saved layout's split (set on the grid by name), a page switch, and
+    // none for a split the bar has no button for.
+    void splitTickFollowsTheSplitShown()
+    {
+        TaskLog runner;
+        OwnTasks tasks(&runner, {{1, 9}});
+        const auto split = qScopeGuard([this] {
+            while (grid()->GetPageCount() > 1) {
+                grid()->SetCurrentPage(grid()->GetPageCount() - 1);
+                grid()->onCloseTab();
+            }
+            m_box->changePageNo(4);
+        });
+        QButtonGroup *buttons = m_box->toolBar()->splitGroup();
+        const auto ticked = [buttons] { return buttons->checkedId(); };
+        QCOMPARE(ticked(), grid()->GetShownSplit());
+        QTest::mouseClick(buttons->button(16), Qt::LeftButton);
+        QCOMPARE(grid()->GetShownSplit(), 16);
+        QCOMPARE(ticked(), 16);
+        QTest::mouseClick(buttons->button(4), Qt::LeftButton);
+        QCOMPARE(ticked(), 4);
+
+        void *h = play(0, "D1001C01");
+        CDisplayBox::setMenuRunner(pickTourEntry);
+        g_tourEntry = QStringLiteral("Task 1");
+        QSubWidget *surface = grid()->GetSubWidget(h);
+        QWidget *top = surface->window();
+        QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, surface->mapTo(top, surface->rect().center()));
+        QCOMPARE(runner.started, QList<int>{1});
+        QCOMPARE(grid()->GetShownSplit(), 9);
+        QCOMPARE(ticked(), 9);
+
+        QVERIFY(invokeByName(grid(), "SetShowWndNum", Qt::DirectConnection, Q_ARG(int, 1), Q_ARG(int, 0),
+                             Q_ARG(bool, true)));
+        QCOMPARE(ticked(), 1);
+        QVERIFY(invokeByName(grid(), "SetShowWndNum", Qt::DirectConnection, Q_ARG(int, 6), Q_ARG(int, 0),
+                             Q_ARG(bool, true)));
+        QCOMPARE(grid()->GetShownSplit(), 6);
+        QCOMPARE(ticked(), -1);
+
+        // A second page of another split: the tick follows the page shown.
+        QVERIFY(invokeByName(grid(), "SetShowWndNum", Qt::DirectConnection, Q_ARG(int, 16), Q_ARG(int, 1),
+                             Q_ARG(bool, true)));
+        QCOMPARE(ticked(), -1);
+        grid()->SetCurrentPage(1);
+        QCOMPARE(ticked(), 16);
+        grid()->SetCurrentPage(0);
+        QCOMPARE(ticked(), -1);
     }
 
     void itemsReachTheSdk_data()
@@ -1653,9 +1749,9 @@ private slots:
             cameras << c.args.value(0);
         QCOMPARE(cameras, (QStringList{"D1001C01", "D1001C01"}));
     }
-    // Each display box hears every open the facade reports. A live window reopened with its
-    // picture settings beside the e-map's box gets them back once per open, and its camera's
-    // presets are asked once.
+    // Each display box hears every open the facade reports, and the facade reports each open
+    // twice (bound, then playing). A live window reopened with its picture settings beside the
+    // e-map's box gets them back once, and its camera's presets are asked once.
     void reopenRestoredOnceBesideTheMapBox()
     {
         auto *map = new CDisplayBox(nullptr, true);
@@ -1667,12 +1763,155 @@ private slots:
         CorsettControl::clearCalls();
         CClient::instance()->keepForReopen(h);
         CClient::instance()->onOpenVideo(h, QStringLiteral("D1001C01"), 2, 1, QString());
-        QTRY_VERIFY(opened.count() > 0 && LiveFixture::framesFlowIn(h));
-        const int opens = opened.count();
-        QCOMPARE(callsTo("P_Client_SetVideoColor").size(), opens);
-        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_GetPresetList")).size(), opens);
+        QTRY_VERIFY(opened.count() >= 2 && LiveFixture::framesFlowIn(h));
+        QCOMPARE(callsTo("P_Client_SetVideoColor").size(), 1);
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_GetPresetList")).size(), 1);
         rec(h)->setColor(64, 64, 64, 64);
     }
+    // The colour panel stands for the active window. Another window whose picture settings
+    // were saved comes back from its device's absence: it gets its own picture back, and the
+    // panel goes on showing and acting for the active window's camera.
+    void colourPanelStaysWithItsWindow()
+    {
+        CColorControlWidget *panel = SideBar::colorPanel();
+        QVERIFY(panel);
+        void *van = play(1, "D1002C01");
+        // Set as the van's default on the panel.
+        panel->setColorValue(44, 64, 34, 64);
+        QTest::mouseClick(panel->m_btnSetDefalut, Qt::LeftButton);
+        QVERIFY(rec(van)->m_bColorSet);
+        const auto forget = qScopeGuard([this, van] { rec(van)->setColor(64, 64, 64, 64); });
+        void *car = play(2, "D1001C01");
+        QSubWidget *surface = grid()->GetSubWidget(car);
+        QWidget *top = surface->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, surface->mapTo(top, surface->rect().center()));
+        QTRY_COMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, car);
+        const QList<int> carColours{panel->brightness(), panel->contrast(), panel->saturation(), panel->hue()};
+        QVERIFY(carColours != (QList<int>{44, 64, 34, 64}));
+
+        const int before = rec(van)->m_nPlayHandle;
+        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
+        QTRY_VERIFY(rec(van)->isOfflineWatching());
+        CorsettControl::clearCalls();
+        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+        QTRY_VERIFY(rec(van)->m_nPlayHandle > 0 && rec(van)->m_nPlayHandle != before
+                    && LiveFixture::framesFlowIn(van));
+        // The van's picture is its own again.
+        const QList<CorsettControl::Call> given = CorsettControl::calls(QStringLiteral("P_Client_SetVideoColor"));
+        QVERIFY(!given.isEmpty());
+        for (const CorsettControl::Call &c : given)
+            QCOMPARE(c.args.join(' '), QStringLiteral("0x%1 44 64 34 64").arg(quintptr(van), 0, 16));
+        // The panel still shows the car's, and a click on it changes only the car's picture.
+        QCOMPARE((QList<int>{panel->brightness(), panel->contrast(), panel->saturation(), panel->hue()}),
+                 carColours);
+        CorsettControl::clearCalls();
+        panel->m_hueSlider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        const QList<CorsettControl::Call> sent = CorsettControl::calls(QStringLiteral("P_Client_SetVideoColor"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().args.value(0), QStringLiteral("0x") + QString::number(quintptr(car), 16));
+        QCOMPARE(sent.first().args.mid(1, 3), (QStringList{QString::number(carColours.at(0)),
+                                                           QString::number(carColours.at(1)),
+                                                           QString::number(carColours.at(2))}));
+        QCOMPARE(rec(car)->m_pChannelLive->brightness, carColours.at(0));
+        QCOMPARE(CDeviceManager::getChannel(QStringLiteral("D1002C01"))->videoAdjust()->brightness, 44);
+    }
+
+    // The preset and cruise lists stand for the side bar's window. The map's box keeps an
+    // active window of its own, whose camera comes back from its device's absence: the lists
+    // stay those of the bar's camera, and "Start cruise" starts that camera's cruise.
+    void cruiseListsStayWithTheSideBarsWindow()
+    {
+        auto *map = new CDisplayBox(nullptr, true);
+        const auto gone = qScopeGuard([map] { delete map; });
+        map->resize(640, 480);
+        map->show();
+        QVERIFY(QTest::qWaitForWindowExposed(map));
+        void *h = play(0, "D1001C01");
+        QCOMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, h);
+        void *mh = map->videoWnd()->GetActiveWnd();
+        CClient::instance()->onOpenVideo(mh, QStringLiteral("D1002C01"), 2, 1, QString());
+        QTRY_VERIFY(LiveFixture::framesFlowIn(mh));
+        const int before = rec(mh)->m_nPlayHandle;
+        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
+        QTRY_VERIFY(rec(mh)->isOfflineWatching());
+        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+        QTRY_VERIFY(rec(mh)->m_nPlayHandle > 0 && rec(mh)->m_nPlayHandle != before
+                    && LiveFixture::framesFlowIn(mh));
+        QCOMPARE(CClient::instance()->liveLists()->cruiseCameraId, QStringLiteral("D1001C01"));
+        QCOMPARE(CClient::instance()->liveLists()->presetCameraId, QStringLiteral("D1001C01"));
+
+        CPTZExtendPanel *panel = CPTZExtendPanel::current();
+        QVERIFY(panel && panel->controlsEnabled());
+        QVERIFY(panel->m_cmbTour->count() > 0);
+        CorsettControl::clearCalls();
+        QTest::mouseClick(panel->m_btnTourStart, Qt::LeftButton, {}, QPoint(4, 4));
+        QStringList asked;
+        for (const CorsettControl::Call &c : CorsettControl::calls(QStringLiteral("P_Client_PtzControl")))
+            asked << c.args.mid(0, 2).join(' ');
+        QCOMPARE(asked, QStringList{"D1001C01 17"});
+        CClient::instance()->onCloseVideo(mh);
+    }
+
+    // What the program gives back to a window it opens again by itself (a broken stream) and
+    // the SDK refuses opens no box: the notice line tells it readably. A refused sound leaves
+    // the Audio item unticked; a refused fluency keeps the window's level for the next open.
+    void refusedRestoreAtAReopen_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("sound") << QStringLiteral("P_Client_OpenSound");
+        QTest::newRow("fluency") << QStringLiteral("P_Client_SetFluency");
+    }
+    void refusedRestoreAtAReopen()
+    {
+        QFETCH(QString, refused);
+        const bool sound = refused == QLatin1String("P_Client_OpenSound");
+        void *h = play(0, "D1001C02");
+        QTRY_VERIFY(LiveFixture::framesFlowIn(h));
+        if (sound) {
+            choose(6);
+            QCOMPARE(CGlobalRegistry::instance()->m_liveSoundWnd, h);
+        } else {
+            choose(8, 5);
+            QCOMPARE(rec(h)->m_nFluency, 5);
+        }
+        m_prompts.clear();
+        FancyMessageBox::instance()->setText(QString());
+        const int before = rec(h)->m_nPlayHandle;
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult(refused, P_CLIENT_ERR_LOGIN_DEVICE);
+        CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArrayLiteral("D1001C02"));
+        QTRY_VERIFY(rec(h)->m_nPlayHandle > 0 && rec(h)->m_nPlayHandle != before && LiveFixture::framesFlowIn(h));
+        QCoreApplication::processEvents();
+        QCOMPARE(CorsettControl::calls(refused).size(), 1);
+        QCOMPARE(m_prompts.size(), 0);
+        const QString told = QStringLiteral("%1: %2").arg(
+            CDeviceManager::getChannelFullName(QStringLiteral("D1001C02")),
+            CClient::refusalText(sound ? "Tip.Sound not restored: %1" : "Tip.Fluency not restored: %1",
+                                 P_CLIENT_ERR_LOGIN_DEVICE));
+        QCOMPARE(FancyMessageBox::instance()->text(), told);
+        if (sound) {
+            QCOMPARE(CGlobalRegistry::instance()->m_liveSoundWnd, nullptr);
+            g_wantedData = -1;
+            QScopedPointer<QMenu> menu(m_box->buildWndMenu(h));
+            QAction *audio = nullptr;
+            for (QAction *a : menu->actions())
+                if (!a->menu() && a->data().toInt() == 6)
+                    audio = a;
+            QVERIFY(audio);
+            QVERIFY(!audio->isChecked());
+            return;
+        }
+        // The next reopen gives the level back.
+        const int second = rec(h)->m_nPlayHandle;
+        CorsettControl::clearCalls();
+        CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArrayLiteral("D1001C02"));
+        QTRY_VERIFY(rec(h)->m_nPlayHandle > 0 && rec(h)->m_nPlayHandle != second && LiveFixture::framesFlowIn(h));
+        QCoreApplication::processEvents();
+        QCOMPARE(callsTo("P_Client_SetFluency"), QStringList{"5"});
+        QCOMPARE(rec(h)->m_nFluency, 5);
+        QCOMPARE(m_prompts.size(), 0);
+    }
+
     void mapBoxPopsOutItsActiveWindow()
     {
         auto *map = new CDisplayBox(nullptr, true);

@@ -25,6 +25,7 @@
 #include <QDataStream>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QButtonGroup>
 #include <QtTest>
 #include <algorithm>
 #include <cstring>
@@ -212,6 +213,23 @@ private slots:
         m_box->onShowModeChanged(window(1), 0);
         QCOMPARE(split(CorsettControl::configBlock(13, kSixChannelDecoder, 0), 0), 2);
         QCOMPARE(split(CorsettControl::configBlock(13, kSixChannelDecoder, 0), 1), 2);
+    }
+
+    // The split bar ticks the split the preview shows: the decoder's own at its binding, the
+    // operator's click, and, when the decoder refuses a click's split, the split still shown.
+    void splitTickFollowsThePreview()
+    {
+        QButtonGroup *buttons = m_box->toolBar()->splitGroup();
+        QCOMPARE(buttons->checkedId(), 4);
+        QTest::mouseClick(buttons->button(9), Qt::LeftButton);
+        QCOMPARE(buttons->checkedId(), 9);
+        m_box->syncCheckBox()->setChecked(true);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -1);
+        QTest::mouseClick(buttons->button(16), Qt::LeftButton);
+        QCOMPARE(m_box->windowCount(), 9);
+        QCOMPARE(buttons->checkedId(), 9);
+        m_box->setDecoder(kSixChannelDecoder);
+        QCOMPARE(buttons->checkedId(), 4);
     }
 
     void maximisedWindowsAreMirrored()
