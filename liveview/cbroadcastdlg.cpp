@@ -760,13 +760,42 @@ void CBroadcastDlg::treeItemChanged(QStandardItem *item)
             if (setter && !own) {
                 onClickTree(item->index());
             } else {
+                // The click itself, not the box's own change on the way down.
+                const bool clicked = own && !m_shownBy;
                 const QScopedValueRollback<const CMyFilterProxyModel *> shown(m_shownBy, setter);
-                treeItem_checkAllChild(item, state == Qt::Checked);
+                // Half ticked for cameras the filter hides, with every one in sight ticked: the
+                // click unticks those in sight (ticking them would change nothing).
+                bool check = state == Qt::Checked;
+                if (clicked && check && before == Qt::PartiallyChecked && allShownTicked(item))
+                    check = false;
+                treeItem_checkAllChild(item, check);
             }
         }
     }
     // The boxes above show what their cameras are: ticked, half ticked or not.
     treeItem_CheckChildChanged(item);
+}
+
+bool CBroadcastDlg::allShownTicked(QStandardItem *item) const
+{
+    bool any = false;
+    std::function<bool(QStandardItem *)> walk = [&](QStandardItem *parent) {
+        for (int i = 0; i < parent->rowCount(); ++i) {
+            QStandardItem *child = parent->child(i);
+            if (m_shownBy && !m_shownBy->shows(child->index()))
+                continue;
+            if (child->rowCount() > 0) {
+                if (!walk(child))
+                    return false;
+            } else if (child->isCheckable()) {
+                if (child->checkState() != Qt::Checked)
+                    return false;
+                any = true;
+            }
+        }
+        return true;
+    };
+    return walk(item) && any;
 }
 
 void CBroadcastDlg::treeItem_checkAllChild(QStandardItem *item, bool check)

@@ -122,6 +122,8 @@ private:
     QStandardItem *sourceItem(const QModelIndex &index) const;
     // Removes the file this dialog's last conversion wrote.
     void forgetSoundFile();
+    // Every camera under the item that the clicking tree shows is ticked (and there is one).
+    bool allShownTicked(QStandardItem *item) const;
 
     CBroadcastDlgLogoTitle *m_title = nullptr;
     FilterWidget *m_filter = nullptr;

@@ -676,6 +676,60 @@ private slots:
                  running ? (QStringList{"D1001,2", "D1001,3"}) : QStringList());
     }
 
+    // A device's box half ticked because the filter hides unticked cameras while every camera in
+    // sight is ticked: its click unticks those in sight (a click that ticked them all again would
+    // change nothing, and the operator could not take them out by the device).
+    void deviceClickUnticksTheCamerasShownAllTicked_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("while it broadcasts") << true;
+        QTest::newRow("idle") << false;
+    }
+    void deviceClickUnticksTheCamerasShownAllTicked()
+    {
+        QFETCH(bool, running);
+        CBroadcastDlg dlg;
+        const auto back = qScopeGuard([&dlg] {
+            dlg.filterBox()->lineEdit()->clear();
+            if (dlg.isBroadcasting())
+                dlg.stopButton()->click();
+            item("D1001")->setCheckState(Qt::Unchecked);
+        });
+        dlg.typeBox()->setCurrentIndex(1);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.filterBox()->lineEdit()->setFocus();
+        QTest::keyClicks(dlg.filterBox()->lineEdit(), "Cabin");
+        const auto shown = [&dlg](const QString &id) {
+            return qobject_cast<QAbstractProxyModel *>(dlg.deviceTree()->model())->mapFromSource(item(id)->index()).isValid();
+        };
+        QTRY_VERIFY(!shown("D1001C01"));
+        QVERIFY(shown("D1001C03") && shown("D1001C04"));
+
+        // The cameras in sight ticked by the device; the hidden ones stay out.
+        QVERIFY(clickBox(dlg, "D1001"));
+        QCOMPARE(item("D1001C03")->checkState(), Qt::Checked);
+        QCOMPARE(item("D1001C04")->checkState(), Qt::Checked);
+        QCOMPARE(item("D1001C01")->checkState(), Qt::Unchecked);
+        QCOMPARE(item("D1001")->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(dlg.targetIds().size(), 2);
+        if (running) {
+            dlg.startButton()->click();
+            QVERIFY(dlg.isBroadcasting());
+        }
+
+        // The next click takes them out again.
+        CorsettControl::clearCalls();
+        QVERIFY(clickBox(dlg, "D1001"));
+        QCOMPARE(item("D1001C03")->checkState(), Qt::Unchecked);
+        QCOMPARE(item("D1001C04")->checkState(), Qt::Unchecked);
+        QCOMPARE(item("D1001C01")->checkState(), Qt::Unchecked);
+        QCOMPARE(item("D1001")->checkState(), Qt::Unchecked);
+        QVERIFY(dlg.targetIds().isEmpty());
+        QCOMPARE(argsOf("P_Client_RemoveDevFromTalkBroadcast"),
+                 running ? (QStringList{"D1001,2", "D1001,3"}) : QStringList());
+    }
+
     // Start with no camera ticked, or only a device half ticked (its first click), broadcasts to
     // nobody: it is refused with a word, before any file is converted.
     void startWithoutTargetsIsRefused_data()
