@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QLoggingCategory>
 #include <QMutex>
-#include <QScopedPointer>
 #include <QThread>
 
 Q_DECLARE_LOGGING_CATEGORY(lcBase)
@@ -60,14 +59,25 @@ bool answer(const ModalRequest &r, int *result)
     return true;
 }
 
+// Runs a box over its window. The window may go while the box stands (a report run by the box's
+// loop closes it), and the box with it: then nothing is deleted twice, and nothing was chosen.
+int runBox(const ModalRequest &r, QWidget *parent, QMessageBox::StandardButton defaultButton)
+{
+    const QPointer<QMessageBox> box(ModalSeam::makeMessageBox(r, parent));
+    if (defaultButton != QMessageBox::NoButton)
+        box->setDefaultButton(defaultButton);
+    const int result = box->exec();
+    if (!box)
+        return int(QMessageBox::NoButton);
+    delete box.data();
+    return result;
+}
+
 int showBox(const ModalRequest &r, QMessageBox::StandardButton defaultButton)
 {
     if (const ModalSeam::Answerer a = answererNow())
         return a(r);
-    QScopedPointer<QMessageBox> box(ModalSeam::makeMessageBox(r, r.parent));
-    if (defaultButton != QMessageBox::NoButton)
-        box->setDefaultButton(defaultButton);
-    return box->exec();
+    return runBox(r, r.parent, defaultButton);
 }
 
 bool sameBox(const ModalRequest &a, const ModalRequest &b)
@@ -188,10 +198,7 @@ int ModalSeam::messageBox(QMessageBox::Icon icon, const QString &title, const QS
     int result = 0;
     if (answer(r, &result))
         return result;
-    QScopedPointer<QMessageBox> box(makeMessageBox(r, parent));
-    if (defaultButton != QMessageBox::NoButton)
-        box->setDefaultButton(defaultButton);
-    return box->exec();
+    return runBox(r, parent, defaultButton);
 }
 
 QMessageBox *ModalSeam::makeMessageBox(const ModalRequest &request, QWidget *parent)

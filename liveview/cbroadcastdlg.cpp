@@ -371,6 +371,9 @@ void CBroadcastDlg::onStartBroadcast(bool)
 
 void CBroadcastDlg::conversionEnded(int code, const QString &pcm)
 {
+    // A report: what it tells opens once it is over, so the other dialog's conversion ending
+    // meanwhile opens no box inside this one's.
+    const ModalSeam::Hold boxes;
     // Let go once this report is over: it runs inside the conversion's own notice.
     const std::unique_ptr<platform::RunningProgram> ended = std::move(m_conversion);
     showConverting(false);

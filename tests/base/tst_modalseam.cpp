@@ -1,5 +1,8 @@
 #include <QtTest>
+#include <QApplication>
 #include <QDialog>
+#include <QTimer>
+#include <QWidget>
 #include <QPointer>
 #include "modalseam.h"
 
@@ -38,6 +41,55 @@ private slots:
         QCOMPARE(ModalSeam::exec(d), int(QDialog::Rejected));
         QVERIFY(d.isNull());
         ModalSeam::setAnswerer({});
+    }
+
+    // A report run by a standing box's loop closes the window the box stands over, and the box
+    // goes with it: the caller goes on with no answer, and nothing is deleted twice. Also for a
+    // box told once held work has ended.
+    void windowGoneUnderItsBox_data()
+    {
+        QTest::addColumn<bool>("later");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("deleted") << false << false;
+        QTest::newRow("deleteLater") << true << false;
+        QTest::newRow("told after held work") << false << true;
+    }
+    void windowGoneUnderItsBox()
+    {
+        QFETCH(bool, later);
+        QFETCH(bool, held);
+        ModalSeam::setAnswerer({});
+        ModalSeam::clearRequests();
+        QPointer<QWidget> window = new QWidget;
+        window->show();
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&window, later] {
+            // Only once the box stands over the window.
+            if (!window || !QApplication::activeModalWidget())
+                return;
+            if (later)
+                window->deleteLater();
+            else
+                delete window.data();
+        });
+        closer.start();
+        int answer = -1;
+        if (held) {
+            {
+                ModalSeam::Hold hold;
+                ModalSeam::messageBox(QMessageBox::Warning, "System.Prompt", "Not stopped", QMessageBox::Ok, window);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 20000);
+            answer = int(QMessageBox::NoButton);
+        } else {
+            answer = ModalSeam::messageBox(QMessageBox::Question, "System.Prompt", "Sure?",
+                                           QMessageBox::Yes | QMessageBox::No, window);
+        }
+        QVERIFY(window.isNull());
+        QCOMPARE(answer, int(QMessageBox::NoButton));
+        QCoreApplication::processEvents();
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     // A box asked inside held work opens once the outermost hold has ended, and the work goes

@@ -1190,6 +1190,68 @@ private slots:
         QFile::remove(out);
     }
 
+    // A conversion's end tells what it found once its report is over: the other dialog's
+    // conversion, ending while that box stands, opens no box over it, and its own news is told
+    // after it.
+    void conversionEndOpensNoBoxInsideItsReport()
+    {
+        // One launcher per dialog: each conversion ends by itself.
+        platform::RecordingLauncher launcher, mapLauncher;
+        platform::setLauncher(&launcher);
+        const auto back = qScopeGuard([] { platform::setLauncher(nullptr); });
+        CBroadcastDlg::setConverterProgram("sh");
+        QTemporaryDir dir;
+        CBroadcastDlg live;
+        CBroadcastDlg map;
+        CBroadcastDlg intercom;
+        item("D1004")->setCheckState(Qt::Checked);
+        live.fileField()->setText(dir.filePath("announcement.mp3"));
+        live.startButton()->click();
+        platform::setLauncher(&mapLauncher);
+        map.fileField()->setText(dir.filePath("chime.mp3"));
+        map.startButton()->click();
+        QVERIFY(live.isConverting() && map.isConverting());
+        const QStringList args = mapLauncher.requests().at(0).arguments;
+        const QString mapOut = args.at(args.size() - 2);
+        const auto removeOut = qScopeGuard([mapOut] { QFile::remove(mapOut); });
+        QFile f(mapOut);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1600, '\0'));
+        f.close();
+        intercom.typeBox()->setCurrentIndex(1);
+        intercom.startButton()->click();
+        QVERIFY(CBroadcastDlg::isRunning());
+        ModalSeam::clearRequests();
+
+        int standing = 0, mostStanding = 0;
+        QStringList shown;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            mostStanding = qMax(mostStanding, ++standing);
+            shown << r.text;
+            // The box's own loop runs the map dialog's report: its conversion has ended.
+            if (shown.size() == 1) {
+                mapLauncher.finishRunning(0);
+                QCoreApplication::processEvents();
+            }
+            --standing;
+            return int(QMessageBox::Ok);
+        });
+        const auto answerer = qScopeGuard([this] {
+            ModalSeam::setAnswerer([this](const ModalRequest &r) {
+                return r.kind == ModalRequest::MessageBox ? m_answer : int(QDialog::Rejected);
+            });
+        });
+        // The live dialog's converter fails; its file is missing.
+        launcher.finishRunning(1);
+        QTRY_COMPARE(shown, (QStringList{langText("Tip.Audio file conversion failed"),
+                                         langText("Tip.already start CameraIntercom.")}));
+        QCOMPARE(mostStanding, 1);
+        QVERIFY(!live.isConverting() && !map.isConverting());
+        QVERIFY(live.startButton()->isEnabled() && map.startButton()->isEnabled());
+        intercom.stopButton()->click();
+        QVERIFY(!CBroadcastDlg::isRunning());
+    }
+
     // The SDK has one volume: while the live box's dialog broadcasts, the map box's dialog
     // built or moved beside it leaves the broadcast's volume alone, and each dialog's start
     // sends the volume that dialog shows.
