@@ -256,7 +256,9 @@ int mergeOntoServer(Document &mine, Document &base, const QByteArray &serverText
     const QByteArray myText = printWhole(mine);
     if (baseText.isEmpty() || theirText.isEmpty() || myText.isEmpty())
         return -101;
-    const std::vector<std::string> keys{"id", "num"};
+    // A linked camera is its policy's or action's key: a camera removed or added moves the
+    // others' places in the list.
+    const std::vector<std::string> keys{"id", "num", "cameraId"};
     xmlmerge::Result merged =
         xmlmerge::merge(baseText.constData(), myText.constData(), theirText.constData(), keys, xmlmerge::Side::Mine);
     if (!merged.ok)

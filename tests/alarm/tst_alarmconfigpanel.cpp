@@ -1483,6 +1483,93 @@ private slots:
 
     // A row pressed without an edit changes nothing: its stored values, also those outside the
     // editors' usual ranges, show as they are; only an edit writes the policy.
+    // Another workstation stores the linkage between this page's read and its Apply. The linked
+    // cameras of an alarm are told apart by their camera, not by their place in the list: a
+    // camera removed or added on one side moves the others' places, and what the other side
+    // changed of them stays; only the same camera changed on both sides is asked for.
+    void applyMatchesLinkedCamerasByCamera_data()
+    {
+        QTest::addColumn<QByteArray>("theirs");  // the other workstation's change of the read text
+        QTest::addColumn<QByteArray>("theirsTo");
+        QTest::addColumn<QString>("edit");        // this page's
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QByteArrayList>("stored");
+        QTest::addColumn<QByteArrayList>("gone");
+        const QByteArray a = "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"10\"/>";
+        const QByteArray b = "<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"1\" stay=\"10\"/>";
+        const QByteArray bTheirs = "<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"1\" stay=\"30\"/>";
+        const QByteArray bMine = "<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"1\" stay=\"99\"/>";
+        QTest::newRow("their stay of one, my removal of another and a camera added")
+            << b << bTheirs << "remove C01, add C03" << false
+            << QByteArrayList{bTheirs, "<Policy cameraId=\"D1001C03\""} << QByteArrayList{"\"D1001C01\"", bMine};
+        QTest::newRow("their removal of one, my stay of another")
+            << a << QByteArray() << "stay of C02" << false << QByteArrayList{bMine}
+            << QByteArrayList{"\"D1001C01\""};
+        QTest::newRow("the same camera on both sides, keep theirs")
+            << b << bTheirs << "stay of C02" << true << QByteArrayList{a, bTheirs} << QByteArrayList{bMine};
+    }
+
+    void applyMatchesLinkedCamerasByCamera()
+    {
+        QFETCH(QByteArray, theirs);
+        QFETCH(QByteArray, theirsTo);
+        QFETCH(QString, edit);
+        QFETCH(bool, asked);
+        QFETCH(QByteArrayList, stored);
+        QFETCH(QByteArrayList, gone);
+        const QByteArray read = "<AlarmLink><AlarmDevice id=\"D1003C02\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                                "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"10\"/>"
+                                "<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"1\" stay=\"10\"/>"
+                                "</MotionDetect></AlarmDevice></AlarmLink>";
+        QCOMPARE(P_Client_SetServerDocument(5, read.constData(), 0), 0);
+        CAlarmLinkPanel *link = refreshedLinkOfD1003C02();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        QTableWidget *table = link->table();
+        QCOMPARE(table->rowCount(), 2);
+
+        // The other workstation's store, after this page read the linkage.
+        QByteArray other = CorsettControl::document(5);
+        QVERIFY2(other.contains(theirs), other.constData());
+        other.replace(theirs, theirsTo);
+        QCOMPARE(P_Client_SetServerDocument(5, other.constData(), 0), 0);
+
+        if (edit == "stay of C02") {
+            const QPoint centre = table->visualRect(table->model()->index(1, 1)).center();
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
+            QCOMPARE(link->currentRow(), 1);
+            link->stayEditor()->setValue(99);
+        } else {
+            QWidget *remove = table->cellWidget(0, 5);
+            QVERIFY(remove);
+            QTest::mouseClick(remove, Qt::LeftButton);
+            QCOMPARE(table->rowCount(), 1);
+            link->appendLinkChannel("D1001C03");
+            QCOMPARE(table->rowCount(), 2);
+        }
+        QVERIFY(m_page->linkChanged());
+        // A question is answered with the other workstation's copy.
+        ModalSeam::setAnswerer([](const ModalRequest &r) {
+            return r.icon == QMessageBox::Question ? int(QMessageBox::No) : int(QMessageBox::Ok);
+        });
+        const auto unset = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        ModalSeam::clearRequests();
+        QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+
+        const QByteArray server = CorsettControl::document(5);
+        for (const QByteArray &part : stored)
+            QVERIFY2(server.contains(part), (part + "\nnot in\n" + server).constData());
+        for (const QByteArray &part : gone)
+            QVERIFY2(!server.contains(part), (part + "\nin\n" + server).constData());
+        // Each camera once.
+        for (const char *camera : {"\"D1001C01\"", "\"D1001C02\"", "\"D1001C03\""})
+            QVERIFY2(server.count(camera) <= 1, server.constData());
+        const QList<ModalRequest> requests = ModalSeam::requests();
+        QCOMPARE(!requests.isEmpty() && requests.first().icon == QMessageBox::Question, asked);
+        if (asked)
+            QVERIFY2(requests.first().text.contains("AlarmDevice D1003C02/MotionDetect/Policy D1001C02"),
+                     qPrintable(requests.first().text));
+    }
+
     void pressedRowShowsItsStoredValues_data()
     {
         QTest::addColumn<int>("preset");
