@@ -1111,7 +1111,8 @@ void CClient::onPlayMode(void *hWnd, int nLevel)
 void CClient::restoreFluency(void *hWnd, int nLevel)
 {
     CPlayWndInfo *info = hWnd ? CGlobalRegistry::instance()->getPlayWndInfo(hWnd) : nullptr;
-    if (!info || nLevel < 0 || info->m_nFluency == nLevel)
+    // Asked even when the record names the level already: a new stream plays at the SDK's own.
+    if (!info || nLevel < 0)
         return;
     const int result = applyFluency(info, nLevel);
     if (result >= 0)
