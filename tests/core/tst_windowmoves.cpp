@@ -202,6 +202,15 @@ private slots:
         // plays (its device then goes away and comes back), counts down or waits for its device.
         for (const QString state : {"live playing", "live countdown", "live waiting"})
             row(state, "organisation again");
+        // A floating window (an alarm's video) and the map box's camera window meet the same
+        // moves (the program switches neither to the other stream by itself).
+        for (const QString state : {"floating playing", "floating countdown", "floating waiting", "map box playing",
+                                    "map box countdown", "map box waiting"}) {
+            row(state, "piece length");
+            row(state, "reopen");
+            row(state, "link loss");
+            row(state, "organisation again");
+        }
         // The next file cannot be made at a piece's end or a reopen the program makes: the
         // window and the notice line say so, once (a box would stand once per window).
         row("live playing", "piece length", "P_Client_StartRecord", P_CLIENT_ERR_FAILED, "told");
@@ -414,20 +423,25 @@ private slots:
         QFETCH(QString, refused);
         QFETCH(int, code);
         QFETCH(QString, outcome);
-        if (state.startsWith("live"))
+        if (!state.startsWith("playback"))
             liveRow(state, move, refused, code, outcome);
         else
             playbackRow(state, move, refused, code, outcome);
     }
 };
 
-void TestWindowMoves::liveRow(const QString &state, const QString &move, const QString &refused, int code,
+void TestWindowMoves::liveRow(const QString &row, const QString &move, const QString &refused, int code,
                               const QString &outcome)
 {
+    // A floating window stands in the same states as a live box's.
+    const int type = row.startsWith("floating") ? 3 : row.startsWith("map box") ? 5 : 1;
+    const QString state = QStringLiteral("live") + row.mid(row.lastIndexOf(QLatin1Char(' ')));
     void *h = newLiveWindow();
-    client()->onOpenVideo(h, kLiveChannel, 1, 1);
+    if (type != 1)
+        m_windows.back()->show();
+    client()->onOpenVideo(h, kLiveChannel, 1, type);
     QTRY_VERIFY(streamIn(h).handle != 0 && streamIn(h).state == 0);
-    CPlayWndInfo *info = reg()->getPlayWndInfo(h);
+    CPlayWndInfo *info = type == 3 ? reg()->getPopupWndInfo(h) : reg()->getPlayWndInfo(h);
     const int firstHandle = info->m_nPlayHandle;
     client()->onStartLocalRecord(h);
     client()->onOpenSound(h);
@@ -483,7 +497,7 @@ void TestWindowMoves::liveRow(const QString &state, const QString &move, const Q
         stream = 2;
     } else if (move == "stream switch") {
         // The live box's switch at a split change or a maximise.
-        client()->onOpenVideo(h, kLiveChannel, 2, 1);
+        client()->onOpenVideo(h, kLiveChannel, 2, type);
         stream = refused.isEmpty() ? 2 : 1;
         if (!refused.isEmpty())
             QVERIFY(!FancyMessageBox::instance()->text().isEmpty());
@@ -504,7 +518,7 @@ void TestWindowMoves::liveRow(const QString &state, const QString &move, const Q
     }
     QTRY_VERIFY(back());
     QCOMPARE(info->m_strChannelId, kLiveChannel);
-    QCOMPARE(info->m_nOpenType, 1);
+    QCOMPARE(info->m_nOpenType, type);
     QCOMPARE(info->m_nStream, stream);
     QVERIFY(reg()->pendingReconnects().isEmpty());
     if (outcome == "told") {
