@@ -520,10 +520,19 @@ int CClient::stopPlayback(void *hWnd, bool keepTimes)
     if (!hWnd)
         return 0;
     CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(hWnd);
-    // A stop ends a seek whose reopen is still to come.
+    // A stop ends a seek whose reopen is still to come, and the recording the seek carried to it:
+    // its piece closed at the seek, it ends here as a recording ends with its stream.
+    const bool seekCarriedRecording = info->m_bReconnect && info->m_kept.valid && info->m_kept.recording;
+    if (info->m_bReconnect)
+        info->m_kept = WndPurpose();
     info->m_bReconnect = false;
-    if (info->m_nPlayHandle != 0)
-        return stopWindowStream(info, keepTimes);
+    if (info->m_nPlayHandle != 0) {
+        const QString channelId = info->m_strChannelId;
+        const int result = stopWindowStream(info, keepTimes);
+        if (result == 0 && seekCarriedRecording)
+            tellPlaybackRecordingEnded(channelId);
+        return result;
+    }
     if (info->pbs._mode == kKindPicture) {
         const int result = dropWindowPictures(hWnd);
         if (result < 0)

@@ -102,6 +102,27 @@ class TestWindowMoves : public QObject
         QTRY_COMPARE(status.size(), 2);
     }
 
+    // The organisation is sent again without the live device, then with it: its channel gets a
+    // new node while the window plays, counts down or waits.
+    bool sendOrganisationWithoutAndWith()
+    {
+        QByteArray whole(P_Client_GetOrganizationSize() + 1, '\0');
+        if (P_Client_GetOrganization(whole.data(), whole.size()) <= 0)
+            return false;
+        whole.truncate(int(qstrlen(whole.constData())));
+        QByteArray without = whole;
+        const int start = without.indexOf("<Device id=\"" + kLiveDevice.toLatin1() + "\"");
+        const int end = without.indexOf("</Device>", start) + int(qstrlen("</Device>"));
+        if (start <= 0 || end <= start)
+            return false;
+        without.remove(start, end - start);
+        client()->onUpdateOrganization(without.data(), without.size());
+        if (reg()->findChannelNode(kLiveChannel))
+            return false;
+        client()->onUpdateOrganization(whole.data(), whole.size());
+        return reg()->findChannelNode(kLiveChannel) != nullptr;
+    }
+
     void liveRow(const QString &state, const QString &move, const QString &refused, int code,
                  const QString &outcome);
     void playbackRow(const QString &state, const QString &move, const QString &refused, int code,
@@ -177,6 +198,19 @@ private slots:
         // Still waiting after that refusal, while another window plays the channel, which the
         // operator then shows on its other stream in a third.
         row("live waiting", "stream switch elsewhere", open, P_CLIENT_ERR_LOGIN_DEVICE);
+        // The organisation sent again without the device and then with it, while the window
+        // plays (its device then goes away and comes back), counts down or waits for its device.
+        for (const QString state : {"live playing", "live countdown", "live waiting"})
+            row(state, "organisation again");
+        // A floating window (an alarm's video) and the map box's camera window meet the same
+        // moves (the program switches neither to the other stream by itself).
+        for (const QString state : {"floating playing", "floating countdown", "floating waiting", "map box playing",
+                                    "map box countdown", "map box waiting"}) {
+            row(state, "piece length");
+            row(state, "reopen");
+            row(state, "link loss");
+            row(state, "organisation again");
+        }
         // The next file cannot be made at a piece's end or a reopen the program makes: the
         // window and the notice line say so, once (a box would stand once per window).
         row("live playing", "piece length", "P_Client_StartRecord", P_CLIENT_ERR_FAILED, "told");
@@ -213,6 +247,26 @@ private slots:
         // SDK's reason and that the recording it carried was saved.
         row("playback playing", "seek", "P_Client_PlaybackByTime_V2", P_CLIENT_ERR_LOGIN_DEVICE, "not reopened");
         row("playback paused", "seek", "P_Client_PlaybackByTime_V2", P_CLIENT_ERR_DEVICE_OFFLINE, "not reopened");
+        // The same meetings in the other states the window can stand in.
+        row("playback single frame", "seek meets the range's end");
+        row("playback paused", "seek meets the stream's end");
+        row("playback single frame", "seek meets the stream's end");
+        // The last range's end reported during the seek's wait: the window goes to the time asked.
+        row("playback playing", "seek meets the last range's end");
+        for (const QString state : {"playback playing", "playback paused", "playback single frame"}) {
+            // The next piece is due while the seek waits: the recording goes on on the new stream.
+            row(state, "seek meets the piece length");
+            // Two moves one after the other: each carries what the window did.
+            row(state, "next range, then seek");
+            row(state, "seek, then next range");
+            // The link is lost while the seek waits: the playback ends, and with it the
+            // recording the seek carried, told as at any other end.
+            row(state, "seek meets the link loss", QString(), 0, "ends");
+        }
+        // The device goes offline while the seek waits: its report of the old stream is dropped,
+        // and the reopen, refused, is told with the SDK's reason.
+        row("playback playing", "seek meets the device offline", QString(), P_CLIENT_ERR_DEVICE_OFFLINE, "not reopened");
+        row("playback paused", "seek meets the device offline", QString(), P_CLIENT_ERR_DEVICE_OFFLINE, "not reopened");
         // The device goes offline: the playback and its recording end, told as at the last range.
         for (const QString state : {"playback playing", "playback paused", "playback single frame"})
             row(state, "device offline", QString(), 0, "ends");
@@ -375,20 +429,25 @@ private slots:
         QFETCH(QString, refused);
         QFETCH(int, code);
         QFETCH(QString, outcome);
-        if (state.startsWith("live"))
+        if (!state.startsWith("playback"))
             liveRow(state, move, refused, code, outcome);
         else
             playbackRow(state, move, refused, code, outcome);
     }
 };
 
-void TestWindowMoves::liveRow(const QString &state, const QString &move, const QString &refused, int code,
+void TestWindowMoves::liveRow(const QString &row, const QString &move, const QString &refused, int code,
                               const QString &outcome)
 {
+    // A floating window stands in the same states as a live box's.
+    const int type = row.startsWith("floating") ? 3 : row.startsWith("map box") ? 5 : 1;
+    const QString state = QStringLiteral("live") + row.mid(row.lastIndexOf(QLatin1Char(' ')));
     void *h = newLiveWindow();
-    client()->onOpenVideo(h, kLiveChannel, 1, 1);
+    if (type != 1)
+        m_windows.back()->show();
+    client()->onOpenVideo(h, kLiveChannel, 1, type);
     QTRY_VERIFY(streamIn(h).handle != 0 && streamIn(h).state == 0);
-    CPlayWndInfo *info = reg()->getPlayWndInfo(h);
+    CPlayWndInfo *info = type == 3 ? reg()->getPopupWndInfo(h) : reg()->getPlayWndInfo(h);
     const int firstHandle = info->m_nPlayHandle;
     client()->onStartLocalRecord(h);
     client()->onOpenSound(h);
@@ -432,6 +491,14 @@ void TestWindowMoves::liveRow(const QString &state, const QString &move, const Q
             m_clock.advance(7000);
         else
             CorsettControl::setDeviceOnline(kLiveDevice, true);
+    } else if (move == "organisation again") {
+        QVERIFY(sendOrganisationWithoutAndWith());
+        if (state == "live playing") {
+            // The window played on; its device goes away and comes back.
+            QCOMPARE(info->m_nPlayHandle, firstHandle);
+            CorsettControl::setDeviceOnline(kLiveDevice, false);
+            QTRY_VERIFY(info->isOfflineWatching());
+        }
     } else if (move == "stream switch elsewhere") {
         CorsettControl::setDeviceOnline(kLiveDevice, true);
         QTRY_VERIFY(reg()->getPlayWndInfo(beside)->m_nPlayHandle > 0);
@@ -440,7 +507,7 @@ void TestWindowMoves::liveRow(const QString &state, const QString &move, const Q
         stream = 2;
     } else if (move == "stream switch") {
         // The live box's switch at a split change or a maximise.
-        client()->onOpenVideo(h, kLiveChannel, 2, 1);
+        client()->onOpenVideo(h, kLiveChannel, 2, type);
         stream = refused.isEmpty() ? 2 : 1;
         if (!refused.isEmpty())
             QVERIFY(!FancyMessageBox::instance()->text().isEmpty());
@@ -461,7 +528,7 @@ void TestWindowMoves::liveRow(const QString &state, const QString &move, const Q
     }
     QTRY_VERIFY(back());
     QCOMPARE(info->m_strChannelId, kLiveChannel);
-    QCOMPARE(info->m_nOpenType, 1);
+    QCOMPARE(info->m_nOpenType, type);
     QCOMPARE(info->m_nStream, stream);
     QVERIFY(reg()->pendingReconnects().isEmpty());
     if (outcome == "told") {
@@ -528,16 +595,16 @@ void TestWindowMoves::playbackRow(const QString &state, const QString &move, con
     void *w = reinterpret_cast<void *>(m_nextPlaybackWindow++);
     CPlayWndInfo *info = reg()->getPlaybackWndInfo(w);
     QList<QPair<QDateTime, QDateTime>> ranges{{at(8, 0), at(8, 30)}, {at(9, 0), at(9, 30)}};
-    if (move == "last range")
+    if (move == "last range" || move == "seek meets the last range's end")
         ranges.removeLast();
     QVERIFY(client()->playbackSegments(w, kPlaybackChannel, ranges, 1, 16, 0));
     QTRY_VERIFY(streamIn(w).framesDelivered > 0);
-    const int firstHandle = info->m_nPlayHandle;
+    int firstHandle = info->m_nPlayHandle;
     QCOMPARE(client()->openPlaybackSound(w), 0);
     client()->startPlaybackRecord(w);
     QVERIFY(info->m_bRecording);
     QCOMPARE(reg()->m_playbackSoundWnd, w);
-    const QString first = info->m_strRecordFile;
+    QString first = info->m_strRecordFile;
     QTRY_VERIFY(QFileInfo(first).size() > 0);
     int standing = 1;
     if (state == "playback paused") {
@@ -568,7 +635,44 @@ void TestWindowMoves::playbackRow(const QString &state, const QString &move, con
         QCOMPARE(client()->seekPlayback(w, from), 0);
     } else if (move == "next range" || move == "last range") {
         CorsettControl::finishPlayback(firstHandle);
-    } else if (move == "seek meets the range's end") {
+    } else if (move == "seek meets the piece length") {
+        from = at(8, 10);
+        QCOMPARE(client()->seekPlayback(w, from), 0);
+        QCOMPARE(info->m_nPlayHandle, firstHandle);
+        m_clock.advance(301 * 1000);
+        client()->onCheckPlaybackRecord();
+    } else if (move == "next range, then seek") {
+        CorsettControl::finishPlayback(firstHandle);
+        QTRY_VERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != firstHandle && info->m_bRecording
+                    && streamIn(w).handle == info->m_nPlayHandle);
+        QTRY_VERIFY(QFileInfo(info->m_strRecordFile).size() > 0);
+        m_clock.advance(2000);
+        firstHandle = info->m_nPlayHandle;
+        first = info->m_strRecordFile;
+        from = at(9, 10);
+        QCOMPARE(client()->seekPlayback(w, from), 0);
+    } else if (move == "seek, then next range") {
+        QCOMPARE(client()->seekPlayback(w, at(8, 10)), 0);
+        QTRY_VERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != firstHandle && info->m_bRecording
+                    && streamIn(w).handle == info->m_nPlayHandle);
+        QTRY_VERIFY(QFileInfo(info->m_strRecordFile).size() > 0);
+        m_clock.advance(2000);
+        firstHandle = info->m_nPlayHandle;
+        first = info->m_strRecordFile;
+        CorsettControl::finishPlayback(firstHandle);
+    } else if (move == "seek meets the link loss") {
+        // The link's loss is reported just as the seek stops the stream: it reaches the window
+        // while the seek waits for the close.
+        QSignalSpy status(client(), &CClient::cmsServerStatus);
+        CorsettControl::setServerLink(false);
+        from = at(8, 10);
+        QCOMPARE(client()->seekPlayback(w, from), 0);
+        QTRY_COMPARE(status.size(), 1);
+    } else if (move == "seek meets the device offline") {
+        CorsettControl::setDeviceOnline(kPlaybackDevice, false);
+        from = at(8, 10);
+        QCOMPARE(client()->seekPlayback(w, from), 0);
+    } else if (move == "seek meets the range's end" || move == "seek meets the last range's end") {
         // The SDK reports the range's end from its own thread just as the seek stops the stream:
         // the report reaches the window while it waits for the close.
         void *user = client()->clientPrivate();

@@ -1017,6 +1017,7 @@ private slots:
         QTest::newRow("stalled file, the next file refused")
             << "stall" << "P_Client_PlaybackByTime_V2" << int(P_CLIENT_ERR_LOGIN_DEVICE);
         QTest::newRow("seek, the sound handed to another window") << "seek" << QString() << 0;
+        QTest::newRow("seek, the file watch sees the stream stand still meanwhile") << "seek, stall" << QString() << 0;
     }
     void movesMeetingInTheWindow()
     {
@@ -1092,6 +1093,26 @@ private slots:
         emit m_panel->timeLine()->currentTimeChanged(0, m_ranges[0].first.addSecs(20));
         QVERIFY(info->m_bReconnect);
         QCOMPARE(info->m_nPlayHandle, first);
+        if (move == "seek, stall") {
+            // The old stream's time stands still until the close is reported: the watch moves
+            // nothing, the seek's reopen is the window's move.
+            CorsettControl::clearCalls();
+            for (int n = 0; n < 30; ++n)
+                emit client->playProcess(0, m_ranges[0].first.addSecs(5), wnd(0));
+            QVERIFY(CorsettControl::calls("P_Client_StopPlaybackByTime").isEmpty());
+            QTRY_VERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != first);
+            QCOMPARE(opens().size(), 1);
+            QCOMPARE(opens().last().args.value(4), iso(m_ranges[0].first.addSecs(20)));
+            QVERIFY(info->m_bRecording);
+            QVERIFY(info->m_strRecordFile != firstFile);
+            const qint64 size = QFileInfo(info->m_strRecordFile).size();
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(info->m_strRecordFile).size() > size, 30000);
+            QCOMPARE(registry->m_playbackSoundWnd, wnd(0));
+            QVERIFY(FancyMessageBox::instance()->text().isEmpty());
+            QVERIFY(ModalSeam::requests().isEmpty());
+            client->stopPlaybackRecord(wnd(0));
+            return;
+        }
         QTest::mouseClick(m_panel->grid()->GetSubWidget(wnd(1)), Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(m_panel->grid()->GetActiveWnd(), wnd(1));
         QVERIFY(registry->m_playbackSoundWnd != wnd(0));
