@@ -240,10 +240,12 @@ public:
     int readServerMonitorScheme(XMLMonitorScheme *into);
     // Fetches the pre-programs into the document; 0, the fetch's negative result, or the parse's.
     int loadDecoderPreProgram();
-    // Uploads the pre-programs; PreProgramNotRead (nothing sent) while the last fetch did not
-    // read the server's document whole: the upload would replace it with part of it.
+    // Uploads the pre-programs put onto the server's document of now (what another workstation
+    // stored since the read stays; a scheme both changed is asked about); PreProgramNotRead
+    // (nothing sent) while the last fetch or this one did not read the server's document whole,
+    // PreProgramHeldBack (nothing sent) when the operator kept the edits here.
     int saveDecoderPreProgram(int kind = 1);
-    enum { PreProgramNotRead = -103 };
+    enum { PreProgramNotRead = -103, PreProgramHeldBack = -1000003 };
     bool preProgramRead() const { return m_preProgramRead; }
     // Both also run from the SDK's e-map messages, by name.
     Q_INVOKABLE int loadEmapDocument();
@@ -488,6 +490,10 @@ signals:
     // An upload took what another workstation changed since the read into the documents the
     // alarm page edits (their records are new objects): the page shows them again.
     void alarmDocumentsMerged();
+    // An upload took what another workstation changed since the read into the pre-programs
+    // (their records are new objects): the TV wall page shows them again.
+    void preProgramsAboutToMerge();
+    void preProgramsMerged();
     // The organisation was loaded anew: screens keyed by a device or channel id look it up again.
     void organisationChanged();
     // The monitor scheme was read anew from the server (its tasks replaced): screens that keep
@@ -771,6 +777,7 @@ private:
     int m_monitorReadCode = 1; // as m_alarmReadCode
     CXmlDecoderPreProgramManager m_preProgramManager;
     bool m_preProgramRead = false;
+    QByteArray m_basePreProgramText; // the print of the pre-programs as read or last stored
     // A refused e-map fetch was told on the notice line; told again only after one went through.
     bool m_emapRefusalTold = false;
     void tellEmapNotFetched(int code);

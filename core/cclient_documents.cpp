@@ -236,36 +236,24 @@ QByteArray printWhole(Document &document)
     return result < 0 ? QByteArray() : QByteArray(buffer.constData());
 }
 
-// The page's document with its edits put onto the server's copy: what one side changed since
-// the read is taken, a record both changed goes as the operator says. 0 (the server's copy is
-// the one read), 2 (the page's document took the other's changes), 1 (nothing to upload) or a
-// negative code.
-template <typename Document>
-int mergeOntoServer(Document &mine, Document &base, const QByteArray &serverText, const QString &documentName)
+// This program's print with its edits put onto the server's print of now (theirs), both
+// against the print read here (base): what one side changed since the read is taken, a record
+// both changed goes as the operator says. 0 (theirs is the one read), 2 (*merged holds the
+// texts put together), 1 (nothing to upload) or a negative code.
+int mergeTextsOntoServer(const QByteArray &baseText, const QByteArray &myText, const QByteArray &theirText,
+                         const std::vector<std::string> &keys, const QString &documentName, std::string *merged)
 {
-    Document theirs;
-    if (!serverText.isEmpty()) {
-        const int read = theirs.Parse(serverText.constData());
-        if (read != 0)
-            return read;
-    }
-    const QByteArray baseText = printWhole(base);
-    const QByteArray theirText = printWhole(theirs);
     if (!baseText.isEmpty() && baseText == theirText)
         return 0; // nobody else changed it
-    const QByteArray myText = printWhole(mine);
     if (baseText.isEmpty() || theirText.isEmpty() || myText.isEmpty())
         return -101;
-    // A linked camera is its policy's or action's key: a camera removed or added moves the
-    // others' places in the list.
-    const std::vector<std::string> keys{"id", "num", "cameraId"};
-    xmlmerge::Result merged =
+    xmlmerge::Result result =
         xmlmerge::merge(baseText.constData(), myText.constData(), theirText.constData(), keys, xmlmerge::Side::Mine);
-    if (!merged.ok)
+    if (!result.ok)
         return -101;
-    if (!merged.conflicts.empty()) {
+    if (!result.conflicts.empty()) {
         QStringList records;
-        for (const std::string &path : merged.conflicts)
+        for (const std::string &path : result.conflicts)
             records << (path.empty() ? documentName : QString::fromStdString(path));
         const int answer = ModalSeam::messageBox(
             QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")),
@@ -275,11 +263,35 @@ int mergeOntoServer(Document &mine, Document &base, const QByteArray &serverText
         if (answer != QMessageBox::Yes && answer != QMessageBox::No)
             return 1;
         if (answer == QMessageBox::No)
-            merged = xmlmerge::merge(baseText.constData(), myText.constData(), theirText.constData(), keys,
+            result = xmlmerge::merge(baseText.constData(), myText.constData(), theirText.constData(), keys,
                                      xmlmerge::Side::Theirs);
     }
+    if (!result.ok)
+        return -101;
+    *merged = result.text;
+    return 2;
+}
+
+// The page's document with its edits put onto the server's copy (mergeTextsOntoServer); with 2
+// the page's document holds the texts put together.
+template <typename Document>
+int mergeOntoServer(Document &mine, Document &base, const QByteArray &serverText, const QString &documentName)
+{
+    Document theirs;
+    if (!serverText.isEmpty()) {
+        const int read = theirs.Parse(serverText.constData());
+        if (read != 0)
+            return read;
+    }
+    std::string text;
+    // A linked camera is its policy's or action's key: a camera removed or added moves the
+    // others' places in the list.
+    const int merged = mergeTextsOntoServer(printWhole(base), printWhole(mine), printWhole(theirs),
+                                            {"id", "num", "cameraId"}, documentName, &text);
+    if (merged != 2)
+        return merged;
     Document result;
-    if (!merged.ok || result.Parse(merged.text.c_str()) != 0)
+    if (result.Parse(text.c_str()) != 0)
         return -101;
     mine.Copy(&result);
     return 2;
@@ -601,6 +613,7 @@ int CClient::loadDecoderPreProgram()
         // None on the server: no program of an earlier fetch stays.
         m_preProgramManager.Clear();
         m_preProgramRead = true;
+        m_basePreProgramText = printWhole(m_preProgramManager);
         return 0;
     }
     // The server's programs replace the ones held: a program it no longer holds goes too. Text
@@ -613,6 +626,7 @@ int CClient::loadDecoderPreProgram()
     m_preProgramManager.Clear();
     const int read = m_preProgramManager.Parse(buffer.constData());
     m_preProgramRead = read == 0;
+    m_basePreProgramText = m_preProgramRead ? printWhole(m_preProgramManager) : QByteArray();
     if (!m_preProgramRead)
         qCWarning(lcCore) << "pre-programs read part way:" << read;
     return read;
@@ -622,7 +636,7 @@ int CClient::saveDecoderPreProgram(int)
 {
     QByteArray buffer(kUploadBufferSize, '\0');
     int printed = 0;
-    const int result = m_preProgramManager.Serialize(buffer.data(), buffer.size(), &printed);
+    int result = m_preProgramManager.Serialize(buffer.data(), buffer.size(), &printed);
     if (result < 0) {
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")),
                               CInitLanguage::text(LANGKEY("Tip.Alarm scheme is too large to serialize!")), QMessageBox::Ok);
@@ -632,7 +646,47 @@ int CClient::saveDecoderPreProgram(int)
         qCWarning(lcCore) << "pre-programs not uploaded: the server's document was not read whole";
         return PreProgramNotRead;
     }
-    return P_Client_SetServerDocument(P_CLIENT_DOC_PRE_PROGRAM, buffer.constData(), printed);
+    // What another workstation stored since the read stays: the edits go onto the server's copy.
+    QByteArray serverText;
+    const int fetched = fetchServerDocument(P_CLIENT_DOC_PRE_PROGRAM, &serverText);
+    CXmlDecoderPreProgramManager theirs;
+    if (fetched < 0 || (fetched > 0 && theirs.Parse(serverText.constData()) != 0)) {
+        qCWarning(lcCore) << "pre-programs not read again before the upload:" << fetched;
+        return PreProgramNotRead;
+    }
+    std::string mergedText;
+    const int merged = mergeTextsOntoServer(m_basePreProgramText, printWhole(m_preProgramManager), printWhole(theirs),
+                                            {"id"}, CInitLanguage::text(LANGKEY("Document.TV wall schemes")),
+                                            &mergedText);
+    if (merged == 1)
+        return PreProgramHeldBack;
+    if (merged < 0) {
+        qCWarning(lcCore) << "pre-programs not put onto the server's copy:" << merged;
+        return PreProgramNotRead;
+    }
+    if (merged == 2) {
+        CXmlDecoderPreProgramManager probe;
+        if (probe.Parse(mergedText.c_str()) != 0)
+            return PreProgramNotRead;
+        // The records are new objects: the page lets the old ones go and shows them again.
+        emit preProgramsAboutToMerge();
+        m_preProgramManager.Clear();
+        m_preProgramManager.Parse(mergedText.c_str());
+        emit preProgramsMerged();
+    }
+    result = m_preProgramManager.Serialize(buffer.data(), buffer.size(), &printed);
+    if (result < 0) {
+        ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Alarm scheme is too large to serialize!")), QMessageBox::Ok);
+        return result;
+    }
+    const int uploaded = P_Client_SetServerDocument(P_CLIENT_DOC_PRE_PROGRAM, buffer.constData(), printed);
+    // Stored: the next edits are put onto what the server holds now.
+    if (uploaded >= 0)
+        m_basePreProgramText = QByteArray(buffer.constData());
+    else if (merged == 2)
+        m_basePreProgramText = printWhole(theirs);
+    return uploaded;
 }
 
 int CClient::loadEmapDocument()

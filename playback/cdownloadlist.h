@@ -73,6 +73,7 @@ struct FilePlaybackState
     int recordType = 0;
     qint64 lastPosition = 0; // seconds since 1970
     int unchangedCount = 0;
+    int stallState = 0; // this window's own: another window's stall or play leaves it be
 };
 
 // A frame whose height the operator changes by dragging a thin handle along its top edge.

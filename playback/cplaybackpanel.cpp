@@ -1009,16 +1009,16 @@ void CPlayBackPanel::checkFileProgress(int row, const QDateTime &position)
         if (held || p != entry.lastPosition) {
             entry.lastPosition = p;
             entry.unchangedCount = 0;
-            m_nStallState = 0;
+            entry.stallState = 0;
             return;
         }
-        if (m_nStallState == 99999)
+        if (entry.stallState == 99999)
             return;
         const int c = entry.unchangedCount;
         if (c > 10 && c < 20)
-            m_nStallState = 9999;
+            entry.stallState = 9999;
         else if (c >= 20)
-            m_nStallState = 99999;
+            entry.stallState = 99999;
         entry.unchangedCount = c + 1;
 
         if (!info || info->m_nPlayHandle == 0)
@@ -1028,7 +1028,7 @@ void CPlayBackPanel::checkFileProgress(int row, const QDateTime &position)
         const qint64 played = position.toSecsSinceEpoch() - begin;
         const qint64 length = info->m_timeEnd.toSecsSinceEpoch() - begin;
         const double progress = length > 0 ? double(played) / double(length) : 0.0;
-        if (!((progress > 0.9 && m_nStallState == 9999) || m_nStallState == 99999))
+        if (!((progress > 0.9 && entry.stallState == 9999) || entry.stallState == 99999))
             return;
         int next = 0;
         for (int i = 0; i < entry.ranges.size(); ++i) {
@@ -1042,7 +1042,7 @@ void CPlayBackPanel::checkFileProgress(int row, const QDateTime &position)
             qCDebug(lcPlayback) << "file playback stands still, next range" << next << "in window" << row;
             const FilePlaybackState copy = entry;
             entry.unchangedCount = 0;
-            m_nStallState = 0;
+            entry.stallState = 0;
             // Moved on as the next range of its list would be: with its recording (in a new file)
             // and its sound. A stalled stream the SDK will not stop plays and records on; the
             // notice line says so (a box would stand under every later report).

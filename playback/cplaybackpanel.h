@@ -77,7 +77,8 @@ public:
     QList<PlaybackFileItem> downloadItems() const { return m_downloadItems; }
     QList<PlaybackFileItem> checkedItems() const { return m_checkedItems; }
     QMap<void *, FilePlaybackState> filePlaybacks() const { return m_filePlaybacks; }
-    int stallState() const { return m_nStallState; }
+    // The file watch's state of a window: 0, 9999 (standing near its end), 99999 (standing).
+    int stallState(void *hWnd) const { return m_filePlaybacks.value(hWnd).stallState; }
     CZoomRectOverlay *zoomOverlay(void *hWnd) const { return m_zoomOverlays.value(hWnd); }
 
     // The text a failure code shows on a play window; empty for 0.
@@ -202,5 +203,4 @@ private:
     int m_nBottomTab = 0;
     int m_nLocation = 0;
     QMap<void *, FilePlaybackState> m_filePlaybacks;
-    int m_nStallState = 0;
 };

@@ -240,7 +240,16 @@ CDecCofingPanel::CDecCofingPanel(QWidget *parent)
     connect(m_btnModify, &QPushButton::clicked, this, [this] { onModify(true); });
     connect(m_btnDelete, &QPushButton::clicked, this, &CDecCofingPanel::onRemoveScheme);
     DoubleClickGuard::install(m_btnDelete);
-    connect(m_btnSave, &QPushButton::clicked, this, [this] { onSavePreProgram(true); });
+    connect(m_btnSave, &QPushButton::clicked, this, [this] {
+        const QList<PreProgramWnd> start = m_editStart;
+        const bool wasUnsaved = m_unsaved;
+        if (onSavePreProgram(true) != CClient::PreProgramHeldBack)
+            return;
+        // Kept here by the operator (another workstation changed the scheme too): still edited.
+        onModify(true);
+        m_editStart = start;
+        m_unsaved = wasUnsaved;
+    });
     if (auto *save = m_createLayoutPanel->findChild<QToolButton *>(QStringLiteral("m_btnSave")))
         connect(save, &QToolButton::clicked, this, &CDecCofingPanel::onSaveLayout);
     connect(m_scene, &QTVWallScene::doubleClicked, this, &CDecCofingPanel::onShowDecoderDisplay);
@@ -248,6 +257,9 @@ CDecCofingPanel::CDecCofingPanel(QWidget *parent)
     connect(client, &CClient::deviceStatusChanged, m_scene, &QTVWallScene::onDecoderStatusChanged);
     connect(client, &CClient::matrixDeviceTitleChanged, m_scene, &QTVWallScene::onTitleChanged);
     connect(client, &CClient::matrixDeviceRemoved, m_scene, &QTVWallScene::onMatrixDeviceRemoved);
+    // An upload put this page's edits onto another workstation's: the bar shows what went up.
+    connect(client, &CClient::preProgramsAboutToMerge, this, [this] { m_mergedShown = dropSchemeBar(); });
+    connect(client, &CClient::preProgramsMerged, this, [this] { showSchemeBar(m_mergedShown); });
     // Logged in again: the pre-programs that could not be fetched are fetched now.
     connect(client, &CClient::cmsServerStatus, this, [this](int status) {
         if (status != 0)
@@ -372,8 +384,23 @@ int CDecCofingPanel::refetchUnreadPrograms(bool tell)
         m_refetchWanted = true;
         return 0;
     }
+    const int32_t shown = dropSchemeBar();
+    const int fetched = client->loadDecoderPreProgram();
+    showSchemeBar(shown);
+    m_sentPrograms = programsText();
+    if (client->preProgramRead())
+        return 0;
+    // Told at once, not first at a Save: the bar shows none of the server's schemes.
+    if (tell)
+        FancyMessageBox::showMessage(
+            QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("TvWall.Schemes not fetched"))).arg(fetched));
+    return fetched < 0 ? fetched : -1;
+}
+
+int32_t CDecCofingPanel::dropSchemeBar()
+{
     const int32_t shown = m_current ? m_current->id : -1;
-    // The buttons and the scene hold the programs a new fetch replaces: they go first.
+    // The buttons and the scene hold the programs a new read replaces: they go first.
     for (CSchemeButton *button : qAsConst(m_buttons)) {
         horizontalLayout_3->removeWidget(button);
         delete button;
@@ -381,11 +408,16 @@ int CDecCofingPanel::refetchUnreadPrograms(bool tell)
     m_buttons.clear();
     m_selected = nullptr;
     m_current = nullptr;
+    m_beforeNew = nullptr;
     m_scene->clear();
-    const int fetched = client->loadDecoderPreProgram();
+    return shown;
+}
+
+void CDecCofingPanel::showSchemeBar(int32_t shown)
+{
     // Shown, not applied: the wall keeps what it shows until a scheme is chosen.
     loadSchemeButtons(false);
-    // The scheme chosen before stays chosen when the server still holds it.
+    // The scheme chosen before stays chosen when the document still holds it.
     for (CSchemeButton *button : qAsConst(m_buttons)) {
         DecoderPreProgram *program = button->data();
         if (!program || program->id != shown || program == m_current)
@@ -400,14 +432,6 @@ int CDecCofingPanel::refetchUnreadPrograms(bool tell)
         m_current = program;
         m_scene->loadProgram(program);
     }
-    m_sentPrograms = programsText();
-    if (client->preProgramRead())
-        return 0;
-    // Told at once, not first at a Save: the bar shows none of the server's schemes.
-    if (tell)
-        FancyMessageBox::showMessage(
-            QStringLiteral("%1 (%2)").arg(CInitLanguage::text(LANGKEY("TvWall.Schemes not fetched"))).arg(fetched));
-    return fetched < 0 ? fetched : -1;
 }
 
 // The chosen scheme's button leaves the bar.
@@ -531,11 +555,12 @@ int CDecCofingPanel::onSavePreProgram(bool bHandle)
     m_scene->setEditable(false);
 
     saveSchemeFile(m_current);
-    const QByteArray sent = programsText();
     const int result = CClient::instance()->saveDecoderPreProgram();
     qCDebug(lcTvWall) << "pre-programs uploaded" << result;
     if (result >= 0)
-        m_sentPrograms = sent;
+        m_sentPrograms = programsText();
+    if (result == CClient::PreProgramHeldBack)
+        return result; // the operator kept the edits here
     if (result == CClient::PreProgramNotRead) {
         // Also after a removal: the operator learns that the server keeps its schemes.
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
@@ -1311,7 +1336,7 @@ void CDecCofingPanel::hideEvent(QHideEvent *event)
     // Leaving the page asks for nothing else: a failure is a notice, not a box.
     const int result = CClient::instance()->saveDecoderPreProgram();
     if (result >= 0)
-        m_sentPrograms = now;
+        m_sentPrograms = programsText();
     if (result == CClient::PreProgramNotRead)
         FancyMessageBox::showMessage(CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Schemes not read whole"))));
     else if (result < 0)

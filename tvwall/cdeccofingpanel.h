@@ -150,6 +150,10 @@ private:
     // 0 when nothing was fetched or the fetch read the schemes; else the fetch's failure,
     // told on the notice line when tell is set (the page is shown).
     int refetchUnreadPrograms(bool tell);
+    // The bar's buttons and the scene let the programs go before a read replaces them (the id
+    // of the scheme shown is returned), and show the programs read, that scheme chosen again.
+    int32_t dropSchemeBar();
+    void showSchemeBar(int32_t shown);
     // A step that keeps a program across a wait holds the fetch until it has ended.
     void holdRefetch();
     void releaseRefetch();
@@ -193,5 +197,6 @@ private:
     QByteArray programsText() const;
     QByteArray m_sentPrograms;
     int m_refetchHold = 0;
+    int32_t m_mergedShown = -1;
     bool m_refetchWanted = false;
 };

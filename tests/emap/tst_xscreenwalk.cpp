@@ -17,7 +17,9 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTextCodec>
 #include <QTextEdit>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QToolButton>
 #include <QWebEngineView>
@@ -319,6 +321,41 @@ class TestXScreenWalk : public QObject
         return dlg;
     }
 
+    // The server's map sources named as long as operators name them, in both languages; their
+    // own names come back when the returned function runs.
+    QStringList m_longMapNames;
+    std::function<void()> giveLongMapNames()
+    {
+        const QByteArray before = CorsettControl::document(P_CLIENT_DOC_EMAP);
+        const QList<QPair<QByteArray, QString>> given{
+            {"M1", QString::fromUtf8("总部大楼 一层至三层 调度中心和监控室 平面图")},
+            {"M2", QStringLiteral("Northern depot yard, washing bay, fuel pumps and gate")},
+            {"M3", QString::fromUtf8("正门 访客停车场 道闸和保安亭")},
+        };
+        QTextCodec *gb = QTextCodec::codecForName("GB18030");
+        QByteArray text = before;
+        for (const auto &g : given) {
+            const QRegularExpression name(QStringLiteral("(<IMG id=\"%1\" name=\")[^\"]*\"").arg(QString::fromLatin1(g.first)));
+            const QRegularExpressionMatch m = name.match(QString::fromLatin1(text));
+            if (!m.hasMatch()) {
+                fault(QStringLiteral("map %1 is missing from the demo").arg(QString::fromLatin1(g.first)));
+                continue;
+            }
+            text.replace(m.capturedStart(), m.capturedLength(), m.captured(1).toLatin1() + gb->fromUnicode(g.second) + '"');
+            if (m_walk.measure)
+                m_walk.measure->allowData(g.second);
+            m_longMapNames << g.second;
+        }
+        if (P_Client_SetServerDocument(P_CLIENT_DOC_EMAP, text.constData(), 0) < 0)
+            fault(QStringLiteral("the long map names were not stored"));
+        CClient::instance()->loadEmapDocument();
+        return [this, before] {
+            m_longMapNames.clear();
+            P_Client_SetServerDocument(P_CLIENT_DOC_EMAP, before.constData(), 0);
+            CClient::instance()->loadEmapDocument();
+        };
+    }
+
     // Grid windows playing the channels given, one per window.
     CVideoWnd *playingGrid(int windows, const QStringList &channels, int stream)
     {
@@ -361,6 +398,12 @@ class TestXScreenWalk : public QObject
         }
         if (screen == "picture-map") {
             CEMapDlg *dlg = mapDialog(QStringLiteral("M1"));
+            QStringList listed;
+            for (int row = 0; row < dlg->treeModel()->rowCount(); ++row)
+                listed << dlg->treeModel()->index(row, 0).data().toString();
+            for (const QString &name : qAsConst(m_longMapNames))
+                if (!listed.contains(name) && name != m_longMapNames.last()) // M3 lies inside M1
+                    fault(QStringLiteral("the map tree does not list \"%1\": %2").arg(name, listed.join(", ")));
             CEMapView *view = dlg->mapView();
             view->switchMapScene(QStringLiteral("M1"), QPointF(0, 0));
             view->thumbnail()->showHide(true);
@@ -548,8 +591,9 @@ private slots:
     {
         QFETCH(QString, screen);
         QVERIFY(m_walk.start());
-        // Long names of vehicles and cameras on every screen.
+        // Long names of vehicles and cameras on every screen, and of the maps.
         const auto names = qScopeGuard([restore = m_walk.giveLongNames()] { restore(); });
+        const auto mapNames = qScopeGuard([restore = giveLongMapNames()] { restore(); });
         QImage shot;
         m_dialogRead = false;
         // Maps are pictures, light by nature: the web map page (not our notice shown in its

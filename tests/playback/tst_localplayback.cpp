@@ -551,7 +551,7 @@ private slots:
         const QDateTime at = m_ranges[range].first.addSecs(60 * percent / 100);
         CorsettControl::clearCalls();
         emit CClient::instance()->playProcess(0, at, wnd(0)); // the position changes: the count starts
-        QCOMPARE(m_panel->stallState(), 0);
+        QCOMPARE(m_panel->stallState(wnd(0)), 0);
         CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", 950);
         for (int n = 1; n <= 25; ++n) {
             emit CClient::instance()->playProcess(0, at, wnd(0));
@@ -559,21 +559,21 @@ private slots:
             if (moved) {
                 QCOMPARE(n, movesAt);
                 QCOMPARE(opens().first().args.value(4), iso(m_ranges[range + 1].first));
-                QCOMPARE(m_panel->stallState(), 0);
+                QCOMPARE(m_panel->stallState(wnd(0)), 0);
                 QCOMPARE(m_panel->filePlaybacks().value(wnd(0)).unchangedCount, 0);
                 break;
             }
             QVERIFY2(movesAt == 0 || n < movesAt, qPrintable(QString::number(n)));
             if (n >= 12 && n <= 20)
-                QCOMPARE(m_panel->stallState(), 9999);
+                QCOMPARE(m_panel->stallState(wnd(0)), 9999);
             if (n >= 21)
-                QCOMPARE(m_panel->stallState(), 99999);
+                QCOMPARE(m_panel->stallState(wnd(0)), 99999);
         }
         if (movesAt == 0) {
             QVERIFY(opens().isEmpty());
             // A moving position resets the watch.
             emit CClient::instance()->playProcess(0, at.addSecs(1), wnd(0));
-            QCOMPARE(m_panel->stallState(), 0);
+            QCOMPARE(m_panel->stallState(wnd(0)), 0);
             // The scripted handle is not used: take it out of the way.
             const int32_t t[6] = {2026, 1, 1, 0, 0, 0};
             QCOMPARE(CClient::instance()->connectPlaybackByTime(wnd(3), "D1001C01", 0, 0, t, t), 950);
@@ -588,6 +588,86 @@ private slots:
         CGlobalRegistry *registry = CGlobalRegistry::instance();
         for (int h : registry->playbackHandlesOf(info))
             registry->removePlaybackMap(h);
+    }
+
+    // Two windows play files, each with its own watch: what the other window does (standing on
+    // its last file, playing on, standing a while) neither holds this window's move nor makes one.
+    void stallWatchPerWindow_data()
+    {
+        QTest::addColumn<int>("otherRange"); // range window 1 plays (of three)
+        QTest::addColumn<bool>("otherPlays"); // window 1's position moves at every report
+        QTest::addColumn<int>("percent");    // window 0's position inside its first range
+        QTest::addColumn<bool>("steady");    // window 0 plays on: its second changes every other report
+        QTest::addColumn<int>("movesAt");    // window 0's report that moves it on, 0: none
+        QTest::newRow("the other stands on its last file") << 2 << false << 10 << false << 21;
+        QTest::newRow("the other plays") << 0 << true << 10 << false << 21;
+        QTest::newRow("the other stands a while, this one plays near its end") << 2 << false << 95 << true << 0;
+    }
+    void stallWatchPerWindow()
+    {
+        QFETCH(int, otherRange);
+        QFETCH(bool, otherPlays);
+        QFETCH(int, percent);
+        QFETCH(bool, steady);
+        QFETCH(int, movesAt);
+        CClient *client = CClient::instance();
+        // Window 1 plays another bus's files: one device's recordings play in one window.
+        const QList<panelfixture::Range> others = panelfixture::setTodayCatalogue("D1002C01");
+        const auto restore = qScopeGuard([] { CorsettControl::setRecordCatalogue("D1002C01", 0, {}); });
+        searchAndTick({0, 1, 2});
+        // Play handles the stand-in does not run: only these reports reach the watches.
+        CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", 900);
+        m_panel->resultPanel()->m_btnPlayAll->click(); // window 0; window 1 is active next
+        QVERIFY(panelfixture::tickChannel(m_panel, "D1001C01", false));
+        QVERIFY(panelfixture::tickChannel(m_panel, "D1002C01"));
+        panelfixture::searchToday(m_panel);
+        for (int r : {0, 1, 2})
+            panelfixture::tickRow(m_panel, r);
+        CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", 910);
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        CPlayWndInfo *mine = panelfixture::record(m_panel, 0);
+        CPlayWndInfo *other = panelfixture::record(m_panel, 1);
+        QCOMPARE(mine->m_nPlayHandle, 900);
+        QCOMPARE(other->m_nPlayHandle, 910);
+        QVERIFY(m_panel->filePlaybacks().contains(wnd(0)));
+        QVERIFY(m_panel->filePlaybacks().contains(wnd(1)));
+        mine->m_timeBegin = m_ranges[0].first;
+        mine->m_timeEnd = m_ranges[0].second;
+        other->m_timeBegin = others[otherRange].first;
+        other->m_timeEnd = others[otherRange].second;
+        const QDateTime at = m_ranges[0].first.addSecs(60 * percent / 100);
+        const QDateTime otherAt = others[otherRange].first.addSecs(6);
+        CorsettControl::clearCalls();
+        emit client->playProcess(0, at, wnd(0));
+        emit client->playProcess(1, otherAt, wnd(1));
+        CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", 950);
+        int moved = 0;
+        for (int n = 1; n <= 30 && moved == 0; ++n) {
+            emit client->playProcess(1, otherPlays ? otherAt.addSecs(n) : otherAt, wnd(1));
+            QVERIFY(opens().isEmpty()); // window 1 never moves on here
+            emit client->playProcess(0, steady ? at.addSecs(n / 2) : at, wnd(0));
+            if (!opens().isEmpty())
+                moved = n;
+        }
+        QCOMPARE(moved, movesAt);
+        if (movesAt) {
+            QCOMPARE(opens().size(), 1);
+            QCOMPARE(opens().first().args.value(4), iso(m_ranges[1].first));
+            QCOMPARE(mine->m_nPlayHandle, 950);
+            QCOMPARE(other->m_nPlayHandle, 910);
+        } else {
+            QCOMPARE(mine->m_nPlayHandle, 900);
+            QCOMPARE(m_panel->stallState(wnd(0)), 0);
+            QCOMPARE(m_panel->stallState(wnd(1)), 99999);
+            // The scripted handle is not used: take it out of the way.
+            const int32_t t[6] = {2026, 1, 1, 0, 0, 0};
+            QCOMPARE(client->connectPlaybackByTime(wnd(3), "D1001C01", 0, 0, t, t), 950);
+        }
+        // The stand-in never ran these handles: they leave the registry by hand.
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        for (CPlayWndInfo *info : {mine, other})
+            for (int h : registry->playbackHandlesOf(info))
+                registry->removePlaybackMap(h);
     }
 
     // A file playback that stands still is moved on to the next ticked file by the watch, as the
@@ -684,7 +764,7 @@ private slots:
         QCOMPARE(info->m_nPlayHandle, handle);
         QCOMPARE(info->m_timeBegin, m_ranges[0].first);
         QCOMPARE(info->m_nState, state);
-        QCOMPARE(m_panel->stallState(), 0);
+        QCOMPARE(m_panel->stallState(wnd(0)), 0);
 
         // Played on and standing still, it moves to the next range at the 21st unchanged report.
         bar->playButton()->click();

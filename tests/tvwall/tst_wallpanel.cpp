@@ -1290,9 +1290,93 @@ private slots:
         QVERIFY(!panel.hasUnsavedScheme());
     }
 
+    // Another workstation stores the schemes after this page read them; this page's Save puts
+    // its edit (the wall decoder placed in "Control room") onto what the server holds now. A
+    // scheme both changed is asked about: Yes keeps this page's, No the other's, Cancel sends
+    // nothing and the edit stays.
+    void saveKeepsAnotherWorkstationsSchemes_data()
+    {
+        QTest::addColumn<QByteArray>("from"); // the other workstation's change, in the server's text
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<int>("answer");      // to the question; 0: none asked
+        QTest::addColumn<QByteArrayList>("stored");
+        QTest::addColumn<QByteArrayList>("gone");
+        QTest::addColumn<QString>("shown");   // the scheme the bar shows afterwards
+        const QByteArray room = "<PROGRAM id=\"1\" name=\"Control room\"";
+        const QByteArray hall = "<PROGRAM id=\"1\" name=\"Dispatch hall\"";
+        const QByteArray mine = "devID=\"W1\"";
+        QTest::newRow("another scheme added there")
+            << QByteArray("<GLOBAL index=\"2\"") << QByteArray("<PROGRAM id=\"2\" name=\"Theirs\" used=\"0\" />\n<GLOBAL index=\"3\"")
+            << 0 << QByteArrayList{"<PROGRAM id=\"2\" name=\"Theirs\"", "<GLOBAL index=\"3\"", room, mine, "devID=\"X9001\""}
+            << QByteArrayList{} << "Control room";
+        QTest::newRow("the same scheme renamed there, keep mine")
+            << room << hall << int(QMessageBox::Yes) << QByteArrayList{room, mine} << QByteArrayList{hall} << "Control room";
+        QTest::newRow("the same scheme renamed there, keep theirs")
+            << room << hall << int(QMessageBox::No) << QByteArrayList{hall} << QByteArrayList{room, mine} << "Dispatch hall";
+        QTest::newRow("the same scheme renamed there, cancel")
+            << room << hall << int(QMessageBox::Cancel) << QByteArrayList{hall} << QByteArrayList{room, mine} << "Control room";
+    }
+
+    void saveKeepsAnotherWorkstationsSchemes()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(int, answer);
+        QFETCH(QByteArrayList, stored);
+        QFETCH(QByteArrayList, gone);
+        QFETCH(QString, shown);
+        CClient::instance()->localSettings().MatrixMultiScheme = false;
+        CDecCofingPanel panel;
+        panel.resize(1000, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QCOMPARE(panel.currentProgram()->name, QStringLiteral("Control room"));
+        QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
+        QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 200)));
+
+        // The other workstation's store, after this page read the schemes.
+        QByteArray theirs = CorsettControl::document(6);
+        QVERIFY2(theirs.contains(from), theirs.constData());
+        theirs.replace(from, to);
+        QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+        m_promptAnswer = answer ? answer : int(QMessageBox::Ok);
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        QTest::mouseClick(panel.m_btnSave, Qt::LeftButton);
+
+        const QByteArray server = CorsettControl::document(6);
+        for (const QByteArray &part : stored)
+            QVERIFY2(server.contains(part), (part + "\nnot in\n" + server).constData());
+        for (const QByteArray &part : gone)
+            QVERIFY2(!server.contains(part), (part + "\nin\n" + server).constData());
+        const QList<ModalRequest> asked = ModalSeam::requests();
+        QVERIFY(!asked.isEmpty());
+        if (answer == 0) {
+            QCOMPARE(requestTexts(), QStringList{"Tip.Upload successfully!"});
+        } else {
+            QCOMPARE(asked.first().icon, QMessageBox::Question);
+            QVERIFY2(asked.first().text.contains("PROGRAM 1"), qPrintable(asked.first().text));
+        }
+        if (answer == QMessageBox::Cancel) {
+            // Nothing sent; the edit stays, to be saved or let go.
+            QCOMPARE(server, theirs);
+            QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
+            QVERIFY(panel.isEditMode());
+            QVERIFY(panel.hasUnsavedScheme());
+            QVERIFY(panel.scene()->box(kWall));
+        } else {
+            QVERIFY(!panel.isEditMode());
+            // The bar and the scene show what went up.
+            QCOMPARE(panel.currentProgram()->name, shown);
+            QCOMPARE(panel.selectedButton()->data(), panel.currentProgram());
+            QCOMPARE(bool(panel.scene()->box(kWall)), server.contains("devID=\"W1\""));
+            QCOMPARE(panel.schemeButtons().size(), server.count("<PROGRAM "));
+        }
+    }
+
     // The schemes document is every operator's: another client saves a scheme while this page
     // stands open with nothing changed; a switch to another page sends nothing over it. A
-    // scheme chosen here still goes up at the switch.
+    // scheme chosen here still goes up at the switch, onto the other client's save.
     void pageSwitchKeepsOtherClientsSchemes_data()
     {
         QTest::addColumn<bool>("chooseHere");
@@ -1328,6 +1412,8 @@ private slots:
         QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).size(), chooseHere ? 1 : 0);
         if (!chooseHere)
             QCOMPARE(CorsettControl::document(6), theirs);
+        // The choice here goes onto the other client's save.
+        QVERIFY(CorsettControl::document(6).contains("<PROGRAM id=\"7\" name=\"Theirs\""));
     }
 
     void deviceMenu_data()
