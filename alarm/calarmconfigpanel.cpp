@@ -646,6 +646,15 @@ void CAlarmConfigPanel::onOrganisationChanged()
     showDeviceSettings(QString());
 }
 
+// The shown device's rows take the documents' values anew: that is no edit of the operator's.
+void CAlarmConfigPanel::refreshShownDevice()
+{
+    m_bLoadingDefined = true;
+    ui.m_definedTable->refreshDevice(
+        m_sCurDeviceId, CClient::instance()->alarmEnable()->FindDevice(m_sCurDeviceId.toLocal8Bit().constData()));
+    m_bLoadingDefined = false;
+}
+
 void CAlarmConfigPanel::showDeviceSettings(const QString &deviceId)
 {
     m_bLoadingDefined = true;
@@ -1239,11 +1248,7 @@ void CAlarmConfigPanel::reload(bool tellAgain)
     CClient::instance()->loadAlarmConfigs(tellAgain);
     loadGlobalSettings();
     updateMusicPath();
-    // The rows take the server's values: that is no edit of the operator's.
-    m_bLoadingDefined = true;
-    ui.m_definedTable->refreshDevice(
-        m_sCurDeviceId, CClient::instance()->alarmEnable()->FindDevice(m_sCurDeviceId.toLocal8Bit().constData()));
-    m_bLoadingDefined = false;
+    refreshShownDevice();
 }
 
 void CAlarmConfigPanel::onUpdateCfg()
@@ -1253,10 +1258,7 @@ void CAlarmConfigPanel::onUpdateCfg()
     // linkage editor take the new copies, which are no edit of the operator's.
     if (!isArming())
         loadGlobalSettings();
-    m_bLoadingDefined = true;
-    ui.m_definedTable->refreshDevice(
-        m_sCurDeviceId, CClient::instance()->alarmEnable()->FindDevice(m_sCurDeviceId.toLocal8Bit().constData()));
-    m_bLoadingDefined = false;
+    refreshShownDevice();
     updateNotReadNotice();
 }
 
@@ -1266,10 +1268,7 @@ void CAlarmConfigPanel::onDocumentsMerged()
     // as they went up, its records anew. Documents still to go up stay marked.
     if (!isArming())
         showGlobalSettings();
-    m_bLoadingDefined = true;
-    ui.m_definedTable->refreshDevice(
-        m_sCurDeviceId, CClient::instance()->alarmEnable()->FindDevice(m_sCurDeviceId.toLocal8Bit().constData()));
-    m_bLoadingDefined = false;
+    refreshShownDevice();
 }
 
 void CAlarmConfigPanel::updateNotReadNotice()

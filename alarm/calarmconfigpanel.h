@@ -171,6 +171,7 @@ public slots:
     void onRefresh();
     void onUpdateCfg();
     void onDocumentsMerged();
+    void refreshShownDevice();
     void updateMusicPath();
 
     // The form's second linkage list: hidden for good, so its controls change nothing.
