@@ -140,5 +140,6 @@ private:
     QList<QAction *> m_fluencyActions;
     void *m_menuWnd = nullptr;
     bool m_mapMode = false;
+    QMetaObject::Connection m_sideBarLink;
     bool m_compact = false;
 };
