@@ -112,7 +112,7 @@ CDisplayBox::CDisplayBox(QWidget *parent, bool mapMode)
     connect(m_grid, SIGNAL(sig_OnRightMouseClick(void*)), this, SLOT(onRightClicked(void*)));
     connect(m_grid, SIGNAL(sig_activeWnd(void*)), this, SLOT(onActiveWnd(void*)));
     if (SideBar *bar = SideBar::instance())
-        connect(bar, &SideBar::anchorChanged, this, &CDisplayBox::onSideBarAnchor);
+        m_sideBarLink = connect(bar, &SideBar::anchorChanged, this, &CDisplayBox::onSideBarAnchor);
     connect(m_grid, SIGNAL(wndClosed(void*)), this, SLOT(onWndClosed(void*)));
     connect(m_grid, SIGNAL(sig_SelectRegion(void*,QPoint,QPoint,int,int)), this,
             SLOT(onLocalRange(void*,QPoint,QPoint,int,int)));
@@ -141,6 +141,8 @@ CDisplayBox::CDisplayBox(QWidget *parent, bool mapMode)
 
 CDisplayBox::~CDisplayBox()
 {
+    // The windows going with the box below move the bar off them: the box is no longer one by then.
+    disconnect(m_sideBarLink);
     if (CPTZExtendPanel::current() == m_ptzPanel)
         CPTZExtendPanel::setCurrent(nullptr);
     // In compact mode the grid and the tool bar are windows of their own.

@@ -143,5 +143,6 @@ private:
     // The stream of each window whose settings were given back (window handle to play handle).
     QHash<void *, int> m_restoredStreams;
     bool m_mapMode = false;
+    QMetaObject::Connection m_sideBarLink;
     bool m_compact = false;
 };

@@ -200,7 +200,7 @@ private slots:
             return;
         }
         QVERIFY(!ModalSeam::requests().isEmpty());
-        const ModalRequest &question = ModalSeam::requests().first();
+        const ModalRequest question = ModalSeam::requests().first();
         QCOMPARE(question.text, asked);
         QCOMPARE(question.buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
         QCOMPARE(question.parent.data(), static_cast<QWidget *>(&dialog));

@@ -5,6 +5,7 @@
 #include "cclient.h"
 #include "cdeccofingpanel.h"
 #include "cdecoderdisplaybox.h"
+#include "cdevicemanager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cloadingwidget.h"

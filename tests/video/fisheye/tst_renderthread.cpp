@@ -14,6 +14,10 @@ namespace {
 
 const int CmdRectsCode = COpenGLThread::CmdRects;
 
+// A wait for the render thread's work: it ends as soon as the work is done, and leaves room for
+// a loaded machine or the thread checker's build (the renderer's start alone took over 5 s there).
+const int kRenderWorkMs = 30000;
+
 QByteArray lensRecord(int lensType, QVector<int> params = {0, 0, 0, 0, 0})
 {
     QByteArray r(24, '\0');
@@ -90,8 +94,8 @@ class TestRenderThread : public QObject
         clienttest::QueuedSignalSpy reported(t, &COpenGLThread::setVRFishType);
         const QByteArray lens = lensRecord(lensType, {256, 250, 240, 180, -15});
         t->inputInfoFrame(5, 0, 4, lens.constData(), lens.size());
-        QTRY_VERIFY(t->hasRenderer());
-        QTRY_COMPARE(reported.count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(t->hasRenderer(), kRenderWorkMs);
+        QTRY_COMPARE_WITH_TIMEOUT(reported.count(), 1, kRenderWorkMs);
     }
 
 private slots:
@@ -128,7 +132,7 @@ private slots:
         const QByteArray lens = lensRecord(lensType, {256, 250, 240, 180, -15});
         t->inputInfoFrame(5, 0, 4, lens.constData(), lens.size());
         QVERIFY(t->isRunning());
-        QTRY_COMPARE(fish.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(fish.count(), 1, kRenderWorkMs);
         QCOMPARE(fish.first(), (QVariantList{lensType, 0, 0}));
         QCOMPARE(t->commandTrace(), (QList<int>{6, 0, 1, 4}));
         QCOMPARE(callsOf("Lumavik_SetAttribute"), QStringList{"PLATFORM,Windows"});
@@ -146,7 +150,7 @@ private slots:
         }
         // a second lens record only applies the lens again
         t->inputInfoFrame(5, 0, 4, lens.constData(), lens.size());
-        QTRY_COMPARE(fish.count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(fish.count(), 2, kRenderWorkMs);
         QCOMPARE(t->commandTrace(), (QList<int>{6, 0, 1, 4, 4}));
         QCOMPARE(LumavikControl::calls("Lumavik_Create").size(), size_t(1));
     }
@@ -178,7 +182,8 @@ private slots:
         startRunning();
         const QByteArray rects = rectRecord(1, {{1, 2, 3, 4}});
         t->inputInfoFrame(5, 0, 8, rects.constData(), rects.size());
-        QTRY_COMPARE(callsOf("Lumavik_DisplayRect"), QStringList{"1,2,3,4,8192,8192"});
+        QTRY_COMPARE_WITH_TIMEOUT(callsOf("Lumavik_DisplayRect"), QStringList{"1,2,3,4,8192,8192"},
+                                  kRenderWorkMs);
         const QByteArray off = lensRecord(0);
         t->inputInfoFrame(5, 0, 4, off.constData(), off.size());
         QVERIFY(!t->isRunning());
@@ -226,7 +231,7 @@ private slots:
             LumavikControl::scriptResult(refused.toStdString(), -3);
             t->inputInfoFrame(5, 0, 4, lens.constData(), lens.size());
             QVERIFY(t->isRunning());
-            QTRY_COMPARE(functions(), called);
+            QTRY_COMPARE_WITH_TIMEOUT(functions(), called, kRenderWorkMs);
             // A frame, then a command the thread records: once it is recorded, the frame has had
             // its turn.
             const unsigned char frame[6] = {};
@@ -234,7 +239,7 @@ private slots:
             const int marks = t->commandTrace().count(CmdRectsCode);
             const QByteArray rects = rectRecord(0, {});
             t->inputInfoFrame(5, 0, 8, rects.constData(), rects.size());
-            QTRY_VERIFY(t->commandTrace().count(CmdRectsCode) > marks);
+            QTRY_VERIFY_WITH_TIMEOUT(t->commandTrace().count(CmdRectsCode) > marks, kRenderWorkMs);
             QVERIFY(!t->hasRenderer());
             QCOMPARE(LumavikControl::liveRenderers(), 0);
             QCOMPARE(functions(), called);
@@ -242,7 +247,7 @@ private slots:
         notice->setText(QString());
         refusedStart();
         QVERIFY(LumavikControl::calls("Lumavik_Drawself").empty());
-        QTRY_COMPARE(notice->text(), told);
+        QTRY_COMPARE_WITH_TIMEOUT(notice->text(), told, kRenderWorkMs);
         // Refused again: not told again.
         t->inputInfoFrame(5, 0, 4, off.constData(), off.size());
         QVERIFY(!t->isRunning());
@@ -257,7 +262,7 @@ private slots:
         startRunning();
         t->inputInfoFrame(5, 0, 4, off.constData(), off.size());
         refusedStart();
-        QTRY_COMPARE(notice->text(), told);
+        QTRY_COMPARE_WITH_TIMEOUT(notice->text(), told, kRenderWorkMs);
     }
 
     void rectangleRecords_data()
@@ -286,21 +291,21 @@ private slots:
         t->inputInfoFrame(5, 0, 8, rects.constData(), size);
         startRunning();
         if (size >= 64) {
-            QTRY_COMPARE(t->commandTrace(), (QList<int>{6, 0, 1, 4, 5}));
+            QTRY_COMPARE_WITH_TIMEOUT(t->commandTrace(), (QList<int>{6, 0, 1, 4, 5}), kRenderWorkMs);
         } else {
             QTest::qWait(50);
             QCOMPARE(t->commandTrace(), (QList<int>{6, 0, 1, 4}));
         }
         // the trace takes the command before the thread has called the library
-        QTRY_COMPARE(callsOf("Lumavik_DisplayRect"), applied);
+        QTRY_COMPARE_WITH_TIMEOUT(callsOf("Lumavik_DisplayRect"), applied, kRenderWorkMs);
         // a record that arrives while running is applied at once
         LumavikControl::clearCalls();
         t->inputInfoFrame(5, 0, 8, rects.constData(), size);
         if (size >= 64)
-            QTRY_COMPARE(t->commandTrace().count(5), 2);
+            QTRY_COMPARE_WITH_TIMEOUT(t->commandTrace().count(5), 2, kRenderWorkMs);
         else
             QTest::qWait(50);
-        QTRY_COMPARE(callsOf("Lumavik_DisplayRect"), applied);
+        QTRY_COMPARE_WITH_TIMEOUT(callsOf("Lumavik_DisplayRect"), applied, kRenderWorkMs);
     }
 
     void mouseEvents_data()
@@ -345,7 +350,7 @@ private slots:
         };
         if (calls.isEmpty())
             QTest::qWait(50);
-        QTRY_COMPARE(touch(), calls);
+        QTRY_COMPARE_WITH_TIMEOUT(touch(), calls, kRenderWorkMs);
     }
 
     void mountAndShapeChoices()
@@ -354,13 +359,13 @@ private slots:
         LumavikControl::clearCalls();
         t->onSetVRMountAndShapeType(1, 5);
         t->onSetVRMountAndShapeType(4, 3);
-        QTRY_COMPARE(callsOf("Lumavik_SetShape"), (QStringList{"5", "3"}));
+        QTRY_COMPARE_WITH_TIMEOUT(callsOf("Lumavik_SetShape"), (QStringList{"5", "3"}), kRenderWorkMs);
         QCOMPARE(callsOf("Lumavik_SetCameraMount"), QStringList{"1"});
         // the next lens record reports what the renderer now holds
         clienttest::QueuedSignalSpy fish(t, &COpenGLThread::setVRFishType);
         const QByteArray lens = lensRecord(2);
         t->inputInfoFrame(5, 0, 4, lens.constData(), lens.size());
-        QTRY_COMPARE(fish.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(fish.count(), 1, kRenderWorkMs);
         QCOMPARE(fish.first(), (QVariantList{2, 1, 3}));
     }
 
@@ -378,14 +383,15 @@ private slots:
         memset(frame.data() + luma + chroma, 240, chroma);
         t->inputFrame(5, reinterpret_cast<const uchar *>(frame.constData()), frame.size(), side, side);
         frame.fill(char(0));
-        QTRY_COMPARE(callsOf("Lumavik_SetYUV420PTexture"), QStringList{"393216,512,512"});
+        QTRY_COMPARE_WITH_TIMEOUT(callsOf("Lumavik_SetYUV420PTexture"), QStringList{"393216,512,512"},
+                                  kRenderWorkMs);
         QCOMPARE(LumavikControl::calls("Lumavik_SetYUV420PTexture").front().result, 0);
         // the window shows the dewarped picture: red inside the circle of the default shape,
         // black outside it
         const auto pixel = [this](int x, int y) {
             return QGuiApplication::primaryScreen()->grabWindow(w->inner->winId()).toImage().pixel(x, y);
         };
-        QTRY_VERIFY_WITH_TIMEOUT(qRed(pixel(200, 150)) > 200 && qGreen(pixel(200, 150)) < 60, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(qRed(pixel(200, 150)) > 200 && qGreen(pixel(200, 150)) < 60, kRenderWorkMs);
         QCOMPARE(pixel(5, 5) & 0xffffffu, 0u);
         QCOMPARE(t->framesIn(), 2);
     }
@@ -395,7 +401,7 @@ private slots:
         startRunning();
         w->top.resize(320, 200);
         w->inner->setGeometry(0, 0, 320, 200);
-        QTRY_VERIFY(callsOf("Lumavik_Init").contains("320,200"));
+        QTRY_VERIFY_WITH_TIMEOUT(callsOf("Lumavik_Init").contains("320,200"), kRenderWorkMs);
     }
 
     void stopsWithoutARenderer()
@@ -407,7 +413,7 @@ private slots:
         const QByteArray lens = lensRecord(2);
         t->inputInfoFrame(5, 0, 4, lens.constData(), lens.size());
         QVERIFY(t->isRunning());
-        QTRY_VERIFY(t->commandTrace().contains(4));
+        QTRY_VERIFY_WITH_TIMEOUT(t->commandTrace().contains(4), kRenderWorkMs);
         QVERIFY(!t->hasRenderer());
         QVERIFY(LumavikControl::calls("Lumavik_Create").empty());
         t->stopRender(5);
