@@ -654,8 +654,30 @@ int CClient::saveDecoderPreProgram(int)
         qCWarning(lcCore) << "pre-programs not read again before the upload:" << fetched;
         return PreProgramNotRead;
     }
+    QByteArray theirText = printWhole(theirs);
+    if (!m_basePreProgramText.isEmpty() && theirText != m_basePreProgramText) {
+        // Both counters may have given one id since the read: a scheme added here under an id the
+        // server's copy gives another scheme moves to an id neither holds, and the counters agree.
+        CXmlDecoderPreProgramManager base;
+        if (base.Parse(m_basePreProgramText.constData()) == 0) {
+            int32_t next = std::max(m_preProgramManager.NextId(), theirs.NextId());
+            for (const DecoderPreProgram *program : m_preProgramManager.Programs()) {
+                if (base.FindById(program->id) || !theirs.FindById(program->id))
+                    continue;
+                while (theirs.FindById(next) || m_preProgramManager.FindById(next))
+                    ++next;
+                qCInfo(lcCore) << "pre-program" << program->id << "added here moves to" << next;
+                m_preProgramManager.Renumber(program->id, next);
+                ++next;
+            }
+            next = std::max(next, std::max(m_preProgramManager.NextId(), theirs.NextId()));
+            m_preProgramManager.RaiseNextId(next);
+            theirs.RaiseNextId(next);
+            theirText = printWhole(theirs);
+        }
+    }
     std::string mergedText;
-    const int merged = mergeTextsOntoServer(m_basePreProgramText, printWhole(m_preProgramManager), printWhole(theirs),
+    const int merged = mergeTextsOntoServer(m_basePreProgramText, printWhole(m_preProgramManager), theirText,
                                             {"id"}, CInitLanguage::text(LANGKEY("Document.TV wall schemes")),
                                             &mergedText);
     if (merged == 1)

@@ -215,7 +215,9 @@ void CGlobalRegistry::bindLiveHandle(int handle, const QString &channelId, CPlay
 {
     if (!info)
         return;
+    static quint64 binds = 0;
     info->m_nPlayHandle = handle;
+    info->m_nLiveBind = ++binds;
     info->m_strChannelId = channelId;
     info->m_nPlayKind = 1;
     m_liveHandleWnds.insert(handle, info);

@@ -141,6 +141,7 @@ void CPlayWndInfo::clear()
     m_strChannelId.clear();
     m_pChannelLive = nullptr;
     m_nPlayHandle = 0;
+    m_nLiveBind = 0;
     m_nShowMode = 0;
     setLocalRange(false);
     m_bRecording = false;
@@ -215,6 +216,7 @@ void CPlayWndInfo::copyFrom(const CPlayWndInfo &other)
     m_strChannelId = other.m_strChannelId;
     m_pChannelLive = other.m_pChannelLive;
     m_nPlayHandle = other.m_nPlayHandle;
+    m_nLiveBind = other.m_nLiveBind;
     m_bRecording = other.m_bRecording;
     pbs.assign(other.pbs);
     m_nOpenTime = other.m_nOpenTime;

@@ -164,6 +164,9 @@ public:
     QString m_strChannelId;
     ChannelVideoAdjust *m_pChannelLive = nullptr;
     int m_nPlayHandle = 0;
+    // One number per live stream bound to the window in this run: the SDK may give a closed
+    // stream's handle again to a new one.
+    quint64 m_nLiveBind = 0;
     int m_nShowMode = 0;
     QList<WndVideoRecord> m_listSameChannel;
     bool m_bLocalRange = false; // changed through setLocalRange, which the surface follows

@@ -289,6 +289,26 @@ bool CXmlDecoderPreProgramManager::GiveBack(DecoderPreProgram *program)
     return true;
 }
 
+bool CXmlDecoderPreProgramManager::Renumber(int32_t id, int32_t newId)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_programs.contains(id) || m_programs.contains(newId))
+        return false;
+    DecoderPreProgram *program = m_programs.take(id);
+    program->id = newId;
+    m_programs.insert(newId, program);
+    if (newId >= m_nextId && newId < INT32_MAX)
+        m_nextId = newId + 1;
+    return true;
+}
+
+void CXmlDecoderPreProgramManager::RaiseNextId(int32_t atLeast)
+{
+    QMutexLocker lock(&m_mutex);
+    if (atLeast > m_nextId)
+        m_nextId = atLeast;
+}
+
 bool CXmlDecoderPreProgramManager::HasName(const QString &name)
 {
     QMutexLocker lock(&m_mutex);

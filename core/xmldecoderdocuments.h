@@ -93,6 +93,11 @@ public:
     // it, or gives it back under its id.
     DecoderPreProgram *Take(int32_t id);
     bool GiveBack(DecoderPreProgram *program);
+    // The program of id moves to newId (false when none has id or another has newId); the
+    // counter goes past it.
+    bool Renumber(int32_t id, int32_t newId);
+    // The next id given is at least atLeast.
+    void RaiseNextId(int32_t atLeast);
     bool HasName(const QString &name);
     DecoderPreProgram *FindByName(const QString &name);
     DecoderPreProgram *FindById(int32_t id);

@@ -312,11 +312,12 @@ void CDisplayBox::onVideoOpened(QString channelId, void *hWnd)
     if (!rec || !m_grid->GetVideoWidget(hWnd))
         return;
     // The facade tells an open when the stream is bound and again when the SDK reports it
-    // playing: a stream gets the window's settings back once.
-    if (rec->m_nPlayHandle != 0) {
-        if (m_restoredStreams.value(hWnd) == rec->m_nPlayHandle)
+    // playing: a stream gets the window's settings back once. Streams are told apart by their
+    // bind, not by the handle, which the SDK may give again.
+    if (rec->m_nPlayHandle != 0 && rec->m_nLiveBind != 0) {
+        if (m_restoredStreams.value(hWnd) == rec->m_nLiveBind)
             return;
-        m_restoredStreams.insert(hWnd, rec->m_nPlayHandle);
+        m_restoredStreams.insert(hWnd, rec->m_nLiveBind);
     }
     m_grid->SetVRChannel(hWnd, channelId);
     CClient *client = CClient::instance();

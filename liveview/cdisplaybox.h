@@ -140,8 +140,8 @@ private:
     QActionGroup *m_fluencyGroup = nullptr;
     QList<QAction *> m_fluencyActions;
     void *m_menuWnd = nullptr;
-    // The stream of each window whose settings were given back (window handle to play handle).
-    QHash<void *, int> m_restoredStreams;
+    // The stream of each window whose settings were given back (window to its stream's bind).
+    QHash<void *, quint64> m_restoredStreams;
     bool m_mapMode = false;
     QMetaObject::Connection m_sideBarLink;
     bool m_compact = false;

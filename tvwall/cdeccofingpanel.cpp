@@ -554,9 +554,10 @@ int CDecCofingPanel::onSavePreProgram(bool bHandle)
     m_unsaved = false;
     m_scene->setEditable(false);
 
-    saveSchemeFile(m_current);
     const int result = CClient::instance()->saveDecoderPreProgram();
     qCDebug(lcTvWall) << "pre-programs uploaded" << result;
+    // After the upload: a scheme added here may have gone up under another id.
+    saveSchemeFile(m_current);
     if (result >= 0)
         m_sentPrograms = programsText();
     if (result == CClient::PreProgramHeldBack)

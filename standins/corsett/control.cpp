@@ -12,6 +12,11 @@ void reset()
     Engine::instance().reset();
 }
 
+void setNextStreamHandle(int handle)
+{
+    Engine::instance().setNextHandle(handle);
+}
+
 void restart()
 {
     Engine::instance().reset(true);

@@ -131,6 +131,13 @@ public:
     // Back to the demo data as shipped, the uploaded documents unread; `restart` reads them
     // back, as a new start of the program does (unless CORSETT_DEMO_RESET is 1).
     void reset(bool restart = false);
+    // The handle the next stream opened gets.
+    void setNextHandle(int handle)
+    {
+        QMutexLocker lock(&mutex);
+        if (handle > 0)
+            m_nextHandle = handle;
+    }
 
     // Uploaded server documents and changed passwords, kept in the user's data folder
     // (documentstore.cpp).

@@ -1816,6 +1816,34 @@ private slots:
         QCOMPARE(CDeviceManager::getChannel(QStringLiteral("D1002C01"))->videoAdjust()->brightness, 44);
     }
 
+    // The server link drops and comes back, and the SDK gives the van's stream its handle of
+    // before: the new stream is another one, and the van gets its own picture settings back.
+    void reusedHandleGetsTheWindowsColoursBack()
+    {
+        CColorControlWidget *panel = SideBar::colorPanel();
+        QVERIFY(panel);
+        void *van = play(1, "D1002C01");
+        panel->setColorValue(44, 64, 34, 64);
+        QTest::mouseClick(panel->m_btnSetDefalut, Qt::LeftButton);
+        QVERIFY(rec(van)->m_bColorSet);
+        const auto forget = qScopeGuard([this, van] { rec(van)->setColor(64, 64, 64, 64); });
+        const int before = rec(van)->m_nPlayHandle;
+        QVERIFY(before > 0);
+        QSignalSpy status(CClient::instance(), &CClient::cmsServerStatus);
+        CorsettControl::setServerLink(false);
+        QTRY_COMPARE(status.size(), 1);
+        QTRY_COMPARE(rec(van)->m_nPlayHandle, 0);
+        CorsettControl::setNextStreamHandle(before);
+        CorsettControl::clearCalls();
+        CorsettControl::setServerLink(true);
+        QTRY_COMPARE(status.size(), 2);
+        QTRY_VERIFY(rec(van)->m_nPlayHandle > 0 && LiveFixture::framesFlowIn(van));
+        QCOMPARE(rec(van)->m_nPlayHandle, before);
+        QTRY_VERIFY(!CorsettControl::calls(QStringLiteral("P_Client_SetVideoColor")).isEmpty());
+        for (const CorsettControl::Call &c : CorsettControl::calls(QStringLiteral("P_Client_SetVideoColor")))
+            QCOMPARE(c.args.join(' '), QStringLiteral("0x%1 44 64 34 64").arg(quintptr(van), 0, 16));
+    }
+
     // The preset and cruise lists stand for the side bar's window. The map's box keeps an
     // active window of its own, whose camera comes back from its device's absence: the lists
     // stay those of the bar's camera, and "Start cruise" starts that camera's cruise.

@@ -1375,6 +1375,53 @@ private slots:
         }
     }
 
+    // This page makes a scheme and, before its Save, another workstation stores one of its own:
+    // both counters gave the same id. Both schemes are stored, nothing is asked, and the bar and
+    // the scheme file go by the id this page's scheme went up under.
+    void saveKeepsSchemeAddedThereUnderTheSameId()
+    {
+        CDecCofingPanel panel;
+        panel.resize(1000, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.m_btnNew->click();
+        DecoderPreProgram *program = panel.currentProgram();
+        QVERIFY(program);
+        const QString name = program->name;
+        QCOMPARE(program->id, 2);
+        QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 200)));
+
+        QByteArray theirs = CorsettControl::document(6);
+        QVERIFY2(theirs.contains("<GLOBAL index=\"2\""), theirs.constData());
+        theirs.replace("<GLOBAL index=\"2\"",
+                       "<PROGRAM id=\"2\" name=\"Theirs\" used=\"0\">\n<WND devID=\"X9001\" left=\"0\" top=\"0\" "
+                       "right=\"10\" bottom=\"10\" />\n</PROGRAM>\n<GLOBAL index=\"3\"");
+        QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+        ModalSeam::clearRequests();
+        QTest::mouseClick(panel.m_btnSave, Qt::LeftButton);
+
+        const QByteArray server = CorsettControl::document(6);
+        QVERIFY2(server.contains("<PROGRAM id=\"2\" name=\"Theirs\""), server.constData());
+        QVERIFY2(server.contains("devID=\"X9001\""), server.constData());
+        const QByteArray mine = "<PROGRAM id=\"3\" name=\"" + name.toUtf8() + '"';
+        QVERIFY2(server.contains(mine), server.constData());
+        QVERIFY2(server.contains("<GLOBAL index=\"4\""), server.constData());
+        QCOMPARE(server.count("devID=\"W1\""), 1);
+        QCOMPARE(requestTexts(), QStringList{"Tip.Upload successfully!"});
+        QCOMPARE(panel.schemeButtons().size(), 3);
+        QVERIFY(panel.currentProgram());
+        QCOMPARE(panel.currentProgram()->id, 3);
+        QCOMPARE(panel.currentProgram()->name, name);
+        QVERIFY(panel.scene()->box(kWall));
+        // The wall's entry in the scheme file is the scheme's of this page, not the other's.
+        TiXmlDocument doc;
+        QVERIFY(doc.LoadFile(QFile::encodeName(schemeFile()).constData()));
+        QStringList ids;
+        for (const TiXmlElement *e = doc.RootElement()->FirstChildElement("Scheme"); e; e = e->NextSiblingElement("Scheme"))
+            ids << QString::fromUtf8(e->Attribute("ID"));
+        QCOMPARE(ids, QStringList{"3"});
+    }
+
     // The schemes document is every operator's: another client saves a scheme while this page
     // stands open with nothing changed; a switch to another page sends nothing over it. A
     // scheme chosen here still goes up at the switch, onto the other client's save.

@@ -53,6 +53,9 @@ CORSETT_API void restart();
 CORSETT_API QString demoDir();
 CORSETT_API void setDemoDir(const QString &dir);
 
+// The next stream opened gets this handle, as an SDK that gives a closed stream's handle again.
+CORSETT_API void setNextStreamHandle(int handle);
+
 // The next call of the function returns the result instead of doing its work.
 CORSETT_API void scriptResult(const QString &function, int result);
 
