@@ -274,6 +274,20 @@ bool CXmlDecoderPreProgramManager::Remove(int32_t id)
     return true;
 }
 
+bool CXmlDecoderPreProgramManager::RemoveNew(int32_t id)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_programs.find(id);
+    if (it == m_programs.end())
+        return false;
+    delete it.value();
+    m_programs.erase(it);
+    if (id < INT32_MAX && m_nextId == id + 1)
+        m_nextId = id;
+    Save();
+    return true;
+}
+
 DecoderPreProgram *CXmlDecoderPreProgramManager::Take(int32_t id)
 {
     QMutexLocker lock(&m_mutex);

@@ -89,6 +89,9 @@ public:
     DecoderPreProgram *Add(const QString &name);
     // Deletes the program and saves the file.
     bool Remove(int32_t id);
+    // As Remove, for a program Add gave that was never sent anywhere: its id is given back when
+    // it was the last one taken, so the counter reads as before the Add.
+    bool RemoveNew(int32_t id);
     // Takes the program out without deleting it (null when none has the id): the caller deletes
     // it, or gives it back under its id.
     DecoderPreProgram *Take(int32_t id);

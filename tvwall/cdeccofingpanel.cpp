@@ -625,7 +625,7 @@ void CDecCofingPanel::discardSchemeEdits()
     if (m_unsaved) {
         // Never saved: the new scheme goes, and the scheme current before it is shown again.
         m_scene->clear();
-        m_programs->Remove(m_current->id);
+        m_programs->RemoveNew(m_current->id);
         m_current = nullptr;
         dropSelectedButton();
         DecoderPreProgram *before = m_programs->Programs().contains(m_beforeNew) ? m_beforeNew : nullptr;

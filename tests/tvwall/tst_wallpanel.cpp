@@ -1612,6 +1612,12 @@ private slots:
             QCOMPARE(panel->currentProgram()->id, firstId);
             QVERIFY(panel->currentProgram()->used);
             QCOMPARE(CClient::instance()->preProgramManager()->Programs().size(), 1);
+            // The new scheme let go took its id back: the page, left again, has nothing to send.
+            CorsettControl::clearCalls();
+            pages->setCurrentIndex(0);
+            pages->setCurrentIndex(1);
+            QCoreApplication::processEvents();
+            QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
             return;
         }
         DecoderPreProgram *first = CClient::instance()->preProgramManager()->FindById(firstId);
