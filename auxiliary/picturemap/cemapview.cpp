@@ -118,7 +118,13 @@ int CEMapView::setMapScene(TiXmlElement *nodeInfo, bool bNew, bool bset)
     connect(scene, qOverload<void *>(&CMapScene::itemDoubleClicked), this, qOverload<void *>(&CEMapView::itemDoubleClicked));
     connect(scene, qOverload<QString>(&CMapScene::itemRClicked), this, qOverload<QString>(&CEMapView::itemRClicked));
     connect(scene, qOverload<void *>(&CMapScene::itemRClicked), this, qOverload<void *>(&CEMapView::itemRClicked));
-    connect(scene, &CMapScene::updateItems, m_thumbnail, &CThumbnail::updateItems);
+    // The one overview stands for the map shown: another map's changes and picture wait until
+    // that map is shown.
+    connect(scene, &CMapScene::updateItems, this, [this, scene](QMap<QString, QGraphicsWidget *> &items) {
+        if (scene == m_currentScene)
+            m_thumbnail->updateItems(items);
+    });
+    connect(scene, &CMapScene::pictureChanged, this, [this, scene] { pictureArrived(scene); });
     connect(scene, &CMapScene::itemChanged, this, &CEMapView::mapChanged);
     return 0;
 }
@@ -148,6 +154,21 @@ void CEMapView::showMap(const QString &id)
     m_currentScene = scene;
     showOnThumbnail(scene->picture());
     m_thumbnail->setItems(scene->items());
+}
+
+void CEMapView::pictureArrived(CMapScene *scene)
+{
+    if (scene != m_currentScene)
+        return;
+    // Shown before its picture came: the map is centred now that it has a size.
+    const bool hadPicture = m_currentPicture && !m_currentPicture->isNull();
+    setCurrentPicture(scene);
+    if (!hadPicture)
+        m_center = QPoint(scene->picture().width() / 2, scene->picture().height() / 2);
+    moveCenter(m_center);
+    showOnThumbnail(scene->picture());
+    m_thumbnail->setItems(scene->items());
+    m_thumbnail->update();
 }
 
 void CEMapView::showOnThumbnail(const QPixmap &picture)

@@ -86,6 +86,8 @@ private:
     void showScene(CMapScene *scene, const QPointF &center);
     // The overview takes the shown map's picture with the view's rectangle on it.
     void showOnThumbnail(const QPixmap &picture);
+    // A picture that came for scene after it was made: the overview takes it if scene is shown.
+    void pictureArrived(CMapScene *scene);
     void setCurrentPicture(CMapScene *scene);
     double thumbnailScale() const;
 
