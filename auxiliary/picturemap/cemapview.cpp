@@ -88,6 +88,19 @@ void CEMapView::setMapSource(TiXmlElement *maps, TiXmlElement *images)
     m_pictureRootPath = root;
     for (TiXmlElement *map : MapDoc::maps(maps))
         setMapScene(map, false, false);
+    // Alarms still on (started before this document came, and not ended) blink on its maps.
+    for (const QString &id : qAsConst(m_alarmsOn)) {
+        for (CMapScene *scene : qAsConst(m_scenes)) {
+            auto *marker = qobject_cast<CMapLabelItem *>(scene->items().value(id));
+            if (!marker)
+                continue;
+            if (marker->blinkTimerId() == 0) {
+                marker->start();
+                ++scene->m_alarmCount;
+            }
+            break;
+        }
+    }
 }
 
 int CEMapView::setMapScene(TiXmlElement *nodeInfo, bool bNew, bool bset)
@@ -487,6 +500,13 @@ int CEMapView::on_emapAlarm(QString sId, int nType, int Status)
         return 0;
     }
     qCDebug(lcPictureMap) << "getAlarm:" << sId << "nStaus:" << Status;
+    // Kept whether or not a map shows the marker now: a document that comes later shows it blinking.
+    if (Status == 1) {
+        if (!m_alarmsOn.contains(sId))
+            m_alarmsOn.append(sId);
+    } else {
+        m_alarmsOn.removeAll(sId);
+    }
     CMapLabelItem *marker = m_currentScene ? qobject_cast<CMapLabelItem *>(m_currentScene->items().value(sId)) : nullptr;
     CMapScene *holder = marker ? m_currentScene : nullptr;
     // A start elsewhere takes the view only from a map that shows no alarm; an end is followed to

@@ -109,4 +109,6 @@ private:
     QUrl m_pictureRoot;
     QString m_pictureRootPath;
     QPixmap m_pictureCopy; // what m_currentPicture points to
+    // Sources whose alarm started and has not ended, in the order they started.
+    QStringList m_alarmsOn;
 };
