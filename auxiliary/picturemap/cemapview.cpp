@@ -19,6 +19,7 @@
 #include <QTime>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 CEMapView::CEMapView(QWidget *parent) : QGraphicsView(parent), m_editable(true)
@@ -500,13 +501,14 @@ int CEMapView::on_emapAlarm(QString sId, int nType, int Status)
         return 0;
     }
     qCDebug(lcPictureMap) << "getAlarm:" << sId << "nStaus:" << Status;
-    // Kept whether or not a map shows the marker now: a document that comes later shows it blinking.
-    if (Status == 1) {
+    if (Status != 1)
+        m_alarmsOn.removeAll(sId);
+    // An alarm that blinks, or whose marker no map holds yet, is kept: the maps of a document that
+    // comes later show it blinking.
+    const auto keep = [this, &sId] {
         if (!m_alarmsOn.contains(sId))
             m_alarmsOn.append(sId);
-    } else {
-        m_alarmsOn.removeAll(sId);
-    }
+    };
     CMapLabelItem *marker = m_currentScene ? qobject_cast<CMapLabelItem *>(m_currentScene->items().value(sId)) : nullptr;
     CMapScene *holder = marker ? m_currentScene : nullptr;
     // A start elsewhere takes the view only from a map that shows no alarm; an end is followed to
@@ -524,8 +526,12 @@ int CEMapView::on_emapAlarm(QString sId, int nType, int Status)
             }
         }
     }
-    if (!marker)
+    if (!marker) {
+        if (Status == 1 && std::none_of(m_scenes.cbegin(), m_scenes.cend(),
+                                         [&sId](CMapScene *scene) { return scene->items().contains(sId); }))
+            keep();
         return Status == 1 ? -1 : 0;
+    }
     qCDebug(lcPictureMap) << "find item";
     const QString now = QTime::currentTime().toString(QStringLiteral("mm:ss"));
     // The map's count is the number of its markers blinking: a repeated start or end of the
@@ -533,6 +539,7 @@ int CEMapView::on_emapAlarm(QString sId, int nType, int Status)
     const bool blinking = marker->blinkTimerId() != 0;
     if (Status == 1) {
         marker->start();
+        keep();
         qCDebug(lcPictureMap) << now << "Alarm accept";
         if (!blinking)
             ++holder->m_alarmCount;
