@@ -19,6 +19,7 @@
 #include <QTime>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 CEMapView::CEMapView(QWidget *parent) : QGraphicsView(parent), m_editable(true)
@@ -88,6 +89,19 @@ void CEMapView::setMapSource(TiXmlElement *maps, TiXmlElement *images)
     m_pictureRootPath = root;
     for (TiXmlElement *map : MapDoc::maps(maps))
         setMapScene(map, false, false);
+    // Alarms still on (started before this document came, and not ended) blink on its maps.
+    for (const QString &id : qAsConst(m_alarmsOn)) {
+        for (CMapScene *scene : qAsConst(m_scenes)) {
+            auto *marker = qobject_cast<CMapLabelItem *>(scene->items().value(id));
+            if (!marker)
+                continue;
+            if (marker->blinkTimerId() == 0) {
+                marker->start();
+                ++scene->m_alarmCount;
+            }
+            break;
+        }
+    }
 }
 
 int CEMapView::setMapScene(TiXmlElement *nodeInfo, bool bNew, bool bset)
@@ -118,7 +132,13 @@ int CEMapView::setMapScene(TiXmlElement *nodeInfo, bool bNew, bool bset)
     connect(scene, qOverload<void *>(&CMapScene::itemDoubleClicked), this, qOverload<void *>(&CEMapView::itemDoubleClicked));
     connect(scene, qOverload<QString>(&CMapScene::itemRClicked), this, qOverload<QString>(&CEMapView::itemRClicked));
     connect(scene, qOverload<void *>(&CMapScene::itemRClicked), this, qOverload<void *>(&CEMapView::itemRClicked));
-    connect(scene, &CMapScene::updateItems, m_thumbnail, &CThumbnail::updateItems);
+    // The one overview stands for the map shown: another map's changes and picture wait until
+    // that map is shown.
+    connect(scene, &CMapScene::updateItems, this, [this, scene](QMap<QString, QGraphicsWidget *> &items) {
+        if (scene == m_currentScene)
+            m_thumbnail->updateItems(items);
+    });
+    connect(scene, &CMapScene::pictureChanged, this, [this, scene] { pictureArrived(scene); });
     connect(scene, &CMapScene::itemChanged, this, &CEMapView::mapChanged);
     return 0;
 }
@@ -148,6 +168,21 @@ void CEMapView::showMap(const QString &id)
     m_currentScene = scene;
     showOnThumbnail(scene->picture());
     m_thumbnail->setItems(scene->items());
+}
+
+void CEMapView::pictureArrived(CMapScene *scene)
+{
+    if (scene != m_currentScene)
+        return;
+    // Shown before its picture came: the map is centred now that it has a size.
+    const bool hadPicture = m_currentPicture && !m_currentPicture->isNull();
+    setCurrentPicture(scene);
+    if (!hadPicture)
+        m_center = QPoint(scene->picture().width() / 2, scene->picture().height() / 2);
+    moveCenter(m_center);
+    showOnThumbnail(scene->picture());
+    m_thumbnail->setItems(scene->items());
+    m_thumbnail->update();
 }
 
 void CEMapView::showOnThumbnail(const QPixmap &picture)
@@ -466,6 +501,14 @@ int CEMapView::on_emapAlarm(QString sId, int nType, int Status)
         return 0;
     }
     qCDebug(lcPictureMap) << "getAlarm:" << sId << "nStaus:" << Status;
+    if (Status != 1)
+        m_alarmsOn.removeAll(sId);
+    // An alarm that blinks, or whose marker no map holds yet, is kept: the maps of a document that
+    // comes later show it blinking.
+    const auto keep = [this, &sId] {
+        if (!m_alarmsOn.contains(sId))
+            m_alarmsOn.append(sId);
+    };
     CMapLabelItem *marker = m_currentScene ? qobject_cast<CMapLabelItem *>(m_currentScene->items().value(sId)) : nullptr;
     CMapScene *holder = marker ? m_currentScene : nullptr;
     // A start elsewhere takes the view only from a map that shows no alarm; an end is followed to
@@ -483,8 +526,12 @@ int CEMapView::on_emapAlarm(QString sId, int nType, int Status)
             }
         }
     }
-    if (!marker)
+    if (!marker) {
+        if (Status == 1 && std::none_of(m_scenes.cbegin(), m_scenes.cend(),
+                                         [&sId](CMapScene *scene) { return scene->items().contains(sId); }))
+            keep();
         return Status == 1 ? -1 : 0;
+    }
     qCDebug(lcPictureMap) << "find item";
     const QString now = QTime::currentTime().toString(QStringLiteral("mm:ss"));
     // The map's count is the number of its markers blinking: a repeated start or end of the
@@ -492,6 +539,7 @@ int CEMapView::on_emapAlarm(QString sId, int nType, int Status)
     const bool blinking = marker->blinkTimerId() != 0;
     if (Status == 1) {
         marker->start();
+        keep();
         qCDebug(lcPictureMap) << now << "Alarm accept";
         if (!blinking)
             ++holder->m_alarmCount;

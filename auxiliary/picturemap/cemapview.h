@@ -86,6 +86,8 @@ private:
     void showScene(CMapScene *scene, const QPointF &center);
     // The overview takes the shown map's picture with the view's rectangle on it.
     void showOnThumbnail(const QPixmap &picture);
+    // A picture that came for scene after it was made: the overview takes it if scene is shown.
+    void pictureArrived(CMapScene *scene);
     void setCurrentPicture(CMapScene *scene);
     double thumbnailScale() const;
 
@@ -107,4 +109,6 @@ private:
     QUrl m_pictureRoot;
     QString m_pictureRootPath;
     QPixmap m_pictureCopy; // what m_currentPicture points to
+    // Sources whose alarm started and has not ended, in the order they started.
+    QStringList m_alarmsOn;
 };

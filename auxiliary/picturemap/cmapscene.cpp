@@ -123,6 +123,7 @@ void CMapScene::done(QString path)
     m_background = addPixmap(m_picture);
     m_background->setPos(0, 0);
     m_background->setZValue(-1);
+    emit pictureChanged();
 }
 
 void CMapScene::place(CMapLabelItem *marker, const QString &id, const QPointF &pos)

@@ -51,6 +51,8 @@ signals:
     void itemDoubleClicked(void *item);
     void itemChanged();
     void updateItems(QMap<QString, QGraphicsWidget *> &items);
+    // The picture came (or came again) after the scene was made.
+    void pictureChanged();
 
 public slots:
     void done(QString path);

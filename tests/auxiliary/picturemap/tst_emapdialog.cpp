@@ -188,6 +188,8 @@ private slots:
     void treeClicks_data();
     void treeClicks();
     void alarmsSwitchAndBlink();
+    void alarmsOnOutliveTheDocument_data();
+    void alarmsOnOutliveTheDocument();
     void popupChoice_data();
     void popupChoice();
     void loweredCountStaysBounded();
@@ -449,6 +451,66 @@ void TestEMapDialog::alarmsSwitchAndBlink()
     dlg->clearAlarm(QStringLiteral("D1001C01"));
     QVERIFY(dlg->isVisible());
     QVERIFY(dlg->alarmPopups().isEmpty());
+}
+
+void TestEMapDialog::alarmsOnOutliveTheDocument_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<bool>("markerBefore"); // the document before held the source's marker
+    QTest::addColumn<bool>("endedBefore");  // the alarm ended before the document came again
+    QTest::newRow("alarm on the map in sight") << "D1001C01" << "M1" << true << false;
+    QTest::newRow("alarm on a map the operator left") << "CH00000000000011" << "M2" << true << false;
+    QTest::newRow("alarm before its marker was on a map") << "D1002C02" << "M2" << false << false;
+    QTest::newRow("alarm ended before the document") << "D1001C01" << "M1" << true << true;
+}
+
+// The server's map document comes again (another workstation changed a map) while an alarm is
+// on: its marker on the new maps blinks until the alarm ends, and the map counts it; an alarm
+// that ended before does not blink.
+void TestEMapDialog::alarmsOnOutliveTheDocument()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, map);
+    QFETCH(bool, markerBefore);
+    QFETCH(bool, endedBefore);
+    auto dlg = makeDialog();
+    QVERIFY(dlg);
+    CEMapView *view = dlg->mapView();
+    if (!markerBefore) {
+        QByteArray without = m_document;
+        without.replace("<Camera id=\"D1002C02\" pos=\"300:200\"/>", "");
+        dlg->onUpdateMap(without.data());
+        QVERIFY(!marker(view, map, source));
+    }
+    view->showMap(QStringLiteral("M1"));
+    emit m_alarms->emapAlarm(source, 3, 1);
+    if (markerBefore)
+        QVERIFY(marker(view, map, source)->blinkTimerId() != 0);
+    // The operator goes back to the first map.
+    dlg->onTreeItemClicked(dlg->tree()->filterProxy()->mapFromSource(at(dlg->treeModel(), "0")));
+    QCOMPARE(shownMap(view), QStringLiteral("M1"));
+    if (endedBefore)
+        emit m_alarms->emapAlarm(source, 3, 0);
+
+    QByteArray again = m_document;
+    again.replace("<Camera id=\"D1001C07\" pos=\"120:20\"/>", "");
+    dlg->onUpdateMap(again.data());
+    QCOMPARE(shownMap(view), QStringLiteral("M1"));
+    CMapLabelItem *now = marker(view, map, source);
+    QVERIFY(now);
+    QCOMPARE(now->blinkTimerId() != 0, !endedBefore);
+    QCOMPARE(view->scenes().value(map)->m_alarmCount, endedBefore ? 0 : 1);
+    if (endedBefore)
+        return;
+    // Its end stops it, and the map counts no alarm: the next alarm elsewhere takes the view.
+    emit m_alarms->emapAlarm(source, 3, 0);
+    QCOMPARE(now->blinkTimerId(), 0);
+    QCOMPARE(view->scenes().value(map)->m_alarmCount, 0);
+    const QString elsewhere = map == QLatin1String("M1") ? QStringLiteral("CH00000000000011") : QStringLiteral("D1001C01");
+    emit m_alarms->emapAlarm(elsewhere, 3, 1);
+    QVERIFY(marker(view, map == QLatin1String("M1") ? "M2" : "M1", elsewhere)->blinkTimerId() != 0);
+    emit m_alarms->emapAlarm(elsewhere, 3, 0);
 }
 
 void TestEMapDialog::popupChoice_data()

@@ -61,6 +61,8 @@ private slots:
     void thumbnailFollowsTheViewsShape();
     void thumbnailForgetsARemovedMap_data();
     void thumbnailForgetsARemovedMap();
+    void thumbnailStandsForTheShownMap_data();
+    void thumbnailStandsForTheShownMap();
     void alarms();
     void alarmEndCountsOnTheMarkersMap();
     void switchByElement();
@@ -438,6 +440,73 @@ void TestMapView::thumbnailForgetsARemovedMap()
     const QImage now = thumb->grab().toImage();
     QCOMPARE(now, fresh.grab().toImage());
     QVERIFY(now != shown);
+}
+
+void TestMapView::thumbnailStandsForTheShownMap_data()
+{
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<bool>("picture"); // a late picture, else a marker removed
+    QTest::newRow("the other map's late picture") << QString("M2") << true;
+    QTest::newRow("the other map's marker removed") << QString("M2") << false;
+    QTest::newRow("the shown map's late picture") << QString("M1") << true;
+    QTest::newRow("the shown map's marker removed") << QString("M1") << false;
+}
+
+// Two maps, M1 shown: the overview shows M1 with its markers. A picture that reaches a map after
+// it was shown, or a marker removed, changes the overview only when it is the shown map's.
+void TestMapView::thumbnailStandsForTheShownMap()
+{
+    QFETCH(QString, map);
+    QFETCH(bool, picture);
+    CEMapView view(true, nullptr);
+    CPictureMapDocument doc;
+    loadDemo(view, doc); // M1: 800 x 600
+    CMapScene *scene = view.scenes().value(map);
+    QVERIFY(scene);
+    QTRY_VERIFY(!scene->picture().isNull());
+    CThumbnail *thumb = view.thumbnail();
+    thumb->toggle()->click();
+    const QImage before = thumb->grab().toImage();
+    const QList<QPoint> dots = thumb->points();
+    QCOMPARE(dots.size(), view.currentScene()->items().size());
+
+    const bool shown = map == QLatin1String("M1");
+    QString removed;
+    if (picture) {
+        // A picture of another size and colour, as a download's late report gives it.
+        const QString path = m_fx->appPath() + QStringLiteral("/late.png");
+        QPixmap late(400, 300);
+        late.fill(Qt::magenta);
+        QVERIFY(late.save(path));
+        scene->done(path);
+    } else {
+        removed = scene->items().firstKey();
+        scene->removeItem(removed);
+        QVERIFY(!scene->items().contains(removed));
+    }
+    QTest::qWait(0);
+    thumb->repaint();
+    const QImage after = thumb->grab().toImage();
+    if (!shown) {
+        // M2's event leaves M1's overview as it was.
+        QCOMPARE(thumb->points(), dots);
+        QCOMPARE(after, before);
+        // Shown now, M2 has its own picture and markers in the overview.
+        view.showMap(map);
+        QCOMPARE(thumb->points().size(), scene->items().size());
+        QCOMPARE(thumb->fromThumbnail(QPoint(200, thumb->thumbHeight())),
+                 QPoint(scene->picture().width(), scene->picture().height()));
+        return;
+    }
+    QCOMPARE(thumb->points().size(), scene->items().size());
+    if (picture) {
+        // The late picture drawn, the markers on its scale: D1001C01 at (120, 80) of 400 x 300.
+        QCOMPARE(thumb->fromThumbnail(QPoint(200, thumb->thumbHeight())), QPoint(400, 300));
+        QVERIFY(thumb->points().contains(QPoint(60, thumb->thumbHeight() * 80 / 300)));
+        QCOMPARE(after.pixelColor(30, thumb->thumbHeight() - 20), QColor(Qt::magenta));
+    } else {
+        QVERIFY(after != before);
+    }
 }
 
 void TestMapView::thumbnailFollowsTheViewsShape_data()
