@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "calarmmanager.h"
+#include "cbroadcastdlg.h"
 #include "cclient.h"
 #include "cclientprivate.h"
 #include "cdeviceconfigthread.h"
@@ -106,6 +107,7 @@ int runClient(int argc, char *argv[])
     CClient::instance()->init();
     // The monitor-plan runner of the tour menu and the scheduled tours.
     CProjectCommandHandler::instance();
+    CBroadcastDlg::removeEndedProgramsSoundFiles();
 
     auto *loginDlg = new CLoginDlg;
     bool loggedIn = false;

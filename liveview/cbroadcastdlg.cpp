@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSet>
@@ -32,6 +33,7 @@
 #include "cnode.h"
 #include "corsett.h"
 #include "fancymessagebox.h"
+#include "filelock.h"
 #include "filterwidget.h"
 #include "launcher.h"
 #include "liveviewhelpers.h"
@@ -50,6 +52,37 @@ QString g_converter = QStringLiteral("ffmpeg");
 
 // The converter's command line, terminator included, fits this many UTF-16 units.
 constexpr int kMaxCommandUnits = 2048;
+
+// The converted sound files of this program that a dialog still holds; what is left at the
+// program's end goes then. The lock named after this program's number tells the start of
+// another program that their owner still runs.
+struct SoundFiles
+{
+    QSet<QString> files;
+    std::unique_ptr<platform::FileLock> owner;
+    ~SoundFiles()
+    {
+        for (const QString &file : qAsConst(files))
+            QFile::remove(file);
+    }
+};
+
+SoundFiles &soundFiles()
+{
+    static SoundFiles files;
+    return files;
+}
+
+QString ownerKey(const QString &folder, qint64 pid)
+{
+    return folder + QStringLiteral("/sound-%1").arg(pid);
+}
+
+QString broadcastFolder()
+{
+    const QString base = platform::userPrivateFolder();
+    return base.isEmpty() ? QString() : base + QStringLiteral("/broadcast");
+}
 
 } // namespace
 
@@ -200,9 +233,41 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
 CBroadcastDlg::~CBroadcastDlg()
 {
     m_conversion.reset();
-    // The SDK reads the file only while this dialog's broadcast runs.
-    if (!isBroadcasting())
-        forgetSoundFile();
+    if (isBroadcasting()) {
+        // The dialog goes with the program: nothing could stop its broadcast after it, so the
+        // broadcast ends here (the SDK may be gone already) and its sound file with it. One the
+        // SDK would not stop keeps its file to the program's end.
+        if (CClient::isRunning() && P_Client_StopTalkBroadcast() < 0)
+            return;
+        g_running = false;
+        CGlobalRegistry::instance()->setBroadcastHandle(-1);
+    }
+    forgetSoundFile();
+}
+
+void CBroadcastDlg::removeEndedProgramsSoundFiles()
+{
+    const QString folder = broadcastFolder();
+    if (folder.isEmpty() || !platform::isPrivateFolder(folder, false))
+        return;
+    static const QRegularExpression name(QStringLiteral("^sound-([0-9]+)-[0-9]+\\.pcm$"));
+    QHash<qint64, QStringList> byProgram;
+    for (const QString &file : QDir(folder).entryList({QStringLiteral("sound-*.pcm")}, QDir::Files)) {
+        const QRegularExpressionMatch m = name.match(file);
+        if (m.hasMatch())
+            byProgram[m.captured(1).toLongLong()] << folder + QLatin1Char('/') + file;
+    }
+    for (auto it = byProgram.cbegin(); it != byProgram.cend(); ++it) {
+        if (it.key() == QCoreApplication::applicationPid())
+            continue;
+        // A program that still runs holds its lock; without a folder for locks nobody can tell.
+        const QString key = ownerKey(folder, it.key());
+        platform::FileLock owner(key);
+        if (platform::FileLock::lockFilePath(key).isEmpty() || !owner.tryLock(platform::FileLock::Write))
+            continue;
+        for (const QString &file : it.value())
+            QFile::remove(file);
+    }
 }
 
 bool CBroadcastDlg::isRunning()
@@ -306,12 +371,17 @@ CBroadcastDlg::SoundFile CBroadcastDlg::soundFileFor(const QString &path)
     }
     // The converted file goes to a folder that only this user can reach, never beside a file
     // that somebody else may own nor into a folder another user made or can write.
-    const QString base = platform::userPrivateFolder();
-    const QString folder = base.isEmpty() ? QString() : platform::makePrivateFolder(base + QStringLiteral("/broadcast"));
+    const QString place = broadcastFolder();
+    const QString folder = place.isEmpty() ? QString() : platform::makePrivateFolder(place);
     if (folder.isEmpty())
         return sound;
     // A file of this conversion's own: the other box's dialog converts beside it, and a
     // broadcast may still read the one before.
+    SoundFiles &files = soundFiles();
+    if (!files.owner) {
+        files.owner.reset(new platform::FileLock(ownerKey(folder, QCoreApplication::applicationPid())));
+        files.owner->tryLock(platform::FileLock::Write);
+    }
     static int serial = 0;
     const QString out = folder + QStringLiteral("/sound-%1-%2.pcm").arg(QCoreApplication::applicationPid()).arg(++serial);
     QFile::remove(out);
@@ -363,6 +433,7 @@ void CBroadcastDlg::onStartBroadcast(bool)
     // This dialog's file before is no longer broadcast (Start is only offered while idle).
     forgetSoundFile();
     m_soundFile = sound.pcm;
+    soundFiles().files.insert(m_soundFile);
     const QString pcm = sound.pcm;
     m_conversion = platform::launcher()->start(sound.program, sound.arguments,
                                                [this, pcm](int code) { conversionEnded(code, pcm); });
@@ -397,8 +468,10 @@ void CBroadcastDlg::conversionEnded(int code, const QString &pcm)
 
 void CBroadcastDlg::forgetSoundFile()
 {
-    if (!m_soundFile.isEmpty())
+    if (!m_soundFile.isEmpty()) {
         QFile::remove(m_soundFile);
+        soundFiles().files.remove(m_soundFile);
+    }
     m_soundFile.clear();
 }
 

@@ -61,6 +61,9 @@ public:
         const char *error = nullptr; // the text key of why it cannot be broadcast
     };
     static SoundFile soundFileFor(const QString &path);
+    // At the program's start: the converted files of earlier programs that have ended (a quit
+    // in the middle of a broadcast, a crash); another program's that still runs stay.
+    static void removeEndedProgramsSoundFiles();
     // While an MP3 file is converted: the start follows the conversion's end, Stop cancels it.
     bool isConverting() const { return m_conversion != nullptr; }
     // The broadcast that runs is this dialog's own.

@@ -1,10 +1,20 @@
 // Start-up as a whole: each case runs the program's start-up in a child process whose
 // executable sits in a temporary application folder laid out from the built one.
+#include <QScopeGuard>
 #include <QtTest>
 #include <algorithm>
 #include <cstdio>
 
+#include "cbroadcastdlg.h"
+#include "cclient.h"
 #include "cconfigpagebase.h"
+#include "cdisplaybox.h"
+#include "cnode.h"
+#include "filelock.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QToolButton>
 #include "fancymessagebox.h"
 #include "cinisettings.h"
 #include "cinitlanguage.h"
@@ -80,6 +90,35 @@ static void waitForNotice()
     }
 }
 
+// The live box's broadcast of a converted MP3 file, left running as the program is closed.
+static void broadcastConvertedFile(CMainWindow *w, platform::RecordingLauncher &launcher)
+{
+    CBroadcastDlg::setConverterProgram("sh");
+    auto *box = w->findChild<CDisplayBox *>();
+    box->broadcast(true);
+    CBroadcastDlg *dlg = box->broadcastDlg();
+    QStandardItemModel *tree = CClient::instance()->broadcastTreeModel();
+    const QModelIndexList camera = tree->match(tree->index(0, 0), NodeIdRole, "D1004", 1,
+                                               Qt::MatchExactly | Qt::MatchRecursive);
+    if (camera.isEmpty())
+        return;
+    tree->itemFromIndex(camera.first())->setCheckState(Qt::Checked);
+    dlg->typeBox()->setCurrentIndex(0);
+    dlg->fileField()->setText(QDir::temp().filePath("announcement.mp3"));
+    dlg->startButton()->click();
+    if (launcher.requests().isEmpty())
+        return;
+    const QStringList args = launcher.requests().last().arguments;
+    const QString out = args.at(args.size() - 2);
+    QFile converted(out);
+    if (!converted.open(QIODevice::WriteOnly) || converted.write(QByteArray(1600, 'S')) != 1600)
+        return;
+    converted.close();
+    launcher.finishRunning(0);
+    std::printf("BROADCAST:%d:%s\n", dlg->isBroadcasting() ? 1 : 0, qPrintable(out));
+    std::fflush(stdout);
+}
+
 static int runStartupChild(int argc, char **argv)
 {
     const bool watchNotice = qEnvironmentVariableIsSet("CLIENT_TEST_NOTICE");
@@ -118,7 +157,8 @@ static int runStartupChild(int argc, char **argv)
         return int(QMessageBox::Ok);
     });
     const bool configJob = qEnvironmentVariableIsSet("CLIENT_TEST_CONFIG_JOB");
-    g_mainWindowShown = [exitWith, realRestart, configJob, watchNotice](CMainWindow *w) {
+    const bool broadcast = qEnvironmentVariableIsSet("CLIENT_TEST_BROADCAST");
+    g_mainWindowShown = [exitWith, realRestart, configJob, watchNotice, broadcast](CMainWindow *w) {
         std::printf("MAINWINDOW:%d\n", w->isVisible() ? 1 : 0);
         if (watchNotice)
             waitForNotice();
@@ -128,6 +168,8 @@ static int runStartupChild(int argc, char **argv)
         std::fflush(stdout);
         if (configJob) // a job still running on the worker as the program ends
             (new SlowApplyPage(w))->apply();
+        if (broadcast)
+            broadcastConvertedFile(w, launcher);
         if (realRestart) // the server says the user was modified: the run ends with 773
             CorsettControl::pushMessage(qEnvironmentVariableIntValue("CLIENT_TEST_PUSH"), 0, {}, 0, {});
         else
@@ -146,6 +188,7 @@ class TestStartup : public QObject
 
     QTemporaryDir m_dir;
     QString m_exe;
+    QProcessEnvironment m_extraEnv; // added to the next child's environment
 
     void copyTree(const QString &from, const QString &to)
     {
@@ -189,6 +232,8 @@ class TestStartup : public QObject
         e.insert("CLIENT_TEST_EXIT", QString::number(exitCode));
         e.insert("TMPDIR", m_dir.path());
         e.insert("QT_QPA_PLATFORM", "offscreen");
+        e.insert(m_extraEnv);
+        m_extraEnv.clear();
         p.setProcessEnvironment(e);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(m_exe, arguments);
@@ -420,6 +465,54 @@ private slots:
         QVERIFY2(out.contains("MAINWINDOW:1"), out.constData());
         QVERIFY2(out.contains("CONFIGJOB:whole"), out.constData());
         QVERIFY2(out.contains("RETURN:0"), out.constData());
+    }
+
+    // A broadcast of a converted file running as the program ends: its sound file goes with the
+    // program (closed, or restarted); at the start, the files of programs that ended before
+    // (quit mid-broadcast, crashed) go too, and those of another program still running stay.
+    void broadcastSoundFileGoesWithTheProgram_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("closed") << 0;
+        QTest::newRow("restart") << 773;
+    }
+    void broadcastSoundFileGoesWithTheProgram()
+    {
+        QFETCH(int, exitCode);
+        QTemporaryDir runtime; // the user's private folder of the child, 0700
+        QVERIFY(runtime.isValid());
+        const QString folder = runtime.filePath("broadcast");
+        QVERIFY(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const auto make = [&folder](const QString &name) {
+            QFile f(folder + "/" + name);
+            return f.open(QIODevice::WriteOnly) && f.write("sound") == 5;
+        };
+        // Another program that still runs holds the lock named after its number; an ended one's
+        // lock is free.
+        platform::FileLock::setLockDirectory(runtime.path());
+        const auto back = qScopeGuard([] { platform::FileLock::setLockDirectory(QString()); });
+        platform::FileLock running(folder + "/sound-77001");
+        QVERIFY(running.tryLock(platform::FileLock::Write));
+        for (const char *name : {"sound-77001-1.pcm", "sound-77002-1.pcm", "sound-77002-4.pcm", "sound.pcm",
+                                 "sound-77003-2.pcm.part"})
+            QVERIFY(make(name));
+
+        writeLogin(true, "admin123");
+        m_extraEnv.insert("XDG_RUNTIME_DIR", runtime.path());
+        m_extraEnv.insert("CLIENT_TEST_BROADCAST", "1");
+        const QByteArray out = run(exitCode);
+        QVERIFY2(out.contains("RETURN:0"), out.constData());
+        const int at = out.indexOf("BROADCAST:");
+        QVERIFY2(at >= 0, out.constData());
+        const QList<QByteArray> line = out.mid(at, out.indexOf('\n', at) - at).split(':');
+        QCOMPARE(line.value(1), QByteArray("1")); // it was broadcasting
+        const QString converted = QString::fromLocal8Bit(line.value(2));
+        QCOMPARE(QFileInfo(converted).absolutePath(), folder);
+        QVERIFY(!QFileInfo::exists(converted));
+        QStringList left = QDir(folder).entryList({"sound*"}, QDir::Files);
+        left.sort();
+        QCOMPARE(left, QStringList({"sound-77001-1.pcm", "sound-77003-2.pcm.part", "sound.pcm"}));
     }
 
     void otherExitCodesDoNotRestart()

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QAbstractProxyModel>
 #include <QTreeView>
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1344,6 +1345,55 @@ private slots:
         QCOMPARE(messages(), QStringList{langText("Tip.already start CameraIntercom.")});
         QVERIFY(!map.isBroadcasting());
         live.stopButton()->click();
+    }
+
+    // A dialog that goes while it broadcasts (its box goes with the program): the broadcast ends
+    // with it and its converted sound file goes; the other box's dialog can then broadcast its
+    // own file.
+    void dialogGoneMidBroadcastTakesItsSoundFile()
+    {
+        platform::RecordingLauncher launcher;
+        platform::setLauncher(&launcher);
+        const auto back = qScopeGuard([] { platform::setLauncher(nullptr); });
+        CBroadcastDlg::setConverterProgram("sh");
+        QTemporaryDir dir;
+        std::unique_ptr<CBroadcastDlg> live(new CBroadcastDlg);
+        CBroadcastDlg map;
+        item("D1004")->setCheckState(Qt::Checked);
+        const auto outOf = [&launcher](int i) {
+            const QStringList args = launcher.requests().at(i).arguments;
+            return args.at(args.size() - 2);
+        };
+        const auto write = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(QByteArray(800, 'S')) == 800;
+        };
+        live->fileField()->setText(dir.filePath("announcement.mp3"));
+        live->startButton()->click();
+        const QString liveOut = outOf(0);
+        const auto removeLive = qScopeGuard([liveOut] { QFile::remove(liveOut); });
+        QVERIFY(write(liveOut));
+        launcher.finishRunning(0);
+        QVERIFY(live->isBroadcasting());
+        CorsettControl::clearCalls();
+
+        live.reset();
+        QCOMPARE(CorsettControl::calls("P_Client_StopTalkBroadcast").size(), 1);
+        QVERIFY(!CBroadcastDlg::isRunning());
+        QCOMPARE(CGlobalRegistry::instance()->broadcastHandle(), -1);
+        QVERIFY(!QFileInfo::exists(liveOut));
+
+        map.fileField()->setText(dir.filePath("chime.mp3"));
+        map.startButton()->click();
+        QVERIFY(map.isConverting());
+        const QString mapOut = outOf(1);
+        const auto removeMap = qScopeGuard([mapOut] { QFile::remove(mapOut); });
+        QVERIFY(write(mapOut));
+        launcher.finishRunning(0);
+        QCOMPARE(argsOf("P_Client_StartTalkBroadcast"), QStringList{"1," + mapOut});
+        QVERIFY(map.isBroadcasting());
+        QVERIFY(messages().isEmpty());
+        map.stopButton()->click();
     }
 
     void failedConversionsAreReported_data()
