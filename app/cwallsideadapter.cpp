@@ -103,7 +103,7 @@ void CWallSideAdapter::playByTime(const QList<QModelIndex> &channels, const QDat
     m_timeLine->setDate(begin.date());
     // The wall's spans go onto its own time line; the facade's reports are the play windows'.
     QList<QPair<QDateTime, QDateTime>> spans;
-    const int found = CClient::instance()->searchRecordSegments(channel, begin, end, source, recordType, 0, &spans);
+    const int found = CClient::instance()->searchRecordSegments(channel, begin, end, source, recordType, &spans);
     for (const auto &span : qAsConst(spans))
         addRecordTime(span.first, span.second);
     m_playback->playByTime(channel, 4, begin, end, found, m_timeLine->times(0), source, recordType);

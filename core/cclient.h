@@ -296,17 +296,18 @@ public:
                           int source, int recordType);
     int hasRecords(const QModelIndex &index, const QDateTime &begin, const QDateTime &end, int source,
                    int recordType);
-    // The spans found are also handed back in found, when given: a caller that shows them on a
-    // time line of its own takes them from there, not from the reports every window hears.
+    // A search that did not run: no channel, or no right (told already).
+    static constexpr int kSearchNotRun = -0x7fff;
+    // The recorded spans of a channel, handed back in found: the count less one (-1 for none),
+    // the SDK's code for a refused query, or kSearchNotRun. The record list of the search by file
+    // stays as it is.
     int searchRecordSegments(const QString &channelId, const QDateTime &begin, const QDateTime &end,
-                             int source, int recordType, int wndNo,
-                             QList<QPair<QDateTime, QDateTime>> *found = nullptr);
+                             int source, int recordType, QList<QPair<QDateTime, QDateTime>> *found);
     // The page's record count; 0 when there is no such page (the list stays); a refusal gives the
     // SDK's code and keeps the list as well.
     int previousRecordPage();
     int nextRecordPage();
     void clearRecordList();
-    void emitRecordTimes(int wndNo, void *hWnd);
     bool addRecordRow(const QString &channelId, const RecordSearchResult *result, int row);
     void showQueryError(int code, const QString &channelName);
     // The key of the reason a record query gives for a refusal code (-200 to -211, -210 "no
@@ -730,7 +731,6 @@ private:
     // The recorded spans of a channel in a range, without the time line and without touching the
     // record list of the search by file: the SDK's code when the first query is refused,
     // kSearchNotRun when no channel or no right (told), else the count.
-    static constexpr int kSearchNotRun = -0x7fff;
     int collectRecordSegments(const QString &id, const QDateTime &begin, const QDateTime &end, int source,
                               int recordType, QList<QPair<QDateTime, QDateTime>> *found);
     void finishDownload(int handle, bool failed);

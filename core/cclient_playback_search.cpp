@@ -150,12 +150,6 @@ void CClient::clearRecordList()
     m_recordModel.clearRows();
 }
 
-void CClient::emitRecordTimes(int wndNo, void *hWnd)
-{
-    for (const RecordSearchResult *r : qAsConst(m_recordResults))
-        emit recordTimes(r->begin(), r->end(), wndNo, hWnd);
-}
-
 int CClient::searchRecordFiles(const QModelIndexList &indexes, const QDateTime &begin, const QDateTime &end,
                                int source, int recordType)
 {
@@ -245,17 +239,14 @@ int CClient::hasRecords(const QModelIndex &index, const QDateTime &begin, const 
 }
 
 int CClient::searchRecordSegments(const QString &id, const QDateTime &begin, const QDateTime &end, int source,
-                                  int recordType, int wndNo, QList<QPair<QDateTime, QDateTime>> *spans)
+                                  int recordType, QList<QPair<QDateTime, QDateTime>> *spans)
 {
-    clearRecordList();
     QList<QPair<QDateTime, QDateTime>> found;
     const int result = collectRecordSegments(id, begin, end, source, recordType, &found);
-    for (const auto &span : qAsConst(found))
-        emit recordTimes(span.first, span.second, wndNo, nullptr);
     if (spans)
         *spans = found;
     if (result == kSearchNotRun)
-        return -1;
+        return kSearchNotRun;
     return result < 0 ? result : result - 1;
 }
 

@@ -714,7 +714,6 @@ void CPlayBackPanel::playByTimeInGrid(QList<QModelIndex> &channels, const QDateT
             m_grid->SetWndMessage(hWnd, QString());
             if (client->playbackByTime(hWnd, id, 2, source, type, begin, end))
                 m_filePlaybacks.remove(hWnd); // the file watch must not move it onto an old file list
-            client->emitRecordTimes(j, hWnd);
             ++j;
         }
         if (j > 0)
@@ -731,7 +730,6 @@ void CPlayBackPanel::playByTimeInGrid(QList<QModelIndex> &channels, const QDateT
             // holds something to play.
             if (client->playbackByTime(hWnd, id, 2, source, type, begin, end))
                 m_filePlaybacks.remove(hWnd); // the file watch must not move it onto an old file list
-            client->emitRecordTimes(info->m_nWndNo, hWnd);
             m_grid->ActiveNext(true);
         }
     }

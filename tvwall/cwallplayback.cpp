@@ -277,6 +277,8 @@ void CWallPlayback::playByTime(const QString &channel, int kind, const QDateTime
     const QString channelId = kind == KindSingleChannelDevice ? CClient::instance()->getChannelId(channel, 0, 4) : channel;
     if (channelId.isEmpty() || channelBusy(cell, channelId))
         return;
+    if (searchResult == CClient::kSearchNotRun)
+        return; // no right, or no channel: told by the search
     if (searchResult < -1) {
         // The server would not search: its reason, not an empty range.
         CClient::instance()->showQueryError(searchResult, CDeviceManager::getChannelFullName(channelId));

@@ -37,7 +37,8 @@ public:
     // checked rows; kind is the node kind of row 0).
     void playCheckedFiles(const QString &channelId, int kind, const QList<Range> &checked, int source, int recType);
     // Plays a searched range into the current wall window; searchResult is what the record search
-    // answered (negative: no record), found the ranges it put on the wall time line.
+    // answered (-1: no record, below: the server's refusal, CClient::kSearchNotRun: not searched,
+    // told already), found the ranges it put on the wall time line.
     void playByTime(const QString &channelId, int kind, const QDateTime &begin, const QDateTime &end,
                     int searchResult, const QList<Range> &found, int source, int recType);
 

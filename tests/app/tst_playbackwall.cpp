@@ -5,6 +5,7 @@
 #include "cchildframe.h"
 #include "cclient.h"
 #include "cinitlanguage.h"
+#include "cmyfiltertreeview.h"
 #include "cmatrixsdkconnect.h"
 #include "cmatrixwnd.h"
 #include "cnvddevice.h"
@@ -19,7 +20,10 @@
 #include "cvideownd.h"
 #include "decoderstandin.h"
 #include "fancymessagebox.h"
+#include "helper_common.h"
 #include "helper_loggedclient.h"
+#include "modalseam.h"
+#include "modelrows.h"
 
 #include <QFile>
 #include <QStandardItemModel>
@@ -314,6 +318,55 @@ private slots:
                  busy ? CInitLanguage::instance()->translate(
                             QStringLiteral("this window is playing now, can't playback records"))
                       : QString());
+        CClient::instance()->clearRecordList();
+    }
+
+    // The page's search by file and the wall's search by time are two searches, each shown where
+    // its asker looks: the wall's spans on the wall's time line, the page's rows in the Result
+    // list, which the wall's search leaves alone. A wall search that is not run (no right, no
+    // answer to the check) is told once, as that, and not as "No Record" besides.
+    void wallSearchLeavesThePagesResults_data()
+    {
+        QTest::addColumn<int>("rightAnswer"); // the right check at the wall's search; 1 held
+        QTest::addColumn<QString>("told");
+        QTest::newRow("spans found") << 1 << QString();
+        QTest::newRow("no playback right") << 0 << QStringLiteral("Tip.No playback right");
+        QTest::newRow("right check unanswered") << -601 << QStringLiteral("Tip.Right not checked");
+    }
+    void wallSearchLeavesThePagesResults()
+    {
+        QFETCH(int, rightAnswer);
+        QFETCH(QString, told);
+        CPlaybackOption *page = m_panel->optionPage();
+        QAbstractItemModel *tree = page->m_tree->model();
+        const QModelIndex channel = clienttest::findRow(tree, QStringLiteral("D1001C01"));
+        QVERIFY(channel.isValid());
+        tree->setData(channel, Qt::Checked, Qt::CheckStateRole);
+        page->onClickTree(channel);
+        page->m_dateEdit->setDate(m_day);
+        page->m_btnSearch->click();
+        QStandardItemModel *results = CClient::instance()->recordModel();
+        const int rows = results->rowCount();
+        QVERIFY(rows > 0);
+        const QString firstRow = results->index(0, 1).data().toString();
+
+        makeCurrent(firstCell());
+        ModalSeam::clearRequests();
+        FancyMessageBox::instance()->setText(QString());
+        if (rightAnswer != 1)
+            CorsettControl::scriptResult(QStringLiteral("P_Client_CheckDeviceRight"), rightAnswer);
+        page->m_btnTimeSearch->click();
+        QCOMPARE(m_side->playback()->handles().size(), told.isEmpty() ? 1 : 0);
+        QCOMPARE(m_side->wallTimeLine()->times(0).isEmpty(), !told.isEmpty());
+        QCOMPARE(results->rowCount(), rows);
+        QCOMPARE(results->index(0, 1).data().toString(), firstRow);
+        const QStringList boxes = modalTexts();
+        QCOMPARE(boxes.size(), told.isEmpty() ? 0 : 1);
+        if (!told.isEmpty())
+            QVERIFY2(boxes.first().startsWith(told), qPrintable(boxes.first()));
+        QCOMPARE(FancyMessageBox::instance()->text(), QString());
+        tree->setData(channel, Qt::Unchecked, Qt::CheckStateRole);
+        page->onClickTree(channel);
         CClient::instance()->clearRecordList();
     }
 };

@@ -10,7 +10,6 @@
 #include "corsett_control.h"
 #include "helper_common.h"
 #include "helper_loggedclient.h"
-#include "helper_signalrecorder.h"
 #include "modalseam.h"
 #include "recordsearchresult.h"
 #include "shippedskin.h"
@@ -30,16 +29,6 @@ QList<CorsettControl::RecordEntry> minutes(int count, int sizeKb = 100, const QB
         list << r;
     }
     return list;
-}
-
-// The signal with its window number and window.
-QList<RecordedSignal> recordTimes(const SignalRecorder &rec)
-{
-    QList<RecordedSignal> out;
-    for (const RecordedSignal &s : rec.named("recordTimes"))
-        if (s.args.size() == 4)
-            out << s;
-    return out;
 }
 
 } // namespace
@@ -334,8 +323,9 @@ private slots:
         else if (search == "has records")
             result = client()->hasRecords(channel("D1001C01"), at(8, 0), at(9, 0), 1, 0);
         else
-            result = client()->searchRecordSegments("D1001C01", at(8, 0), at(9, 0), 1, 0, 0);
-        QCOMPARE(result, -1);
+            result = client()->searchRecordSegments("D1001C01", at(8, 0), at(9, 0), 1, 0, nullptr);
+        // The search of spans does not answer "none found" (-1) for a search it did not run.
+        QCOMPARE(result, search == "segments" ? CClient::kSearchNotRun : -1);
         QVERIFY(queries().isEmpty());
         const QStringList shown = modalTexts();
         QCOMPARE(shown.size(), 1);
@@ -403,32 +393,17 @@ private slots:
     void spansPageBy64()
     {
         CorsettControl::setRecordCatalogue("D1001C02", 1, minutes(64));
-        SignalRecorder rec;
-        rec.watch(client());
-        QCOMPARE(client()->searchRecordSegments("D1001C02", at(0, 0), at(9, 0), 1, 0, 3), 63);
-        const auto times = recordTimes(rec);
-        QCOMPARE(times.size(), 64);
-        QCOMPARE(times.last().args.mid(0, 3), (QVariantList{at(2, 3), at(2, 4), 3}));
+        QList<QPair<QDateTime, QDateTime>> spans;
+        QCOMPARE(client()->searchRecordSegments("D1001C02", at(0, 0), at(9, 0), 1, 0, &spans), 63);
+        QCOMPARE(spans.size(), 64);
+        QCOMPARE(spans.last(), qMakePair(at(2, 3), at(2, 4)));
         // The second query began at the end of the 64th and found nothing.
         QCOMPARE(queries().size(), 2);
         QCOMPARE(queries().at(1).args.value(3), at(2, 4).toString(Qt::ISODate));
         // A refused first query gives its code and no message.
         CorsettControl::scriptResult("P_Client_QueryRecordOpen", -206);
-        QCOMPARE(client()->searchRecordSegments("D1001C02", at(0, 0), at(9, 0), 1, 0, 3), -206);
+        QCOMPARE(client()->searchRecordSegments("D1001C02", at(0, 0), at(9, 0), 1, 0, &spans), -206);
         QVERIFY(modalTexts().isEmpty());
-    }
-
-    void emitRecordTimesReplaysTheList()
-    {
-        CorsettControl::setRecordCatalogue("D1001C02", 1, minutes(3));
-        QCOMPARE(client()->searchRecordFiles({channel("D1001C02")}, at(0, 0), at(9, 0), 1, 0), 2);
-        SignalRecorder rec;
-        rec.watch(client());
-        void *w = reinterpret_cast<void *>(quintptr(0x9a02));
-        client()->emitRecordTimes(2, w);
-        QCOMPARE(recordTimes(rec).size(), 3);
-        QCOMPARE(recordTimes(rec).first().args.mid(0, 3), (QVariantList{at(1, 0), at(1, 1), 2}));
-        QCOMPARE(recordTimes(rec).first().args.value(3).value<void *>(), w);
     }
 };
 
