@@ -658,6 +658,9 @@ void TestWindowMoves::playbackRow(const QString &state, const QString &move, con
     QCOMPARE(reg()->m_playbackSoundWnd, w);
     QString first = info->m_strRecordFile;
     QTRY_VERIFY(QFileInfo(first).size() > 0);
+    // The sound turned down, as the playback bar's slider leaves it.
+    QCOMPARE(client()->setPlaybackVolume(w, 60), 0);
+    info->m_nVolume = 60;
     // Zoomed into a part of the picture, as the window's zoom tool and a drag leave it.
     info->setLocalRange(true);
     client()->setLocalRange(w, QPoint(10, 10), QPoint(60, 40), 100, 100);
@@ -841,11 +844,16 @@ void TestWindowMoves::playbackRow(const QString &state, const QString &move, con
     // The recording goes on in a new file that takes the pictures; the one before is kept.
     QVERIFY(grows(info->m_strRecordFile));
     QVERIFY(QFileInfo(first).size() > 0);
-    // The sound plays on the stream the window shows now.
+    // The sound plays on the stream the window shows now, as loud as it was.
     QCOMPARE(reg()->m_playbackSoundWnd, w);
     QVERIFY(info->m_bSound);
-    if (replaced)
+    QCOMPARE(info->m_nVolume, 60);
+    if (replaced) {
         QVERIFY(lastCall("P_Client_OpenSound", w) > lastCall("P_Client_PlaybackByTime_V2", w));
+        const int volume = lastCall("P_Client_SetVolume", w);
+        QVERIFY(volume > lastCall("P_Client_OpenSound", w));
+        QCOMPARE(CorsettControl::calls().at(volume).args.value(1), QStringLiteral("60"));
+    }
     else
         QCOMPARE(lastCall("P_Client_CloseSound", w), -1);
     QVERIFY(ModalSeam::requests().isEmpty());
