@@ -150,12 +150,15 @@ private slots:
     void playbackChoiceAcrossMoves_data()
     {
         QTest::addColumn<bool>("seek");
-        QTest::newRow("next range") << false;
-        QTest::newRow("seek") << true;
+        QTest::addColumn<bool>("refused"); // the new stream's open
+        QTest::newRow("next range") << false << false;
+        QTest::newRow("seek") << true << false;
+        QTest::newRow("seek, its reopen refused") << true << true;
     }
     void playbackChoiceAcrossMoves()
     {
         QFETCH(bool, seek);
+        QFETCH(bool, refused);
         CPlayBackPanel panel;
         panel.resize(1100, 750);
         panel.show();
@@ -187,10 +190,22 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Lumavik_GetShape(surface->renderThread()->rendererHandle()), chosen, 20000);
 
         const int first = info->m_nPlayHandle;
+        CorsettControl::clearCalls();
+        if (refused)
+            CorsettControl::scriptResult(QStringLiteral("P_Client_PlaybackByTime_V2"), P_CLIENT_ERR_LOGIN_DEVICE);
         if (seek)
             QCOMPARE(client->seekPlayback(h, QDateTime(day, QTime(8, 10))), 0);
         else
             CorsettControl::finishPlayback(first);
+        if (refused) {
+            // Nothing plays on: the view goes with the playback, and no renderer is left.
+            QTRY_VERIFY_WITH_TIMEOUT(!CorsettControl::calls(QStringLiteral("P_Client_PlaybackByTime_V2")).isEmpty(), 20000);
+            QTRY_COMPARE(info->m_nPlayHandle, 0);
+            QTRY_VERIFY(!surface->renderThread());
+            QCOMPARE(surface->fishType(), 0);
+            QVERIFY(!surface->findChild<CVRToolWidget *>());
+            return;
+        }
         QTRY_VERIFY_WITH_TIMEOUT(info->m_nPlayHandle > 0 && info->m_nPlayHandle != first, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(surface->renderThread() && surface->renderThread()->hasRenderer(), 20000);
         QTRY_COMPARE_WITH_TIMEOUT(surface->fishType(), 2, 20000);
