@@ -482,7 +482,7 @@ void restore(const QString &path, bool reopen, bool afterLoss)
         }
     }
     if (QObject *box = CGlobalRegistry::findObject(QStringLiteral("Display")))
-        invokeByName(box, "onActiveWnd", Qt::DirectConnection, Q_ARG(void *, reg->m_activeLiveWnd));
+        invokeByName(box, "onActiveWnd", Qt::DirectConnection, Q_ARG(void *, reg->m_activeLiveWnd), Q_ARG(bool, false));
 }
 
 } // namespace LiveLayoutFile

@@ -576,6 +576,10 @@ public slots:
     void onVideoClosed(int videoHandle);
     void onOpenSound(void *hWnd);
     void onCloseSound(void *hWnd);
+    // The live sound follows a window the program made active (a split change, the saved
+    // layout): to it when its audio flag is on, else off. A talk or a playback's sound keeps its
+    // place; a refusal is told on the notice line, never in a box.
+    void soundFollowsActiveWindow(void *hWnd);
     void onPlayMode(void *hWnd, int nLevel);
     // A level the program gives back to a window's new stream (a reopen, the saved layout): a
     // refusal is told on the notice line, and the window keeps the level for its next open.

@@ -1075,6 +1075,35 @@ int CClient::openLiveSound(CPlayWndInfo *info)
     return result;
 }
 
+void CClient::soundFollowsActiveWindow(void *hWnd)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CPlayWndInfo *info = playingRecord(hWnd);
+    const bool wanted = info && info->m_nPlayKind == 1 && info->m_bSound;
+    void *other = registry->m_liveSoundWnd;
+    if (other && (other != hWnd || !wanted)) {
+        const int result = P_Client_CloseSound(other);
+        if (stopRefused(result)) {
+            // Its sound still plays: no second one beside it. The record keeps its flag, as at
+            // any close of the sound.
+            const CPlayWndInfo *playing = registry->getPlayWndInfo(other);
+            FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(
+                CDeviceManager::getChannelFullName(playing ? playing->m_strChannelId : QString()),
+                refusalText(LANGKEY("Tip.Sound not turned off: %1"), result)));
+            return;
+        }
+        registry->m_liveSoundWnd = nullptr;
+    }
+    if (!wanted || registry->m_liveSoundWnd == hWnd || !registry->m_talkDeviceId.isEmpty()
+        || registry->m_playbackSoundWnd)
+        return;
+    const int result = openLiveSound(info);
+    if (result < 0)
+        FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(
+            CDeviceManager::getChannelFullName(info->m_strChannelId),
+            refusalText(LANGKEY("Tip.Sound not restored: %1"), result)));
+}
+
 void CClient::onCloseSound(void *hWnd)
 {
     if (!hWnd)

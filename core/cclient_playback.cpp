@@ -311,6 +311,8 @@ int CClient::movePlaybackOn(void *hWnd, const QString &channelId,
     const bool recorded = info->m_kept.recording;
     info->m_kept = WndPurpose();
     emit clearTimes(info->m_nWndNo, hWnd);
+    // Closed for good: what the window kept for its next file (its fisheye view) goes.
+    emit playBackClosed(playedChannel, hWnd);
     if (recorded)
         tellPlaybackRecordingEnded(playedChannel);
     return 0;

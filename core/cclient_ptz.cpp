@@ -346,10 +346,17 @@ void CClient::reapplyLocalRange(CPlayWndInfo *info)
         return;
     const int result =
         P_Client_SetZoomRect(info->m_hWnd, zoom.left(), zoom.top(), zoom.right(), zoom.bottom(), space, space, 1);
-    // Refused: the reopened stream shows the whole picture, and the window says so.
+    // Refused: the reopened stream shows the whole picture, and so does the window's zoom tool.
+    // The reopen runs from timers and reports: told on the notice line.
     if (result < 0) {
         qCWarning(lcCore) << "zoom not set again on the reopened stream:" << result;
         info->forgetZoom();
+        // Not tried again by what the window carries to the same stream.
+        info->m_kept.localRange = false;
+        info->m_kept.zoom = QRect();
+        FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(
+            CDeviceManager::getChannelFullName(info->m_strChannelId),
+            refusalText(LANGKEY("Tip.Zoom not restored: %1"), result)));
     }
 }
 

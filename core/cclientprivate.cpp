@@ -574,6 +574,8 @@ void CClientPrivate::onPlayBackClosed(int handle)
             // line says so, with the SDK's reason.
             const bool recorded = info->m_kept.valid && info->m_kept.recording;
             info->m_kept = WndPurpose();
+            // Closed for good: what the window kept for the reopen (its fisheye view) goes.
+            emit _client->playBackClosed(snapshot.m_strChannelId, snapshot.m_hWnd);
             registrylinks::notify(QStringLiteral("%1: %2").arg(
                 CDeviceManager::getChannelFullName(snapshot.m_strChannelId),
                 CClient::refusalText(recorded ? LANGKEY("Tip.Playback and its recording ended at the seek: %1")

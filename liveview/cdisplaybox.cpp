@@ -405,7 +405,7 @@ void CDisplayBox::changePageNo(int n, int page)
     void *const barWnd = reg->m_activeLiveWnd;
     const bool barElsewhere = barWnd && barWnd != wasActive && !m_grid->GetVideoWidget(barWnd);
     if (m_grid->GetActiveWnd() != wasActive && !barElsewhere)
-        onActiveWnd(m_grid->GetActiveWnd());
+        onActiveWnd(m_grid->GetActiveWnd(), false);
     reg->m_liveSplitCount = n;
 }
 
@@ -493,13 +493,19 @@ void CDisplayBox::onSideBarAnchor(QWidget *anchor)
     takeSideBar(hWnd);
 }
 
-void CDisplayBox::onActiveWnd(void *hWnd)
+void CDisplayBox::onActiveWnd(void *hWnd, bool byOperator)
 {
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     CClient *client = CClient::instance();
-    if (CPlayWndInfo *rec = takeSideBar(hWnd)) {
-        if (reg->findChannelNode(rec->m_strChannelId))
-            emit selectChannel(rec->m_strChannelId);
+    CPlayWndInfo *rec = takeSideBar(hWnd);
+    if (rec && reg->findChannelNode(rec->m_strChannelId))
+        emit selectChannel(rec->m_strChannelId);
+    if (!byOperator) {
+        // A tour's timer or the layout's restore: no box from that work.
+        client->soundFollowsActiveWindow(hWnd);
+        return;
+    }
+    if (rec) {
         if (rec->m_bSound) {
             if (reg->m_liveSoundWnd != hWnd && silenceOtherSound(hWnd))
                 client->onOpenSound(hWnd);

@@ -78,7 +78,9 @@ public slots:
     void changePageNo(int n);
     void changePageNo(int n, int page);
     void onShowModeChanged(void *hWnd, int mode);
-    void onActiveWnd(void *hWnd);
+    // A window made active: by the operator's click, or by the program (a split change, the
+    // saved layout), whose sound refusals go to the notice line.
+    void onActiveWnd(void *hWnd, bool byOperator = true);
     // Shows the split tool bar as a frameless window at the bottom centre of the desktop.
     void showToolBarFloating();
 

@@ -1227,13 +1227,17 @@ void CPlayBackPanel::onPlayPlayed(void *)
     }
 }
 
-void CPlayBackPanel::onPlayBackClosed(QString, void *hWnd)
+void CPlayBackPanel::onPlayBackClosed(QString channelId, void *hWnd)
 {
     const int row = m_grid->GetWndIndex(hWnd);
     if (row >= 0)
         m_timeLine->setRowSpeedText(row, QString());
     m_grid->SetWndMessage(hWnd, QString());
-    m_grid->CloseVRView(QString(), hWnd);
+    // A window the program moves on to its next range or file keeps the fisheye view the
+    // operator chose (as at a seek): the next stream's pictures go to the same renderer.
+    const CPlayWndInfo *rec = CGlobalRegistry::instance()->m_playbackWnds.value(hWnd);
+    if (!rec || !rec->m_kept.valid || rec->m_kept.channelId != channelId)
+        m_grid->CloseVRView(QString(), hWnd);
     if (CGlobalRegistry::instance()->m_activePlaybackWnd == hWnd) {
         m_bar->setSpeedText(QString());
         m_bar->setControlsEnabled(false);

@@ -221,6 +221,10 @@ private slots:
         row("live countdown", "reopen", "P_Client_OpenSound", P_CLIENT_ERR_LOGIN_DEVICE, "sound told");
         row("live playing", "reopen", "P_Client_SetFluency", P_CLIENT_ERR_LOGIN_DEVICE, "fluency kept");
         row("live waiting", "reopen", "P_Client_SetFluency", P_CLIENT_ERR_LOGIN_DEVICE, "fluency kept");
+        // The zoom given back at a reopen is refused: the window shows the whole picture and
+        // says so on the notice line.
+        row("live playing", "reopen", "P_Client_SetZoomRect", P_CLIENT_ERR_LOGIN_DEVICE, "zoom told");
+        row("live waiting", "reopen", "P_Client_SetZoomRect", P_CLIENT_ERR_LOGIN_DEVICE, "zoom told");
         for (const QString state : {"playback playing", "playback paused", "playback single frame"}) {
             row(state, "piece length");
             row(state, "seek");
@@ -236,6 +240,10 @@ private slots:
         // the window goes on with the next one as it stood.
         row("playback playing", "next range", "P_Client_StopRecord", P_CLIENT_ERR_LOGIN_DEVICE);
         row("playback paused", "next range", "P_Client_StopRecord", P_CLIENT_ERR_LOGIN_DEVICE);
+        // The zoom given back to the next stream is refused: the window shows the whole picture
+        // and says so on the notice line.
+        row("playback playing", "next range", "P_Client_SetZoomRect", P_CLIENT_ERR_LOGIN_DEVICE, "zoom told");
+        row("playback paused", "seek", "P_Client_SetZoomRect", P_CLIENT_ERR_LOGIN_DEVICE, "zoom told");
 
         // Two moves meet, or one is refused half way. The end of the range is reported while a
         // seek waits for its stream's close: the window goes to the time asked, with what it did.
@@ -456,6 +464,25 @@ void TestWindowMoves::liveRow(const QString &row, const QString &move, const QSt
     const QString first = info->m_strRecordFile;
     QTRY_VERIFY(QFileInfo(first).size() > 0);
     m_clock.advance(2000); // a next file gets a name of its own
+    // Zoomed into a part of the picture, as the window's zoom tool and a drag leave it (a
+    // floating window has no zoom tool).
+    const bool zoomed = type != 3;
+    QRect zoom;
+    if (zoomed) {
+        info->setLocalRange(true);
+        client()->setLocalRange(h, QPoint(10, 10), QPoint(60, 40), 100, 100);
+        zoom = info->m_rcLocalRange;
+        QVERIFY(!zoom.isNull());
+    }
+    // The channel text turned the other way than the settings open it with.
+    client()->onOSD(h);
+    const bool osd = info->m_bOsd;
+    QCOMPARE(osd, !client()->localSettings().DisplayChannelInfo);
+    // An alarm's video, opened some seconds ago to stay a while.
+    if (type == 3) {
+        info->m_nOpenTime = 1000;
+        info->m_nStayTime = 600;
+    }
     if (outcome == "fluency kept") {
         client()->onPlayMode(h, 5);
         QCOMPARE(info->m_nFluency, 5);
@@ -530,6 +557,12 @@ void TestWindowMoves::liveRow(const QString &row, const QString &move, const QSt
     QCOMPARE(info->m_strChannelId, kLiveChannel);
     QCOMPARE(info->m_nOpenType, type);
     QCOMPARE(info->m_nStream, stream);
+    // Its channel text as the operator left it, and an alarm video's stay running on.
+    QCOMPARE(info->m_bOsd, osd);
+    if (type == 3) {
+        QCOMPARE(info->m_nOpenTime, 1000);
+        QCOMPARE(info->m_nStayTime, 600);
+    }
     QVERIFY(reg()->pendingReconnects().isEmpty());
     if (outcome == "told") {
         QString told = CInitLanguage::text("Tip.Recording stopped, next file not started: %s");
@@ -551,6 +584,25 @@ void TestWindowMoves::liveRow(const QString &row, const QString &move, const QSt
     QVERIFY(info->m_strRecordFile != first);
     QVERIFY(grows(info->m_strRecordFile));
     QVERIFY(QFileInfo(first).size() > 0);
+    if (outcome == "zoom told") {
+        // The stream shows the whole picture, and so does the window's zoom tool; the notice
+        // line says why, no box.
+        QCOMPARE(CorsettControl::calls(refused).size(), 1);
+        QTRY_COMPARE(FancyMessageBox::instance()->text(),
+                     QStringLiteral("%1: %2").arg(CDeviceManager::getChannelFullName(kLiveChannel),
+                                                  CClient::refusalText(LANGKEY("Tip.Zoom not restored: %1"), code)));
+        QVERIFY(!info->m_bLocalRange);
+        QVERIFY(info->m_rcLocalRange.isNull());
+        QVERIFY(ModalSeam::requests().isEmpty());
+        return;
+    }
+    // The picture is zoomed as it was, on the stream the window shows now.
+    if (zoomed) {
+        QVERIFY(info->m_bLocalRange);
+        QCOMPARE(info->m_rcLocalRange, zoom);
+        if (replaced)
+            QVERIFY(lastCall("P_Client_SetZoomRect", h) > lastCall("P_Client_ConnectRealPlay_V2", h));
+    }
     if (outcome == "sound told" || outcome == "fluency kept") {
         const bool sound = outcome == "sound told";
         QCOMPARE(CorsettControl::calls(refused).size(), 1);
@@ -606,6 +658,14 @@ void TestWindowMoves::playbackRow(const QString &state, const QString &move, con
     QCOMPARE(reg()->m_playbackSoundWnd, w);
     QString first = info->m_strRecordFile;
     QTRY_VERIFY(QFileInfo(first).size() > 0);
+    // The sound turned down, as the playback bar's slider leaves it.
+    QCOMPARE(client()->setPlaybackVolume(w, 60), 0);
+    info->m_nVolume = 60;
+    // Zoomed into a part of the picture, as the window's zoom tool and a drag leave it.
+    info->setLocalRange(true);
+    client()->setLocalRange(w, QPoint(10, 10), QPoint(60, 40), 100, 100);
+    const QRect zoom = info->m_rcLocalRange;
+    QVERIFY(!zoom.isNull());
     int standing = 1;
     if (state == "playback paused") {
         QCOMPARE(client()->playbackControl(w, P_CLIENT_PLAY_PAUSE), 0);
@@ -766,14 +826,34 @@ void TestWindowMoves::playbackRow(const QString &state, const QString &move, con
     // Given back as it stood.
     QCOMPARE(info->m_nState, standing);
     QCOMPARE(CorsettControl::playbackPaused(info->m_nPlayHandle), standing != 1);
+    if (outcome == "zoom told") {
+        // The stream shows the whole picture, and so does the window's zoom tool; the notice
+        // line says why, no box.
+        QTRY_COMPARE(FancyMessageBox::instance()->text(),
+                     QStringLiteral("%1: %2").arg(CDeviceManager::getChannelFullName(kPlaybackChannel),
+                                                  CClient::refusalText(LANGKEY("Tip.Zoom not restored: %1"), code)));
+        QVERIFY(!info->m_bLocalRange);
+        QVERIFY(info->m_rcLocalRange.isNull());
+    } else {
+        // Zoomed as it was, on the stream the window shows now.
+        QVERIFY(info->m_bLocalRange);
+        QCOMPARE(info->m_rcLocalRange, zoom);
+        if (replaced)
+            QVERIFY(lastCall("P_Client_SetZoomRect", w) > lastCall("P_Client_PlaybackByTime_V2", w));
+    }
     // The recording goes on in a new file that takes the pictures; the one before is kept.
     QVERIFY(grows(info->m_strRecordFile));
     QVERIFY(QFileInfo(first).size() > 0);
-    // The sound plays on the stream the window shows now.
+    // The sound plays on the stream the window shows now, as loud as it was.
     QCOMPARE(reg()->m_playbackSoundWnd, w);
     QVERIFY(info->m_bSound);
-    if (replaced)
+    QCOMPARE(info->m_nVolume, 60);
+    if (replaced) {
         QVERIFY(lastCall("P_Client_OpenSound", w) > lastCall("P_Client_PlaybackByTime_V2", w));
+        const int volume = lastCall("P_Client_SetVolume", w);
+        QVERIFY(volume > lastCall("P_Client_OpenSound", w));
+        QCOMPARE(CorsettControl::calls().at(volume).args.value(1), QStringLiteral("60"));
+    }
     else
         QCOMPARE(lastCall("P_Client_CloseSound", w), -1);
     QVERIFY(ModalSeam::requests().isEmpty());

@@ -824,6 +824,63 @@ private slots:
         QCOMPARE(ticked(), -1);
     }
 
+    // A split change makes another window active, whose Audio item is on and whose sound the
+    // SDK refuses: a scheduled tour task does it from its timer, the operator by the split bar.
+    // Neither opens a box; the notice line tells it, and the Audio item drops.
+    void splitChangeTellsARefusedSoundOnTheNoticeLine_data()
+    {
+        QTest::addColumn<bool>("scheduled");
+        QTest::newRow("scheduled tour task") << true;
+        QTest::newRow("split bar") << false;
+    }
+    void splitChangeTellsARefusedSoundOnTheNoticeLine()
+    {
+        QFETCH(bool, scheduled);
+        TaskLog runner;
+        OwnTasks tasks(&runner, {{1, 1}});
+        const auto split = qScopeGuard([this] {
+            m_box->changePageNo(4);
+            CGlobalRegistry::instance()->m_liveSplitCount = 4;
+        });
+        m_box->changePageNo(4);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        reg->m_liveSplitCount = 4;
+        void *first = play(0, "D1001C01");
+        QTRY_VERIFY(LiveFixture::framesFlowIn(first));
+        choose(6);
+        QCOMPARE(reg->m_liveSoundWnd, first);
+        // Another window made active by the operator: the first one's sound stops, its Audio
+        // item stays on for its return.
+        void *other = play(2, "D1001C02");
+        QCOMPARE(reg->m_liveSoundWnd, nullptr);
+        QVERIFY(rec(first)->m_bSound);
+        m_prompts.clear();
+        FancyMessageBox::instance()->setText(QString());
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult(QStringLiteral("P_Client_OpenSound"), P_CLIENT_ERR_LOGIN_DEVICE);
+
+        if (scheduled) {
+            // As the schedule's timer starts the task at its minute.
+            QTimer::singleShot(0, CClient::instance(), [] { CClient::instance()->onMonitorPlan(0); });
+            QTRY_COMPARE(runner.started, QList<int>{1});
+        } else {
+            QTest::mouseClick(m_box->toolBar()->splitGroup()->button(1), Qt::LeftButton);
+        }
+        QCOMPARE(grid()->GetShownSplit(), 1);
+        QCOMPARE(grid()->GetActiveWnd(), first);
+        QVERIFY(grid()->GetActiveWnd() != other);
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_OpenSound")).size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_prompts.size(), 0);
+        QCOMPARE(FancyMessageBox::instance()->text(),
+                 QStringLiteral("%1: %2").arg(CDeviceManager::getChannelFullName(QStringLiteral("D1001C01")),
+                                              CClient::refusalText("Tip.Sound not restored: %1",
+                                                                   P_CLIENT_ERR_LOGIN_DEVICE)));
+        QCOMPARE(reg->m_liveSoundWnd, nullptr);
+        QVERIFY(!rec(first)->m_bSound);
+        QVERIFY(rec(first)->m_nPlayHandle > 0);
+    }
+
     void itemsReachTheSdk_data()
     {
         QTest::addColumn<int>("item");

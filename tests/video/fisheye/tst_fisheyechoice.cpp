@@ -5,12 +5,15 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QToolButton>
+#include <atomic>
+#include <thread>
 
 #include "cclient.h"
 #include "cclientprivate.h"
 #include "cglobalregistry.h"
 #include "cplaywndinfo.h"
 #include "cdisplaybox.h"
+#include "cplaybackpanel.h"
 #include "copenglthread.h"
 #include "corsett_control.h"
 #include "cvideownd.h"
@@ -35,6 +38,41 @@ void clickThroughTheWindow(QWidget *w, Qt::MouseButton button = Qt::LeftButton)
     QWidget *top = w->window();
     QTest::mouseClick(top->windowHandle(), button, {}, w->mapTo(top, w->rect().center()));
 }
+
+// The pictures and the lens record of a fisheye channel's recording, handed to a playback
+// window from a thread of the SDK's as its live pictures are.
+class LensFeed
+{
+public:
+    explicit LensFeed(void *hWnd)
+        : m_thread([this, hWnd] {
+            const QByteArray frame(480 * 480 * 3 / 2, '\x60');
+            QByteArray lens(24, '\0');
+            lens[1] = 2;
+            const int params[5] = {240, 240, 236, 180, 0};
+            for (int i = 0; i < 5; ++i) {
+                lens[2 + 2 * i] = char(params[i] & 0xff);
+                lens[3 + 2 * i] = char((params[i] >> 8) & 0xff);
+            }
+            for (int tick = 0; !m_stop; ++tick) {
+                CClientPrivate::playbackFrameCallBack(0, frame.constData(), 480, 480, intptr_t(hWnd));
+                if (tick % 10 == 1)
+                    CClientPrivate::infoFrameCallBack(0, 0, 4, lens.constData(), lens.size(), intptr_t(hWnd));
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            }
+        })
+    {
+    }
+    ~LensFeed()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -105,6 +143,76 @@ private slots:
         CVRToolWidget *shown = surface->findChild<CVRToolWidget *>();
         QVERIFY(shown);
         QCOMPARE(shown->shape(), shape);
+    }
+
+    // A fisheye recording played over two ranges: the shape the operator chose stays when the
+    // window goes on to its next range by itself, and at a seek.
+    void playbackChoiceAcrossMoves_data()
+    {
+        QTest::addColumn<bool>("seek");
+        QTest::addColumn<bool>("refused"); // the new stream's open
+        QTest::newRow("next range") << false << false;
+        QTest::newRow("seek") << true << false;
+        QTest::newRow("seek, its reopen refused") << true << true;
+    }
+    void playbackChoiceAcrossMoves()
+    {
+        QFETCH(bool, seek);
+        QFETCH(bool, refused);
+        CPlayBackPanel panel;
+        panel.resize(1100, 750);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        CClient *client = CClient::instance();
+        const auto back = qScopeGuard([client] { client->closeAllPlayback(); });
+        void *h = panel.grid()->GetWndHandle(0);
+        const QDate day(2026, 5, 4);
+        QVERIFY(client->playbackSegments(h, QStringLiteral("D1003C03"),
+                                         {{QDateTime(day, QTime(8, 0)), QDateTime(day, QTime(8, 30))},
+                                          {QDateTime(day, QTime(9, 0)), QDateTime(day, QTime(9, 30))}},
+                                         1, 16, 0));
+        CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(h);
+        QVERIFY(info->m_nPlayHandle > 0);
+        LensFeed feed(h);
+        QSubWidget *surface = panel.grid()->GetSubWidget(h);
+        QVERIFY(surface);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->renderThread() && surface->renderThread()->hasRenderer(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(surface->fishType(), 2, 20000);
+        const int defaultShape = Lumavik_GetShape(surface->renderThread()->rendererHandle());
+        const int chosen = defaultShape == 3 ? 7 : 3;
+        QToolButton *tool = surface->findChild<QToolButton *>(QStringLiteral("VRTool"));
+        QVERIFY(tool);
+        clickThroughTheWindow(tool);
+        CVRToolWidget *strip = surface->findChild<CVRToolWidget *>();
+        QVERIFY(strip);
+        QTRY_VERIFY(strip->isVisible());
+        clickThroughTheWindow(strip->shapeGroup()->button(chosen));
+        QTRY_COMPARE_WITH_TIMEOUT(Lumavik_GetShape(surface->renderThread()->rendererHandle()), chosen, 20000);
+
+        const int first = info->m_nPlayHandle;
+        CorsettControl::clearCalls();
+        if (refused)
+            CorsettControl::scriptResult(QStringLiteral("P_Client_PlaybackByTime_V2"), P_CLIENT_ERR_LOGIN_DEVICE);
+        if (seek)
+            QCOMPARE(client->seekPlayback(h, QDateTime(day, QTime(8, 10))), 0);
+        else
+            CorsettControl::finishPlayback(first);
+        if (refused) {
+            // Nothing plays on: the view goes with the playback, and no renderer is left.
+            QTRY_VERIFY_WITH_TIMEOUT(!CorsettControl::calls(QStringLiteral("P_Client_PlaybackByTime_V2")).isEmpty(), 20000);
+            QTRY_COMPARE(info->m_nPlayHandle, 0);
+            QTRY_VERIFY(!surface->renderThread());
+            QCOMPARE(surface->fishType(), 0);
+            QVERIFY(!surface->findChild<CVRToolWidget *>());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(info->m_nPlayHandle > 0 && info->m_nPlayHandle != first, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->renderThread() && surface->renderThread()->hasRenderer(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(surface->fishType(), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Lumavik_GetShape(surface->renderThread()->rendererHandle()), chosen, 20000);
+        CVRToolWidget *shown = surface->findChild<CVRToolWidget *>();
+        QVERIFY(shown);
+        QCOMPARE(shown->shape(), chosen);
     }
 
     // A frame (or information frame) the SDK handed over just before the operator's close is
