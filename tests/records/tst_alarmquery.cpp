@@ -109,8 +109,18 @@ class TestAlarmOption : public QObject
     int checkState(const QString &id) { return row(id).data(Qt::CheckStateRole).toInt(); }
 
 private slots:
-    void initTestCase() { QVERIFY(m_fixture.setUp()); }
-    void cleanupTestCase() { m_fixture.tearDown(); }
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.setUp());
+        // The server reports no alarm after its now: the fixed times below have happened,
+        // whatever the machine's clock says.
+        CorsettControl::setAlarmHistoryNow(QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
+    }
+    void cleanupTestCase()
+    {
+        CorsettControl::setAlarmHistoryNow(QDateTime());
+        m_fixture.tearDown();
+    }
     void init()
     {
         CorsettControl::clearAlarmHistory();
