@@ -1057,7 +1057,13 @@ private slots:
 
     void demoServerAnswersTheWindow()
     {
-        // the window against the stand-in's demo history: today's motion alarms of Bus 103
+        // the window against the stand-in's demo history: today's motion alarms of Bus 103, one
+        // every 10 minutes from 01:00, those up to the server's now (noon) and none after it
+        const auto systemClock = qScopeGuard([] {
+            CorsettControl::setAlarmHistoryNow(QDateTime());
+            CorsettControl::reloadAlarmHistory();
+        });
+        CorsettControl::setAlarmHistoryNow(QDateTime(QDate::currentDate(), QTime(12, 0)));
         CorsettControl::reloadAlarmHistory();
         CDeviceAlarm window;
         CDeviceAlarmOption *option = window.optionPanel();
@@ -1066,7 +1072,7 @@ private slots:
         option->treeView()->model()->setData(ch, Qt::Checked, Qt::CheckStateRole);
         option->onClickTree(ch);
         option->onSearched();
-        QCOMPARE(window.resultPanel()->alarmCount(), 120);
+        QCOMPARE(window.resultPanel()->alarmCount(), 67);
         QCOMPARE(window.resultPanel()->resultModel()->rowCount(), 50);
         QCOMPARE(window.currentTab(), 1);
         QCOMPARE(CorsettControl::outstandingAlarmReplies(), 0);
