@@ -663,6 +663,14 @@ private:
     // Turns the playback sound off before another audio source starts; false when the SDK
     // refused (told), and the playback sound plays on.
     bool silencePlaybackSound();
+    // The live sound a talk turned off, given back when the talk ends; a new sound forgets it.
+    struct TalkTakenSound
+    {
+        void *hWnd = nullptr;
+        QString channelId;
+    };
+    QList<TalkTakenSound> m_talkTakenSound;
+    void giveBackTalkSound();
     void closeWaitingWindow(OfflineReconnectEntry *entry, bool keepPurpose = false);
     // Stops the window's recording and converts its file; false when the SDK refused the stop
     // (told, or handed back in refusal for the caller to tell), and the window still records.

@@ -1050,9 +1050,14 @@ void CClient::onOpenSound(void *hWnd)
     if (!silencePlaybackSound())
         return; // the playback sound would not stop (told): no second sound beside it
     if (!registry->m_talkDeviceId.isEmpty()) {
+        // This sound takes the place the talk kept for the sound it turned off.
+        const QList<TalkTakenSound> taken = m_talkTakenSound;
+        m_talkTakenSound.clear();
         onTalk(registry->m_talkDeviceId);
-        if (!registry->m_talkDeviceId.isEmpty())
+        if (!registry->m_talkDeviceId.isEmpty()) {
+            m_talkTakenSound = taken;
             return; // the talk would not stop (told): no sound beside it
+        }
     }
     CPlayWndInfo *info = playingRecord(hWnd);
     if (!info)
@@ -1207,17 +1212,30 @@ void CClient::onTalk(QString devID)
     CDevice *device = CDeviceManager::getDevice(devID);
     if (!device)
         return;
-    if (!registry->m_talkDeviceId.isEmpty() && closeTalk(registry->m_talkDeviceId) < 0)
-        return; // the running talk would not stop: no second one beside it
-    if (!silencePlaybackSound())
+    if (!registry->m_talkDeviceId.isEmpty()) {
+        // The sound the running talk took stays off for the next one.
+        const QList<TalkTakenSound> taken = m_talkTakenSound;
+        m_talkTakenSound.clear();
+        const int stopped = closeTalk(registry->m_talkDeviceId);
+        m_talkTakenSound = taken;
+        if (stopped < 0)
+            return; // the running talk would not stop: no second one beside it
+    }
+    if (!silencePlaybackSound()) {
+        giveBackTalkSound();
         return; // the playback sound would not stop (told): no talk beside it
+    }
     if (void *live = registry->m_liveSoundWnd) {
         // The record onCloseSound works on, whose flag a talk clears.
         if (CPlayWndInfo *record = registry->getPlayWndInfo(live)) {
             onCloseSound(live);
-            if (registry->m_liveSoundWnd == live && record->m_bSound)
+            if (registry->m_liveSoundWnd == live && record->m_bSound) {
+                giveBackTalkSound();
                 return; // the sound would not stop (told): no talk beside it
+            }
             record->m_bSound = false;
+            if (record->m_nPlayKind == 1 && !record->m_strChannelId.isEmpty())
+                m_talkTakenSound.append({live, record->m_strChannelId});
         }
     }
     // A handle is 0 or more; every negative result is an error code, never kept as a handle.
@@ -1228,7 +1246,42 @@ void CClient::onTalk(QString devID)
         registry->m_talkDeviceId = device->id();
         registry->m_talkHandle = result;
     } else {
+        giveBackTalkSound();
         reportError(result);
+    }
+}
+
+void CClient::giveBackTalkSound()
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    const QList<TalkTakenSound> taken = m_talkTakenSound;
+    m_talkTakenSound.clear();
+    for (const TalkTakenSound &t : taken) {
+        CPlayWndInfo *info = registry->getPlayWndInfo(t.hWnd);
+        // Closed, or given other video meanwhile: the sound went with what it showed.
+        const WndPurpose now = info ? info->purpose() : WndPurpose();
+        if (!now.valid || info->m_nPlayKind == 2 || now.channelId != t.channelId)
+            continue;
+        const bool active = registry->m_activeLiveWnd == t.hWnd;
+        if (info->m_strChannelId.isEmpty()) {
+            // It waits for its stream or its device: the sound comes with the reopen.
+            info->m_kept.sound = true;
+            info->m_kept.soundOn = active;
+            continue;
+        }
+        if (info->m_bSound)
+            continue;
+        // The window's wish is back; it plays now when the window is the active one and no
+        // other source took the place.
+        info->m_bSound = true;
+        if (!active || !playingRecord(t.hWnd) || registry->m_liveSoundWnd || registry->m_playbackSoundWnd
+            || !registry->m_talkDeviceId.isEmpty())
+            continue;
+        // The talk may end by a report: a refusal goes to the notice line.
+        const int result = openLiveSound(info);
+        if (result < 0)
+            FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(
+                CDeviceManager::getChannelFullName(t.channelId), refusalText(LANGKEY("Tip.Sound not restored: %1"), result)));
     }
 }
 
@@ -1262,6 +1315,7 @@ int CClient::closeTalk(QString devID)
     }
     registry->m_talkDeviceId.clear();
     registry->m_talkHandle = 0;
+    giveBackTalkSound();
     return 0;
 }
 
@@ -1279,6 +1333,7 @@ void CClient::onTalkEnded(const QString &deviceId, int handle, int code)
     }
     registry->m_talkDeviceId.clear();
     registry->m_talkHandle = 0;
+    giveBackTalkSound();
     FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(CDeviceManager::getDeviceName(deviceId),
                                                              refusalText(LANGKEY("Tip.Talk ended: %1"), code)));
 }

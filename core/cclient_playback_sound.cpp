@@ -51,9 +51,14 @@ int CClient::openPlaybackSound(void *hWnd)
             record->m_bSound = false;
     }
     if (!registry->m_talkDeviceId.isEmpty()) {
+        // This sound takes the place the talk kept for the live sound it turned off.
+        const QList<TalkTakenSound> taken = m_talkTakenSound;
+        m_talkTakenSound.clear();
         onTalk(registry->m_talkDeviceId);
-        if (!registry->m_talkDeviceId.isEmpty())
+        if (!registry->m_talkDeviceId.isEmpty()) {
+            m_talkTakenSound = taken;
             return 0;
+        }
     }
     // The box of a refusal ran the event loop: the window may have stopped playing meanwhile.
     if (playingWindow(hWnd) != info)

@@ -27,6 +27,7 @@ struct History
     QHash<QString, QVector<qint64>> times; // "device|channel|type" -> sorted epoch seconds
     QSet<char *> replies;
     QList<QByteArray> scriptedReplies; // handed out as they are, one per query, first
+    QDateTime now; // the server's clock when set, else the system's
 };
 
 History &history()
@@ -39,6 +40,11 @@ QString keyOf(const QString &deviceId, int channel, int type)
 {
     return deviceId + QLatin1Char('|') + QString::number(channel) + QLatin1Char('|')
            + QString::number(type);
+}
+
+QDateTime nowLocked(const History &h)
+{
+    return h.now.isValid() ? h.now : QDateTime::currentDateTime();
 }
 
 void addLocked(History &h, const QString &deviceId, int channel, int type, const QVector<qint64> &times)
@@ -59,7 +65,7 @@ void loadLocked(History &h)
     if (!f.open(QIODevice::ReadOnly))
         return;
     const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
-    const QDate today = QDate::currentDate();
+    const QDate today = nowLocked(h).date();
     for (const QJsonValue &v : root.value(QStringLiteral("series")).toArray()) {
         const QJsonObject o = v.toObject();
         const QTime start = QTime::fromString(o.value(QStringLiteral("start")).toString(), QStringLiteral("hh:mm:ss"));
@@ -145,7 +151,9 @@ char *P_Client_QueryAlarm(const P_Client_QueryAlarmInfo *pInfo, int32_t *pCount)
         loadLocked(h);
     const QVector<qint64> all = h.times.value(keyOf(args.at(0), pInfo->channel, pInfo->alarmType));
     const auto from = std::lower_bound(all.begin(), all.end(), begin.toSecsSinceEpoch());
-    const auto to = std::upper_bound(from, all.end(), end.toSecsSinceEpoch());
+    // The server knows only the alarms that happened: none after its now.
+    const qint64 last = std::min(end.toSecsSinceEpoch(), nowLocked(h).toSecsSinceEpoch());
+    const auto to = std::upper_bound(from, all.end(), last);
 
     QByteArray json = "{\"QueryAlarmInfo\":{\"Times\":[";
     json.reserve(int(to - from) * 11 + 128);
@@ -204,6 +212,13 @@ void scriptAlarmReply(const QByteArray &text)
     History &h = history();
     QMutexLocker lock(&h.mutex);
     h.scriptedReplies.append(text);
+}
+
+void setAlarmHistoryNow(const QDateTime &now)
+{
+    History &h = history();
+    QMutexLocker lock(&h.mutex);
+    h.now = now;
 }
 
 void reloadAlarmHistory()

@@ -1111,6 +1111,113 @@ private slots:
         QVERIFY(CDeviceManager::getDevice("D1003")->talking);
     }
 
+    // The talk takes the sound of the window that had it (one audio source at a time); when the
+    // talk ends, that window gets it back: stopped from its menu or the tree, its device gone
+    // (back with the window's reopen when it is the window's own), its start refused. Not when
+    // the operator gave the sound to another window meanwhile, or the window shows another
+    // channel. Window b, which never had sound, gets none.
+    void talkGivesTheSoundBack_data()
+    {
+        QTest::addColumn<bool>("fromTree"); // b's device by the tree, else a's own by a's menu
+        QTest::addColumn<QString>("meanwhile"); // "", "b's sound", "other channel in a"
+        QTest::addColumn<QString>("end"); // "menu", "tree", "offline", "refused"
+        QTest::addColumn<bool>("soundBack");
+        QTest::newRow("stopped from the window menu") << false << "" << "menu" << true;
+        QTest::newRow("stopped from the device tree") << true << "" << "tree" << true;
+        QTest::newRow("the talk's device goes offline") << true << "" << "offline" << true;
+        QTest::newRow("the window's own device goes and returns") << false << "" << "offline" << true;
+        QTest::newRow("start refused") << false << "" << "refused" << true;
+        QTest::newRow("b's sound turned on meanwhile") << true << "b's sound" << "" << false;
+        QTest::newRow("a shows another channel meanwhile") << true << "other channel in a" << "tree" << false;
+    }
+    void talkGivesTheSoundBack()
+    {
+        QFETCH(bool, fromTree);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, end);
+        QFETCH(bool, soundBack);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        const QString device = fromTree ? QStringLiteral("D2001") : QStringLiteral("D1003");
+        auto restore = qScopeGuard([device] {
+            CorsettControl::setDeviceOnline(device, true);
+            CDeviceTree::setMenuRunner(nullptr);
+            CDisplayBox::setMenuRunner(findWantedAction);
+            if (!CGlobalRegistry::instance()->m_talkDeviceId.isEmpty())
+                CClient::instance()->closeTalk(CGlobalRegistry::instance()->m_talkDeviceId);
+        });
+        auto pick = [this](void *h, int data) {
+            g_wantedData = data;
+            g_wantedFluency = -1;
+            QSubWidget *surface = grid()->GetSubWidget(h);
+            QTest::mouseClick(surface, Qt::RightButton, {}, surface->rect().center());
+        };
+        auto treeTalk = [this](const QString &id) {
+            CMyFilterTreeView *view = m_panel->deviceTree()->view();
+            const QModelIndex row =
+                view->filterProxy()->mapFromSource(CDeviceManager::getDevice(id)->item(SlotLive)->index());
+            QVERIFY(row.isValid());
+            view->scrollTo(row);
+            CDeviceTree::setMenuRunner(chooseTreeEntry);
+            g_treeEntry = langText("Video.Talk");
+            QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(row).center());
+            QVERIFY(g_treeEntryEnabled);
+        };
+        void *b = play(1, "D2001C01");
+        void *a = play(0, "D1003C01");
+        pick(a, 6); // a's sound on
+        QCOMPARE(reg->m_liveSoundWnd, a);
+        QVERIFY(rec(a)->m_bSound);
+
+        CorsettControl::clearCalls();
+        if (end == "refused")
+            CorsettControl::scriptResult("P_Client_StartTalk", -1);
+        if (fromTree)
+            treeTalk(device);
+        else
+            pick(a, 7);
+        if (end != "refused") {
+            QCOMPARE(reg->m_talkDeviceId, device);
+            QCOMPARE(reg->m_liveSoundWnd, nullptr);
+            QVERIFY(!rec(a)->m_bSound);
+        }
+
+        if (meanwhile == "b's sound")
+            pick(b, 6);
+        else if (meanwhile == "other channel in a")
+            CClient::instance()->onOpenVideo(a, QStringLiteral("D1001C02"), 1, 1, QString());
+
+        if (end == "menu") {
+            pick(a, 7);
+        } else if (end == "tree") {
+            treeTalk(device);
+        } else if (end == "offline") {
+            CorsettControl::setDeviceOnline(device, false);
+            QTRY_VERIFY(reg->m_talkDeviceId.isEmpty());
+            if (!fromTree) {
+                // a waited for its device, and plays again
+                QTRY_VERIFY(rec(a)->isOfflineWatching());
+                CorsettControl::setDeviceOnline(device, true);
+                QTRY_VERIFY(rec(a)->m_nState == 1 && rec(a)->m_nPlayHandle > 0);
+            }
+        }
+        QVERIFY(reg->m_talkDeviceId.isEmpty());
+        QVERIFY(!CDeviceManager::getDevice(device)->talking);
+        if (soundBack) {
+            QTRY_COMPARE(reg->m_liveSoundWnd, a);
+            QVERIFY(rec(a)->m_bSound);
+            QCOMPARE(CorsettControl::calls("P_Client_OpenSound").size(), 1);
+        } else {
+            QVERIFY(!rec(a)->m_bSound);
+            QCOMPARE(reg->m_liveSoundWnd, meanwhile == "b's sound" ? b : nullptr);
+        }
+        // b gets no sound it did not have, now or at its own reopen.
+        QCOMPARE(rec(b)->purpose().sound, meanwhile == "b's sound");
+        QScopedPointer<QMenu> menu(m_box->buildWndMenu(a));
+        for (QAction *act : menu->actions())
+            if (act->data().toInt() == 6)
+                QCOMPARE(act->isChecked(), soundBack);
+    }
+
     void audioFollowsTheActiveWindow()
     {
         CGlobalRegistry *reg = CGlobalRegistry::instance();

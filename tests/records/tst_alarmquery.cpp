@@ -109,8 +109,18 @@ class TestAlarmOption : public QObject
     int checkState(const QString &id) { return row(id).data(Qt::CheckStateRole).toInt(); }
 
 private slots:
-    void initTestCase() { QVERIFY(m_fixture.setUp()); }
-    void cleanupTestCase() { m_fixture.tearDown(); }
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.setUp());
+        // The server reports no alarm after its now: the fixed times below have happened,
+        // whatever the machine's clock says.
+        CorsettControl::setAlarmHistoryNow(QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
+    }
+    void cleanupTestCase()
+    {
+        CorsettControl::setAlarmHistoryNow(QDateTime());
+        m_fixture.tearDown();
+    }
     void init()
     {
         CorsettControl::clearAlarmHistory();
@@ -1047,7 +1057,13 @@ private slots:
 
     void demoServerAnswersTheWindow()
     {
-        // the window against the stand-in's demo history: today's motion alarms of Bus 103
+        // the window against the stand-in's demo history: today's motion alarms of Bus 103, one
+        // every 10 minutes from 01:00, those up to the server's now (noon) and none after it
+        const auto systemClock = qScopeGuard([] {
+            CorsettControl::setAlarmHistoryNow(QDateTime());
+            CorsettControl::reloadAlarmHistory();
+        });
+        CorsettControl::setAlarmHistoryNow(QDateTime(QDate::currentDate(), QTime(12, 0)));
         CorsettControl::reloadAlarmHistory();
         CDeviceAlarm window;
         CDeviceAlarmOption *option = window.optionPanel();
@@ -1056,7 +1072,7 @@ private slots:
         option->treeView()->model()->setData(ch, Qt::Checked, Qt::CheckStateRole);
         option->onClickTree(ch);
         option->onSearched();
-        QCOMPARE(window.resultPanel()->alarmCount(), 120);
+        QCOMPARE(window.resultPanel()->alarmCount(), 67);
         QCOMPARE(window.resultPanel()->resultModel()->rowCount(), 50);
         QCOMPARE(window.currentTab(), 1);
         QCOMPARE(CorsettControl::outstandingAlarmReplies(), 0);

@@ -118,6 +118,9 @@ CORSETT_API void clearAlarmHistory();
 CORSETT_API void addAlarmHistory(const QString &deviceId, int channel, int alarmType,
                                  const QVector<qint64> &times);
 CORSETT_API void reloadAlarmHistory();
+// The server's now for its alarm history: the day of the series, and no alarm after it is
+// reported. An invalid time gives the system clock back.
+CORSETT_API void setAlarmHistoryNow(const QDateTime &now);
 // The text of the next reply, as it is (JSON or not), before any history is looked at.
 CORSETT_API void scriptAlarmReply(const QByteArray &text);
 // Reply texts handed out and not yet given back.

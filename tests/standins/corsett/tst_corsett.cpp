@@ -2,6 +2,9 @@
 // streams into windows, callbacks from its own thread, scripted results and pushed events.
 #include <QtTest>
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -922,6 +925,72 @@ private slots:
             QTest::qWait(200);
             QCOMPARE(m_rec->alarmCount(), 0);
         }
+    }
+
+    // The alarm history reports what happened: a search that reaches past the server's now
+    // ends there, the demo's series of today as the alarms given by hand (one at now itself is
+    // reported). The server's now is 16:15 on 10 May 2026.
+    void alarmHistoryEndsAtNow_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("last"); // the last alarm reported
+        QTest::newRow("today's series, the whole day") << "D1001" << 2 << 1 << "2026-05-10 00:00:00"
+                                                      << "2026-05-10 23:59:59" << 11 << "2026-05-10 15:20:00";
+        QTest::newRow("today's series, from before now") << "D1003" << 0 << 3 << "2026-05-10 16:00:00"
+                                                        << "2026-05-11 00:00:00" << 2 << "2026-05-10 16:10:00";
+        QTest::newRow("a range after now") << "D1003" << 0 << 3 << "2026-05-10 17:00:00" << "2026-05-10 18:00:00"
+                                           << 0 << "";
+        QTest::newRow("by hand: now itself, a second after it") << "D1004" << 0 << 3 << "2026-05-10 00:00:00"
+                                                               << "2026-05-12 00:00:00" << 1 << "2026-05-10 16:15:00";
+        QTest::newRow("yesterday's series, the whole day") << "D1001" << 0 << 11 << "2026-05-09 00:00:00"
+                                                          << "2026-05-09 23:59:59" << 22 << "2026-05-09 23:15:10";
+        QTest::newRow("fixed times of an earlier day") << "D1001" << 0 << 2 << "2026-01-05 00:00:00"
+                                                      << "2026-01-05 23:59:59" << 2 << "2026-01-05 10:30:00";
+    }
+    void alarmHistoryEndsAtNow()
+    {
+        QFETCH(QString, device);
+        QFETCH(int, channel);
+        QFETCH(int, type);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(int, count);
+        QFETCH(QString, last);
+        const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+        auto secs = [&format](const QString &text) { return QDateTime::fromString(text, format).toSecsSinceEpoch(); };
+        auto systemClock = qScopeGuard([] {
+            CorsettControl::setAlarmHistoryNow(QDateTime());
+            CorsettControl::reloadAlarmHistory();
+        });
+        CorsettControl::setAlarmHistoryNow(QDateTime::fromString(QStringLiteral("2026-05-10 16:15:00"), format));
+        CorsettControl::reloadAlarmHistory();
+        CorsettControl::addAlarmHistory(QStringLiteral("D1004"), 0, 3,
+                                        {secs("2026-05-10 16:15:00"), secs("2026-05-10 16:15:01"),
+                                         secs("2026-05-11 09:00:00")});
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+
+        P_Client_QueryAlarmInfo query;
+        std::memset(&query, 0, sizeof query);
+        qstrncpy(query.deviceId, device.toLatin1().constData(), sizeof query.deviceId);
+        query.channel = channel;
+        query.alarmType = type;
+        qstrncpy(query.beginTime, from.toLatin1().constData(), sizeof query.beginTime);
+        qstrncpy(query.endTime, to.toLatin1().constData(), sizeof query.endTime);
+        int32_t n = -1;
+        char *reply = P_Client_QueryAlarm(&query, &n);
+        QVERIFY(reply);
+        const QJsonArray times =
+            QJsonDocument::fromJson(reply).object().value("QueryAlarmInfo").toObject().value("Times").toArray();
+        P_Client_DeleteBuffer(reply);
+        QCOMPARE(n, count);
+        QCOMPARE(times.size(), count);
+        if (count > 0)
+            QCOMPARE(qint64(times.last().toDouble()), secs(last));
     }
 
 private:
