@@ -671,9 +671,21 @@ class TestScreenWalk : public QObject
             return dlg;
         }
         if (screen == "tour") {
-            // With the tour tasks in its list, as the live page loads them when the program starts.
+            // With the tour tasks in its list, as the live page loads them when the program starts,
+            // the first two named as long as a name may be (after the page's first show, which
+            // reads the tasks again).
             CClient::instance()->loadMonitorProject();
             QWidget *w = controlPage(CContralPanel::TourItem);
+            QCoreApplication::processEvents();
+            longTaskNames();
+            // The page's list follows the scheme read again: the long names now, its own names
+            // at the row's end.
+            emit CClient::instance()->monitorSchemeLoaded();
+            m_restoreNames = [rest = std::move(m_restoreNames)] {
+                if (rest)
+                    rest();
+                emit CClient::instance()->monitorSchemeLoaded();
+            };
             // Rows and tabs of a height fixed for smaller letters run into each other or cut
             // their text at the bottom, which the pictures' text checks let pass.
             auto *page = w->findChild<CTourTaskManagePanel *>();
@@ -715,7 +727,10 @@ class TestScreenWalk : public QObject
                         g_walk->fault(QStringLiteral("tour column %1 stands at %2..%3 in a table of %4 px")
                                           .arg(c).arg(cell.left()).arg(cell.right()).arg(shown.width()));
                 }
-                if (table->horizontalScrollBar()->isVisible())
+                // Read once the view has laid out its columns for the window's size: a bar that
+                // shows for a moment while it does so scrolls nothing.
+                QScrollBar *sideways = table->horizontalScrollBar();
+                if (!QTest::qWaitFor([sideways] { return !sideways->isVisible(); }, clienttest::kWalkEventLimitMs))
                     g_walk->fault("the tour's window table scrolls sideways");
             }
             // Windows enough for the tab strip to scroll: its scroll buttons show their arrows.
