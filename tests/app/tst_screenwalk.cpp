@@ -820,6 +820,11 @@ class TestScreenWalk : public QObject
             auto *dlg = owned(new CAlarmLinkVideoDlg);
             dlg->resize(900, 640);
             dlg->pushOneAlarmVideo("D1001C01", 3, true);
+            // A second alarm waits for the window (one whose linkage shows no camera of its
+            // own): the fields under the video name its long-named vehicle and camera.
+            dlg->pushOneAlarmVideo("D1002C01", 1, false);
+            if (dlg->nextSourceField()->text().isEmpty())
+                g_walk->fault("no alarm waits for the window");
             exposed(dlg);
             CClient::instance()->localSettings().AlarmVideo = false;
             return dlg;
