@@ -614,6 +614,20 @@ class TestScreenWalk : public QObject
         if (screen == "alarm-settings") {
             // The server's alarm documents: devices that alarms link to show in their own colour.
             CClient::instance()->loadAlarmConfigs();
+            // Sound files of long names in a folder of a long name.
+            const QMap<int, QString> sounds = CClient::instance()->alarmSounds();
+            for (auto it = sounds.cbegin(); it != sounds.cend(); ++it) {
+                const QString file = QStringLiteral("/home/operator/Alarm sounds of the northern depot/"
+                                                    "Alarm %1 heard in the dispatch hall.wav").arg(it.key());
+                CClient::instance()->setAlarmSound(it.key(), file);
+                g_walk->measure->allowData(file);
+            }
+            m_restoreNames = [sounds, rest = std::move(m_restoreNames)] {
+                for (auto it = sounds.cbegin(); it != sounds.cend(); ++it)
+                    CClient::instance()->setAlarmSound(it.key(), it.value());
+                if (rest)
+                    rest();
+            };
             QWidget *w = controlPage(CContralPanel::AlarmItem);
             CAlarmConfigPanel *page = m_main->controlPanel()->alarmConfigPanel();
             page->tree()->expandAll();
@@ -798,8 +812,26 @@ class TestScreenWalk : public QObject
             return controlPage(CContralPanel::TVWallItem);
         if (screen == "e-map")
             return controlPage(CContralPanel::MapItem);
-        if (screen == "local-settings")
-            return controlPage(CContralPanel::LocalConfigItem);
+        if (screen == "local-settings") {
+            // Folders chosen deep in the operator's archive (as long as the page takes them).
+            LocalSettings &settings = CClient::instance()->localSettings();
+            const QString pictures = settings.PicPath;
+            const QString records = settings.RecordPath;
+            settings.PicPath = QStringLiteral("/home/operator/Surveillance archive of the northern depot/"
+                                              "Snapshots taken by the dispatchers on duty");
+            settings.RecordPath = QString::fromUtf8("/home/operator/北部车场监控资料/调度员手动录像/夜班与周末");
+            g_walk->measure->allowData(settings.PicPath);
+            g_walk->measure->allowData(settings.RecordPath);
+            m_restoreNames = [pictures, records, rest = std::move(m_restoreNames)] {
+                CClient::instance()->localSettings().PicPath = pictures;
+                CClient::instance()->localSettings().RecordPath = records;
+                if (rest)
+                    rest();
+            };
+            QWidget *w = controlPage(CContralPanel::LocalConfigItem);
+            m_main->controlPanel()->localConfigPanel()->initSettings();
+            return w;
+        }
         if (screen == "password-dialog") {
             mainWindow();
             measureDialog([this] { m_main->onModifyPw(); });
