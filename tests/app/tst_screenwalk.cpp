@@ -630,6 +630,14 @@ class TestScreenWalk : public QObject
             };
             QWidget *w = controlPage(CContralPanel::AlarmItem);
             CAlarmConfigPanel *page = m_main->controlPanel()->alarmConfigPanel();
+            // The field shows the sound of the alarm type chosen.
+            if (QComboBox *types = page->findChild<QComboBox *>(QStringLiteral("m_cmbAlarmType"))) {
+                const int shown = types->currentIndex();
+                types->setCurrentIndex(shown == 0 && types->count() > 1 ? 1 : 0);
+                types->setCurrentIndex(shown);
+            }
+            if (auto *sound = page->findChild<QLineEdit *>(QStringLiteral("m_leMusicPath")); sound && !sound->text().endsWith(".wav"))
+                g_walk->fault(QStringLiteral("the alarm page shows the sound \"%1\"").arg(sound->text()));
             page->tree()->expandAll();
             const QModelIndex device = findRow(page->tree()->model(), QStringLiteral("D1001"));
             page->tree()->setCurrentIndex(device);
