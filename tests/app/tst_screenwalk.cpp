@@ -39,6 +39,7 @@
 #include "calarmlinkvideodlg.h"
 #include "cbroadcastdlg.h"
 #include "cclient.h"
+#include "savedlogins.h"
 #include "cclientprivate.h"
 #include "ccolorcontrolwidget.h"
 #include "ccontralpanel.h"
@@ -402,6 +403,35 @@ class TestScreenWalk : public QObject
             return shown(new CLoginDlg);
         // The login's own dialogs, opened by its buttons at the size the login gives them.
         if (screen == "saved-users" || screen == "language-dialog") {
+            if (screen == "saved-users") {
+                // Servers saved under long names: a host name of many labels, and two servers
+                // of one IPv6 address, listed with their ports.
+                const SavedLogins saved(CInitLanguage::instance()->appPath());
+                QFile file(saved.userConfigPath());
+                const bool existed = file.open(QIODevice::ReadOnly);
+                const QByteArray before = existed ? file.readAll() : QByteArray();
+                file.close();
+                for (const auto &server : {qMakePair(QStringLiteral("surveillance-centre.northern-depot.city-transport.example.org"), QStringLiteral("9000")),
+                                           qMakePair(QStringLiteral("2001:db8:1234:5678:9abc:def0:1234:5678"), QStringLiteral("9000")),
+                                           qMakePair(QStringLiteral("2001:db8:1234:5678:9abc:def0:1234:5678"), QStringLiteral("19000"))}) {
+                    SavedLogin entry;
+                    entry.userName = QStringLiteral("dispatcher");
+                    entry.check = true;
+                    entry.serverIP = server.first;
+                    entry.serverPort = server.second;
+                    if (!saved.rememberLogin(server.first, entry))
+                        g_walk->fault("a long-named server was not saved");
+                }
+                m_restoreNames = [path = saved.userConfigPath(), existed, before, rest = std::move(m_restoreNames)] {
+                    QFile back(path);
+                    if (!existed)
+                        back.remove();
+                    else if (back.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                        back.write(before);
+                    if (rest)
+                        rest();
+                };
+            }
             auto *login = static_cast<CLoginDlg *>(shown(new CLoginDlg));
             const char *button = screen == "saved-users" ? "userBtn" : "languageBtn";
             measureDialog([login, button] { login->findChild<QToolButton *>(QLatin1String(button))->click(); });
