@@ -604,6 +604,40 @@ class TestScreenWalk : public QObject
                 g_walk->faults << screen + QStringLiteral(": %1 pictures shown of 9").arg(list->count());
             return w->pictureWindow()->window();
         }
+        if (screen == "pictures-local") {
+            // The local folder's pictures under the program's own long names: device, camera and
+            // times joined by "_".
+            CMainWindow *w = mainTab(2);
+            exposed(w->pictureWindow());
+            const QString folder = m_records.path() + QStringLiteral("/local-pictures");
+            QDir().mkpath(folder);
+            const QStringList names{
+                QStringLiteral("Bus 101 Northern Depot City Line 1 Night Service_Front camera above the windscreen_20261216101010_20261216101010.jpg"),
+                QString::fromUtf8("公交 102 北部车场 城市二号线 夜班服务_前挡风玻璃上方的前方摄像机_20261216101010.jpg"),
+                QStringLiteral("Depot yard domes over the northern gate_Yard dome above the washing bay and fuel pumps.jpg"),
+            };
+            QImage picture(320, 180, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            for (const QString &name : names) {
+                picture.save(folder + QLatin1Char('/') + name, "JPG");
+                g_walk->measure->allowData(name);
+            }
+            const QString before = CClient::instance()->localSettings().PicPath;
+            CClient::instance()->localSettings().PicPath = folder;
+            m_restoreNames = [before, rest = std::move(m_restoreNames)] {
+                CClient::instance()->localSettings().PicPath = before;
+                if (rest)
+                    rest();
+            };
+            CDevicePictureOption *option = w->pictureWindow()->optionPanel();
+            option->sourceBox()->setCurrentIndex(option->sourceBox()->findData(CDevicePictureOption::Local));
+            option->onSearched();
+            QListWidget *list = w->pictureWindow()->pictureList()->listView();
+            if (!QTest::qWaitFor([list, n = names.size()] { return list->count() == n && !list->item(n - 1)->icon().isNull(); },
+                                 clienttest::kWalkEventLimitMs))
+                g_walk->faults << screen + QStringLiteral(": %1 pictures shown of %2").arg(list->count()).arg(names.size());
+            return w->pictureWindow()->window();
+        }
         if (screen == "alarms") {
             CMainWindow *w = mainTab(3);
             CDeviceAlarm *window = w->alarmRecordWindow();
@@ -1100,14 +1134,14 @@ private slots:
         const char *const screens[] = {
             "login", "saved-users", "language-dialog", "main-window", "live-playing", "device-tree-menu",
             "video-window-menu", "ptz-panel", "cruise-dialog", "colour-panel", "broadcast-dialog", "log-window", "playback", "playback-search", "playback-downloads",
-            "pictures", "alarms", "control-panel", "alarm-settings", "alarm-editors", "tour", "tour-plan-dialog", "tvwall",
+            "pictures", "pictures-local", "alarms", "control-panel", "alarm-settings", "alarm-editors", "tour", "tour-plan-dialog", "tvwall",
             "local-settings", "password-dialog", "local-password-dialog", "help-box", "alarm-linkage-window", "alarm-video",
             "decoder-display-box", "emap-dialog", "monitor-toolbar", "tvwall-device-dialog", "osd-config",
             "live-nine-windows", "live-second-page", "playing-elsewhere", "message-box",
         };
         // Screens of the main window and the playback window, and the log window that the
         // operator may shrink.
-        const QSet<QString> sized{"main-window", "live-playing", "playback", "pictures", "alarms", "control-panel",
+        const QSet<QString> sized{"main-window", "live-playing", "playback", "pictures", "pictures-local", "alarms", "control-panel",
                                   "alarm-settings", "alarm-editors", "tour", "tvwall", "local-settings",
                                   "live-nine-windows", "log-window", "tour-plan-dialog"};
         // Screens read on screens of both sizes, where the window's size decides nothing else.
