@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
@@ -144,6 +145,8 @@ class TestScreenWalk : public QObject
     QList<QPointer<QWidget>> m_owned;
     // Runs while a dialog run through the modal seam is open.
     std::function<void(QDialog *)> m_inDialog;
+    // The answer m_inDialog's dialog gets, when not 0 (the walk's own answer).
+    int m_dialogAnswer = 0;
     // Runs for a message box asked of the modal seam.
     std::function<void(const ModalRequest &)> m_inMessageBox;
     // The row's size, and where the main window stood as it opened.
@@ -511,6 +514,28 @@ class TestScreenWalk : public QObject
             const QModelIndex device = findRow(m, QStringLiteral("D1001"));
             if (device.isValid())
                 m->setData(device, Qt::Checked, Qt::CheckStateRole);
+            // An audio file of a long name played to them, chosen through Browse.
+            for (QComboBox *types : dlg->findChildren<QComboBox *>()) {
+                const int audio = types->findText(CInitLanguage::text("Broadcast.PlayAudio"));
+                if (audio >= 0)
+                    types->setCurrentIndex(audio);
+            }
+            const QString song = m_records.path() + QStringLiteral("/Announcement to every bus of the northern depot, night shift of line 1.pcm");
+            QFile file(song);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QByteArray(1600, '\0'));
+            file.close();
+            g_walk->measure->allowData(song);
+            m_inDialog = [song](QDialog *d) {
+                if (auto *chooser = qobject_cast<QFileDialog *>(d))
+                    chooser->selectFile(song);
+            };
+            m_dialogAnswer = QDialog::Accepted;
+            dlg->onBrowse();
+            m_inDialog = nullptr;
+            m_dialogAnswer = 0;
+            if (dlg->fileField()->text() != song || !dlg->fileField()->isVisible())
+                g_walk->fault(QStringLiteral("the audio file shown is \"%1\"").arg(dlg->fileField()->text()));
             return dlg;
         }
         if (screen == "log-window") {
@@ -1091,9 +1116,12 @@ private slots:
     void initTestCase()
     {
         ModalSeam::setAnswerer([this](const ModalRequest &r) {
-            if (r.kind == ModalRequest::Dialog && m_inDialog)
+            if (r.kind == ModalRequest::Dialog && m_inDialog) {
                 for (QDialog *d : clienttest::seamDialogs(r))
                     m_inDialog(d);
+                if (m_dialogAnswer != 0)
+                    return m_dialogAnswer;
+            }
             if (r.kind == ModalRequest::MessageBox && m_inMessageBox)
                 m_inMessageBox(r);
             return int(QMessageBox::Ok);
