@@ -117,6 +117,8 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
     auto field = [this] {
         auto *edit = new QLineEdit(this);
         edit->setEnabled(false);
+        // A long vehicle or camera name shows whole as the field's tip.
+        tipCutText(edit);
         return edit;
     };
     auto button = [this](const char *key) {

@@ -4,6 +4,7 @@
 #include "currentrowfollower.h"
 #include "modalseam.h"
 #include "savedlogins.h"
+#include "textroom.h"
 
 #include <QHeaderView>
 #include <QStandardItemModel>
@@ -47,7 +48,13 @@ CUserList::CUserList(const QString &, QWidget *parent)
     // 40 px, or what the header's text needs in the skin's font.
     ui->tableView->horizontalHeader()->ensurePolished();
     ui->tableView->setColumnWidth(0, qMax(40, ui->tableView->horizontalHeader()->sectionSizeHint(0)));
+    // The server column takes the rest of the list: an address longer than it (a host name of
+    // many labels, an IPv6 address with its port) is cut in the middle, keeping its port in
+    // sight, and shows whole as the row's tip.
     ui->tableView->setColumnWidth(1, 310);
+    ui->tableView->horizontalHeader()->setStretchLastSection(true);
+    ui->tableView->setTextElideMode(Qt::ElideMiddle);
+    tipCutTexts(ui->tableView);
     ui->tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->tableView->setSelectionBehavior(QAbstractItemView::SelectItems);
     ui->tableView->verticalHeader()->hide();

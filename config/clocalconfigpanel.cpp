@@ -63,6 +63,9 @@ CLocalConfigPanel::CLocalConfigPanel(QWidget *parent)
     // The map keys name no product: the page offers the two map kinds by their look.
     m_cmbMap->addItem(CInitLanguage::text(LANGKEY("LocalSet.Street map")));
     m_cmbMap->addItem(CInitLanguage::text(LANGKEY("LocalSet.Satellite map")));
+    // A folder longer than its field (they take no typing) shows whole as the field's tip.
+    tipCutText(m_lePicturePath);
+    tipCutText(m_leHandleRdPath);
     initTexts();
     initSettings();
 

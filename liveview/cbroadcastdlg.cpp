@@ -40,6 +40,7 @@
 #include "modalseam.h"
 #include "privatefolder.h"
 #include "skincolors.h"
+#include "textroom.h"
 
 Q_LOGGING_CATEGORY(lcBroadcast, "client.liveview.broadcast")
 
@@ -185,7 +186,11 @@ CBroadcastDlg::CBroadcastDlg(QWidget *parent) : QWidget(parent)
     grid->addWidget(m_lbFile, 2, 0);
     m_leFile = new QLineEdit(this);
     m_leFile->setReadOnly(true);
-    m_leFile->setFixedHeight(22);
+    // A file of a long name, or deep in its folders, shows whole as the field's tip.
+    tipCutText(m_leFile);
+    // 22 px high, higher where its letters need more (120 or 144 DPI).
+    m_leFile->setMinimumHeight(22);
+    keepTextRoom(m_leFile, Qt::Vertical);
     grid->addWidget(m_leFile, 2, 1, 1, 3);
     m_btnBrowse = new QToolButton(this);
     m_btnBrowse->setText(CInitLanguage::text("Broadcast.Browse"));

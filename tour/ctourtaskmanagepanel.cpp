@@ -164,6 +164,8 @@ void CTourTaskManagePanel::initViews()
     m_taskName->setFixedWidth(150);
     m_taskName->setContextMenuPolicy(Qt::NoContextMenu);
     m_taskName->setEnabled(false);
+    // A name longer than the field shows whole as its tip.
+    tipCutText(m_taskName);
     topLayout->addWidget(m_taskName);
     topLayout->addWidget(label(top, "m_lbWndNum", "Monitor.WindowNum"));
     m_wndNum = new QComboBox(top);

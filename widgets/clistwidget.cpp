@@ -59,6 +59,8 @@ CListWidget::CListWidget(QWidget *parent)
     setItemDelegate(m_delegate);
     setIndentation(0);
     setTextElideMode(Qt::ElideMiddle);
+    // A name cut to the row ends in an ellipsis and shows whole as the row's tip.
+    tipCutTexts(this);
     setFrameShape(QFrame::NoFrame);
     setAttribute(Qt::WA_MacShowFocusRect, false);
     setSelectionMode(QAbstractItemView::SingleSelection);

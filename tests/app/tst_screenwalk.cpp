@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
@@ -39,6 +40,7 @@
 #include "calarmlinkvideodlg.h"
 #include "cbroadcastdlg.h"
 #include "cclient.h"
+#include "savedlogins.h"
 #include "cclientprivate.h"
 #include "ccolorcontrolwidget.h"
 #include "ccontralpanel.h"
@@ -143,6 +145,8 @@ class TestScreenWalk : public QObject
     QList<QPointer<QWidget>> m_owned;
     // Runs while a dialog run through the modal seam is open.
     std::function<void(QDialog *)> m_inDialog;
+    // The answer m_inDialog's dialog gets, when not 0 (the walk's own answer).
+    int m_dialogAnswer = 0;
     // Runs for a message box asked of the modal seam.
     std::function<void(const ModalRequest &)> m_inMessageBox;
     // The row's size, and where the main window stood as it opened.
@@ -402,6 +406,35 @@ class TestScreenWalk : public QObject
             return shown(new CLoginDlg);
         // The login's own dialogs, opened by its buttons at the size the login gives them.
         if (screen == "saved-users" || screen == "language-dialog") {
+            if (screen == "saved-users") {
+                // Servers saved under long names: a host name of many labels, and two servers
+                // of one IPv6 address, listed with their ports.
+                const SavedLogins saved(CInitLanguage::instance()->appPath());
+                QFile file(saved.userConfigPath());
+                const bool existed = file.open(QIODevice::ReadOnly);
+                const QByteArray before = existed ? file.readAll() : QByteArray();
+                file.close();
+                for (const auto &server : {qMakePair(QStringLiteral("surveillance-centre.northern-depot.city-transport.example.org"), QStringLiteral("9000")),
+                                           qMakePair(QStringLiteral("2001:db8:1234:5678:9abc:def0:1234:5678"), QStringLiteral("9000")),
+                                           qMakePair(QStringLiteral("2001:db8:1234:5678:9abc:def0:1234:5678"), QStringLiteral("19000"))}) {
+                    SavedLogin entry;
+                    entry.userName = QStringLiteral("dispatcher");
+                    entry.check = true;
+                    entry.serverIP = server.first;
+                    entry.serverPort = server.second;
+                    if (!saved.rememberLogin(server.first, entry))
+                        g_walk->fault("a long-named server was not saved");
+                }
+                m_restoreNames = [path = saved.userConfigPath(), existed, before, rest = std::move(m_restoreNames)] {
+                    QFile back(path);
+                    if (!existed)
+                        back.remove();
+                    else if (back.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                        back.write(before);
+                    if (rest)
+                        rest();
+                };
+            }
             auto *login = static_cast<CLoginDlg *>(shown(new CLoginDlg));
             const char *button = screen == "saved-users" ? "userBtn" : "languageBtn";
             measureDialog([login, button] { login->findChild<QToolButton *>(QLatin1String(button))->click(); });
@@ -481,6 +514,28 @@ class TestScreenWalk : public QObject
             const QModelIndex device = findRow(m, QStringLiteral("D1001"));
             if (device.isValid())
                 m->setData(device, Qt::Checked, Qt::CheckStateRole);
+            // An audio file of a long name played to them, chosen through Browse.
+            for (QComboBox *types : dlg->findChildren<QComboBox *>()) {
+                const int audio = types->findText(CInitLanguage::text("Broadcast.PlayAudio"));
+                if (audio >= 0)
+                    types->setCurrentIndex(audio);
+            }
+            const QString song = m_records.path() + QStringLiteral("/Announcement to every bus of the northern depot, night shift of line 1.pcm");
+            QFile file(song);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QByteArray(1600, '\0'));
+            file.close();
+            g_walk->measure->allowData(song);
+            m_inDialog = [song](QDialog *d) {
+                if (auto *chooser = qobject_cast<QFileDialog *>(d))
+                    chooser->selectFile(song);
+            };
+            m_dialogAnswer = QDialog::Accepted;
+            dlg->onBrowse();
+            m_inDialog = nullptr;
+            m_dialogAnswer = 0;
+            if (dlg->fileField()->text() != song || !dlg->fileField()->isVisible())
+                g_walk->fault(QStringLiteral("the audio file shown is \"%1\"").arg(dlg->fileField()->text()));
             return dlg;
         }
         if (screen == "log-window") {
@@ -574,6 +629,40 @@ class TestScreenWalk : public QObject
                 g_walk->faults << screen + QStringLiteral(": %1 pictures shown of 9").arg(list->count());
             return w->pictureWindow()->window();
         }
+        if (screen == "pictures-local") {
+            // The local folder's pictures under the program's own long names: device, camera and
+            // times joined by "_".
+            CMainWindow *w = mainTab(2);
+            exposed(w->pictureWindow());
+            const QString folder = m_records.path() + QStringLiteral("/local-pictures");
+            QDir().mkpath(folder);
+            const QStringList names{
+                QStringLiteral("Bus 101 Northern Depot City Line 1 Night Service_Front camera above the windscreen_20261216101010_20261216101010.jpg"),
+                QString::fromUtf8("公交 102 北部车场 城市二号线 夜班服务_前挡风玻璃上方的前方摄像机_20261216101010.jpg"),
+                QStringLiteral("Depot yard domes over the northern gate_Yard dome above the washing bay and fuel pumps.jpg"),
+            };
+            QImage picture(320, 180, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            for (const QString &name : names) {
+                picture.save(folder + QLatin1Char('/') + name, "JPG");
+                g_walk->measure->allowData(name);
+            }
+            const QString before = CClient::instance()->localSettings().PicPath;
+            CClient::instance()->localSettings().PicPath = folder;
+            m_restoreNames = [before, rest = std::move(m_restoreNames)] {
+                CClient::instance()->localSettings().PicPath = before;
+                if (rest)
+                    rest();
+            };
+            CDevicePictureOption *option = w->pictureWindow()->optionPanel();
+            option->sourceBox()->setCurrentIndex(option->sourceBox()->findData(CDevicePictureOption::Local));
+            option->onSearched();
+            QListWidget *list = w->pictureWindow()->pictureList()->listView();
+            if (!QTest::qWaitFor([list, n = names.size()] { return list->count() == n && !list->item(n - 1)->icon().isNull(); },
+                                 clienttest::kWalkEventLimitMs))
+                g_walk->faults << screen + QStringLiteral(": %1 pictures shown of %2").arg(list->count()).arg(names.size());
+            return w->pictureWindow()->window();
+        }
         if (screen == "alarms") {
             CMainWindow *w = mainTab(3);
             CDeviceAlarm *window = w->alarmRecordWindow();
@@ -614,8 +703,30 @@ class TestScreenWalk : public QObject
         if (screen == "alarm-settings") {
             // The server's alarm documents: devices that alarms link to show in their own colour.
             CClient::instance()->loadAlarmConfigs();
+            // Sound files of long names in a folder of a long name.
+            const QMap<int, QString> sounds = CClient::instance()->alarmSounds();
+            for (auto it = sounds.cbegin(); it != sounds.cend(); ++it) {
+                const QString file = QStringLiteral("/home/operator/Alarm sounds of the northern depot/"
+                                                    "Alarm %1 heard in the dispatch hall.wav").arg(it.key());
+                CClient::instance()->setAlarmSound(it.key(), file);
+                g_walk->measure->allowData(file);
+            }
+            m_restoreNames = [sounds, rest = std::move(m_restoreNames)] {
+                for (auto it = sounds.cbegin(); it != sounds.cend(); ++it)
+                    CClient::instance()->setAlarmSound(it.key(), it.value());
+                if (rest)
+                    rest();
+            };
             QWidget *w = controlPage(CContralPanel::AlarmItem);
             CAlarmConfigPanel *page = m_main->controlPanel()->alarmConfigPanel();
+            // The field shows the sound of the alarm type chosen.
+            if (QComboBox *types = page->findChild<QComboBox *>(QStringLiteral("m_cmbAlarmType"))) {
+                const int shown = types->currentIndex();
+                types->setCurrentIndex(shown == 0 && types->count() > 1 ? 1 : 0);
+                types->setCurrentIndex(shown);
+            }
+            if (auto *sound = page->findChild<QLineEdit *>(QStringLiteral("m_leMusicPath")); sound && !sound->text().endsWith(".wav"))
+                g_walk->fault(QStringLiteral("the alarm page shows the sound \"%1\"").arg(sound->text()));
             page->tree()->expandAll();
             const QModelIndex device = findRow(page->tree()->model(), QStringLiteral("D1001"));
             page->tree()->setCurrentIndex(device);
@@ -671,9 +782,21 @@ class TestScreenWalk : public QObject
             return dlg;
         }
         if (screen == "tour") {
-            // With the tour tasks in its list, as the live page loads them when the program starts.
+            // With the tour tasks in its list, as the live page loads them when the program starts,
+            // the first two named as long as a name may be (after the page's first show, which
+            // reads the tasks again).
             CClient::instance()->loadMonitorProject();
             QWidget *w = controlPage(CContralPanel::TourItem);
+            QCoreApplication::processEvents();
+            longTaskNames();
+            // The page's list follows the scheme read again: the long names now, its own names
+            // at the row's end.
+            emit CClient::instance()->monitorSchemeLoaded();
+            m_restoreNames = [rest = std::move(m_restoreNames)] {
+                if (rest)
+                    rest();
+                emit CClient::instance()->monitorSchemeLoaded();
+            };
             // Rows and tabs of a height fixed for smaller letters run into each other or cut
             // their text at the bottom, which the pictures' text checks let pass.
             auto *page = w->findChild<CTourTaskManagePanel *>();
@@ -715,7 +838,10 @@ class TestScreenWalk : public QObject
                         g_walk->fault(QStringLiteral("tour column %1 stands at %2..%3 in a table of %4 px")
                                           .arg(c).arg(cell.left()).arg(cell.right()).arg(shown.width()));
                 }
-                if (table->horizontalScrollBar()->isVisible())
+                // Read once the view has laid out its columns for the window's size: a bar that
+                // shows for a moment while it does so scrolls nothing.
+                QScrollBar *sideways = table->horizontalScrollBar();
+                if (!QTest::qWaitFor([sideways] { return !sideways->isVisible(); }, clienttest::kWalkEventLimitMs))
                     g_walk->fault("the tour's window table scrolls sideways");
             }
             // Windows enough for the tab strip to scroll: its scroll buttons show their arrows.
@@ -783,8 +909,26 @@ class TestScreenWalk : public QObject
             return controlPage(CContralPanel::TVWallItem);
         if (screen == "e-map")
             return controlPage(CContralPanel::MapItem);
-        if (screen == "local-settings")
-            return controlPage(CContralPanel::LocalConfigItem);
+        if (screen == "local-settings") {
+            // Folders chosen deep in the operator's archive (as long as the page takes them).
+            LocalSettings &settings = CClient::instance()->localSettings();
+            const QString pictures = settings.PicPath;
+            const QString records = settings.RecordPath;
+            settings.PicPath = QStringLiteral("/home/operator/Surveillance archive of the northern depot/"
+                                              "Snapshots taken by the dispatchers on duty");
+            settings.RecordPath = QString::fromUtf8("/home/operator/北部车场监控资料/调度员手动录像/夜班与周末");
+            g_walk->measure->allowData(settings.PicPath);
+            g_walk->measure->allowData(settings.RecordPath);
+            m_restoreNames = [pictures, records, rest = std::move(m_restoreNames)] {
+                CClient::instance()->localSettings().PicPath = pictures;
+                CClient::instance()->localSettings().RecordPath = records;
+                if (rest)
+                    rest();
+            };
+            QWidget *w = controlPage(CContralPanel::LocalConfigItem);
+            m_main->controlPanel()->localConfigPanel()->initSettings();
+            return w;
+        }
         if (screen == "password-dialog") {
             mainWindow();
             measureDialog([this] { m_main->onModifyPw(); });
@@ -805,6 +949,11 @@ class TestScreenWalk : public QObject
             auto *dlg = owned(new CAlarmLinkVideoDlg);
             dlg->resize(900, 640);
             dlg->pushOneAlarmVideo("D1001C01", 3, true);
+            // A second alarm waits for the window (one whose linkage shows no camera of its
+            // own): the fields under the video name its long-named vehicle and camera.
+            dlg->pushOneAlarmVideo("D1002C01", 1, false);
+            if (dlg->nextSourceField()->text().isEmpty())
+                g_walk->fault("no alarm waits for the window");
             exposed(dlg);
             CClient::instance()->localSettings().AlarmVideo = false;
             return dlg;
@@ -967,9 +1116,12 @@ private slots:
     void initTestCase()
     {
         ModalSeam::setAnswerer([this](const ModalRequest &r) {
-            if (r.kind == ModalRequest::Dialog && m_inDialog)
+            if (r.kind == ModalRequest::Dialog && m_inDialog) {
                 for (QDialog *d : clienttest::seamDialogs(r))
                     m_inDialog(d);
+                if (m_dialogAnswer != 0)
+                    return m_dialogAnswer;
+            }
             if (r.kind == ModalRequest::MessageBox && m_inMessageBox)
                 m_inMessageBox(r);
             return int(QMessageBox::Ok);
@@ -1010,14 +1162,14 @@ private slots:
         const char *const screens[] = {
             "login", "saved-users", "language-dialog", "main-window", "live-playing", "device-tree-menu",
             "video-window-menu", "ptz-panel", "cruise-dialog", "colour-panel", "broadcast-dialog", "log-window", "playback", "playback-search", "playback-downloads",
-            "pictures", "alarms", "control-panel", "alarm-settings", "alarm-editors", "tour", "tour-plan-dialog", "tvwall",
+            "pictures", "pictures-local", "alarms", "control-panel", "alarm-settings", "alarm-editors", "tour", "tour-plan-dialog", "tvwall",
             "local-settings", "password-dialog", "local-password-dialog", "help-box", "alarm-linkage-window", "alarm-video",
             "decoder-display-box", "emap-dialog", "monitor-toolbar", "tvwall-device-dialog", "osd-config",
             "live-nine-windows", "live-second-page", "playing-elsewhere", "message-box",
         };
         // Screens of the main window and the playback window, and the log window that the
         // operator may shrink.
-        const QSet<QString> sized{"main-window", "live-playing", "playback", "pictures", "alarms", "control-panel",
+        const QSet<QString> sized{"main-window", "live-playing", "playback", "pictures", "pictures-local", "alarms", "control-panel",
                                   "alarm-settings", "alarm-editors", "tour", "tvwall", "local-settings",
                                   "live-nine-windows", "log-window", "tour-plan-dialog"};
         // Screens read on screens of both sizes, where the window's size decides nothing else.
