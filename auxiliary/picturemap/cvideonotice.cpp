@@ -18,7 +18,7 @@ CVideoNotice::CVideoNotice(QWidget *area)
     if (!layout)
         layout = new QVBoxLayout(area);
     layout->addWidget(this);
-    connect(CClient::instance(), &CClient::videoException, this, &CVideoNotice::show);
+    connect(CClient::instance(), &CClient::videoException, this, &CVideoNotice::showFor);
 }
 
 void *CVideoNotice::videoHandle() const
@@ -33,7 +33,7 @@ void CVideoNotice::clear()
     QLabel::hide();
 }
 
-void CVideoNotice::show(void *hWnd, const QString &text)
+void CVideoNotice::showFor(void *hWnd, const QString &text)
 {
     if (hWnd != videoHandle())
         return;

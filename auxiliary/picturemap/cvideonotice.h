@@ -15,7 +15,7 @@ public:
     void clear();
 
 private:
-    void show(void *hWnd, const QString &text);
+    void showFor(void *hWnd, const QString &text);
 
     QWidget *m_area = nullptr;
 };
