@@ -406,7 +406,13 @@ void CAlarmLinkVideoDlg::onNext()
 void CAlarmLinkVideoDlg::onVideoClosed(QString channelId, void *hWnd)
 {
     Q_UNUSED(channelId);
-    Q_UNUSED(hWnd);
+    // A window closed for good (its stay over, the operator's close) says nothing more of the
+    // camera it waited for or tried again, as a live window does; one that waits goes on saying so.
+    if (hWnd && m_grid->GetWndIndex(hWnd) >= 0) {
+        const CPlayWndInfo *record = CGlobalRegistry::instance()->findPlayWndInfo(hWnd);
+        if (!record || !record->inUse())
+            m_grid->SetWndMessage(hWnd, QString());
+    }
     QTimer::singleShot(1, this, [this] { update(); });
 }
 

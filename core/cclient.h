@@ -495,6 +495,9 @@ signals:
     // (their records are new objects): the TV wall page shows them again.
     void preProgramsAboutToMerge();
     void preProgramsMerged();
+    // A scheme added here went up under another id (the server's copy gave its id to another
+    // scheme meanwhile): what is kept under the old id belongs to the new one.
+    void preProgramRenumbered(int from, int to);
     // The organisation was loaded anew: screens keyed by a device or channel id look it up again.
     void organisationChanged();
     // The monitor scheme was read anew from the server (its tasks replaced): screens that keep

@@ -666,8 +666,10 @@ int CClient::saveDecoderPreProgram(int)
                     continue;
                 while (theirs.FindById(next) || m_preProgramManager.FindById(next))
                     ++next;
-                qCInfo(lcCore) << "pre-program" << program->id << "added here moves to" << next;
-                m_preProgramManager.Renumber(program->id, next);
+                const int32_t from = program->id;
+                qCInfo(lcCore) << "pre-program" << from << "added here moves to" << next;
+                if (m_preProgramManager.Renumber(from, next))
+                    emit preProgramRenumbered(from, next);
                 ++next;
             }
             next = std::max(next, std::max(m_preProgramManager.NextId(), theirs.NextId()));

@@ -260,6 +260,8 @@ CDecCofingPanel::CDecCofingPanel(QWidget *parent)
     // An upload put this page's edits onto another workstation's: the bar shows what went up.
     connect(client, &CClient::preProgramsAboutToMerge, this, [this] { m_mergedShown = dropSchemeBar(); });
     connect(client, &CClient::preProgramsMerged, this, [this] { showSchemeBar(m_mergedShown); });
+    // The scheme file keeps a scheme's walls by its id.
+    connect(client, &CClient::preProgramRenumbered, this, &CDecCofingPanel::moveSchemeFile);
     // Logged in again: the pre-programs that could not be fetched are fetched now.
     connect(client, &CClient::cmsServerStatus, this, [this](int status) {
         if (status != 0)
@@ -830,6 +832,36 @@ void CDecCofingPanel::forgetSchemeFile(int32_t programId)
     }
     if (found)
         writeSchemeFile(doc, file);
+}
+
+void CDecCofingPanel::moveSchemeFile(int32_t from, int32_t to)
+{
+    if (!multiScheme() || from == to)
+        return;
+    const QString file = schemeFilePath();
+    TiXmlDocument doc;
+    QString why;
+    if (loadSchemeFile(doc, file, &why) != SchemeFile::Loaded)
+        return;
+    // This server's entries only: another server's scheme of either id keeps its walls. An
+    // entry of the new id here is left from a scheme gone since: the moved one replaces it.
+    const SchemeServer server = loggedServer();
+    TiXmlElement *moved = nullptr;
+    QList<TiXmlElement *> stale;
+    for (TiXmlElement *e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (!ownEntry(e, server))
+            continue;
+        if (!moved && hasId(e, from))
+            moved = e;
+        else if (hasId(e, to))
+            stale << e;
+    }
+    if (!moved)
+        return;
+    for (TiXmlElement *e : qAsConst(stale))
+        doc.RootElement()->RemoveChild(e);
+    setInt(moved, "ID", to);
+    writeSchemeFile(doc, file);
 }
 
 void CDecCofingPanel::writeSchemeFile(const TiXmlDocument &doc, const QString &file)

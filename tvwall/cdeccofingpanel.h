@@ -99,6 +99,8 @@ public:
     void saveSchemeFile(DecoderPreProgram *program);
     // Takes the walls of a deleted scheme out of the scheme file.
     void forgetSchemeFile(int32_t programId);
+    // The walls kept for scheme `from` go to scheme `to` (a scheme that went up under a new id).
+    void moveSchemeFile(int32_t from, int32_t to);
     // Writes the scheme file; a box tells the operator when it was not written.
     static void writeSchemeFile(const TiXmlDocument &doc, const QString &file);
 

@@ -56,6 +56,8 @@ public:
     }
 
     CVideoWidget *window(const void *hWnd) const { return hWnd ? wndMap.value(keyOf(hWnd)) : nullptr; }
+    // The client's reports of a stream's end, left before the windows go with the grid.
+    QList<QMetaObject::Connection> endReports;
     CVideoWidget *activeOrSmallest() const
     {
         if (CVideoWidget *w = window(reinterpret_cast<void *>(active)))
@@ -233,6 +235,18 @@ CVideoWnd::CVideoWnd(int pageType, QWidget *parent)
             SLOT(onBufferChanged(const char*,int,int,long)));
     connect(client, SIGNAL(infoFrameCallBack(long,const char*,long,long)), this,
             SLOT(onInfoFrameCallBack(long,const char*,long,long)));
+    // A window whose stream ended lets its fisheye view go, whoever owns it (the live page, an
+    // alarm window, a pop-up, a playback window); one the program opens again by itself keeps
+    // the operator's choice for its channel.
+    const auto streamEnded = [this](const QString &, void *hWnd) {
+        if (!hWnd || !d->window(hWnd))
+            return;
+        const CGlobalRegistry *registry = CGlobalRegistry::existing();
+        const CPlayWndInfo *rec = registry ? registry->findPlayWndInfo(hWnd) : nullptr;
+        CloseVRView(rec && rec->m_kept.valid ? rec->m_kept.channelId : QString(), hWnd);
+    };
+    d->endReports << connect(client, &CClient::videoClosed, this, streamEnded)
+                  << connect(client, &CClient::playBackClosed, this, streamEnded);
     // A window selects a zoom rectangle while its record's local zoom is on, however the record
     // changed (the menu, a close, a new stream, a reopen that gives the zoom back).
     connect(CPlayWndReports::instance(), &CPlayWndReports::localRangeChanged, this,
@@ -241,6 +255,8 @@ CVideoWnd::CVideoWnd(int pageType, QWidget *parent)
 
 CVideoWnd::~CVideoWnd()
 {
+    for (const QMetaObject::Connection &c : qAsConst(d->endReports))
+        disconnect(c);
     delete d;
 }
 

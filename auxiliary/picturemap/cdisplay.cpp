@@ -7,6 +7,7 @@
 #include "clock.h"
 #include "cplaywndinfo.h"
 #include "ctitlebar.h"
+#include "cvideonotice.h"
 #include "picturemaplog.h"
 #include "qsubwidget.h"
 #include "skincolors.h"
@@ -31,14 +32,7 @@ CDisplay::CDisplay(int index, QWidget *parent)
     m_video = new QWidget(this);
     m_video->setStyleSheet(QStringLiteral("background:rgb(77,82,86);"));
     // Why the camera does not show, as a live window says it.
-    m_notice = new QLabel(m_video);
-    m_notice->setObjectName(QStringLiteral("DisplayNotice"));
-    m_notice->setAlignment(Qt::AlignCenter);
-    m_notice->setWordWrap(true);
-    m_notice->setStyleSheet(QStringLiteral("background:transparent;color:%1;").arg(QSubWidget::messageColor().name()));
-    m_notice->hide();
-    auto *videoLayout = new QVBoxLayout(m_video);
-    videoLayout->addWidget(m_notice);
+    m_notice = new CVideoNotice(m_video);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -48,7 +42,6 @@ CDisplay::CDisplay(int index, QWidget *parent)
     resize(CellWidth, CellHeight);
 
     connect(m_title, &CDialogTitle::closed, this, &CDisplay::onClosed);
-    connect(CClient::instance(), &CClient::videoException, this, &CDisplay::showNotice);
 
     QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     move(cellPosition(index, screen ? screen->geometry() : QRect()));
@@ -66,14 +59,6 @@ QPoint CDisplay::cellPosition(int index, const QRect &screen)
     const int columns = qMax(1, screen.width() / CellWidth);
     const int i = qMax(0, index);
     return QPoint(screen.left() + CellWidth * (i % columns), 1 + CellHeight * (i / columns));
-}
-
-void CDisplay::showNotice(void *hWnd, const QString &text)
-{
-    if (hWnd != videoHandle())
-        return;
-    m_notice->setText(text);
-    m_notice->setVisible(!text.isEmpty());
 }
 
 void *CDisplay::videoHandle() const
@@ -128,7 +113,7 @@ bool CDisplay::stopVideo(bool byCountdown)
     if (record && record->m_nPlayHandle > 0)
         return false;
     m_channelId.clear();
-    m_notice->hide();
+    m_notice->clear();
     // The window's record goes with its video; the next alarm's makes it anew.
     CGlobalRegistry::instance()->forgetIdleWnd(videoHandle());
     return true;

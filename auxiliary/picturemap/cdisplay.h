@@ -5,8 +5,9 @@
 #include <QString>
 #include <QWidget>
 
+#include "cvideonotice.h"
+
 class CDialogTitle;
-class QLabel;
 
 class CDisplay : public QWidget
 {
@@ -55,15 +56,13 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    // Why the camera does not show (empty: it shows), for the pop-up's own window only.
-    void showNotice(void *hWnd, const QString &text);
     // False when the SDK refused the stop: the channel stays the pop-up's.
     bool stopVideo(bool byCountdown = false);
     void stopCountdown();
 
     CDialogTitle *m_title = nullptr;
     QWidget *m_video = nullptr;
-    QLabel *m_notice = nullptr;
+    CVideoNotice *m_notice = nullptr;
     QString m_channelId;
     int m_closeTimer = 0;
     qint64 m_closeAtMs = 0;

@@ -8,6 +8,7 @@
 #include "cptzctrlpanel.h"
 #include "cptzextendpanel.h"
 #include "ctitlebar.h"
+#include "cvideonotice.h"
 #include "skincolors.h"
 
 #include <QComboBox>
@@ -42,6 +43,7 @@ CEMapDisplay::CEMapDisplay(QWidget *parent)
     m_videoWnd->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_videoWnd->setStyleSheet(QStringLiteral("background:rgb(77,82,86);"));
     grid->addWidget(m_videoWnd, 1, 0);
+    m_notice = new CVideoNotice(m_videoWnd);
 
     m_ptzPanel = new QFrame(this);
     m_ptzPanel->setObjectName(QStringLiteral("PTZPanel"));
@@ -123,9 +125,18 @@ void CEMapDisplay::openVideo(const QString &channelId)
         return;
     }
     CClient *client = CClient::instance();
+    // A window that waits for its offline device goes on saying so; the text of a camera shown
+    // before goes.
+    const auto clearText = [this] {
+        const CPlayWndInfo *now = CGlobalRegistry::instance()->findPlayWndInfo(videoHandle());
+        if (!now || !now->isWaiting())
+            m_notice->clear();
+    };
+    clearText();
     client->onOpenVideo(videoHandle(), channelId, 1, 1, QString());
     if (refused())
         return;
+    clearText();
     m_titleBar->setTitle(CDeviceManager::getChannelFullName(channelId));
     // The preset and cruise lists of the panel are this camera's.
     client->readPresets(m_extenWidget->lists(), channelId);
@@ -152,6 +163,8 @@ void CEMapDisplay::showEvent(QShowEvent *event)
 void CEMapDisplay::onClosed()
 {
     CClient::instance()->onCloseVideo(videoHandle());
+    if (!isPlaying())
+        m_notice->clear();
     // The title's close hides the pop-up first: a camera whose stop the SDK refused still plays
     // there, and stays in sight with its controls.
     if (isPlaying() && !isVisible())

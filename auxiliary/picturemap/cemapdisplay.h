@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class CDialogTitle;
+class CVideoNotice;
 class CPTZExtendPanel;
 class CPtzCtrlPanel;
 class QFrame;
@@ -26,6 +27,8 @@ public:
 
     CDialogTitle *m_titleBar = nullptr;
     QFrame *m_videoWnd = nullptr;
+    // Why the camera does not show, as a live window says it.
+    CVideoNotice *m_notice = nullptr;
     QFrame *m_ptzPanel = nullptr;
     QWidget *m_ptzButtons = nullptr;
     CPtzCtrlPanel *m_ptzControls = nullptr;

@@ -356,6 +356,25 @@ private slots:
         QTRY_COMPARE(surface->messageText(), QString());
     }
 
+    // The stay runs out while the camera's device is away: the window is free again and no
+    // longer says it waits for the device.
+    void stayEndingWhileTheDeviceIsAwayLeavesNoText()
+    {
+        const auto restore = qScopeGuard([] { CorsettControl::setDeviceOnline("D1002", true); });
+        linkOneWindow("D1002C01", "D1002C01", 0);
+        m_dlg->pushOneAlarmVideo("D1002C01", 3, true);
+        CPlayWndInfo *record = CGlobalRegistry::instance()->getAlarmWndInfo(0);
+        QTRY_VERIFY(record->m_nState == 1 && record->m_nPlayHandle > 0);
+        QSubWidget *surface = m_dlg->grid()->GetSubWidget(record->m_hWnd);
+        CorsettControl::setDeviceOnline("D1002", false);
+        QTRY_VERIFY(record->isOfflineWatching());
+        m_fixture.clock->advance(2000); // one step of the offline watch
+        QTRY_COMPARE(surface->messageText(), CInitLanguage::text("Device offline, waiting start up"));
+        advance(record->m_nStayTime + 1);
+        QVERIFY(!record->inUse());
+        QCOMPARE(surface->messageText(), QString());
+    }
+
     void queuedAlarmWaitsForTheStay()
     {
         m_dlg->pushOneAlarmVideo("D1001C01", 3, true); // window 0 busy for 45 s

@@ -1422,6 +1422,70 @@ private slots:
         QCOMPARE(ids, QStringList{"3"});
     }
 
+    // The walls of a scheme added here are in the scheme file before its first Save (the window
+    // tour dialog wrote them), and another workstation stores a scheme under the same id: the
+    // Save moves this page's scheme to a free id and its walls with it. The other workstation's
+    // scheme, selected here, puts none of them on the decoder; this page's scheme still does.
+    void renumberedSchemeTakesItsWallsAlong()
+    {
+        CDecCofingPanel panel;
+        panel.resize(1000, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.m_btnNew->click();
+        QVERIFY(panel.currentProgram());
+        const QString name = panel.currentProgram()->name;
+        QCOMPARE(panel.currentProgram()->id, 2);
+        QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 200)));
+        const QList<int> walls = WallFixture::decoderWindows(wallIp());
+        QVERIFY(walls.size() == 2 && walls != (QList<int>{1, 1}));
+        clienttest::runMenuEntry(CDecCofingPanel::TourCode, [&] { panel.onShowDecRightMenu(kWall, 1); });
+        QVERIFY(requestTexts().contains(QStringLiteral("CMatrixTourConfigPanel")));
+        const auto entries = [this] {
+            QStringList found;
+            TiXmlDocument doc;
+            if (!doc.LoadFile(QFile::encodeName(schemeFile()).constData()) || !doc.RootElement())
+                return found;
+            for (const TiXmlElement *e = doc.RootElement()->FirstChildElement("Scheme"); e; e = e->NextSiblingElement("Scheme")) {
+                QStringList walls;
+                for (const TiXmlElement *m = e->FirstChildElement("Matrix"); m; m = m->NextSiblingElement("Matrix"))
+                    walls << QString::fromUtf8(m->Attribute("ID"));
+                found << QString::fromUtf8(e->Attribute("ID")) + QLatin1Char(':') + walls.join(QLatin1Char(','));
+            }
+            return found;
+        };
+        QCOMPARE(entries(), QStringList{"2:" + kWall});
+
+        QByteArray theirs = CorsettControl::document(6);
+        QVERIFY2(theirs.contains("<GLOBAL index=\"2\""), theirs.constData());
+        theirs.replace("<GLOBAL index=\"2\"", "<PROGRAM id=\"2\" name=\"Theirs\" used=\"0\">\n</PROGRAM>\n<GLOBAL index=\"3\"");
+        QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+        ModalSeam::clearRequests();
+        QTest::mouseClick(panel.m_btnSave, Qt::LeftButton);
+        QCOMPARE(requestTexts(), QStringList{"Tip.Upload successfully!"});
+        QVERIFY(panel.currentProgram());
+        QCOMPARE(panel.currentProgram()->id, 3);
+        QCOMPARE(entries(), QStringList{"3:" + kWall});
+
+        CSchemeButton *other = nullptr;
+        CSchemeButton *mine = nullptr;
+        for (CSchemeButton *b : panel.schemeButtons()) {
+            if (b->data() && b->data()->name == QLatin1String("Theirs"))
+                other = b;
+            else if (b->data() && b->data()->name == name)
+                mine = b;
+        }
+        QVERIFY(other && mine);
+        QVERIFY(writeDecoderLayout(wallIp(), {1, 1}));
+        ModalSeam::clearRequests();
+        QTest::mouseClick(other, Qt::LeftButton);
+        QVERIFY(!requestTexts().contains(CLoadingWidget::instance()->objectName()));
+        QCOMPARE(WallFixture::decoderWindows(wallIp()), (QList<int>{1, 1}));
+        QTest::mouseClick(mine, Qt::LeftButton);
+        QVERIFY(requestTexts().contains(CLoadingWidget::instance()->objectName()));
+        QCOMPARE(WallFixture::decoderWindows(wallIp()), walls);
+    }
+
     // The schemes document is every operator's: another client saves a scheme while this page
     // stands open with nothing changed; a switch to another page sends nothing over it. A
     // scheme chosen here still goes up at the switch, onto the other client's save.

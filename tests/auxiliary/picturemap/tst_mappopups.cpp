@@ -212,22 +212,32 @@ void TestMapPopups::failedOpenIsToldOnThePopup()
 }
 
 // The camera's device goes offline: the pop-up says so while it waits, as a live window does,
-// and plays the camera again, without the text, when the device is back.
+// and plays the camera again, without the text, when the device is back. The alarm pop-up and
+// the camera pop-up with PTZ alike.
 // Also where the video area's native window is made anew between the pop-up's making and the
 // open (as the running program's can be): the texts of the window the video is opened in.
 void TestMapPopups::offlineDeviceIsToldWhileThePopupWaits_data()
 {
+    QTest::addColumn<bool>("camera"); // the camera pop-up with PTZ, else the alarm pop-up
     QTest::addColumn<bool>("madeAnew");
-    QTest::newRow("the window it was made with") << false;
-    QTest::newRow("its window made anew before the open") << true;
+    QTest::newRow("alarm pop-up, the window it was made with") << false << false;
+    QTest::newRow("alarm pop-up, its window made anew before the open") << false << true;
+    QTest::newRow("camera pop-up, the window it was made with") << true << false;
+    QTest::newRow("camera pop-up, its window made anew before the open") << true << true;
 }
 
 void TestMapPopups::offlineDeviceIsToldWhileThePopupWaits()
 {
+    QFETCH(bool, camera);
     QFETCH(bool, madeAnew);
     auto online = qScopeGuard([] { CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true); });
     QWidget owner;
-    CDisplay popup(3, &owner);
+    CDisplay alarmPopup(3, &owner);
+    CEMapDisplay cameraPopup(&owner);
+    QWidget *popup = camera ? static_cast<QWidget *>(&cameraPopup) : &alarmPopup;
+    QWidget *area = camera ? static_cast<QWidget *>(cameraPopup.m_videoWnd) : alarmPopup.videoArea();
+    QLabel *notice = camera ? static_cast<QLabel *>(cameraPopup.m_notice) : alarmPopup.notice();
+    const auto video = [area] { return reinterpret_cast<void *>(area->winId()); };
     if (madeAnew) {
         // The native window destroyed and made again, as the platform does it. The widget's
         // protected calls are named through a derived class and made on the widget itself (it is
@@ -236,29 +246,39 @@ void TestMapPopups::offlineDeviceIsToldWhileThePopupWaits()
         {
             static void remake(QWidget *w)
             {
+                // A native window destroyed hides its widget; the platform's new one does not.
+                const bool hidden = w->isHidden();
                 (w->*(&Native::destroy))(true, false);
                 (w->*(&Native::create))(0, true, true);
+                w->setHidden(hidden);
             }
         };
-        void *made = popup.videoHandle();
-        Native::remake(popup.videoArea());
-        QVERIFY(popup.videoHandle() != made);
+        void *made = video();
+        Native::remake(area);
+        QVERIFY(video() != made);
     }
-    popup.openVideo(kOther);
-    QCOMPARE(LiveFixture::channelIn(popup.videoHandle()), kOther);
-    QVERIFY(!popup.notice()->isVisibleTo(&popup));
+    if (camera)
+        cameraPopup.openVideo(kOther);
+    else
+        alarmPopup.openVideo(kOther);
+    QCOMPARE(LiveFixture::channelIn(video()), kOther);
+    QVERIFY(!notice->isVisibleTo(popup));
     CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
-    CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(popup.videoHandle());
+    CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(video());
     QTRY_VERIFY(record->isOfflineWatching());
     m_clock.advance(2000); // one step of the offline watch
-    QTRY_VERIFY(popup.notice()->isVisibleTo(&popup));
-    QCOMPARE(popup.notice()->text(),
-             CInitLanguage::instance()->translate(QStringLiteral("Device offline, waiting start up")));
-    QVERIFY(popup.isChannel(kOther));
+    QTRY_VERIFY(notice->isVisibleTo(popup));
+    QCOMPARE(notice->text(), CInitLanguage::instance()->translate(QStringLiteral("Device offline, waiting start up")));
+    if (!camera)
+        QVERIFY(alarmPopup.isChannel(kOther));
     CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
-    QTRY_COMPARE(LiveFixture::channelIn(popup.videoHandle()), kOther);
-    QTRY_VERIFY(!popup.notice()->isVisibleTo(&popup));
-    popup.onClosed();
+    QTRY_COMPARE(LiveFixture::channelIn(video()), kOther);
+    QTRY_VERIFY(!notice->isVisibleTo(popup));
+    if (camera)
+        cameraPopup.onClosed();
+    else
+        alarmPopup.onClosed();
+    QCOMPARE(LiveFixture::channelIn(video()), QString());
 }
 
 // A pop-up given another alarm's camera: a failure reported late for the stream it played

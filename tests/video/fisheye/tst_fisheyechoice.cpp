@@ -278,6 +278,36 @@ private slots:
         QVERIFY(!surface->renderThread());
         QCOMPARE(CGlobalRegistry::instance()->getPlayWndInfo(h)->m_nPlayHandle, 0);
     }
+
+    // A grid of another owner than the live page (the alarm window's nine, whose stays open and
+    // close a camera by themselves): a fisheye camera's window lets its renderer and tool strip
+    // go when its stream ends, as a live window does.
+    void windowOfAnotherOwnerLetsItsRendererGo()
+    {
+        CVideoWnd grid(2, nullptr);
+        grid.Init(2, 9, true);
+        grid.resize(960, 720);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        CClient *client = CClient::instance();
+        void *h = grid.GetWndHandle(0);
+        const auto back = qScopeGuard([client, h] {
+            client->closeOwnedWindow(h);
+            CGlobalRegistry::instance()->forgetIdleWnd(h);
+        });
+        client->onOpenVideo(h, QStringLiteral("D1003C03"), 2, 3, QString());
+        QSubWidget *surface = grid.GetSubWidget(h);
+        QVERIFY(surface);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->renderThread() && surface->renderThread()->hasRenderer(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(surface->fishType(), 2, 20000);
+        QVERIFY(surface->findChild<QToolButton *>(QStringLiteral("VRTool")));
+
+        // The stay's end closes the camera, as the alarm window does it.
+        QVERIFY(client->closeOwnedWindow(h));
+        QTRY_VERIFY_WITH_TIMEOUT(!surface->renderThread(), 20000);
+        QCOMPARE(surface->fishType(), 0);
+        QVERIFY(!surface->findChild<QToolButton *>(QStringLiteral("VRTool")));
+    }
 };
 
 QTEST_MAIN(TestFisheyeChoice)
