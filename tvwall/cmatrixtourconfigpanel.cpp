@@ -167,7 +167,9 @@ CNvdDeviceHandle *CMatrixTourConfigPanel::worker()
     if (told != m_worker) {
         told = m_worker;
         connect(m_worker, &CNvdDeviceHandle::sig_handle_result, m_worker,
-                [](const QString &, const QString &text, int kind, int result, int, int) { tellWorkerResult(text, kind, result); },
+                [](const QString &, const QString &text, int kind, int result, int channel, int) {
+                    tellWorkerResult(text, kind, result, channel);
+                },
                 Qt::QueuedConnection);
         connect(m_worker, &CNvdDeviceHandle::sig_TourStepNotSaved, m_worker,
                 [](const QString &, const QString &text, int kind, int, int channel, int result) {
@@ -559,12 +561,12 @@ QString CMatrixTourConfigPanel::buildStreamUrl(const QString &deviceId, int chan
              QString::number(streamType));
 }
 
-void CMatrixTourConfigPanel::onHandleResult(const QString &, const QString &text, int kind, int result, int, int)
+void CMatrixTourConfigPanel::onHandleResult(const QString &, const QString &text, int kind, int result, int channel, int)
 {
-    tellWorkerResult(text, kind, result);
+    tellWorkerResult(text, kind, result, channel);
 }
 
-void CMatrixTourConfigPanel::tellWorkerResult(const QString &text, int kind, int result)
+void CMatrixTourConfigPanel::tellWorkerResult(const QString &text, int kind, int result, int decoderChannel)
 {
     QString sourceId;
     int channel = -1;
@@ -577,8 +579,13 @@ void CMatrixTourConfigPanel::tellWorkerResult(const QString &text, int kind, int
         if (m.hasMatch()) {
             sourceId = m.captured(1);
             channel = m.captured(2).toInt();
+        } else if (kind == 2) {
+            sourceId = text;
         }
     }
+    // An addition carries the source device's id, its channel beside it.
+    if (channel < 0 && decoderChannel > 0)
+        channel = decoderChannel;
     const CDevice *device = CDeviceManager::getDevice(sourceId);
     const CChannel *node = nullptr;
     if (device) {
@@ -590,6 +597,7 @@ void CMatrixTourConfigPanel::tellWorkerResult(const QString &text, int kind, int
         node = channelByNumber(device, channel);
     }
     const bool notRemoved = kind == 3 && result == 0;
+    const bool notAdded = kind == 2 && result == 0;
     QString message;
     if (device && node) {
         const QString head = CInitLanguage::text(LANGKEY("Device:")) + device->name() + CInitLanguage::text(LANGKEY("Channel:")) + node->name();
@@ -600,6 +608,8 @@ void CMatrixTourConfigPanel::tellWorkerResult(const QString &text, int kind, int
     } else if (notRemoved) {
         // A step that stays on the decoder is told even when its source cannot be named.
         message = CInitLanguage::text(LANGKEY("Tour step not removed"));
+    } else if (notAdded) {
+        message = CInitLanguage::text(LANGKEY("Tour step not added"));
     }
     if (!message.isEmpty())
         FancyMessageBox::showMessage(message);

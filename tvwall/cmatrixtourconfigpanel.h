@@ -64,7 +64,7 @@ public:
 
     // The operator is told of what the worker reports about tour steps, whether a dialog is
     // open or not: the worker's result (an input not found) and a tour the decoder did not save.
-    static void tellWorkerResult(const QString &text, int kind, int result);
+    static void tellWorkerResult(const QString &text, int kind, int result, int decoderChannel = -1);
     static void tellStepNotSaved(const QString &text, int kind, int channel, int result);
 
     QTreeView *windowTree() const { return m_windowTree; }

@@ -203,6 +203,12 @@ int CNvdDeviceHandle::runTask(MatrixTask &t)
         break;
     case 2: {
         const int input = registry->GetInputIdByUrl(t.deviceId, t.text);
+        // The input list read again since the step was asked for holds no input of the source:
+        // the decoder would be told "input -1". Refused and told, as a removal is.
+        if (input < 1) {
+            emit sig_handle_result(t.deviceId, t.text, 2, 0, t.value3, 0);
+            return -1;
+        }
         // The step goes into the tours the decoder holds now: tours another writer set since
         // they were read are written back with it, not over.
         registry->CreateTourConfig(t.deviceId);

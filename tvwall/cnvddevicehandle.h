@@ -73,6 +73,9 @@ public:
     bool isStopRequested() const { return m_stop; }
 
 signals:
+    // A tour step not carried out because the decoder has no input for it (nParam2 0): kind 2
+    // (nParam1) with the source device's id and the decoder channel (nParam3), kind 3 with the
+    // stream address.
     void sig_handle_result(QString strDeviceID, QString strParam1, int nParam1, int nParam2, int nParam3, int nParam4);
     // After a scheme's task 6: 0, or the refused layout's result (nothing applied) or the
     // device's failure (tours deleted or written, window videos).

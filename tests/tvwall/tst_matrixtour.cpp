@@ -15,6 +15,7 @@
 #include "cnvddevicehandle.h"
 #include "corsett_control.h"
 #include "ctabletree.h"
+#include "decodercall.h"
 #include "fancymessagebox.h"
 #include "florganization.h"
 #include "helper_loggedclient.h"
@@ -740,8 +741,9 @@ private slots:
         QTest::newRow("channel the device lacks")
             << "rtsp://127.0.0.1:554/device/1300000000001/channel/9/stream/0" << 3 << 0 << "Tour step not removed";
         QTest::newRow("no address") << "" << 3 << 0 << "Tour step not removed";
+        // An addition the worker could not carry out is told as well.
         QTest::newRow("addition, device not in the model")
-            << "rtsp://127.0.0.1:554/device/1399999999999/channel/1/stream/0" << 2 << 0 << "";
+            << "rtsp://127.0.0.1:554/device/1399999999999/channel/1/stream/0" << 2 << 0 << "Tour step not added";
         // The address this dialog builds for an id of another form names its device too.
         QTest::newRow("id of another form")
             << "rtsp://127.0.0.1:554/device/D1001/channel/2/stream/0" << 3 << 0 << "Door| |url can not find";
@@ -864,10 +866,20 @@ private slots:
         registry()->RemoveDevice(decoder);
     }
 
-    // A step whose input the decoder no longer has cannot be removed: told, and its row comes
-    // back, as the step stays in the decoder's tour.
-    void removalWithoutInputIsTold()
+    // A step whose input the decoder no longer has when the worker runs it cannot be removed,
+    // nor added: the input list was read again (here: emptied) after the dialog's check. Told,
+    // the table shows the decoder's tour again, and nothing is written (an addition wrote
+    // "input -1" into the decoder's tour).
+    void stepWithoutInputIsTold_data()
     {
+        QTest::addColumn<bool>("removal");
+        QTest::newRow("removal") << true;
+        QTest::newRow("addition") << false;
+    }
+
+    void stepWithoutInputIsTold()
+    {
+        QFETCH(bool, removal);
         const QString decoder = QStringLiteral("T4");
         WallFixture wall;
         QVERIFY(wall.setUp(ownAddress(121).constData(), decoder, 1, 1, WallFixture::evenScreens(1, 1, {2})));
@@ -880,18 +892,39 @@ private slots:
             d.setDeviceId(decoder);
             d.loadWindows();
             d.onWindowClick(windowItem(d, 1, 0));
-            emit d.deviceTree()->doubleClicked(node(d, QStringLiteral("D1001C03"), KindChannel));
-            QTRY_COMPARE(saved.size(), 1);
-            wall.decoder()->setFile(3, std::string("@600/[]"));
-            device->GetInputList();
-            d.tourTable()->handleClicked(d.tourTable()->model()->index(0, CTableTree::CloseColumn));
-            QCOMPARE(d.tourTable()->itemCount(), 0);
+            const QModelIndex door = node(d, QStringLiteral("D1001C03"), KindChannel);
+            QVERIFY(door.isValid());
+            std::string file;
+            if (removal) {
+                emit d.deviceTree()->doubleClicked(door);
+                QTRY_COMPARE(saved.size(), 1);
+                file = wall.decoder()->fileText(7);
+                wall.decoder()->setFile(3, std::string("@600/[]"));
+                device->GetInputList();
+                d.tourTable()->handleClicked(d.tourTable()->model()->index(0, CTableTree::CloseColumn));
+                QCOMPARE(d.tourTable()->itemCount(), 0);
+            } else {
+                // The decoder's calls held: the step waits in the worker while the list is read.
+                file = wall.decoder()->fileText(7);
+                std::shared_ptr<DecoderTurn> hold = DecoderTurn::reserve(decoder);
+                emit d.deviceTree()->doubleClicked(door);
+                QCOMPARE(d.tourTable()->itemCount(), 1);
+                QVERIFY(ModalSeam::requests().isEmpty());
+                wall.decoder()->setFile(3, std::string("@600/[]"));
+                device->GetInputList();
+                hold->release();
+            }
+            QVERIFY(CNvdDeviceHandle::instance()->finishQueued(20000).isEmpty());
+            const HdTourStepsCopy steps = registry()->GetTourNodesCopy(decoder, 1);
+            QCOMPARE(steps ? int(steps->inputId) : 0, removal ? 1 : 0);
+            QCOMPARE(wall.decoder()->fileText(7), file); // nothing written
+            QCOMPARE(saved.size(), removal ? 1 : 0);
             QTRY_VERIFY(!fancyText().isEmpty());
             QCOMPARE(fancyText(), tr_("Device:") + CDeviceManager::getDeviceNameOfChannel("D1001C03") + tr_("Channel:")
                                       + CDeviceManager::getChannelName("D1001C03") + " " + tr_("url can not find"));
-            QCOMPARE(d.tourTable()->itemCount(), 1);
-            QCOMPARE(d.tourTable()->topLevelItem(0)->text(3), QStringLiteral("20"));
-            QCOMPARE(saved.size(), 1); // nothing written
+            QTRY_COMPARE(d.tourTable()->itemCount(), removal ? 1 : 0);
+            if (removal)
+                QCOMPARE(d.tourTable()->topLevelItem(0)->text(3), QStringLiteral("20"));
         }
         CNvdDeviceHandle::release();
         wall.tearDown();
