@@ -620,6 +620,40 @@ private slots:
         QCOMPARE(CorsettControl::calls("P_Client_DownloadByTime").last().args.value(5), mine);
     }
 
+    // The SDK gives a stopped stream's handle to the next stream opened, before the stopped
+    // one's close report comes: that report ends the stopped stream's record, and the window
+    // that plays under the handle now plays on, whichever of the two windows comes first.
+    void reusedHandleCloseLeavesTheNewStream_data()
+    {
+        QTest::addColumn<quintptr>("stopped");
+        QTest::addColumn<quintptr>("next");
+        QTest::newRow("window 0 stopped, window 1 next") << quintptr(0x9100) << quintptr(0x9101);
+        QTest::newRow("window 1 stopped, window 0 next") << quintptr(0x9101) << quintptr(0x9100);
+    }
+    void reusedHandleCloseLeavesTheNewStream()
+    {
+        QFETCH(quintptr, stopped);
+        QFETCH(quintptr, next);
+        void *first = wnd(stopped);
+        void *second = wnd(next);
+        QVERIFY(client()->playbackSegments(first, "D1001C01", {{at(8, 0), at(8, 30)}}, 1, 16, 0));
+        const int handle = info(first)->m_nPlayHandle;
+        QVERIFY(handle > 0);
+        QCOMPARE(client()->stopPlayback(first, false), 0);
+        CorsettControl::setNextStreamHandle(handle);
+        QVERIFY(client()->playbackSegments(second, "D1001C03", {{at(9, 0), at(9, 30)}}, 1, 16, 0));
+        QCOMPARE(info(second)->m_nPlayHandle, handle);
+        // The stopped stream's close report has come once the stopped window holds no handle.
+        QTRY_VERIFY(registry()->playbackHandlesOf(info(first)).isEmpty());
+        QCOMPARE(info(second)->m_nPlayHandle, handle);
+        QCOMPARE(info(second)->m_strChannelId, QString("D1001C03"));
+        QCOMPARE(registry()->playbackHandlesOf(info(second)), QList<int>{handle});
+        QCOMPARE(registry()->findPlaybackWnd(handle), info(second));
+        // Its own stop and close report then end it.
+        QCOMPARE(client()->stopPlayback(second, false), 0);
+        QTRY_VERIFY(registry()->playbackHandlesOf(info(second)).isEmpty());
+    }
+
     // A picture fetch that will not stop goes on writing the window's picture file: the window
     // keeps it (its picture still comes there), and no next fetch or playback starts beside it.
     void refusedPictureStopKeepsTheFetch_data()
