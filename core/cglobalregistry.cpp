@@ -342,10 +342,9 @@ void CGlobalRegistry::removePlaybackMap(int handle)
             if (current)
                 dropWndEntries(info);
         } else if (m_downloadTasks.contains(handle)) {
-            channelId = m_downloadTasks.take(handle)->channelId;
-            const auto bound = m_channelHandles.find(channelId, handle);
-            if (bound != m_channelHandles.end())
-                m_channelHandles.erase(bound);
+            channelId = m_channelHandles.key(handle);
+            m_channelHandles.remove(channelId, handle);
+            m_downloadTasks.remove(handle);
         } else {
             qCDebug(lcCore) << "PlayBackStatusError!";
             return;
