@@ -569,15 +569,16 @@ void CMatrixTourConfigPanel::tellWorkerResult(const QString &text, int kind, int
     QString sourceId;
     int channel = -1;
     int streamType = 0;
-    CMatrixSdkConnect::ParseStreamUrl(text, sourceId, channel, streamType);
-    if (!CDeviceManager::getDevice(sourceId)) {
-        // The address as this dialog builds it, for device ids of any form.
-        static const QRegularExpression path(QStringLiteral("/device/([^/]+)/channel/([0-9]+)/"));
-        const QRegularExpressionMatch m = path.match(text);
-        if (m.hasMatch()) {
-            sourceId = m.captured(1);
-            channel = m.captured(2).toInt();
-        }
+    // The address as this dialog builds it names its device whole, whatever the id's form (the
+    // registry's parser takes the first 13 digits, which may be another device's id); a text of
+    // another form goes through that parser.
+    static const QRegularExpression path(QStringLiteral("/device/([^/]+)/channel/([0-9]+)/"));
+    const QRegularExpressionMatch m = path.match(text);
+    if (m.hasMatch()) {
+        sourceId = m.captured(1);
+        channel = m.captured(2).toInt();
+    } else {
+        CMatrixSdkConnect::ParseStreamUrl(text, sourceId, channel, streamType);
     }
     const CDevice *device = CDeviceManager::getDevice(sourceId);
     const CChannel *node = nullptr;
