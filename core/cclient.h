@@ -371,7 +371,8 @@ public:
     QString downloadFileName(const PlaybackTask &task, const QString &folder, const QString &extension) const;
     // The picture file of a play window, in the user's own temporary folder: "window-N" (a JPEG),
     // N the lowest number no other window (of this program or another one running) holds, so
-    // that the names stay the same from run to run. It goes when the window's pictures end
+    // that the names stay the same from run to run; held by a lock file beside it, or, where the
+    // folder takes none, named with the program's id. It goes when the window's pictures end
     // (releasePictureFile) and at the end of the program (releasePictureFiles).
     static QString pictureFile(void *hWnd);
     static void releasePictureFile(void *hWnd);

@@ -685,9 +685,8 @@ void CClient::updatePlaybackTime()
     std::sort(playing.begin(), playing.end(),
               [](const QPair<int, CPlayWndInfo *> &a, const QPair<int, CPlayWndInfo *> &b) { return a.first < b.first; });
     for (const auto &p : qAsConst(playing)) {
-        CPlayWndInfo *info = registry->findPlaybackWnd(p.first);
-        if (!info)
-            break;
+        // The window that plays the handle (a stopped stream's record may still hold its number).
+        CPlayWndInfo *info = p.second;
         int32_t t[6] = {0, 0, 0, 0, 0, 0};
         if (P_Client_GetPlaybackTime(info->m_hWnd, t) < 0)
             continue;

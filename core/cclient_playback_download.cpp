@@ -5,6 +5,7 @@
 #include "sdktime.h"
 #include "corelog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,11 +33,13 @@ namespace {
 
 constexpr int kRoleId = Qt::UserRole;
 
-// The picture file names the play windows hold, each with the lock that keeps another program
-// running beside this one off it.
+// The picture file names the play windows hold ("window-N.jpg"), each with the lock that keeps
+// another program running beside this one off it. The lock file ("window-N.lock") lies beside
+// the pictures, so two programs that write one folder meet at one lock whatever their folder of
+// lock files; it stays there (a lock file removed under a waiting program is two holders).
 struct PictureName
 {
-    int number = 0;
+    QString file;
     std::unique_ptr<platform::FileLock> lock;
 };
 
@@ -58,11 +61,6 @@ QString pictureFolder()
     if (base.isEmpty())
         base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     return base + QStringLiteral("/playback-pictures");
-}
-
-QString pictureName(const QString &dir, int number)
-{
-    return dir + QStringLiteral("/window-%1.jpg").arg(number);
 }
 
 QString plainTime(const int32_t v[6])
@@ -141,26 +139,35 @@ QString CClient::pictureFile(void *hWnd)
     std::map<void *, PictureName> &names = pictureNames();
     auto it = names.find(hWnd);
     if (it != names.end())
-        return pictureName(dir, it->second.number);
-    QSet<int> held;
+        return dir + QLatin1Char('/') + it->second.file;
+    QSet<QString> held;
     for (const auto &n : names)
-        held.insert(n.second.number);
-    int number = 0;
-    std::unique_ptr<platform::FileLock> fileLock;
-    for (;; ++number) {
-        if (held.contains(number))
+        held.insert(n.second.file);
+    PictureName &name = names[hWnd];
+    for (int number = 0; number < 1000; ++number) {
+        const QString file = QStringLiteral("window-%1.jpg").arg(number);
+        if (held.contains(file))
             continue;
-        const QString file = pictureName(dir, number);
-        fileLock.reset(new platform::FileLock(file));
-        // Without a folder for locks the lowest free number of this program is taken.
-        if (fileLock->tryLock(platform::FileLock::Write) || platform::FileLock::lockFilePath(file).isEmpty()
-            || number >= 999)
+        std::unique_ptr<platform::FileLock> fileLock(
+            new platform::FileLock(dir, QStringLiteral("window-%1.lock").arg(number)));
+        if (fileLock->tryLock(platform::FileLock::Write)) {
+            name.file = file;
+            name.lock = std::move(fileLock);
+            return dir + QLatin1Char('/') + file;
+        }
+        if (!fileLock->heldElsewhere())
             break;
     }
-    PictureName &name = names[hWnd];
-    name.number = number;
-    name.lock = std::move(fileLock);
-    return pictureName(dir, number);
+    // No lock can be had in the folder: a name with this program's id, which no other running
+    // program writes.
+    const QString prefix = QStringLiteral("window-%1-").arg(QCoreApplication::applicationPid());
+    for (int number = 0;; ++number) {
+        const QString file = prefix + QString::number(number) + QStringLiteral(".jpg");
+        if (!held.contains(file)) {
+            name.file = file;
+            return dir + QLatin1Char('/') + file;
+        }
+    }
 }
 
 void CClient::releasePictureFile(void *hWnd)
@@ -170,7 +177,7 @@ void CClient::releasePictureFile(void *hWnd)
     auto it = names.find(hWnd);
     if (it == names.end())
         return;
-    QFile::remove(pictureName(pictureFolder(), it->second.number));
+    QFile::remove(pictureFolder() + QLatin1Char('/') + it->second.file);
     names.erase(it); // the lock goes with it
 }
 
@@ -180,7 +187,7 @@ void CClient::releasePictureFiles()
     const QString dir = pictureFolder();
     std::map<void *, PictureName> &names = pictureNames();
     for (const auto &n : names)
-        QFile::remove(pictureName(dir, n.second.number));
+        QFile::remove(dir + QLatin1Char('/') + n.second.file);
     names.clear();
     // Files named after a window's address, as earlier runs named them, are no window's now.
     static const QRegularExpression addressName(QStringLiteral("^window-[0-9a-f]{5,}\\.jpg$"));

@@ -51,8 +51,7 @@ CGlobalRegistry::~CGlobalRegistry()
         // Download tasks belong to the facade; the segment lists to the play-window records.
         QMutexLocker lock(&m_mapMutex);
         m_downloadTasks.clear();
-        m_playbackKinds.clear();
-        m_playbackHandles.clear();
+        m_playbackEntries.clear();
         m_channelPlaybackWnds.clear();
         m_channelHandles.clear();
     }
@@ -145,8 +144,9 @@ bool CGlobalRegistry::forgetIdleWnd(void *hWnd)
             return false;
         {
             QMutexLocker lock(&m_mapMutex);
-            if (m_playbackHandles.contains(info))
-                return false;
+            for (const PlaybackEntry &entry : qAsConst(m_playbackEntries))
+                if (entry.info == info)
+                    return false;
         }
         table->remove(hWnd);
         delete info;
@@ -260,11 +260,10 @@ void CGlobalRegistry::addPlaybackMap(int handle, const QString &channelId, CPlay
         dropWndEntries(info);
         info->m_nPlayHandle = handle;
         info->m_strChannelId = channelId;
-        m_playbackHandles.insert(info, handle);
+        m_playbackEntries.append({info, handle, channelId, info->pbs._mode});
         m_channelPlaybackWnds.insert(channelId, info);
         info->pbs._handle = handle;
         m_channelHandles.insert(channelId, handle);
-        m_playbackKinds.insert(handle, info->pbs._mode);
     }
     if (CChannel *node = findChannelNode(channelId))
         registrylinks::setPlayback(node, handle, info->m_hWnd, &info->pbs);
@@ -327,15 +326,17 @@ void CGlobalRegistry::removePlaybackMap(int handle)
     QString channelId;
     {
         QMutexLocker lock(&m_mapMutex);
-        info = m_playbackHandles.key(handle, nullptr);
-        if (info) {
+        const int entry = oldestEntry(handle);
+        if (entry >= 0) {
+            info = m_playbackEntries.at(entry).info;
             // The channel the handle was asked for: by now the window may show another one.
-            channelId = m_channelHandles.key(handle, info->m_strChannelId);
-            m_channelHandles.remove(channelId, handle);
+            channelId = m_playbackEntries.at(entry).channelId;
+            const auto bound = m_channelHandles.find(channelId, handle);
+            if (bound != m_channelHandles.end())
+                m_channelHandles.erase(bound);
             registrylinks::writeLog(QStringLiteral("removePlaybackMap() by handle, nHandle = %1")
                                         .arg(handle));
-            m_playbackHandles.remove(info, handle);
-            m_playbackKinds.remove(handle);
+            m_playbackEntries.removeAt(entry);
             // Only the window's own stream leaves the window idle; an older one only goes.
             current = info->m_nPlayHandle == handle;
             if (current)
@@ -362,10 +363,19 @@ void CGlobalRegistry::clearChannelPlayback(const QString &channelId)
         registrylinks::setPlayback(node, 0, nullptr, nullptr);
 }
 
+int CGlobalRegistry::oldestEntry(int handle) const
+{
+    for (int i = 0; i < m_playbackEntries.size(); ++i)
+        if (m_playbackEntries.at(i).handle == handle)
+            return i;
+    return -1;
+}
+
 CPlayWndInfo *CGlobalRegistry::findPlaybackWnd(int handle) const
 {
     QMutexLocker lock(&m_mapMutex);
-    return m_playbackHandles.key(handle, nullptr);
+    const int entry = oldestEntry(handle);
+    return entry < 0 ? nullptr : m_playbackEntries.at(entry).info;
 }
 
 int CGlobalRegistry::taskModeOfHandle(int handle) const
@@ -373,13 +383,14 @@ int CGlobalRegistry::taskModeOfHandle(int handle) const
     QMutexLocker lock(&m_mapMutex);
     if (const PlaybackTask *download = m_downloadTasks.value(handle, nullptr))
         return download->kind;
-    return m_playbackKinds.value(handle, -1);
+    const int entry = oldestEntry(handle);
+    return entry < 0 ? -1 : m_playbackEntries.at(entry).kind;
 }
 
 bool CGlobalRegistry::hasTaskForHandle(int handle) const
 {
     QMutexLocker lock(&m_mapMutex);
-    return m_downloadTasks.contains(handle) || m_playbackKinds.contains(handle);
+    return m_downloadTasks.contains(handle) || oldestEntry(handle) >= 0;
 }
 
 QList<int> CGlobalRegistry::handlesOfChannel(const QString &channelId) const
@@ -391,7 +402,11 @@ QList<int> CGlobalRegistry::handlesOfChannel(const QString &channelId) const
 QList<int> CGlobalRegistry::playbackHandlesOf(CPlayWndInfo *info) const
 {
     QMutexLocker lock(&m_mapMutex);
-    return m_playbackHandles.values(info);
+    QList<int> handles;
+    for (const PlaybackEntry &entry : m_playbackEntries)
+        if (entry.info == info)
+            handles.prepend(entry.handle); // the newest first
+    return handles;
 }
 
 QList<CPlayWndInfo *> CGlobalRegistry::playbackWndsOfChannel(const QString &channelId) const

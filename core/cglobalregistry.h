@@ -189,10 +189,20 @@ private:
     void idleWindow(CPlayWndInfo *info);
 
     // Guarded by m_mapMutex.
-    QMultiMap<CPlayWndInfo *, int> m_playbackHandles;
+    // The play windows' streams in the order their handles were bound: the SDK may give a
+    // stopped stream's handle to the next stream before the stopped one's close report comes,
+    // and a handle's reports then belong to the oldest stream bound under it still on record.
+    struct PlaybackEntry
+    {
+        CPlayWndInfo *info;
+        int handle;
+        QString channelId; // the channel the handle was asked for
+        int kind;          // the record's kind when the handle was bound
+    };
+    int oldestEntry(int handle) const; // its place, or -1; m_mapMutex held
+    QList<PlaybackEntry> m_playbackEntries;
     QMultiMap<QString, CPlayWndInfo *> m_channelPlaybackWnds;
     QMultiMap<QString, int> m_channelHandles;
-    QMap<int, int> m_playbackKinds; // the record's kind when the handle was bound
     QMap<int, PlaybackTask *> m_downloadTasks;
     mutable QRecursiveMutex m_mapMutex;
 

@@ -50,6 +50,11 @@ FileLock::FileLock(const QString &key)
 {
 }
 
+FileLock::FileLock(const QString &folder, const QString &name)
+    : m_path(folder.isEmpty() || name.isEmpty() ? QString() : folder + QLatin1Char('/') + name)
+{
+}
+
 FileLock::~FileLock()
 {
     unlock();
@@ -68,6 +73,7 @@ bool FileLock::tryLock(Mode mode)
 bool FileLock::acquire(Mode mode, bool wait)
 {
     unlock();
+    m_heldElsewhere = false;
     if (m_path.isEmpty())
         return false;
     const QByteArray native = QFile::encodeName(m_path);
@@ -91,6 +97,7 @@ bool FileLock::acquire(Mode mode, bool wait)
         rc = ::flock(fd, op);
     } while (rc < 0 && errno == EINTR);
     if (rc < 0) {
+        m_heldElsewhere = errno == EWOULDBLOCK;
         ::close(fd);
         return false;
     }

@@ -13,6 +13,9 @@ public:
 
     // key: usually the absolute path of the guarded file.
     explicit FileLock(const QString &key);
+    // A lock whose file is name in folder (a folder of this user's, where the guarded files
+    // live), not in the folder of lock files: every program that writes there finds it.
+    FileLock(const QString &folder, const QString &name);
     ~FileLock();
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
@@ -23,6 +26,9 @@ public:
     bool tryLock(Mode mode);
     void unlock();
     bool isLocked() const { return m_fd >= 0; }
+    // After a refused tryLock: true when another holder had it, false when the lock file could
+    // not be opened or locked at all.
+    bool heldElsewhere() const { return m_heldElsewhere; }
 
     // The lock file used for a key (in the folder below); empty when there is no usable folder.
     static QString lockFilePath(const QString &key);
@@ -36,6 +42,7 @@ private:
 
     QString m_path;
     int m_fd = -1;
+    bool m_heldElsewhere = false;
 };
 
 } // namespace platform

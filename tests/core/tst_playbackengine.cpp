@@ -4,6 +4,9 @@
 #include <QtTest>
 #include <QApplication>
 #include <QScopeGuard>
+#include <cstdio>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -58,6 +61,56 @@ QStringList signalNames(const SignalRecorder &rec, const QList<QByteArray> &want
 }
 
 } // namespace
+
+// Another program beside this test: this executable again, run with "--picture-child", takes a
+// play window's picture file in the same runtime folder (its folder of lock files given, "-" for
+// the usual one) and holds it until its input closes.
+class OtherProgram
+{
+public:
+    OtherProgram(const QString &runtime, const QString &lockFolder)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        m_child.setProcessEnvironment(env);
+        m_child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_child.start(QCoreApplication::applicationFilePath(), {"--picture-child", lockFolder});
+    }
+    ~OtherProgram()
+    {
+        m_child.closeWriteChannel();
+        if (!m_child.waitForFinished(60000))
+            m_child.kill();
+        m_child.waitForFinished(10000);
+    }
+    // The file it writes its pictures to; empty when it gave none within a minute.
+    QString file()
+    {
+        QElapsedTimer time;
+        time.start();
+        while (!m_child.canReadLine() && time.elapsed() < 60000 && m_child.state() != QProcess::NotRunning)
+            m_child.waitForReadyRead(1000);
+        const QByteArray line = m_child.readLine().trimmed();
+        return line.startsWith("file ") ? QFile::decodeName(line.mid(5)) : QString();
+    }
+
+private:
+    QProcess m_child;
+};
+
+static int pictureChild(const char *lockFolder)
+{
+    if (qstrcmp(lockFolder, "-") != 0)
+        platform::FileLock::setLockDirectory(QFile::decodeName(lockFolder));
+    const QString file = CClient::pictureFile(reinterpret_cast<void *>(quintptr(0x9105)));
+    std::printf("file %s\n", QFile::encodeName(file).constData());
+    std::fflush(stdout);
+    char buffer[64];
+    while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+    }
+    CClient::releasePictureFiles();
+    return 0;
+}
 
 class TestPlaybackEngine : public QObject
 {
@@ -491,8 +544,8 @@ private slots:
         CClient::releasePictureFiles();
         const QString folder = runtime.path() + QStringLiteral("/playback-pictures");
         QVERIFY(QDir().mkpath(folder));
-        platform::FileLock other(folder + QStringLiteral("/window-0.jpg")); // another program's window
-        QVERIFY(other.tryLock(platform::FileLock::Write));
+        OtherProgram other(runtime.path(), runtime.path());
+        QCOMPARE(other.file(), folder + QStringLiteral("/window-0.jpg"));
         QFile left(folder + QStringLiteral("/window-55d0c8a3b2f0.jpg"));
         QVERIFY(left.open(QIODevice::WriteOnly) && left.write("jpg") == 3);
         left.close();
@@ -516,6 +569,89 @@ private slots:
         // The next run's first picture window is given the same name again.
         QCOMPARE(CClient::pictureFile(wnd(0x9106)), file);
         info(w)->clear();
+    }
+
+    // Two programs that write their pictures into one runtime folder never take one file, whether
+    // they find their locks in one folder, in one each, or in none.
+    void twoProgramsNeverShareAPictureFile_data()
+    {
+        QTest::addColumn<QString>("ownLocks");
+        QTest::addColumn<QString>("otherLocks");
+        QTest::addColumn<bool>("lockFilesRefused");
+        QTest::newRow("one folder of locks") << "locks" << "locks" << false;
+        QTest::newRow("a folder of locks each") << "locks" << "other-locks" << false;
+        QTest::newRow("no usable folder of locks") << "missing/locks" << "missing/locks" << false;
+        QTest::newRow("no lock file beside the pictures") << "locks" << "locks" << true;
+    }
+    void twoProgramsNeverShareAPictureFile()
+    {
+        QFETCH(QString, ownLocks);
+        QFETCH(QString, otherLocks);
+        QFETCH(bool, lockFilesRefused);
+        QTemporaryDir runtime;
+        QVERIFY(QDir(runtime.path()).mkpath("locks") && QDir(runtime.path()).mkpath("other-locks"));
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        platform::FileLock::setLockDirectory(runtime.filePath(ownLocks));
+        const auto restore = qScopeGuard([oldRuntime] {
+            CClient::releasePictureFiles();
+            qputenv("XDG_RUNTIME_DIR", oldRuntime);
+            platform::FileLock::setLockDirectory(QString());
+        });
+        CClient::releasePictureFiles();
+        const QString folder = runtime.path() + QStringLiteral("/playback-pictures");
+        if (lockFilesRefused) // a folder where the first lock file would be
+            QVERIFY(QDir(folder).mkpath(QStringLiteral("window-0.lock")));
+
+        OtherProgram other(runtime.path(), runtime.filePath(otherLocks));
+        const QString theirs = other.file();
+        QVERIFY(theirs.startsWith(folder + QStringLiteral("/window-")));
+        void *w = wnd(0x9107);
+        const auto idle = qScopeGuard([this, w] {
+            client()->stopPlayback(w, false);
+            info(w)->clear();
+        });
+        client()->playbackSegments(w, "D1001C04", {{at(8, 0), at(8, 0)}}, 1, 19, 0);
+        QTRY_COMPARE(m_rec->count("playPicture"), 1);
+        const QString mine = CClient::pictureFile(w);
+        QVERIFY2(mine != theirs, qPrintable(mine));
+        QVERIFY(mine.startsWith(folder + QStringLiteral("/window-")));
+        QVERIFY(QFileInfo(mine).size() > 0);
+        QCOMPARE(CorsettControl::calls("P_Client_DownloadByTime").last().args.value(5), mine);
+    }
+
+    // The SDK gives a stopped stream's handle to the next stream opened, before the stopped
+    // one's close report comes: that report ends the stopped stream's record, and the window
+    // that plays under the handle now plays on, whichever of the two windows comes first.
+    void reusedHandleCloseLeavesTheNewStream_data()
+    {
+        QTest::addColumn<quintptr>("stopped");
+        QTest::addColumn<quintptr>("next");
+        QTest::newRow("window 0 stopped, window 1 next") << quintptr(0x9100) << quintptr(0x9101);
+        QTest::newRow("window 1 stopped, window 0 next") << quintptr(0x9101) << quintptr(0x9100);
+    }
+    void reusedHandleCloseLeavesTheNewStream()
+    {
+        QFETCH(quintptr, stopped);
+        QFETCH(quintptr, next);
+        void *first = wnd(stopped);
+        void *second = wnd(next);
+        QVERIFY(client()->playbackSegments(first, "D1001C01", {{at(8, 0), at(8, 30)}}, 1, 16, 0));
+        const int handle = info(first)->m_nPlayHandle;
+        QVERIFY(handle > 0);
+        QCOMPARE(client()->stopPlayback(first, false), 0);
+        CorsettControl::setNextStreamHandle(handle);
+        QVERIFY(client()->playbackSegments(second, "D1001C03", {{at(9, 0), at(9, 30)}}, 1, 16, 0));
+        QCOMPARE(info(second)->m_nPlayHandle, handle);
+        // The stopped stream's close report has come once the stopped window holds no handle.
+        QTRY_VERIFY(registry()->playbackHandlesOf(info(first)).isEmpty());
+        QCOMPARE(info(second)->m_nPlayHandle, handle);
+        QCOMPARE(info(second)->m_strChannelId, QString("D1001C03"));
+        QCOMPARE(registry()->playbackHandlesOf(info(second)), QList<int>{handle});
+        QCOMPARE(registry()->findPlaybackWnd(handle), info(second));
+        // Its own stop and close report then end it.
+        QCOMPARE(client()->stopPlayback(second, false), 0);
+        QTRY_VERIFY(registry()->playbackHandlesOf(info(second)).isEmpty());
     }
 
     // A picture fetch that will not stop goes on writing the window's picture file: the window
@@ -832,6 +968,8 @@ private:
 
 static int runPlaybackEngineTests(int argc, char **argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], "--picture-child") == 0)
+        return pictureChild(argv[2]);
     QApplication app(argc, argv);
     int status = 0;
     {

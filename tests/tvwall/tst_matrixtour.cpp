@@ -741,6 +741,9 @@ private slots:
         QTest::newRow("channel the device lacks")
             << "rtsp://127.0.0.1:554/device/1300000000001/channel/9/stream/0" << 3 << 0 << "Tour step not removed";
         QTest::newRow("no address") << "" << 3 << 0 << "Tour step not removed";
+        // A longer id whose first 13 digits are another device's: the step is not that one's.
+        QTest::newRow("longer id, not in the model")
+            << "rtsp://127.0.0.1:554/device/13000000000017/channel/2/stream/0" << 3 << 0 << "Tour step not removed";
         // An addition the worker could not carry out is told as well.
         QTest::newRow("addition, device not in the model")
             << "rtsp://127.0.0.1:554/device/1399999999999/channel/1/stream/0" << 2 << 0 << "Tour step not added";
