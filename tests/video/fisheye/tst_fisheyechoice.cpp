@@ -15,8 +15,10 @@
 #include "corsett_control.h"
 #include "cvideownd.h"
 #include "cvrtoolwidget.h"
+#include "fancymessagebox.h"
 #include "helper_demologin.h"
 #include "lumavik.h"
+#include "lumavik_control.h"
 #include "qsubwidget.h"
 
 namespace {
@@ -169,6 +171,94 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!surface->renderThread());
         QCOMPARE(CGlobalRegistry::instance()->getPlayWndInfo(h)->m_nPlayHandle, 0);
+    }
+
+    // A window whose renderer has not told its fisheye type (here: none could be made) is closed
+    // by the operator: its render thread goes with the stream, and the next open of the window
+    // makes a renderer again.
+    void closedBeforeItsTypeIsKnownLetsTheThreadGo()
+    {
+        CDisplayBox box(nullptr, false);
+        box.resize(960, 720);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        CClient *client = CClient::instance();
+        const auto back = qScopeGuard([client] { client->onCloseVideoAll(); });
+        CVideoWnd *grid = box.videoWnd();
+        void *h = grid->GetWndHandle(0);
+        LumavikControl::clearCalls();
+        LumavikControl::scriptResult("Lumavik_Prepare", -3);
+        client->onOpenVideo(h, QStringLiteral("D1003C03"), 2, 1, QString());
+        QSubWidget *surface = grid->GetSubWidget(h);
+        QTRY_VERIFY_WITH_TIMEOUT(!LumavikControl::calls("Lumavik_Release").empty(), 20000);
+        QVERIFY(surface->renderThread() && surface->renderThread()->isRunning());
+        QVERIFY(!surface->renderThread()->hasRenderer());
+        QCOMPARE(surface->fishType(), 0);
+
+        CDisplayBox::setMenuRunner(pickCloseWindow);
+        clickThroughTheWindow(surface, Qt::RightButton);
+        CDisplayBox::setMenuRunner(nullptr);
+        QTRY_COMPARE(CGlobalRegistry::instance()->getPlayWndInfo(h)->m_nPlayHandle, 0);
+        QCOMPARE(surface->renderThread(), nullptr);
+
+        client->onOpenVideo(h, QStringLiteral("D1003C03"), 2, 1, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(surface->renderThread() && surface->renderThread()->hasRenderer(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(surface->fishType(), 2, 20000);
+    }
+
+    // The fisheye library refuses a mount or shape picked on the tool strip: the renderer keeps
+    // what it showed (a mount taken before a refused shape goes back), the strip shows that, and
+    // the notice line says so.
+    void refusedChoiceKeepsWhatTheRendererShows_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<bool>("wall"); // the wall mount's single view, else another ceiling shape
+        QTest::newRow("shape refused") << "Lumavik_SetShape" << false;
+        QTest::newRow("mount refused") << "Lumavik_SetCameraMount" << true;
+        QTest::newRow("shape refused after the mount") << "Lumavik_SetShape" << true;
+    }
+    void refusedChoiceKeepsWhatTheRendererShows()
+    {
+        QFETCH(QString, refused);
+        QFETCH(bool, wall);
+        CDisplayBox box(nullptr, false);
+        box.resize(960, 720);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        CClient *client = CClient::instance();
+        const auto back = qScopeGuard([client] { client->onCloseVideoAll(); });
+        CVideoWnd *grid = box.videoWnd();
+        void *h = grid->GetWndHandle(0);
+        client->onOpenVideo(h, QStringLiteral("D1003C03"), 2, 1, QString());
+        QSubWidget *surface = grid->GetSubWidget(h);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->renderThread() && surface->renderThread()->hasRenderer(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(surface->fishType(), 2, 20000);
+        void *renderer = surface->renderThread()->rendererHandle();
+        const int defaultShape = Lumavik_GetShape(renderer);
+        const int defaultMount = Lumavik_GetCameraMount(renderer);
+        QVERIFY(defaultMount != 1);
+        const int chosen = wall ? 11 + 5 : (defaultShape == 3 ? 7 : 3);
+
+        QToolButton *tool = surface->findChild<QToolButton *>(QStringLiteral("VRTool"));
+        QVERIFY(tool);
+        clickThroughTheWindow(tool);
+        CVRToolWidget *strip = surface->findChild<CVRToolWidget *>();
+        QVERIFY(strip);
+        QTRY_VERIFY(strip->isVisible());
+        FancyMessageBox *notice = FancyMessageBox::instance();
+        notice->setText(QString());
+        LumavikControl::clearCalls();
+        LumavikControl::scriptResult(refused.toStdString(), -5);
+        clickThroughTheWindow(strip->shapeGroup()->button(chosen));
+        QTRY_COMPARE_WITH_TIMEOUT(notice->text(), CInitLanguage::text("Tip.Fisheye shape not set: %1").arg(-5), 20000);
+        QCOMPARE(Lumavik_GetShape(renderer), defaultShape);
+        QCOMPARE(Lumavik_GetCameraMount(renderer), defaultMount);
+        QCOMPARE(strip->shape(), defaultShape);
+        QCOMPARE(strip->mount(), defaultMount);
+        QVERIFY(strip->shapeGroup()->button(defaultMount * 11 + defaultShape)->isChecked());
+        QVERIFY(!strip->shapeGroup()->button(chosen)->isChecked());
+        if (refused == QLatin1String("Lumavik_SetCameraMount"))
+            QVERIFY(LumavikControl::calls("Lumavik_SetShape").empty());
     }
 };
 

@@ -2,6 +2,8 @@
 // commands that lens and rectangle records set off, the mouse and tool-strip input, frames, and
 // stopping in every state.
 #include <QFrame>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QScreen>
 
 #include "cinitlanguage.h"
@@ -263,6 +265,52 @@ private slots:
         t->inputInfoFrame(5, 0, 4, off.constData(), off.size());
         refusedStart();
         QTRY_COMPARE_WITH_TIMEOUT(notice->text(), told, kRenderWorkMs);
+    }
+
+    // The fisheye library refuses to release the renderer at the window's close: it is asked
+    // once more before the thread's context goes, the handle is used no more, and a renderer
+    // still kept is told on the notice line.
+    void refusedReleaseIsAskedAgain_data()
+    {
+        QTest::addColumn<int>("refusals");
+        QTest::newRow("refused once") << 1;
+        QTest::newRow("refused twice") << 2;
+    }
+    void refusedReleaseIsAskedAgain()
+    {
+        QFETCH(int, refusals);
+        startRunning();
+        void *handle = t->rendererHandle();
+        FancyMessageBox *notice = FancyMessageBox::instance();
+        notice->setText(QString());
+        LumavikControl::clearCalls();
+        for (int i = 0; i < refusals; ++i)
+            LumavikControl::scriptResult("Lumavik_Release", -4);
+        delete t; // as the window's close does
+        t = nullptr;
+        std::vector<int> results;
+        for (const LumavikControl::Call &c : LumavikControl::calls("Lumavik_Release"))
+            results.push_back(c.result);
+        QCOMPARE(results, refusals == 1 ? (std::vector<int>{-4, 0}) : (std::vector<int>{-4, -4}));
+        const auto all = LumavikControl::calls();
+        QCOMPARE(all.back().function, std::string("Lumavik_Release"));
+        if (refusals == 1) {
+            QCOMPARE(LumavikControl::liveRenderers(), 0);
+            QCoreApplication::processEvents();
+            QCOMPARE(notice->text(), QString());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(notice->text(), CInitLanguage::text("Tip.Fisheye view not released: %1").arg(-4),
+                                  kRenderWorkMs);
+        // the renderer the library kept goes here, so that the next test starts with none
+        QCOMPARE(LumavikControl::liveRenderers(), 1);
+        QOffscreenSurface surface;
+        surface.create();
+        QOpenGLContext context;
+        QVERIFY(context.create());
+        QVERIFY(context.makeCurrent(&surface));
+        QCOMPARE(Lumavik_Release(handle), 0);
+        context.doneCurrent();
     }
 
     void rectangleRecords_data()
