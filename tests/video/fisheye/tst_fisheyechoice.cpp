@@ -23,13 +23,23 @@
 
 namespace {
 
-// The live window menu's "Close window" entry.
-QAction *pickCloseWindow(QMenu *menu)
+// The live window menu's entry of that code: 1 "Close window", 2 "Close all windows".
+QAction *pickEntry(QMenu *menu, int code)
 {
     for (QAction *a : menu->actions())
-        if (!a->menu() && !a->isSeparator() && a->data().toInt() == 1)
+        if (!a->menu() && !a->isSeparator() && a->data().toInt() == code)
             return a;
     return nullptr;
+}
+
+QAction *pickCloseWindow(QMenu *menu)
+{
+    return pickEntry(menu, 1);
+}
+
+QAction *pickCloseAll(QMenu *menu)
+{
+    return pickEntry(menu, 2);
 }
 
 void clickThroughTheWindow(QWidget *w, Qt::MouseButton button = Qt::LeftButton)
@@ -204,6 +214,39 @@ private slots:
         client->onOpenVideo(h, QStringLiteral("D1003C03"), 2, 1, QString());
         QTRY_VERIFY_WITH_TIMEOUT(surface->renderThread() && surface->renderThread()->hasRenderer(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(surface->fishType(), 2, 20000);
+    }
+
+    // However the operator closes a fisheye window, its view ends: the renderer no longer draws
+    // the last picture into the closed window, and the tools go.
+    void everyCloseEndsTheView_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::newRow("close window") << 1;
+        QTest::newRow("close all windows") << 2;
+    }
+    void everyCloseEndsTheView()
+    {
+        QFETCH(int, entry);
+        CDisplayBox box(nullptr, false);
+        box.resize(960, 720);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        CClient *client = CClient::instance();
+        const auto back = qScopeGuard([client] { client->onCloseVideoAll(); });
+        CVideoWnd *grid = box.videoWnd();
+        void *h = grid->GetWndHandle(0);
+        client->onOpenVideo(h, QStringLiteral("D1003C03"), 2, 1, QString());
+        QSubWidget *surface = grid->GetSubWidget(h);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->renderThread() && surface->renderThread()->hasRenderer(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(surface->fishType(), 2, 20000);
+        CDisplayBox::setMenuRunner(entry == 1 ? pickCloseWindow : pickCloseAll);
+        clickThroughTheWindow(surface, Qt::RightButton);
+        CDisplayBox::setMenuRunner(nullptr);
+        QTRY_COMPARE(CGlobalRegistry::instance()->getPlayWndInfo(h)->m_nPlayHandle, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(surface->renderThread(), nullptr);
+        QCOMPARE(surface->fishType(), 0);
+        QVERIFY(!surface->findChild<QToolButton *>(QStringLiteral("VRTool")));
     }
 
     // The fisheye library refuses a mount or shape picked on the tool strip: the renderer keeps
