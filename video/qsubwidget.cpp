@@ -326,9 +326,14 @@ void QSubWidget::releaseRenderThread()
 
 bool QSubWidget::inputFrame(const char *data, int width, int height)
 {
+    // The facade delivers the whole planar frame: the chroma planes of an odd side are rounded up.
+    if (width <= 0 || height <= 0)
+        return true;
+    const qint64 bytes = qint64(width) * height + 2 * (qint64(width + 1) / 2) * ((height + 1) / 2);
+    if (bytes > INT_MAX)
+        return true;
     if (COpenGLThread *t = renderThreadOrCreate())
-        t->inputFrame(m_wndNo, reinterpret_cast<const unsigned char *>(data), width * height * 3 / 2, width,
-                      height);
+        t->inputFrame(m_wndNo, reinterpret_cast<const unsigned char *>(data), int(bytes), width, height);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "copenglthread.h"
 #include "fancymessagebox.h"
 #include "lumavik_control.h"
+#include "qsubwidget.h"
 #include "queuedspy.h"
 
 namespace {
@@ -442,6 +443,41 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qRed(pixel(200, 150)) > 200 && qGreen(pixel(200, 150)) < 60, kRenderWorkMs);
         QCOMPARE(pixel(5, 5) & 0xffffffu, 0u);
         QCOMPARE(t->framesIn(), 2);
+    }
+
+    // A frame of odd width or height has chroma planes of the rounded-up half size: the surface
+    // hands the renderer the whole frame, which it takes.
+    void oddSizedFramesReachTheRenderer_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("even") << 512 << 512;
+        QTest::newRow("odd width") << 513 << 512;
+        QTest::newRow("odd both") << 513 << 511;
+    }
+    void oddSizedFramesReachTheRenderer()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QWidget host;
+        host.resize(400, 300);
+        auto *s = new QSubWidget(&host, 3);
+        s->setGeometry(0, 0, 400, 300);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const int bytes = width * height + 2 * ((width + 1) / 2) * ((height + 1) / 2);
+        const QByteArray frame(bytes, char(100));
+        s->inputFrame(frame.constData(), width, height); // makes the render thread
+        QVERIFY(s->renderThread());
+        const QByteArray lens = lensRecord(2, {256, 250, 240, 180, 0});
+        s->inputInfoFrame(4, lens.constData(), lens.size());
+        QTRY_VERIFY_WITH_TIMEOUT(s->renderThread()->hasRenderer(), kRenderWorkMs);
+        LumavikControl::clearCalls();
+        s->inputFrame(frame.constData(), width, height);
+        QTRY_VERIFY_WITH_TIMEOUT(!LumavikControl::calls("Lumavik_SetYUV420PTexture").empty(), kRenderWorkMs);
+        const LumavikControl::Call call = LumavikControl::calls("Lumavik_SetYUV420PTexture").front();
+        QCOMPARE(call.args.front(), std::to_string(bytes));
+        QCOMPARE(call.result, 0);
     }
 
     void resizingReinitialises()
