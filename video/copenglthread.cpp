@@ -270,14 +270,31 @@ void COpenGLThread::applyInputs()
             Lumavik_OnTouchPinchScale(m_renderer, in.c > 0 ? 1.06f : 0.89f);
             break;
         case 10:
-            if (in.a < 4)
-                Lumavik_SetCameraMount(m_renderer, in.a);
-            Lumavik_SetShape(m_renderer, in.b);
+            applyMountAndShape(in.a, in.b);
             break;
         default:
             break;
         }
     }
+}
+
+void COpenGLThread::applyMountAndShape(int mount, int shape)
+{
+    // Mount and shape are one choice: a refused mount asks no shape, a refused shape takes the
+    // mount back, and the window is told what the renderer shows.
+    const int oldMount = Lumavik_GetCameraMount(m_renderer);
+    int refused = 0;
+    if (mount < 4)
+        refused = Lumavik_SetCameraMount(m_renderer, mount);
+    if (refused == 0) {
+        refused = Lumavik_SetShape(m_renderer, shape);
+        if (refused != 0 && mount < 4 && mount != oldMount)
+            Lumavik_SetCameraMount(m_renderer, oldMount);
+    }
+    if (refused == 0)
+        return;
+    qCWarning(lcVideo) << "fisheye mount" << mount << "and shape" << shape << "refused:" << refused;
+    emit vrChoiceRefused(refused, Lumavik_GetCameraMount(m_renderer), Lumavik_GetShape(m_renderer));
 }
 
 bool COpenGLThread::EnbleOpenGL()
@@ -352,7 +369,8 @@ void COpenGLThread::execute(int code)
         const int prepared = Lumavik_Prepare(renderer);
         if (prepared != 0) {
             // Nothing is drawn through a renderer that was not prepared: it goes at once.
-            Lumavik_Release(renderer);
+            if (const int released = Lumavik_Release(renderer))
+                qCWarning(lcVideo) << "unprepared fisheye renderer not released:" << released;
             tellRendererFailed(prepared);
             releaseContexts();
             return;
@@ -413,14 +431,21 @@ void COpenGLThread::execute(int code)
         }
         break;
     }
-    case CmdRelease:
+    case CmdRelease: {
         if (!m_renderer)
             return;
-        Lumavik_Release(m_renderer);
+        m_stop = true;
+        const int released = Lumavik_Release(m_renderer);
+        if (released != 0) {
+            // The library keeps the renderer: asked once more as the thread ends, while its
+            // context is still current.
+            qCWarning(lcVideo) << "fisheye renderer not released:" << released;
+            break;
+        }
         m_renderer = nullptr;
         Reset();
-        m_stop = true;
         break;
+    }
     default:
         break;
     }
@@ -451,9 +476,20 @@ void COpenGLThread::run()
             postCommand(CmdRedraw);
         }
     }
-    // Told to end from outside: the renderer and the context go with the thread.
+    // Told to end from outside, or a release refused: the renderer and the context go with the
+    // thread. A renderer the library still keeps is never used again; the operator is told.
     if (m_renderer) {
-        Lumavik_Release(m_renderer);
+        const int released = Lumavik_Release(m_renderer);
+        if (released != 0) {
+            qCWarning(lcVideo) << "fisheye renderer not released at the thread's end:" << released;
+            QMetaObject::invokeMethod(
+                qApp,
+                [released] {
+                    FancyMessageBox::showMessage(
+                        CInitLanguage::text(LANGKEY("Tip.Fisheye view not released: %1")).arg(released));
+                },
+                Qt::QueuedConnection);
+        }
         m_renderer = nullptr;
         m_hasRenderer = false;
         m_rendererSeen = nullptr;

@@ -49,6 +49,9 @@ public:
 
 signals:
     void setVRFishType(int nType, int mount, int shape);
+    // The fisheye library refused a mount or shape choice; mount and shape are what the renderer
+    // shows now.
+    void vrChoiceRefused(int code, int mount, int shape);
 
 public slots:
     void onSetVRMountAndShapeType(int nMount, int nShape);
@@ -66,6 +69,7 @@ private:
     };
     void execute(int code);
     void applyInputs();
+    void applyMountAndShape(int mount, int shape);
     bool EnbleOpenGL();
     void releaseContexts();
     QRect windowRect() const;

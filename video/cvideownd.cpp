@@ -40,6 +40,22 @@ bool playsStream(const void *hWnd)
     return false;
 }
 
+// The channel the program opens in the window again by itself, empty when none: the fisheye
+// choice made for it stays for that reopen.
+QString keptChannel(const void *hWnd)
+{
+    const CGlobalRegistry *registry = CGlobalRegistry::existing();
+    if (!registry)
+        return QString();
+    void *key = const_cast<void *>(hWnd);
+    for (const QMap<void *, CPlayWndInfo *> *table : {&registry->m_liveWnds, &registry->m_popupWnds}) {
+        const CPlayWndInfo *info = table->value(key, nullptr);
+        if (info && info->m_kept.valid)
+            return info->m_kept.channelId;
+    }
+    return QString();
+}
+
 void raiseSideBar()
 {
     if (SideBar *bar = SideBar::instance())
@@ -235,18 +251,13 @@ CVideoWnd::CVideoWnd(int pageType, QWidget *parent)
             SLOT(onBufferChanged(const char*,int,int,long)));
     connect(client, SIGNAL(infoFrameCallBack(long,const char*,long,long)), this,
             SLOT(onInfoFrameCallBack(long,const char*,long,long)));
-    // A window whose stream ended lets its fisheye view go, whoever owns it (the live page, an
-    // alarm window, a pop-up, a playback window); one the program opens again by itself keeps
-    // the operator's choice for its channel.
-    const auto streamEnded = [this](const QString &, void *hWnd) {
-        if (!hWnd || !d->window(hWnd))
-            return;
-        const CGlobalRegistry *registry = CGlobalRegistry::existing();
-        const CPlayWndInfo *rec = registry ? registry->findPlayWndInfo(hWnd) : nullptr;
-        CloseVRView(rec && rec->m_kept.valid ? rec->m_kept.channelId : QString(), hWnd);
-    };
-    d->endReports << connect(client, &CClient::videoClosed, this, streamEnded)
-                  << connect(client, &CClient::playBackClosed, this, streamEnded);
+    // A window whose stream has ended ends its fisheye view, whoever owns the grid (the live
+    // page, an alarm window, a pop-up, a playback window) and however the stream ended (one
+    // window, or all of them at once with no window named); one the program opens again by
+    // itself keeps the operator's choice for its channel.
+    const auto endViews = [this](QString, void *hWnd) { endFisheyeViews(hWnd); };
+    d->endReports << connect(client, &CClient::videoClosed, this, endViews)
+                  << connect(client, &CClient::playBackClosed, this, endViews);
     // A window selects a zoom rectangle while its record's local zoom is on, however the record
     // changed (the menu, a close, a new stream, a reopen that gives the zoom back).
     connect(CPlayWndReports::instance(), &CPlayWndReports::localRangeChanged, this,
@@ -722,6 +733,21 @@ CWndTabBar *CVideoWnd::tabBar() const { return d->tabBar; }
 int CVideoWnd::createdCount() const { return d->created; }
 int CVideoWnd::spareCount() const { return int(d->spare.size()); }
 int CVideoWnd::allocatedPageCount() const { return d->allocatedPages; }
+
+void CVideoWnd::endFisheyeViews(void *hWnd)
+{
+    const auto end = [](CVideoWidget *w) {
+        if (!playsStream(w->wndHandle()))
+            w->closeVRView(keptChannel(w->wndHandle()));
+    };
+    if (hWnd) {
+        if (CVideoWidget *w = d->window(hWnd))
+            end(w);
+        return;
+    }
+    for (CVideoWidget *w : qAsConst(d->wndMap))
+        end(w);
+}
 
 bool CVideoWnd::onBufferChanged(const char *data, int width, int height, long hWnd)
 {

@@ -132,6 +132,8 @@ protected:
     void keyReleaseEvent(QKeyEvent *e) override;
 
 private:
+    // Ends the fisheye view of the window (every window with none named) that plays no stream.
+    void endFisheyeViews(void *hWnd);
     friend class CVideoWndPrivate;
     int m_pageType;
     CVideoWndPrivate *d;

@@ -20,6 +20,7 @@
 #include "clock.h"
 #include "copenglthread.h"
 #include "cvrtoolwidget.h"
+#include "fancymessagebox.h"
 #include "sidebar.h"
 #include "skincolors.h"
 #include "videotypes.h"
@@ -293,8 +294,18 @@ COpenGLThread *QSubWidget::renderThreadOrCreate()
 {
     if (m_thread)
         return m_thread;
-    m_thread = new COpenGLThread(m_wndNo, m_hWnd, nullptr);
-    connect(m_thread, SIGNAL(setVRFishType(int,int,int)), this, SLOT(onSetVRFishType(int,int,int)));
+    COpenGLThread *thread = new COpenGLThread(m_wndNo, m_hWnd, nullptr);
+    m_thread = thread;
+    // Reports come queued from the render thread: one that arrives after its thread has gone
+    // (the window closed meanwhile) tells nothing about the window now.
+    connect(thread, &COpenGLThread::setVRFishType, this, [this, thread](int nType, int mount, int shape) {
+        if (thread == m_thread)
+            onSetVRFishType(nType, mount, shape);
+    });
+    connect(thread, &COpenGLThread::vrChoiceRefused, this, [this, thread](int code, int mount, int shape) {
+        if (thread == m_thread)
+            onVRChoiceRefused(code, mount, shape);
+    });
     connect(this, SIGNAL(sig_setVRMountAndShapeType(int,int)), m_thread,
             SLOT(onSetVRMountAndShapeType(int,int)), Qt::DirectConnection);
     connect(this, SIGNAL(sig_vrMouseEventType(int,int,int,int)), m_thread,
@@ -315,9 +326,14 @@ void QSubWidget::releaseRenderThread()
 
 bool QSubWidget::inputFrame(const char *data, int width, int height)
 {
+    // The facade delivers the whole planar frame: the chroma planes of an odd side are rounded up.
+    if (width <= 0 || height <= 0)
+        return true;
+    const qint64 bytes = qint64(width) * height + 2 * (qint64(width + 1) / 2) * ((height + 1) / 2);
+    if (bytes > INT_MAX)
+        return true;
     if (COpenGLThread *t = renderThreadOrCreate())
-        t->inputFrame(m_wndNo, reinterpret_cast<const unsigned char *>(data), width * height * 3 / 2, width,
-                      height);
+        t->inputFrame(m_wndNo, reinterpret_cast<const unsigned char *>(data), int(bytes), width, height);
     return true;
 }
 
@@ -345,13 +361,27 @@ void QSubWidget::closeVRView(const QString &keptFor)
 {
     if (keptFor.isEmpty() || keptFor != m_vrChannel)
         m_vrChosen = false;
+    // The thread goes also before its renderer has told the fisheye type (or when none could be
+    // made): it would run on for a window that plays nothing.
+    releaseRenderThread();
     if (m_fishType <= 0)
         return;
-    releaseRenderThread();
     removeVRTools();
     m_fishType = 0;
     update();
     m_inner->update();
+}
+
+void QSubWidget::onVRChoiceRefused(int code, int mount, int shape)
+{
+    // The strip and the choice kept for a reopen show what the renderer shows.
+    if (m_vrTools)
+        m_vrTools->setMountAndShape(mount, shape);
+    if (m_vrChosen) {
+        m_vrMount = mount;
+        m_vrShape = shape;
+    }
+    FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tip.Fisheye shape not set: %1")).arg(code));
 }
 
 void QSubWidget::setVRChannel(const QString &channelId)

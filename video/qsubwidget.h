@@ -74,6 +74,8 @@ public slots:
     void onTimeOut();
     void onBtnVRTool(bool checked);
     void onSetVRFishType(int nType, int mount, int shape);
+    // The fisheye library refused the mount or shape asked; mount and shape are the renderer's.
+    void onVRChoiceRefused(int code, int mount, int shape);
 
 protected:
     bool event(QEvent *e) override;

@@ -345,6 +345,9 @@ int Lumavik_Init(LumavikHandle handle, int width, int height)
 
 int Lumavik_Release(LumavikHandle handle)
 {
+    int scripted = 0;
+    if (find(handle) && takeScripted("Lumavik_Release", &scripted))
+        return logged("Lumavik_Release", {}, scripted); // refused: the renderer stays, with its handle
     std::shared_ptr<Renderer> r;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
@@ -398,6 +401,9 @@ int Lumavik_SetCameraMount(LumavikHandle handle, int mount)
     RENDERER("Lumavik_SetCameraMount", {num(mount)});
     if (mount < 0 || mount > 4)
         return logged("Lumavik_SetCameraMount", {num(mount)}, LUMAVIK_ERR_ARGUMENT);
+    int scripted = 0;
+    if (takeScripted("Lumavik_SetCameraMount", &scripted))
+        return logged("Lumavik_SetCameraMount", {num(mount)}, scripted);
     if (mount != r->mount) {
         r->mount = mount;
         buildViews(*r);
@@ -416,6 +422,9 @@ int Lumavik_SetShape(LumavikHandle handle, int shape)
     RENDERER("Lumavik_SetShape", {num(shape)});
     if (shape < 0 || shape > 10)
         return logged("Lumavik_SetShape", {num(shape)}, LUMAVIK_ERR_ARGUMENT);
+    int scripted = 0;
+    if (takeScripted("Lumavik_SetShape", &scripted))
+        return logged("Lumavik_SetShape", {num(shape)}, scripted);
     if (shape != r->shape) {
         r->shape = shape;
         buildViews(*r);

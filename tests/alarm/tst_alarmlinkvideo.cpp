@@ -19,6 +19,7 @@
 #include "cplaywndinfo.h"
 #include "cvideownd.h"
 #include "cvideowidget.h"
+#include "copenglthread.h"
 #include "cvideowindow.h"
 #include "doubleclick.h"
 #include "fancymessagebox.h"
@@ -240,6 +241,24 @@ private slots:
         // Its device online, the channel is idle again, not offline.
         QCOMPARE(channel->status(), 1);
         QCOMPARE(treeIcon(), DeviceMaps::instance().icon(KindChannel, 0).cacheKey());
+    }
+
+    // A fisheye camera's alarm window: the stay's end closes its stream, and the window's
+    // fisheye view goes with it, as in the live view; its render thread would otherwise keep
+    // drawing the last picture, and give the next camera of the window a fisheye renderer.
+    void fisheyeViewEndsWithTheStay()
+    {
+        linkOneWindow("D1003C03", "D1003C03", 0);
+        m_dlg->pushOneAlarmVideo("D1003C03", 3, true);
+        CVideoWnd *grid = m_dlg->grid();
+        QCOMPARE(cameraIn(grid, 0), QString("D1003C03"));
+        QSubWidget *surface = grid->GetSubWidget(grid->GetWndHandle(0));
+        QVERIFY(surface);
+        // the lens record of the stream starts the window's render thread
+        QTRY_VERIFY_WITH_TIMEOUT(surface->renderThread() && surface->renderThread()->isRunning(), 20000);
+        advance(11);
+        QCOMPARE(cameraIn(grid, 0), QString());
+        QCOMPARE(surface->renderThread(), nullptr);
     }
 
     void stayRunsThroughAReopen_data()

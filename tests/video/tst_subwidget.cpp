@@ -5,9 +5,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <QScopeGuard>
+#include <thread>
 
 #include "clock.h"
 #include "copenglthread.h"
+#include "fancymessagebox.h"
 #include "helper_commands.h"
 #include "qsubwidget.h"
 
@@ -241,8 +243,11 @@ private slots:
         f.s->inputInfoFrame(1, frame.constData(), 4);
         QCOMPARE(f.s->renderThread()->framesIn(), 1);
         QCOMPARE(f.s->renderThread()->infoFramesIn(), 1);
-        // without a fisheye type, closing the view keeps the thread
+        // closing the view lets the thread go also before a fisheye type is known
         f.s->closeVRView();
+        QCOMPARE(f.s->renderThread(), nullptr);
+        QCOMPARE(f.s->fishType(), 0);
+        f.s->inputFrame(frame.constData(), 16, 8);
         QVERIFY(f.s->renderThread());
         f.s->onSetVRFishType(1, 0, 0);
         QCOMPARE(f.s->fishType(), 1);
@@ -251,6 +256,43 @@ private slots:
         QCOMPARE(f.s->renderThread(), nullptr);
         QCOMPARE(f.s->fishType(), 0);
         QVERIFY(!f.s->findChild<QWidget *>("VRTool"));
+    }
+
+    // The render thread's reports (the lens type, a refused choice) come queued: one sent just
+    // before the window's close arrives after it and finds the window closed.
+    void reportsBehindTheCloseChangeNothing_data()
+    {
+        QTest::addColumn<bool>("refusal");
+        QTest::newRow("fisheye type") << false;
+        QTest::newRow("refused shape") << true;
+    }
+    void reportsBehindTheCloseChangeNothing()
+    {
+        QFETCH(bool, refusal);
+        Surface f;
+        const QByteArray frame(16 * 8 * 3 / 2, 0);
+        f.s->inputFrame(frame.constData(), 16, 8);
+        COpenGLThread *t = f.s->renderThread();
+        QVERIFY(t);
+        if (refusal) {
+            f.s->onSetVRFishType(2, 0, 3);
+            QVERIFY(f.s->findChild<QWidget *>("VRTool"));
+        }
+        // sent from another thread, as the render thread sends it
+        std::thread sender([t, refusal] {
+            if (refusal)
+                emit t->vrChoiceRefused(-5, 0, 3);
+            else
+                emit t->setVRFishType(2, 0, 3);
+        });
+        sender.join();
+        FancyMessageBox::instance()->setText(QString());
+        f.s->closeVRView();
+        QCOMPARE(f.s->renderThread(), nullptr);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.s->fishType(), 0);
+        QVERIFY(!f.s->findChild<QWidget *>("VRTool"));
+        QCOMPARE(FancyMessageBox::instance()->text(), QString());
     }
 
     void fisheyeTouch()

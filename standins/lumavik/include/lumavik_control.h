@@ -23,8 +23,10 @@ std::vector<Call> calls();
 std::vector<Call> calls(const std::string &function);
 void clearCalls();
 
-// The next call of Lumavik_Create or Lumavik_Prepare returns the result instead of doing its work
-// (a create writes no handle); calls are answered in the order scripted.
+// The next call of Lumavik_Create, Lumavik_Prepare, Lumavik_SetCameraMount, Lumavik_SetShape or
+// Lumavik_Release on a live handle returns the result instead of doing its work (a create writes
+// no handle, a refused mount or shape leaves the views as they were, a refused release keeps the
+// renderer and its handle); calls are answered in the order scripted.
 void scriptResult(const std::string &function, int result);
 
 // Milliseconds of a monotonic clock; an empty function brings the steady clock back.

@@ -361,6 +361,47 @@ private slots:
         QCOMPARE(Lumavik_GetShape(r.h), 0);
     }
 
+    // A scripted refusal answers the next call on a live handle and leaves the renderer as it was.
+    void scriptedRefusals_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::newRow("mount") << "Lumavik_SetCameraMount";
+        QTest::newRow("shape") << "Lumavik_SetShape";
+        QTest::newRow("release") << "Lumavik_Release";
+    }
+    void scriptedRefusals()
+    {
+        QFETCH(QString, function);
+        const std::string f = function.toStdString();
+        Handle r;
+        const int before = LumavikControl::liveRenderers();
+        // a call on a handle that is gone takes no scripted answer
+        LumavikHandle gone = nullptr;
+        QCOMPARE(Lumavik_Create(&gone), 0);
+        QCOMPARE(Lumavik_Release(gone), 0);
+        LumavikControl::scriptResult(f, -7);
+        const auto call = [&f](LumavikHandle h) {
+            return f == "Lumavik_SetCameraMount" ? Lumavik_SetCameraMount(h, 1)
+                   : f == "Lumavik_SetShape"     ? Lumavik_SetShape(h, 3)
+                                                 : Lumavik_Release(h);
+        };
+        QCOMPARE(call(gone), LUMAVIK_ERR_HANDLE);
+        QCOMPARE(call(r.h), -7);
+        QCOMPARE(Lumavik_GetCameraMount(r.h), 0);
+        QCOMPARE(Lumavik_GetShape(r.h), 0);
+        QCOMPARE(LumavikControl::views(r.h).size(), size_t(1));
+        QCOMPARE(LumavikControl::liveRenderers(), before);
+        // the next call does its work
+        if (f == "Lumavik_Release") {
+            QCOMPARE(call(r.h), 0);
+            QCOMPARE(LumavikControl::liveRenderers(), before - 1);
+            QCOMPARE(Lumavik_Create(&r.h), 0);
+        } else {
+            QCOMPARE(call(r.h), 0);
+            QCOMPARE(f == "Lumavik_SetShape" ? Lumavik_GetShape(r.h) : Lumavik_GetCameraMount(r.h), f == "Lumavik_SetShape" ? 3 : 1);
+        }
+    }
+
     void framesFromManyThreads()
     {
         // frames and touches from other threads while this one draws

@@ -18,19 +18,31 @@
 #include "corsett_control.h"
 #include "cvideownd.h"
 #include "cvrtoolwidget.h"
+#include "fancymessagebox.h"
 #include "helper_demologin.h"
 #include "lumavik.h"
+#include "lumavik_control.h"
 #include "qsubwidget.h"
 
 namespace {
 
-// The live window menu's "Close window" entry.
-QAction *pickCloseWindow(QMenu *menu)
+// The live window menu's entry of that code: 1 "Close window", 2 "Close all windows".
+QAction *pickEntry(QMenu *menu, int code)
 {
     for (QAction *a : menu->actions())
-        if (!a->menu() && !a->isSeparator() && a->data().toInt() == 1)
+        if (!a->menu() && !a->isSeparator() && a->data().toInt() == code)
             return a;
     return nullptr;
+}
+
+QAction *pickCloseWindow(QMenu *menu)
+{
+    return pickEntry(menu, 1);
+}
+
+QAction *pickCloseAll(QMenu *menu)
+{
+    return pickEntry(menu, 2);
 }
 
 void clickThroughTheWindow(QWidget *w, Qt::MouseButton button = Qt::LeftButton)
@@ -307,6 +319,127 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!surface->renderThread(), 20000);
         QCOMPARE(surface->fishType(), 0);
         QVERIFY(!surface->findChild<QToolButton *>(QStringLiteral("VRTool")));
+    }
+
+    // A window whose renderer has not told its fisheye type (here: none could be made) is closed
+    // by the operator: its render thread goes with the stream, and the next open of the window
+    // makes a renderer again.
+    void closedBeforeItsTypeIsKnownLetsTheThreadGo()
+    {
+        CDisplayBox box(nullptr, false);
+        box.resize(960, 720);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        CClient *client = CClient::instance();
+        const auto back = qScopeGuard([client] { client->onCloseVideoAll(); });
+        CVideoWnd *grid = box.videoWnd();
+        void *h = grid->GetWndHandle(0);
+        LumavikControl::clearCalls();
+        LumavikControl::scriptResult("Lumavik_Prepare", -3);
+        client->onOpenVideo(h, QStringLiteral("D1003C03"), 2, 1, QString());
+        QSubWidget *surface = grid->GetSubWidget(h);
+        QTRY_VERIFY_WITH_TIMEOUT(!LumavikControl::calls("Lumavik_Release").empty(), 20000);
+        QVERIFY(surface->renderThread() && surface->renderThread()->isRunning());
+        QVERIFY(!surface->renderThread()->hasRenderer());
+        QCOMPARE(surface->fishType(), 0);
+
+        CDisplayBox::setMenuRunner(pickCloseWindow);
+        clickThroughTheWindow(surface, Qt::RightButton);
+        CDisplayBox::setMenuRunner(nullptr);
+        QTRY_COMPARE(CGlobalRegistry::instance()->getPlayWndInfo(h)->m_nPlayHandle, 0);
+        QCOMPARE(surface->renderThread(), nullptr);
+
+        client->onOpenVideo(h, QStringLiteral("D1003C03"), 2, 1, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(surface->renderThread() && surface->renderThread()->hasRenderer(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(surface->fishType(), 2, 20000);
+    }
+
+    // However the operator closes a fisheye window, its view ends: the renderer no longer draws
+    // the last picture into the closed window, and the tools go.
+    void everyCloseEndsTheView_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::newRow("close window") << 1;
+        QTest::newRow("close all windows") << 2;
+    }
+    void everyCloseEndsTheView()
+    {
+        QFETCH(int, entry);
+        CDisplayBox box(nullptr, false);
+        box.resize(960, 720);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        CClient *client = CClient::instance();
+        const auto back = qScopeGuard([client] { client->onCloseVideoAll(); });
+        CVideoWnd *grid = box.videoWnd();
+        void *h = grid->GetWndHandle(0);
+        client->onOpenVideo(h, QStringLiteral("D1003C03"), 2, 1, QString());
+        QSubWidget *surface = grid->GetSubWidget(h);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->renderThread() && surface->renderThread()->hasRenderer(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(surface->fishType(), 2, 20000);
+        CDisplayBox::setMenuRunner(entry == 1 ? pickCloseWindow : pickCloseAll);
+        clickThroughTheWindow(surface, Qt::RightButton);
+        CDisplayBox::setMenuRunner(nullptr);
+        QTRY_COMPARE(CGlobalRegistry::instance()->getPlayWndInfo(h)->m_nPlayHandle, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(surface->renderThread(), nullptr);
+        QCOMPARE(surface->fishType(), 0);
+        QVERIFY(!surface->findChild<QToolButton *>(QStringLiteral("VRTool")));
+    }
+
+    // The fisheye library refuses a mount or shape picked on the tool strip: the renderer keeps
+    // what it showed (a mount taken before a refused shape goes back), the strip shows that, and
+    // the notice line says so.
+    void refusedChoiceKeepsWhatTheRendererShows_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<bool>("wall"); // the wall mount's single view, else another ceiling shape
+        QTest::newRow("shape refused") << "Lumavik_SetShape" << false;
+        QTest::newRow("mount refused") << "Lumavik_SetCameraMount" << true;
+        QTest::newRow("shape refused after the mount") << "Lumavik_SetShape" << true;
+    }
+    void refusedChoiceKeepsWhatTheRendererShows()
+    {
+        QFETCH(QString, refused);
+        QFETCH(bool, wall);
+        CDisplayBox box(nullptr, false);
+        box.resize(960, 720);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        CClient *client = CClient::instance();
+        const auto back = qScopeGuard([client] { client->onCloseVideoAll(); });
+        CVideoWnd *grid = box.videoWnd();
+        void *h = grid->GetWndHandle(0);
+        client->onOpenVideo(h, QStringLiteral("D1003C03"), 2, 1, QString());
+        QSubWidget *surface = grid->GetSubWidget(h);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->renderThread() && surface->renderThread()->hasRenderer(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(surface->fishType(), 2, 20000);
+        void *renderer = surface->renderThread()->rendererHandle();
+        const int defaultShape = Lumavik_GetShape(renderer);
+        const int defaultMount = Lumavik_GetCameraMount(renderer);
+        QVERIFY(defaultMount != 1);
+        const int chosen = wall ? 11 + 5 : (defaultShape == 3 ? 7 : 3);
+
+        QToolButton *tool = surface->findChild<QToolButton *>(QStringLiteral("VRTool"));
+        QVERIFY(tool);
+        clickThroughTheWindow(tool);
+        CVRToolWidget *strip = surface->findChild<CVRToolWidget *>();
+        QVERIFY(strip);
+        QTRY_VERIFY(strip->isVisible());
+        FancyMessageBox *notice = FancyMessageBox::instance();
+        notice->setText(QString());
+        LumavikControl::clearCalls();
+        LumavikControl::scriptResult(refused.toStdString(), -5);
+        clickThroughTheWindow(strip->shapeGroup()->button(chosen));
+        QTRY_COMPARE_WITH_TIMEOUT(notice->text(), CInitLanguage::text("Tip.Fisheye shape not set: %1").arg(-5), 20000);
+        QCOMPARE(Lumavik_GetShape(renderer), defaultShape);
+        QCOMPARE(Lumavik_GetCameraMount(renderer), defaultMount);
+        QCOMPARE(strip->shape(), defaultShape);
+        QCOMPARE(strip->mount(), defaultMount);
+        QVERIFY(strip->shapeGroup()->button(defaultMount * 11 + defaultShape)->isChecked());
+        QVERIFY(!strip->shapeGroup()->button(chosen)->isChecked());
+        if (refused == QLatin1String("Lumavik_SetCameraMount"))
+            QVERIFY(LumavikControl::calls("Lumavik_SetShape").empty());
     }
 };
 

@@ -2,12 +2,15 @@
 // commands that lens and rectangle records set off, the mouse and tool-strip input, frames, and
 // stopping in every state.
 #include <QFrame>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QScreen>
 
 #include "cinitlanguage.h"
 #include "copenglthread.h"
 #include "fancymessagebox.h"
 #include "lumavik_control.h"
+#include "qsubwidget.h"
 #include "queuedspy.h"
 
 namespace {
@@ -265,6 +268,52 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(notice->text(), told, kRenderWorkMs);
     }
 
+    // The fisheye library refuses to release the renderer at the window's close: it is asked
+    // once more before the thread's context goes, the handle is used no more, and a renderer
+    // still kept is told on the notice line.
+    void refusedReleaseIsAskedAgain_data()
+    {
+        QTest::addColumn<int>("refusals");
+        QTest::newRow("refused once") << 1;
+        QTest::newRow("refused twice") << 2;
+    }
+    void refusedReleaseIsAskedAgain()
+    {
+        QFETCH(int, refusals);
+        startRunning();
+        void *handle = t->rendererHandle();
+        FancyMessageBox *notice = FancyMessageBox::instance();
+        notice->setText(QString());
+        LumavikControl::clearCalls();
+        for (int i = 0; i < refusals; ++i)
+            LumavikControl::scriptResult("Lumavik_Release", -4);
+        delete t; // as the window's close does
+        t = nullptr;
+        std::vector<int> results;
+        for (const LumavikControl::Call &c : LumavikControl::calls("Lumavik_Release"))
+            results.push_back(c.result);
+        QCOMPARE(results, refusals == 1 ? (std::vector<int>{-4, 0}) : (std::vector<int>{-4, -4}));
+        const auto all = LumavikControl::calls();
+        QCOMPARE(all.back().function, std::string("Lumavik_Release"));
+        if (refusals == 1) {
+            QCOMPARE(LumavikControl::liveRenderers(), 0);
+            QCoreApplication::processEvents();
+            QCOMPARE(notice->text(), QString());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(notice->text(), CInitLanguage::text("Tip.Fisheye view not released: %1").arg(-4),
+                                  kRenderWorkMs);
+        // the renderer the library kept goes here, so that the next test starts with none
+        QCOMPARE(LumavikControl::liveRenderers(), 1);
+        QOffscreenSurface surface;
+        surface.create();
+        QOpenGLContext context;
+        QVERIFY(context.create());
+        QVERIFY(context.makeCurrent(&surface));
+        QCOMPARE(Lumavik_Release(handle), 0);
+        context.doneCurrent();
+    }
+
     void rectangleRecords_data()
     {
         QTest::addColumn<int>("count");
@@ -394,6 +443,41 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qRed(pixel(200, 150)) > 200 && qGreen(pixel(200, 150)) < 60, kRenderWorkMs);
         QCOMPARE(pixel(5, 5) & 0xffffffu, 0u);
         QCOMPARE(t->framesIn(), 2);
+    }
+
+    // A frame of odd width or height has chroma planes of the rounded-up half size: the surface
+    // hands the renderer the whole frame, which it takes.
+    void oddSizedFramesReachTheRenderer_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("even") << 512 << 512;
+        QTest::newRow("odd width") << 513 << 512;
+        QTest::newRow("odd both") << 513 << 511;
+    }
+    void oddSizedFramesReachTheRenderer()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QWidget host;
+        host.resize(400, 300);
+        auto *s = new QSubWidget(&host, 3);
+        s->setGeometry(0, 0, 400, 300);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const int bytes = width * height + 2 * ((width + 1) / 2) * ((height + 1) / 2);
+        const QByteArray frame(bytes, char(100));
+        s->inputFrame(frame.constData(), width, height); // makes the render thread
+        QVERIFY(s->renderThread());
+        const QByteArray lens = lensRecord(2, {256, 250, 240, 180, 0});
+        s->inputInfoFrame(4, lens.constData(), lens.size());
+        QTRY_VERIFY_WITH_TIMEOUT(s->renderThread()->hasRenderer(), kRenderWorkMs);
+        LumavikControl::clearCalls();
+        s->inputFrame(frame.constData(), width, height);
+        QTRY_VERIFY_WITH_TIMEOUT(!LumavikControl::calls("Lumavik_SetYUV420PTexture").empty(), kRenderWorkMs);
+        const LumavikControl::Call call = LumavikControl::calls("Lumavik_SetYUV420PTexture").front();
+        QCOMPARE(call.args.front(), std::to_string(bytes));
+        QCOMPARE(call.result, 0);
     }
 
     void resizingReinitialises()
