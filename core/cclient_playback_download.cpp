@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kRoleId = Qt::UserRole;
 
-// The picture file names the play windows hold ("window-N.jpg"), each with the lock that keeps
+// The picture file names the play windows hold (window-N.jpg), each with the lock that keeps
 // another program running beside this one off it. The lock file ("window-N.lock") lies beside
 // the pictures, so two programs that write one folder meet at one lock whatever their folder of
 // lock files; it stays there (a lock file removed under a waiting program is two holders).

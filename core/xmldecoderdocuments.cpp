@@ -264,17 +264,15 @@ DecoderPreProgram *CXmlDecoderPreProgramManager::Add(const QString &name)
 
 bool CXmlDecoderPreProgramManager::Remove(int32_t id)
 {
-    QMutexLocker lock(&m_mutex);
-    const auto it = m_programs.find(id);
-    if (it == m_programs.end())
-        return false;
-    delete it.value();
-    m_programs.erase(it);
-    Save();
-    return true;
+    return removeProgram(id, false);
 }
 
 bool CXmlDecoderPreProgramManager::RemoveNew(int32_t id)
+{
+    return removeProgram(id, true);
+}
+
+bool CXmlDecoderPreProgramManager::removeProgram(int32_t id, bool giveIdBack)
 {
     QMutexLocker lock(&m_mutex);
     const auto it = m_programs.find(id);
@@ -282,7 +280,7 @@ bool CXmlDecoderPreProgramManager::RemoveNew(int32_t id)
         return false;
     delete it.value();
     m_programs.erase(it);
-    if (id < INT32_MAX && m_nextId == id + 1)
+    if (giveIdBack && id < INT32_MAX && m_nextId == id + 1)
         m_nextId = id;
     Save();
     return true;

@@ -116,6 +116,7 @@ private:
     int WriteDocument(TiXmlDocument *doc) const;
     int ReadDocument(const TiXmlDocument *doc);
     bool hasNameLocked(const QString &name) const;
+    bool removeProgram(int32_t id, bool giveIdBack);
 
     QMutex m_mutex;
     QString m_fileName;

@@ -808,14 +808,20 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
     writeSchemeFile(doc, file);
 }
 
-void CDecCofingPanel::forgetSchemeFile(int32_t programId)
+QString CDecCofingPanel::readSchemeFileToEdit(TiXmlDocument &doc) const
 {
     if (!multiScheme())
-        return;
+        return QString();
     const QString file = schemeFilePath();
-    TiXmlDocument doc;
     QString why;
-    if (loadSchemeFile(doc, file, &why) != SchemeFile::Loaded)
+    return loadSchemeFile(doc, file, &why) == SchemeFile::Loaded ? file : QString();
+}
+
+void CDecCofingPanel::forgetSchemeFile(int32_t programId)
+{
+    TiXmlDocument doc;
+    const QString file = readSchemeFileToEdit(doc);
+    if (file.isEmpty())
         return;
     // This server's entries only: another server's scheme of the id keeps its walls, and so
     // does an entry written before entries named their server (the scheme shown was given it
@@ -836,12 +842,11 @@ void CDecCofingPanel::forgetSchemeFile(int32_t programId)
 
 void CDecCofingPanel::moveSchemeFile(int32_t from, int32_t to)
 {
-    if (!multiScheme() || from == to)
+    if (from == to)
         return;
-    const QString file = schemeFilePath();
     TiXmlDocument doc;
-    QString why;
-    if (loadSchemeFile(doc, file, &why) != SchemeFile::Loaded)
+    const QString file = readSchemeFileToEdit(doc);
+    if (file.isEmpty())
         return;
     // This server's entries only: another server's scheme of either id keeps its walls. An
     // entry of the new id here is left from a scheme gone since: the moved one replaces it.

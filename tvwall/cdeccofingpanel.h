@@ -101,6 +101,9 @@ public:
     void forgetSchemeFile(int32_t programId);
     // The walls kept for scheme `from` go to scheme `to` (a scheme that went up under a new id).
     void moveSchemeFile(int32_t from, int32_t to);
+    // The scheme file's path once it is read whole into doc; empty when the setting is off or
+    // the file is missing or unreadable (nothing to change in it then).
+    QString readSchemeFileToEdit(TiXmlDocument &doc) const;
     // Writes the scheme file; a box tells the operator when it was not written.
     static void writeSchemeFile(const TiXmlDocument &doc, const QString &file);
 
