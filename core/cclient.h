@@ -667,11 +667,13 @@ private:
     // Turns the playback sound off before another audio source starts; false when the SDK
     // refused (told), and the playback sound plays on.
     bool silencePlaybackSound();
-    // The live sound a talk turned off, given back when the talk ends; a new sound forgets it.
+    // The live sound a talk turned off (or a window made active meanwhile wanted), given back when
+    // the talk ends; a new sound forgets it.
     struct TalkTakenSound
     {
         void *hWnd = nullptr;
         QString channelId;
+        bool wish = false; // a window made active during the talk, whose sound waits for its end
     };
     QList<TalkTakenSound> m_talkTakenSound;
     void giveBackTalkSound();

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
 
 #include "cclientprivate.h"
@@ -1099,8 +1100,18 @@ void CClient::soundFollowsActiveWindow(void *hWnd)
         }
         registry->m_liveSoundWnd = nullptr;
     }
-    if (!wanted || registry->m_liveSoundWnd == hWnd || !registry->m_talkDeviceId.isEmpty()
-        || registry->m_playbackSoundWnd)
+    if (!wanted || registry->m_liveSoundWnd == hWnd)
+        return;
+    if (!registry->m_talkDeviceId.isEmpty()) {
+        // The talk keeps its place; the window gets its sound at the talk's end if it is still
+        // the active one.
+        const bool listed = std::any_of(m_talkTakenSound.cbegin(), m_talkTakenSound.cend(),
+                                        [hWnd](const TalkTakenSound &t) { return t.hWnd == hWnd; });
+        if (!listed)
+            m_talkTakenSound.append({hWnd, info->m_strChannelId, true});
+        return;
+    }
+    if (registry->m_playbackSoundWnd)
         return;
     const int result = openLiveSound(info);
     if (result < 0)
@@ -1269,7 +1280,8 @@ void CClient::giveBackTalkSound()
             info->m_kept.soundOn = active;
             continue;
         }
-        if (info->m_bSound)
+        // A window made active during the talk kept its wish, unless the operator turned it off.
+        if (t.wish ? !info->m_bSound : info->m_bSound)
             continue;
         // The window's wish is back; it plays now when the window is the active one and no
         // other source took the place.

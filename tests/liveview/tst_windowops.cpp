@@ -1218,6 +1218,79 @@ private slots:
                 QCOMPARE(act->isChecked(), soundBack);
     }
 
+    // A split change during a talk makes window b active, whose Audio item is on: the talk keeps
+    // its place, and b's sound comes when the talk ends. Without it b stayed silent, ticked.
+    void splitChangeDuringATalkGivesTheActiveWindowItsSoundAtItsEnd_data()
+    {
+        QTest::addColumn<bool>("scheduled");
+        QTest::newRow("scheduled tour task") << true;
+        QTest::newRow("split bar") << false;
+    }
+    void splitChangeDuringATalkGivesTheActiveWindowItsSoundAtItsEnd()
+    {
+        QFETCH(bool, scheduled);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        TaskLog runner;
+        OwnTasks tasks(&runner, {{1, 1}});
+        const auto restore = qScopeGuard([this] {
+            CDeviceTree::setMenuRunner(nullptr);
+            CDisplayBox::setMenuRunner(findWantedAction);
+            if (!CGlobalRegistry::instance()->m_talkDeviceId.isEmpty())
+                CClient::instance()->closeTalk(CGlobalRegistry::instance()->m_talkDeviceId);
+            m_box->changePageNo(4);
+            CGlobalRegistry::instance()->m_liveSplitCount = 4;
+        });
+        m_box->changePageNo(4);
+        reg->m_liveSplitCount = 4;
+        auto pick = [this](void *h, int data) {
+            g_wantedData = data;
+            g_wantedFluency = -1;
+            QSubWidget *surface = grid()->GetSubWidget(h);
+            QTest::mouseClick(surface, Qt::RightButton, {}, surface->rect().center());
+        };
+        void *b = play(0, "D2001C01");
+        QTRY_VERIFY(LiveFixture::framesFlowIn(b));
+        pick(b, 6);
+        QCOMPARE(reg->m_liveSoundWnd, b);
+        void *a = play(2, "D1003C01");
+        QTRY_VERIFY(LiveFixture::framesFlowIn(a));
+        pick(a, 6);
+        QCOMPARE(reg->m_liveSoundWnd, a);
+        QVERIFY(rec(b)->m_bSound);
+        pick(a, 7); // a talk to a's device takes a's sound
+        QCOMPARE(reg->m_talkDeviceId, QStringLiteral("D1003"));
+        QCOMPARE(reg->m_liveSoundWnd, nullptr);
+        CorsettControl::clearCalls();
+
+        if (scheduled) {
+            QTimer::singleShot(0, CClient::instance(), [] { CClient::instance()->onMonitorPlan(0); });
+            QTRY_COMPARE(runner.started, QList<int>{1});
+        } else {
+            QTest::mouseClick(m_box->toolBar()->splitGroup()->button(1), Qt::LeftButton);
+        }
+        QCOMPARE(grid()->GetActiveWnd(), b);
+        QCOMPARE(reg->m_talkDeviceId, QStringLiteral("D1003"));
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_OpenSound")).size(), 0);
+
+        // The talk ends from the tree (a is not shown).
+        CMyFilterTreeView *view = m_panel->deviceTree()->view();
+        const QModelIndex row =
+            view->filterProxy()->mapFromSource(CDeviceManager::getDevice("D1003")->item(SlotLive)->index());
+        QVERIFY(row.isValid());
+        view->scrollTo(row);
+        CDeviceTree::setMenuRunner(chooseTreeEntry);
+        g_treeEntry = langText("Video.Talk");
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(row).center());
+        QVERIFY(g_treeEntryEnabled);
+        QVERIFY(reg->m_talkDeviceId.isEmpty());
+
+        QTRY_COMPARE(reg->m_liveSoundWnd, b);
+        const QList<CorsettControl::Call> opens = CorsettControl::calls(QStringLiteral("P_Client_OpenSound"));
+        QCOMPARE(opens.size(), 1);
+        QVERIFY(rec(b)->m_bSound);
+        QCOMPARE(m_prompts.size(), 0);
+    }
+
     void audioFollowsTheActiveWindow()
     {
         CGlobalRegistry *reg = CGlobalRegistry::instance();
