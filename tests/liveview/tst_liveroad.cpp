@@ -69,6 +69,16 @@ QAction *roadTreeEntry(QMenu *menu)
     return nullptr;
 }
 
+// A window's menu answered with the item of one data value.
+int g_roadWindowItem = -1;
+QAction *roadWindowItem(QMenu *menu)
+{
+    for (QAction *a : menu->actions())
+        if (!a->menu() && !a->isSeparator() && a->data().toInt() == g_roadWindowItem)
+            return a;
+    return nullptr;
+}
+
 } // namespace
 
 class TestLiveRoad : public QObject
@@ -275,6 +285,77 @@ private slots:
         QCOMPARE(asked.count(), 2);
         QVERIFY(!CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
         QVERIFY(!LiveFixture::channelIn(grid()->GetWndHandle(0)).isEmpty());
+    }
+
+    // A window the operator closed shows its old channel again, opened by a tour: that is a new
+    // opening, and the tree's row follows it as for any other channel (only a reopen of what the
+    // window still shows, its device back, leaves the row alone). Closed by the window's menu,
+    // by its "Close all windows", or by the tree's "Close all" of its device.
+    void rowFollowsAChannelOpenedAgainInItsClosedWindow_data()
+    {
+        QTest::addColumn<int>("windowItem"); // the window menu's item, or 0: the tree's entry
+        QTest::newRow("window menu: close") << 1;
+        QTest::newRow("window menu: close all windows") << 2;
+        QTest::newRow("tree: close all of the device") << 0;
+    }
+    void rowFollowsAChannelOpenedAgainInItsClosedWindow()
+    {
+        QFETCH(int, windowItem);
+        CClient *client = CClient::instance();
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        CMyFilterTreeView *view = m_panel->deviceTree()->view();
+        void *w0 = grid()->GetWndHandle(0);
+        RoadTour tour(w0, QStringLiteral("D1001C01"));
+        MonitorPlanRunner::install(&tour);
+        const auto back = qScopeGuard([&] {
+            if (reg->m_planState == 1)
+                client->onMonitorPlan(0);
+            MonitorPlanRunner::install(nullptr);
+            CDeviceTree::setMenuRunner(nullptr);
+            CDisplayBox::setMenuRunner(nullptr);
+        });
+        const auto shown = [&](const char *id) {
+            const QModelIndex row = rowOf(CDeviceManager::getChannel(id));
+            for (QModelIndex p = row.parent(); p.isValid(); p = p.parent())
+                view->QTreeView::expand(p);
+            view->scrollTo(row);
+            return row;
+        };
+
+        // The operator opens the channel in window 0 with a double click, and closes the window.
+        const QModelIndex first = shown("D1001C01");
+        // As a person double-clicks: press and release, then the double click and its release.
+        const QPoint at = view->visualRect(first).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(LiveFixture::channelIn(w0), QStringLiteral("D1001C01"));
+        QCOMPARE(view->currentIndex(), first);
+        if (windowItem) {
+            CDisplayBox::setMenuRunner(roadWindowItem);
+            g_roadWindowItem = windowItem;
+            QSubWidget *surface = grid()->GetSubWidget(w0);
+            QTest::mouseClick(surface, Qt::RightButton, {}, surface->rect().center());
+        } else {
+            CDeviceTree::setMenuRunner(roadTreeEntry);
+            g_roadTreeEntry = CInitLanguage::text("Monitor.CloseAll");
+            const QModelIndex device = rowOf(CDeviceManager::getDevice("D1001"));
+            view->scrollTo(device);
+            QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(device).center());
+        }
+        QTRY_VERIFY(LiveFixture::channelIn(w0).isEmpty());
+
+        // Another row is chosen; then a tour shows the same channel in that window.
+        const QModelIndex other = shown("D1002C01");
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(other).center());
+        QCOMPARE(view->currentIndex(), other);
+        const QByteArray scheme = "<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" windows=\"4\" "
+                                  "name=\"Yard\"/></Tasks></MonitorScheme>";
+        QCOMPARE(P_Client_SetServerDocument(1, scheme.constData(), scheme.size()), 0);
+        client->loadMonitorProject();
+        client->onMonitorPlan(0);
+        QCOMPARE(LiveFixture::channelIn(w0), QStringLiteral("D1001C01"));
+        QCOMPARE(view->currentIndex().data(NodeIdRole).toString(), QStringLiteral("D1001C01"));
     }
 
     void deviceFillsFreeWindows()
