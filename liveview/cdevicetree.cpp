@@ -15,6 +15,7 @@
 #include "cmyfilterproxymodel.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
+#include "cplaywndinfo.h"
 #include "filterwidget.h"
 #include "liveviewhelpers.h"
 
@@ -111,6 +112,7 @@ CDeviceTree::CDeviceTree(QWidget *parent)
     connect(m_view, SIGNAL(expanded(QModelIndex)), this, SLOT(onExpanded(QModelIndex)));
     connect(this, SIGNAL(Expand(QModelIndex)), this, SLOT(onExpanded(QModelIndex)));
     connect(client, SIGNAL(videoOpened(QString,void*)), this, SLOT(onVideoOpened(QString,void*)));
+    connect(client, SIGNAL(videoClosed(QString,void*)), this, SLOT(onVideoClosed(QString,void*)));
 }
 
 void CDeviceTree::onCmsServerStatus(int status)
@@ -276,6 +278,21 @@ void CDeviceTree::onVideoOpened(QString sId, void *hWnd)
         return;
     opened = sId;
     onSelectChannel(sId);
+}
+
+void CDeviceTree::onVideoClosed(QString, void *hWnd)
+{
+    // A window closed for good forgets its channel: its next opening, of the same channel too,
+    // is a new one. A window that waits for its device, or keeps what it showed for a reopen,
+    // keeps it. No window: several may have closed.
+    const QMap<void *, CPlayWndInfo *> &records = CGlobalRegistry::instance()->m_liveWnds;
+    for (auto it = m_openedIn.begin(); it != m_openedIn.end();) {
+        const CPlayWndInfo *rec = records.value(it.key());
+        if ((!hWnd || it.key() == hWnd) && (!rec || (!rec->inUse() && !rec->m_kept.valid)))
+            it = m_openedIn.erase(it);
+        else
+            ++it;
+    }
 }
 
 void CDeviceTree::onExpanded(QModelIndex index)

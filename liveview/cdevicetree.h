@@ -46,6 +46,7 @@ public slots:
     void onMenuTriggered(int nType, bool bDoubleClick = false);
     void onSelectChannel(QString sId);
     void onVideoOpened(QString sId, void *hWnd);
+    void onVideoClosed(QString sId, void *hWnd);
     void onExpanded(QModelIndex index);
 
 private:
@@ -62,6 +63,7 @@ private:
     QAction *m_syncNames = nullptr;
     QString m_currentId;
     // The channel each live window last opened: the same one again is a reopen (its device back,
-    // the stream's own report), which leaves the operator's row and folders alone.
+    // the stream's own report), which leaves the operator's row and folders alone. Forgotten
+    // when the window closes for good.
     QHash<void *, QString> m_openedIn;
 };

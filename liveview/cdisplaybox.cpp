@@ -176,7 +176,7 @@ void CDisplayBox::onOpenVideo(QString channelId, int stream)
     };
     clearText();
     CGlobalRegistry *reg = CGlobalRegistry::instance();
-    if (channelId.isEmpty() || reg->m_planState == 1)
+    if (channelId.isEmpty() || tourHoldsTheWindows())
         return;
     CChannel *ch = reg->findChannelNode(channelId);
     if (!ch)
@@ -185,6 +185,13 @@ void CDisplayBox::onOpenVideo(QString channelId, int stream)
     CClient::instance()->onOpenVideo(h, channelId, stream, 1, QString());
     clearText();
     m_grid->ActiveNext(false);
+}
+
+// A running monitor plan owns the live windows: the operator's openings (a channel, a device's or a
+// department's channels) wait until it stops, or they would take its windows.
+bool CDisplayBox::tourHoldsTheWindows()
+{
+    return CGlobalRegistry::instance()->m_planState == 1;
 }
 
 CDisplayBox::PlayResult CDisplayBox::playDeviceFrom(CDevice *dev, int stream, int *index)
@@ -216,7 +223,7 @@ CDisplayBox::PlayResult CDisplayBox::playDeviceFrom(CDevice *dev, int stream, in
 void CDisplayBox::onPlayDevice(QString deviceId)
 {
     CDevice *dev = CDeviceManager::getDevice(deviceId);
-    if (!dev || dev->status() == 0)
+    if (!dev || dev->status() == 0 || tourHoldsTheWindows())
         return;
     const int stream = CClient::instance()->localSettings().UseAccessory ? 2 : 1;
     int i = 0;
@@ -249,7 +256,7 @@ void CDisplayBox::onPlayDepart(QString departmentId)
     if (number == 0)
         return;
     CDepartment *dept = CDeviceManager::getDepartment(number);
-    if (!dept)
+    if (!dept || tourHoldsTheWindows())
         return;
     const int stream = CClient::instance()->localSettings().UseAccessory ? 2 : 1;
     int i = 0;

@@ -110,6 +110,7 @@ protected:
 
 private:
     enum PlayResult { Opened, WindowSearchEnded, AllWindowsBusy };
+    static bool tourHoldsTheWindows();
     // Opens the channels of one device from window index *index on; stops when the window
     // search ended (no handle or no record) or when no window is free for a channel.
     PlayResult playDeviceFrom(CDevice *dev, int stream, int *index);

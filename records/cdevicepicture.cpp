@@ -1,8 +1,8 @@
 #include "cdevicepicture.h"
 
+#include "cclient.h"
 #include "cdevicepictureoption.h"
 #include "cinitlanguage.h"
-#include "modalseam.h"
 #include "clistwidgetuse.h"
 #include "cmytabwidget.h"
 #include "ctitlebar.h"
@@ -72,14 +72,14 @@ void CDevicePicture::onClearPicture()
 void CDevicePicture::onPicturesNotFetched(int search)
 {
     // Told when the search's downloads are done (the count of that moment), once for each
-    // new count.
+    // new count, on the notice line: a box here would let the worker's next reports (another
+    // search's failures, the pictures still arriving) run inside it.
     const int failed = m_http.takeFailureCount(search);
     if (failed == 0)
         return;
     QString text = CInitLanguage::text(LANGKEY("Tip.Pictures not fetched: %1"));
     text.replace(QLatin1String("%1"), QString::number(failed));
-    ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), text, QMessageBox::Ok,
-                          this);
+    CClient::instance()->logSystemNotice(text);
 }
 
 void CDevicePicture::onCancelRequestPicture()

@@ -37,7 +37,49 @@
 #include "cvideowindow.h"
 #include "cparalletabbar.h"
 #include "helper_livefixture.h"
+#include "monitorplanrunner.h"
 #include "qsubwidget.h"
+
+namespace {
+
+// A tour whose first window shows one channel, opened and closed as the tour library's runner
+// does (open type 4).
+class RoadTour : public MonitorPlanRunner
+{
+public:
+    RoadTour(void *hWnd, const QString &channelId) : m_hWnd(hWnd), m_channelId(channelId) {}
+    void setTask(const MonitorTask &, bool) override {}
+    void start() override { CClient::instance()->onOpenVideo(m_hWnd, m_channelId, 1, 4, QString()); }
+    void stop() override { CClient::instance()->onCloseVideo(m_hWnd); }
+    void setPaused(bool, bool) override {}
+    bool isPaused() const override { return false; }
+
+private:
+    void *m_hWnd;
+    QString m_channelId;
+};
+
+// The tree's menu answered with one entry, by its text.
+QString g_roadTreeEntry;
+QAction *roadTreeEntry(QMenu *menu)
+{
+    for (QAction *a : menu->actions())
+        if (a->text() == g_roadTreeEntry && a->isEnabled())
+            return a;
+    return nullptr;
+}
+
+// A window's menu answered with the item of one data value.
+int g_roadWindowItem = -1;
+QAction *roadWindowItem(QMenu *menu)
+{
+    for (QAction *a : menu->actions())
+        if (!a->menu() && !a->isSeparator() && a->data().toInt() == g_roadWindowItem)
+            return a;
+    return nullptr;
+}
+
+} // namespace
 
 class TestLiveRoad : public QObject
 {
@@ -173,6 +215,147 @@ private slots:
         reg->m_planState = 0;
         QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
         QCOMPARE(grid()->GetActiveWnd(), h);
+    }
+
+    // A running tour holds the live windows: the tree's "Open all" of a device or of a
+    // department leaves its windows to it, as a channel's double click does; once the tour has
+    // stopped, the same entry opens the channels.
+    void tourKeepsItsWindowsFromTheTreeMenu_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("device") << "D1003" << "Monitor.OpenAll";
+        QTest::newRow("department") << "1" << "Monitor.OpenGroup";
+    }
+    void tourKeepsItsWindowsFromTheTreeMenu()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, entry);
+        CClient *client = CClient::instance();
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        void *w0 = grid()->GetWndHandle(0);
+        RoadTour tour(w0, QStringLiteral("D1001C01"));
+        MonitorPlanRunner::install(&tour);
+        CDeviceTree::setMenuRunner(roadTreeEntry);
+        g_roadTreeEntry = CInitLanguage::text(entry.toLatin1().constData());
+        const auto back = qScopeGuard([&] {
+            if (reg->m_planState == 1)
+                client->onMonitorPlan(0);
+            MonitorPlanRunner::install(nullptr);
+            CDeviceTree::setMenuRunner(nullptr);
+            client->onCloseVideoAll();
+            while (grid()->GetPageCount() > 1) {
+                grid()->SetCurrentPage(grid()->GetPageCount() - 1);
+                grid()->onCloseTab();
+            }
+        });
+        const QByteArray scheme = "<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" windows=\"4\" "
+                                  "name=\"Yard\"/></Tasks></MonitorScheme>";
+        QCOMPARE(P_Client_SetServerDocument(1, scheme.constData(), scheme.size()), 0);
+        client->loadMonitorProject();
+        client->onMonitorPlan(0);
+        QCOMPARE(reg->m_planState, 1);
+        QCOMPARE(LiveFixture::channelIn(w0), QStringLiteral("D1001C01"));
+
+        CDeviceTree *tree = m_panel->deviceTree();
+        CMyFilterTreeView *view = tree->view();
+        CNode *node = CDeviceManager::getDevice(row);
+        if (!node)
+            node = CDeviceManager::getDepartment(row.toInt());
+        QVERIFY(node);
+        const QModelIndex index = rowOf(node);
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            view->QTreeView::expand(p);
+        view->scrollTo(index);
+        const auto rightClick = [&] {
+            QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(index).center());
+        };
+        QSignalSpy asked(tree, row == QLatin1String("1") ? SIGNAL(playGroup(QString)) : SIGNAL(playDevice(QString)));
+        CorsettControl::clearCalls();
+        rightClick();
+        QCOMPARE(asked.count(), 1);
+        QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+        QCOMPARE(LiveFixture::channelIn(w0), QStringLiteral("D1001C01"));
+        for (int i = 1; i < 4; ++i)
+            QVERIFY2(LiveFixture::channelIn(grid()->GetWndHandle(i)).isEmpty(), qPrintable(QString::number(i)));
+
+        client->onMonitorPlan(0); // stops it
+        QCOMPARE(reg->m_planState, 0);
+        rightClick();
+        QCOMPARE(asked.count(), 2);
+        QVERIFY(!CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
+        QVERIFY(!LiveFixture::channelIn(grid()->GetWndHandle(0)).isEmpty());
+    }
+
+    // A window the operator closed shows its old channel again, opened by a tour: that is a new
+    // opening, and the tree's row follows it as for any other channel (only a reopen of what the
+    // window still shows, its device back, leaves the row alone). Closed by the window's menu,
+    // by its "Close all windows", or by the tree's "Close all" of its device.
+    void rowFollowsAChannelOpenedAgainInItsClosedWindow_data()
+    {
+        QTest::addColumn<int>("windowItem"); // the window menu's item, or 0: the tree's entry
+        QTest::newRow("window menu: close") << 1;
+        QTest::newRow("window menu: close all windows") << 2;
+        QTest::newRow("tree: close all of the device") << 0;
+    }
+    void rowFollowsAChannelOpenedAgainInItsClosedWindow()
+    {
+        QFETCH(int, windowItem);
+        CClient *client = CClient::instance();
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        CMyFilterTreeView *view = m_panel->deviceTree()->view();
+        void *w0 = grid()->GetWndHandle(0);
+        RoadTour tour(w0, QStringLiteral("D1001C01"));
+        MonitorPlanRunner::install(&tour);
+        const auto back = qScopeGuard([&] {
+            if (reg->m_planState == 1)
+                client->onMonitorPlan(0);
+            MonitorPlanRunner::install(nullptr);
+            CDeviceTree::setMenuRunner(nullptr);
+            CDisplayBox::setMenuRunner(nullptr);
+        });
+        const auto shown = [&](const char *id) {
+            const QModelIndex row = rowOf(CDeviceManager::getChannel(id));
+            for (QModelIndex p = row.parent(); p.isValid(); p = p.parent())
+                view->QTreeView::expand(p);
+            view->scrollTo(row);
+            return row;
+        };
+
+        // The operator opens the channel in window 0 with a double click, and closes the window.
+        const QModelIndex first = shown("D1001C01");
+        // As a person double-clicks: press and release, then the double click and its release.
+        const QPoint at = view->visualRect(first).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(LiveFixture::channelIn(w0), QStringLiteral("D1001C01"));
+        QCOMPARE(view->currentIndex(), first);
+        if (windowItem) {
+            CDisplayBox::setMenuRunner(roadWindowItem);
+            g_roadWindowItem = windowItem;
+            QSubWidget *surface = grid()->GetSubWidget(w0);
+            QTest::mouseClick(surface, Qt::RightButton, {}, surface->rect().center());
+        } else {
+            CDeviceTree::setMenuRunner(roadTreeEntry);
+            g_roadTreeEntry = CInitLanguage::text("Monitor.CloseAll");
+            const QModelIndex device = rowOf(CDeviceManager::getDevice("D1001"));
+            view->scrollTo(device);
+            QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(device).center());
+        }
+        QTRY_VERIFY(LiveFixture::channelIn(w0).isEmpty());
+
+        // Another row is chosen; then a tour shows the same channel in that window.
+        const QModelIndex other = shown("D1002C01");
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(other).center());
+        QCOMPARE(view->currentIndex(), other);
+        const QByteArray scheme = "<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" windows=\"4\" "
+                                  "name=\"Yard\"/></Tasks></MonitorScheme>";
+        QCOMPARE(P_Client_SetServerDocument(1, scheme.constData(), scheme.size()), 0);
+        client->loadMonitorProject();
+        client->onMonitorPlan(0);
+        QCOMPARE(LiveFixture::channelIn(w0), QStringLiteral("D1001C01"));
+        QCOMPARE(view->currentIndex().data(NodeIdRole).toString(), QStringLiteral("D1001C01"));
     }
 
     void deviceFillsFreeWindows()

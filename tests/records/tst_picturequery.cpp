@@ -366,7 +366,8 @@ private slots:
     }
 
     // A picture that fails is skipped and the rest still arrive, in order; once the search's
-    // downloads are done the operator is told how many could not be fetched.
+    // downloads are done the operator is told how many could not be fetched, on the notice line:
+    // the worker's report opens no box, inside which its next reports would run.
     void failedPictureIsSkipped_data()
     {
         QTest::addColumn<int>("status");
@@ -395,7 +396,10 @@ private slots:
                 arriving << shotName(t);
         }
         QScopedPointer<CDevicePicture> w(newWindow(400));
-        w->optionPanel()->onSearched();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.data()));
+        QSignalSpy notices(CClient::instance(), SIGNAL(sysLog(int,QString)));
+        QTest::mouseClick(w->optionPanel()->searchButton(), Qt::LeftButton);
         QTRY_COMPARE(CorsettControl::pictureRequests().size(), 4);
         QTRY_COMPARE(w->pictureList()->listView()->count(), arriving.size());
         QCOMPARE(itemTexts(*w->pictureList()), arriving);
@@ -403,8 +407,9 @@ private slots:
             QTRY_COMPARE(CorsettControl::pictureRequestsDropped(), 1);
         QString told = CInitLanguage::instance()->translate(QStringLiteral("Tip.Pictures not fetched: %1"));
         told.replace(QLatin1String("%1"), QString::number(failing.size()));
-        QTRY_COMPARE(ModalSeam::requests().size(), 1);
-        QCOMPARE(takeMessages(), QStringList{told});
+        QTRY_COMPARE(notices.count(), 1);
+        QCOMPARE(notices.first().at(1).toString(), told);
+        QCOMPARE(takeMessages(), QStringList()); // no box
     }
 
     void closingMidDownloadEndsCleanly()
