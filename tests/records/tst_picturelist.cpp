@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QtTest>
 #include <QDesktopServices>
 
@@ -392,8 +393,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         CListWidgetUse *list = window.pictureList();
         ThumbnailReader *reader = list->thumbnailReader();
-        QSignalSpy read(reader, &ThumbnailReader::thumbnailRead);
-        QSignalSpy done(reader, &ThumbnailReader::listingRead);
+        // The reader reports on its own thread: its reports are taken on this one, queued (a
+        // spy would be written there while this thread reads it).
+        QObject here;
+        QList<int> readListings;
+        QList<int> doneListings;
+        connect(reader, &ThumbnailReader::thumbnailRead, &here,
+                [&readListings](int listing, int, const QString &, const QImage &) { readListings << listing; });
+        connect(reader, &ThumbnailReader::listingRead, &here,
+                [&doneListings](int listing) { doneListings << listing; });
         reader->hold(true);
         QComboBox *source = window.optionPanel()->sourceBox();
         source->setCurrentIndex(source->findData(int(CDevicePictureOption::Local)));
@@ -413,10 +421,10 @@ private slots:
         window.show();
         QTest::mouseClick(window.optionPanel()->searchButton(), Qt::LeftButton);
         reader->hold(false);
-        QVERIFY(done.wait(30000));
-        QCOMPARE(done.last().at(0).toInt(), reader->listing());
-        for (const QList<QVariant> &report : qAsConst(read))
-            QVERIFY(report.at(0).toInt() != stale);
+        QTRY_VERIFY_WITH_TIMEOUT(!doneListings.isEmpty(), 30000);
+        QCOMPARE(doneListings.last(), reader->listing());
+        for (int listing : qAsConst(readListings))
+            QVERIFY(listing != stale);
         QTRY_COMPARE(iconsShown(*list), 5);
         QCOMPARE(list->listView()->count(), 5);
         for (int row = 0; row < 5; ++row)

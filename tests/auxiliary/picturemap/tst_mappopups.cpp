@@ -268,7 +268,8 @@ void TestMapPopups::offlineDeviceIsToldWhileThePopupWaits()
     QTRY_VERIFY(record->isOfflineWatching());
     m_clock.advance(2000); // one step of the offline watch
     QTRY_VERIFY(notice->isVisibleTo(popup));
-    QCOMPARE(notice->text(), CInitLanguage::instance()->translate(QStringLiteral("Device offline, waiting start up")));
+    // The open's own "Request channel" may still stand on a slow machine: the wait's text follows.
+    QTRY_COMPARE(notice->text(), CInitLanguage::instance()->translate(QStringLiteral("Device offline, waiting start up")));
     if (!camera)
         QVERIFY(alarmPopup.isChannel(kOther));
     CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
