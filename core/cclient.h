@@ -477,6 +477,9 @@ signals:
     void cmsServerStatus(int nStatus);
     void deviceStatusChanged(QString deviceId, int status);
     void playbackPlayed(void *hWnd);
+    // A playback window's sound was turned off or given back by the facade itself (a talk took
+    // it, or gave it back): the page's controls show it.
+    void playbackSoundChanged(void *hWnd);
     void playBackFiled(void *hWnd, int type);
     void playBackClosed(QString channelId, void *hWnd);
     // Time-line reports of a play window: its number and its handle. Several views number their
@@ -674,9 +677,11 @@ private:
         void *hWnd = nullptr;
         QString channelId;
         bool wish = false; // a window made active during the talk, whose sound waits for its end
+        bool playback = false; // a playback window's, else a live window's
     };
     QList<TalkTakenSound> m_talkTakenSound;
     void giveBackTalkSound();
+    void givePlaybackSoundBack(void *hWnd, const QString &channelId);
     void closeWaitingWindow(OfflineReconnectEntry *entry, bool keepPurpose = false);
     // Stops the window's recording and converts its file; false when the SDK refused the stop
     // (told, or handed back in refusal for the caller to tell), and the window still records.

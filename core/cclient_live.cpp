@@ -1042,6 +1042,7 @@ bool CClient::silencePlaybackSound()
         return false;
     }
     record->m_bSound = false;
+    emit playbackSoundChanged(playback);
     return true;
 }
 
@@ -1232,10 +1233,15 @@ void CClient::onTalk(QString devID)
         if (stopped < 0)
             return; // the running talk would not stop: no second one beside it
     }
+    void *playback = registry->m_playbackSoundWnd;
+    const CPlayWndInfo *playbackRecord = playback ? registry->m_playbackWnds.value(playback) : nullptr;
+    const QString playbackChannel = playbackRecord ? playbackRecord->m_strChannelId : QString();
     if (!silencePlaybackSound()) {
         giveBackTalkSound();
         return; // the playback sound would not stop (told): no talk beside it
     }
+    if (playbackRecord && !playbackChannel.isEmpty())
+        m_talkTakenSound.append({playback, playbackChannel, false, true});
     if (void *live = registry->m_liveSoundWnd) {
         // The record onCloseSound works on, whose flag a talk clears.
         if (CPlayWndInfo *record = registry->getPlayWndInfo(live)) {
@@ -1268,6 +1274,10 @@ void CClient::giveBackTalkSound()
     const QList<TalkTakenSound> taken = m_talkTakenSound;
     m_talkTakenSound.clear();
     for (const TalkTakenSound &t : taken) {
+        if (t.playback) {
+            givePlaybackSoundBack(t.hWnd, t.channelId);
+            continue;
+        }
         CPlayWndInfo *info = registry->getPlayWndInfo(t.hWnd);
         // Closed, or given other video meanwhile: the sound went with what it showed.
         const WndPurpose now = info ? info->purpose() : WndPurpose();
@@ -1295,6 +1305,48 @@ void CClient::giveBackTalkSound()
             FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(
                 CDeviceManager::getChannelFullName(t.channelId), refusalText(LANGKEY("Tip.Sound not restored: %1"), result)));
     }
+}
+
+void CClient::givePlaybackSoundBack(void *hWnd, const QString &channelId)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CPlayWndInfo *info = registry->m_playbackWnds.value(hWnd, nullptr);
+    if (!info)
+        return;
+    const bool active = registry->m_activePlaybackWnd == hWnd;
+    if (info->m_bReconnect) {
+        // A seek replaces its stream: the sound comes with the reopen of the same channel.
+        if (info->m_kept.valid && info->m_kept.channelId == channelId) {
+            info->m_kept.sound = true;
+            info->m_kept.soundOn = active;
+        }
+        return;
+    }
+    // Closed, or playing another channel meanwhile: the sound went with what it played.
+    if (info->m_nPlayHandle == 0 || info->m_strChannelId != channelId || info->m_bSound)
+        return;
+    if (!active) {
+        // The page plays the sound of its active window: it comes when the window does.
+        info->m_bSound = true;
+        emit playbackSoundChanged(hWnd);
+        return;
+    }
+    // Another source took the place meanwhile.
+    if (registry->m_liveSoundWnd || registry->m_playbackSoundWnd || !registry->m_talkDeviceId.isEmpty())
+        return;
+    const int result = P_Client_OpenSound(hWnd);
+    if (result < 0) {
+        // The talk may end by a report: a refusal goes to the notice line.
+        FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(
+            CDeviceManager::getChannelFullName(channelId),
+            refusalText(LANGKEY("Tip.Playback sound not turned on: %1"), result)));
+        return;
+    }
+    info->m_bSound = true;
+    registry->m_playbackSoundWnd = hWnd;
+    if (info->m_nVolume != 100 && P_Client_SetVolume(hWnd, info->m_nVolume) < 0)
+        info->m_nVolume = 100;
+    emit playbackSoundChanged(hWnd);
 }
 
 void CClient::setTalk(const QString &devID, bool on)

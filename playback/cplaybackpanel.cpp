@@ -215,6 +215,11 @@ void CPlayBackPanel::connectAll()
     connect(client, &CClient::playPicture, this, &CPlayBackPanel::onPlayPicture);
     connect(client, &CClient::stopPicture, this, &CPlayBackPanel::onStopPicture);
     connect(client, &CClient::playbackPlayed, this, &CPlayBackPanel::onPlayPlayed);
+    connect(client, &CClient::playbackSoundChanged, this, [this](void *hWnd) {
+        CPlayWndInfo *info = record(hWnd);
+        if (info && hWnd == m_grid->GetActiveWnd())
+            m_bar->setSound(info->m_bSound, info->m_nVolume);
+    });
     connect(client, &CClient::playBackClosed, this, &CPlayBackPanel::onPlayBackClosed);
     connect(client, &CClient::playBackFiled, this, &CPlayBackPanel::onPlayFailed);
     connect(client, &CClient::recordTimes, this, &CPlayBackPanel::updateTimes);

@@ -812,6 +812,121 @@ private slots:
         QVERIFY(told.isEmpty());
     }
 
+    // A talk takes the sound of the playback window that had it (one audio source at a time),
+    // and the bar shows it off; when the talk ends (stopped, its device gone, its start
+    // refused) the window plays its sound again at its volume and the bar shows it. Left for
+    // window 1 meanwhile, the sound comes when window 0 is taken up again. Not when the
+    // operator gave window 1 the sound meanwhile, or stopped window 0.
+    void talkGivesThePlaybackSoundBack_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("end"); // how the talk ends: "stop", "offline", "refused"
+        QTest::addColumn<bool>("soundBack");
+        QTest::newRow("talk stopped") << "" << "stop" << true;
+        QTest::newRow("talk's device goes offline") << "" << "offline" << true;
+        QTest::newRow("talk refused") << "" << "refused" << true;
+        QTest::newRow("window 1 made active meanwhile") << "window 1 active" << "stop" << true;
+        QTest::newRow("window 1's sound turned on meanwhile") << "window 1's sound" << "" << false;
+        QTest::newRow("window 0 stopped meanwhile") << "window 0 stopped" << "stop" << false;
+    }
+    void talkGivesThePlaybackSoundBack()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, end);
+        QFETCH(bool, soundBack);
+        CClient *client = CClient::instance();
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        const QString talker = QStringLiteral("D1003");
+        const auto restore = qScopeGuard([talker] {
+            CorsettControl::setDeviceOnline(talker, true);
+            if (!CGlobalRegistry::instance()->m_talkDeviceId.isEmpty())
+                CClient::instance()->closeTalk(CGlobalRegistry::instance()->m_talkDeviceId);
+        });
+        searchAndTick({0, 1, 2});
+        m_panel->resultPanel()->m_btnPlayAll->click(); // window 0; window 1 is active next
+        QVERIFY(panelfixture::tickChannel(m_panel, "D1002C01"));
+        QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+        m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[4].second, 0, 0); // window 1
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
+        QVERIFY(info->m_nPlayHandle > 0);
+        QVERIFY(panelfixture::record(m_panel, 1)->m_nPlayHandle > 0);
+        CPlayBackBar *bar = m_panel->controlBar();
+        const auto click = [](QWidget *w, QPoint at) {
+            QWindow *window = w->window()->windowHandle();
+            const QPoint p = w->mapTo(w->window(), at);
+            QTest::mouseMove(window, p);
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, p);
+        };
+        const auto takeUp = [this, click](int n) {
+            click(m_panel->grid()->GetSubWidget(wnd(n)), QPoint(10, 10));
+            QCOMPARE(m_panel->grid()->GetActiveWnd(), wnd(n));
+        };
+        takeUp(0);
+        click(bar->soundButton(), bar->soundButton()->rect().center());
+        QCOMPARE(registry->m_playbackSoundWnd, wnd(0));
+        bar->volumeSlider()->setValue(60); // as a drag does
+        QCOMPARE(info->m_nVolume, 60);
+        FancyMessageBox::instance()->setText(QString());
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+
+        // The talk, as the live window's menu and the device tree start it.
+        if (end == "refused")
+            CorsettControl::scriptResult("P_Client_StartTalk", -1);
+        client->setTalk(talker, true);
+        if (end == "refused") {
+            // The operator's own start: its refusal is told in a box.
+            QCOMPARE(ModalSeam::requests().size(), 1);
+            ModalSeam::clearRequests();
+        } else {
+            QCOMPARE(registry->m_talkDeviceId, talker);
+            QVERIFY(!registry->m_playbackSoundWnd);
+            QVERIFY(!info->m_bSound);
+            QVERIFY(!bar->soundButton()->isChecked());
+            ModalSeam::clearRequests();
+
+            if (meanwhile == "window 1 active") {
+                takeUp(1);
+            } else if (meanwhile == "window 1's sound") {
+                takeUp(1);
+                click(bar->soundButton(), bar->soundButton()->rect().center());
+                QCOMPARE(registry->m_playbackSoundWnd, wnd(1));
+            } else if (meanwhile == "window 0 stopped") {
+                click(bar->stopButton(), bar->stopButton()->rect().center());
+                QTRY_COMPARE(info->m_nPlayHandle, 0);
+            }
+            if (end == "stop") {
+                client->setTalk(talker, false);
+            } else if (end == "offline") {
+                CorsettControl::setDeviceOnline(talker, false);
+                QTRY_VERIFY(registry->m_talkDeviceId.isEmpty());
+            }
+        }
+        QVERIFY(registry->m_talkDeviceId.isEmpty());
+        if (meanwhile == "window 1 active") {
+            // The page plays the sound of its active window only.
+            QVERIFY(!registry->m_playbackSoundWnd);
+            QVERIFY(!bar->soundButton()->isChecked());
+            takeUp(0);
+        }
+        if (soundBack) {
+            QCOMPARE(registry->m_playbackSoundWnd, wnd(0));
+            QVERIFY(info->m_bSound);
+            QCOMPARE(CorsettControl::calls("P_Client_OpenSound").size(), 1);
+            QVERIFY(bar->soundButton()->isChecked());
+            QCOMPARE(info->m_nVolume, 60);
+            QCOMPARE(bar->volumeSlider()->value(), 60);
+        } else {
+            QVERIFY(registry->m_playbackSoundWnd != wnd(0));
+            QVERIFY(!info->m_bSound);
+            if (meanwhile == "window 1's sound") {
+                QCOMPARE(registry->m_playbackSoundWnd, wnd(1));
+                QVERIFY(bar->soundButton()->isChecked());
+            }
+        }
+        QVERIFY(ModalSeam::requests().isEmpty());
+    }
+
     // A click on the time line of a window whose sound plays, at a volume of the operator's:
     // the stream is replaced, and the bar showing that meanwhile is not an operator's volume
     // change. Nothing is asked of the closed stream (no box), and the window plays on with its
