@@ -572,17 +572,17 @@ void CMatrixTourConfigPanel::tellWorkerResult(const QString &text, int kind, int
     int channel = -1;
     int streamType = 0;
     // The address as this dialog builds it names its device whole, whatever the id's form (the
-    // registry's parser takes the first 13 digits, which may be another device's id); a text of
-    // another form goes through that parser, and an addition's text is its device's id.
+    // registry's parser takes the first 13 digits, which may be another device's id), and so
+    // does an addition's text, its device's id; a text of another form goes through that parser.
     static const QRegularExpression path(QStringLiteral("/device/([^/]+)/channel/([0-9]+)/"));
     const QRegularExpressionMatch m = path.match(text);
     if (m.hasMatch()) {
         sourceId = m.captured(1);
         channel = m.captured(2).toInt();
+    } else if (kind == 2) {
+        sourceId = text;
     } else {
         CMatrixSdkConnect::ParseStreamUrl(text, sourceId, channel, streamType);
-        if (kind == 2 && !CDeviceManager::getDevice(sourceId))
-            sourceId = text;
     }
     // An addition carries the source device's id, its channel beside it.
     if (channel < 0 && decoderChannel > 0)

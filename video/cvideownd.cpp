@@ -255,7 +255,7 @@ CVideoWnd::CVideoWnd(int pageType, QWidget *parent)
     // page, an alarm window, a pop-up, a playback window) and however the stream ended (one
     // window, or all of them at once with no window named); one the program opens again by
     // itself keeps the operator's choice for its channel.
-    const auto endViews = [this](QString, void *hWnd) { endFisheyeViews(hWnd); };
+    const auto endViews = [this](QString channelId, void *hWnd) { endFisheyeViews(hWnd, channelId); };
     d->endReports << connect(client, &CClient::videoClosed, this, endViews)
                   << connect(client, &CClient::playBackClosed, this, endViews);
     // A window selects a zoom rectangle while its record's local zoom is on, however the record
@@ -734,11 +734,20 @@ int CVideoWnd::createdCount() const { return d->created; }
 int CVideoWnd::spareCount() const { return int(d->spare.size()); }
 int CVideoWnd::allocatedPageCount() const { return d->allocatedPages; }
 
-void CVideoWnd::endFisheyeViews(void *hWnd)
+void CVideoWnd::endFisheyeViews(void *hWnd, const QString &channelId)
 {
-    const auto end = [](CVideoWidget *w) {
-        if (!playsStream(w->wndHandle()))
-            w->closeVRView(keptChannel(w->wndHandle()));
+    const auto end = [&channelId](CVideoWidget *w) {
+        void *h = w->wndHandle();
+        if (playsStream(h))
+            return;
+        // A playback window the program moves on to the next stream of the same channel (the
+        // file watch's move) keeps its view, as at a next range or a seek: the next stream's
+        // pictures go to the same renderer.
+        const CGlobalRegistry *registry = CGlobalRegistry::existing();
+        const CPlayWndInfo *rec = registry ? registry->m_playbackWnds.value(h, nullptr) : nullptr;
+        if (rec && rec->m_kept.valid && !channelId.isEmpty() && rec->m_kept.channelId == channelId)
+            return;
+        w->closeVRView(keptChannel(h));
     };
     if (hWnd) {
         if (CVideoWidget *w = d->window(hWnd))

@@ -132,8 +132,9 @@ protected:
     void keyReleaseEvent(QKeyEvent *e) override;
 
 private:
-    // Ends the fisheye view of the window (every window with none named) that plays no stream.
-    void endFisheyeViews(void *hWnd);
+    // Ends the fisheye view of the window (every window with none named) that plays no stream
+    // and is not moved on to another stream of channelId, the channel whose stream ended.
+    void endFisheyeViews(void *hWnd, const QString &channelId);
     friend class CVideoWndPrivate;
     int m_pageType;
     CVideoWndPrivate *d;

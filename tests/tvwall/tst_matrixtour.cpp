@@ -731,6 +731,9 @@ private slots:
         QTest::newRow("addition, no input") << coach << 2 << 0 << "Rear| |url can not find";
         QTest::newRow("addition, used") << coach << 2 << 1 << "Rear|,|This channel already used";
         QTest::newRow("device id alone") << "1300000000001" << 2 << 0 << "Front| |url can not find";
+        // An addition's text is its device's id whole: a longer id whose first 13 digits are
+        // another device's is not that device's.
+        QTest::newRow("longer id alone, not in the model") << "13000000000017" << 2 << 0 << "Tour step not added";
         QTest::newRow("single-channel device")
             << "rtsp://127.0.0.1:554/device/1300000000002/channel/0/stream/0" << 3 << 0 << "Yard| |url can not find";
         QTest::newRow("removal, other result") << coach << 3 << 1 << "";

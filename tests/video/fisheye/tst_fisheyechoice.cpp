@@ -158,18 +158,21 @@ private slots:
     }
 
     // A fisheye recording played over two ranges: the shape the operator chose stays when the
-    // window goes on to its next range by itself, and at a seek.
+    // window goes on to its next range by itself, when the file watch moves a stalled stream on
+    // (its stream stopped before the next one opens), and at a seek.
     void playbackChoiceAcrossMoves_data()
     {
-        QTest::addColumn<bool>("seek");
+        QTest::addColumn<QString>("move");
         QTest::addColumn<bool>("refused"); // the new stream's open
-        QTest::newRow("next range") << false << false;
-        QTest::newRow("seek") << true << false;
-        QTest::newRow("seek, its reopen refused") << true << true;
+        QTest::newRow("next range") << "range" << false;
+        QTest::newRow("file watch's move") << "file" << false;
+        QTest::newRow("file watch's move, the next range refused") << "file" << true;
+        QTest::newRow("seek") << "seek" << false;
+        QTest::newRow("seek, its reopen refused") << "seek" << true;
     }
     void playbackChoiceAcrossMoves()
     {
-        QFETCH(bool, seek);
+        QFETCH(QString, move);
         QFETCH(bool, refused);
         CPlayBackPanel panel;
         panel.resize(1100, 750);
@@ -179,10 +182,9 @@ private slots:
         const auto back = qScopeGuard([client] { client->closeAllPlayback(); });
         void *h = panel.grid()->GetWndHandle(0);
         const QDate day(2026, 5, 4);
-        QVERIFY(client->playbackSegments(h, QStringLiteral("D1003C03"),
-                                         {{QDateTime(day, QTime(8, 0)), QDateTime(day, QTime(8, 30))},
-                                          {QDateTime(day, QTime(9, 0)), QDateTime(day, QTime(9, 30))}},
-                                         1, 16, 0));
+        const QList<QPair<QDateTime, QDateTime>> ranges{{QDateTime(day, QTime(8, 0)), QDateTime(day, QTime(8, 30))},
+                                                        {QDateTime(day, QTime(9, 0)), QDateTime(day, QTime(9, 30))}};
+        QVERIFY(client->playbackSegments(h, QStringLiteral("D1003C03"), ranges, 1, 16, 0));
         CPlayWndInfo *info = CGlobalRegistry::instance()->getPlaybackWndInfo(h);
         QVERIFY(info->m_nPlayHandle > 0);
         LensFeed feed(h);
@@ -205,8 +207,10 @@ private slots:
         CorsettControl::clearCalls();
         if (refused)
             CorsettControl::scriptResult(QStringLiteral("P_Client_PlaybackByTime_V2"), P_CLIENT_ERR_LOGIN_DEVICE);
-        if (seek)
+        if (move == QLatin1String("seek"))
             QCOMPARE(client->seekPlayback(h, QDateTime(day, QTime(8, 10))), 0);
+        else if (move == QLatin1String("file")) // as the page's file watch moves it on
+            QCOMPARE(client->movePlaybackOn(h, QStringLiteral("D1003C03"), ranges, 1, 16, 1), 0);
         else
             CorsettControl::finishPlayback(first);
         if (refused) {
