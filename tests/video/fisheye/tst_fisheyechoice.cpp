@@ -86,6 +86,33 @@ private:
     std::thread m_thread;
 };
 
+// A live box showing the fisheye demo camera in its first window, the window's renderer made
+// and its fisheye type told; every window is closed at the end.
+struct FisheyeLiveBox
+{
+    CDisplayBox box{nullptr, false};
+    CVideoWnd *grid = nullptr;
+    void *h = nullptr;
+    QSubWidget *surface = nullptr;
+
+    ~FisheyeLiveBox() { CClient::instance()->onCloseVideoAll(); }
+    // False when the box was not shown or the renderer did not tell its type in time.
+    bool show()
+    {
+        box.resize(960, 720);
+        box.show();
+        if (!QTest::qWaitForWindowExposed(&box))
+            return false;
+        grid = box.videoWnd();
+        h = grid->GetWndHandle(0);
+        CClient::instance()->onOpenVideo(h, QStringLiteral("D1003C03"), 2, 1, QString());
+        surface = grid->GetSubWidget(h);
+        return surface
+               && QTest::qWaitFor([this] { return surface->renderThread() && surface->renderThread()->hasRenderer(); }, 20000)
+               && QTest::qWaitFor([this] { return surface->fishType() == 2; }, 20000);
+    }
+};
+
 } // namespace
 
 class TestFisheyeChoice : public QObject
@@ -243,18 +270,11 @@ private slots:
     void frameQueuedBeforeTheCloseMakesNoRenderer()
     {
         QFETCH(bool, information);
-        CDisplayBox box(nullptr, false);
-        box.resize(960, 720);
-        box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        FisheyeLiveBox live;
+        QVERIFY(live.show());
         CClient *client = CClient::instance();
-        const auto back = qScopeGuard([client] { client->onCloseVideoAll(); });
-        CVideoWnd *grid = box.videoWnd();
-        void *h = grid->GetWndHandle(0);
-        client->onOpenVideo(h, QStringLiteral("D1003C03"), 2, 1, QString());
-        QSubWidget *surface = grid->GetSubWidget(h);
-        QTRY_VERIFY_WITH_TIMEOUT(surface->renderThread() && surface->renderThread()->hasRenderer(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(surface->fishType(), 2, 20000);
+        void *h = live.h;
+        QSubWidget *surface = live.surface;
 
         // Deliveries to the window, counted when its close is announced.
         int delivered = 0;
@@ -369,18 +389,10 @@ private slots:
     void everyCloseEndsTheView()
     {
         QFETCH(int, entry);
-        CDisplayBox box(nullptr, false);
-        box.resize(960, 720);
-        box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
-        CClient *client = CClient::instance();
-        const auto back = qScopeGuard([client] { client->onCloseVideoAll(); });
-        CVideoWnd *grid = box.videoWnd();
-        void *h = grid->GetWndHandle(0);
-        client->onOpenVideo(h, QStringLiteral("D1003C03"), 2, 1, QString());
-        QSubWidget *surface = grid->GetSubWidget(h);
-        QTRY_VERIFY_WITH_TIMEOUT(surface->renderThread() && surface->renderThread()->hasRenderer(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(surface->fishType(), 2, 20000);
+        FisheyeLiveBox live;
+        QVERIFY(live.show());
+        void *h = live.h;
+        QSubWidget *surface = live.surface;
         CDisplayBox::setMenuRunner(entry == 1 ? pickCloseWindow : pickCloseAll);
         clickThroughTheWindow(surface, Qt::RightButton);
         CDisplayBox::setMenuRunner(nullptr);
@@ -406,18 +418,9 @@ private slots:
     {
         QFETCH(QString, refused);
         QFETCH(bool, wall);
-        CDisplayBox box(nullptr, false);
-        box.resize(960, 720);
-        box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
-        CClient *client = CClient::instance();
-        const auto back = qScopeGuard([client] { client->onCloseVideoAll(); });
-        CVideoWnd *grid = box.videoWnd();
-        void *h = grid->GetWndHandle(0);
-        client->onOpenVideo(h, QStringLiteral("D1003C03"), 2, 1, QString());
-        QSubWidget *surface = grid->GetSubWidget(h);
-        QTRY_VERIFY_WITH_TIMEOUT(surface->renderThread() && surface->renderThread()->hasRenderer(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(surface->fishType(), 2, 20000);
+        FisheyeLiveBox live;
+        QVERIFY(live.show());
+        QSubWidget *surface = live.surface;
         void *renderer = surface->renderThread()->rendererHandle();
         const int defaultShape = Lumavik_GetShape(renderer);
         const int defaultMount = Lumavik_GetCameraMount(renderer);
