@@ -356,9 +356,17 @@ private slots:
     }
 
     // The camera's device goes offline during the stay: the alarm window says it waits for the
-    // device, as a live window does, and the text goes when the camera plays again.
+    // device, as a live window does. The text goes when the camera plays again, and when the stay
+    // runs out while the device is away (the window is free again).
+    void windowWaitingForItsDeviceSaysSo_data()
+    {
+        QTest::addColumn<bool>("stayEnds");
+        QTest::newRow("device back") << false;
+        QTest::newRow("stay ends while the device is away") << true;
+    }
     void windowWaitingForItsDeviceSaysSo()
     {
+        QFETCH(bool, stayEnds);
         const auto restore = qScopeGuard([] { CorsettControl::setDeviceOnline("D1002", true); });
         linkOneWindow("D1002C01", "D1002C01", 0);
         m_dlg->pushOneAlarmVideo("D1002C01", 3, true);
@@ -370,28 +378,15 @@ private slots:
         QTRY_VERIFY(record->isOfflineWatching());
         m_fixture.clock->advance(2000); // one step of the offline watch
         QTRY_COMPARE(surface->messageText(), CInitLanguage::text("Device offline, waiting start up"));
+        if (stayEnds) {
+            advance(record->m_nStayTime + 1);
+            QVERIFY(!record->inUse());
+            QCOMPARE(surface->messageText(), QString());
+            return;
+        }
         CorsettControl::setDeviceOnline("D1002", true);
         QTRY_COMPARE(cameraIn(m_dlg->grid(), 0), QString("D1002C01"));
         QTRY_COMPARE(surface->messageText(), QString());
-    }
-
-    // The stay runs out while the camera's device is away: the window is free again and no
-    // longer says it waits for the device.
-    void stayEndingWhileTheDeviceIsAwayLeavesNoText()
-    {
-        const auto restore = qScopeGuard([] { CorsettControl::setDeviceOnline("D1002", true); });
-        linkOneWindow("D1002C01", "D1002C01", 0);
-        m_dlg->pushOneAlarmVideo("D1002C01", 3, true);
-        CPlayWndInfo *record = CGlobalRegistry::instance()->getAlarmWndInfo(0);
-        QTRY_VERIFY(record->m_nState == 1 && record->m_nPlayHandle > 0);
-        QSubWidget *surface = m_dlg->grid()->GetSubWidget(record->m_hWnd);
-        CorsettControl::setDeviceOnline("D1002", false);
-        QTRY_VERIFY(record->isOfflineWatching());
-        m_fixture.clock->advance(2000); // one step of the offline watch
-        QTRY_COMPARE(surface->messageText(), CInitLanguage::text("Device offline, waiting start up"));
-        advance(record->m_nStayTime + 1);
-        QVERIFY(!record->inUse());
-        QCOMPARE(surface->messageText(), QString());
     }
 
     void queuedAlarmWaitsForTheStay()
