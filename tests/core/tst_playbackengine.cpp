@@ -112,6 +112,25 @@ static int pictureChild(const char *lockFolder)
     return 0;
 }
 
+// The program's runtime and lock folders moved for a test, its picture files let go on both
+// sides of it, and the folders given back at its end.
+struct MovedRuntime
+{
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    MovedRuntime(const QString &runtime, const QString &locks)
+    {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        platform::FileLock::setLockDirectory(locks);
+        CClient::releasePictureFiles();
+    }
+    ~MovedRuntime()
+    {
+        CClient::releasePictureFiles();
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        platform::FileLock::setLockDirectory(QString());
+    }
+};
+
 class TestPlaybackEngine : public QObject
 {
     Q_OBJECT
@@ -533,15 +552,7 @@ private slots:
     void pictureFilesComeAndGo()
     {
         QTemporaryDir runtime;
-        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        platform::FileLock::setLockDirectory(runtime.path());
-        const auto restore = qScopeGuard([oldRuntime] {
-            CClient::releasePictureFiles();
-            qputenv("XDG_RUNTIME_DIR", oldRuntime);
-            platform::FileLock::setLockDirectory(QString());
-        });
-        CClient::releasePictureFiles();
+        const MovedRuntime moved(runtime.path(), runtime.path());
         const QString folder = runtime.path() + QStringLiteral("/playback-pictures");
         QVERIFY(QDir().mkpath(folder));
         OtherProgram other(runtime.path(), runtime.path());
@@ -590,15 +601,7 @@ private slots:
         QFETCH(bool, lockFilesRefused);
         QTemporaryDir runtime;
         QVERIFY(QDir(runtime.path()).mkpath("locks") && QDir(runtime.path()).mkpath("other-locks"));
-        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        platform::FileLock::setLockDirectory(runtime.filePath(ownLocks));
-        const auto restore = qScopeGuard([oldRuntime] {
-            CClient::releasePictureFiles();
-            qputenv("XDG_RUNTIME_DIR", oldRuntime);
-            platform::FileLock::setLockDirectory(QString());
-        });
-        CClient::releasePictureFiles();
+        const MovedRuntime moved(runtime.path(), runtime.filePath(ownLocks));
         const QString folder = runtime.path() + QStringLiteral("/playback-pictures");
         if (lockFilesRefused) // a folder where the first lock file would be
             QVERIFY(QDir(folder).mkpath(QStringLiteral("window-0.lock")));
