@@ -705,10 +705,11 @@ void CClient::onPlayBackFiled(int playHandle, int nType)
         finishDownload(playHandle, nType < 0);
         return;
     }
-    if (info->m_nPlayHandle != playHandle) {
-        // A stream the window no longer plays (stopped, or replaced by another): what it
-        // reports changes nothing in the window.
-        registry->removePlaybackMap(playHandle);
+    if (!registry->isWndStream(playHandle)) {
+        // A stream the window no longer plays (stopped, its close still to come): what it
+        // reports changes nothing, and its record stays for that close, which would otherwise
+        // end the stream the SDK has meanwhile given the same handle.
+        qCDebug(lcCore) << "report of a stopped stream dropped:" << playHandle << nType;
         return;
     }
     if (info->m_bReconnect) {

@@ -521,7 +521,7 @@ void CClientPrivate::onPlayBackClosed(int handle)
     }
     // Only the window's own stream reopens at a seek: a window that plays another stream by now
     // keeps it.
-    if (info && info->m_bReconnect && info->m_nPlayHandle == handle) {
+    if (info && info->m_bReconnect && registry->isWndStream(handle)) {
         CPlayWndInfo snapshot(info->m_nWndNo);
         snapshot.copyFrom(*info);
         const int rangeCount = info->pbs._count;

@@ -336,9 +336,9 @@ void CGlobalRegistry::removePlaybackMap(int handle)
                 m_channelHandles.erase(bound);
             registrylinks::writeLog(QStringLiteral("removePlaybackMap() by handle, nHandle = %1")
                                         .arg(handle));
-            m_playbackEntries.removeAt(entry);
             // Only the window's own stream leaves the window idle; an older one only goes.
-            current = info->m_nPlayHandle == handle;
+            current = isCurrentEntry(entry);
+            m_playbackEntries.removeAt(entry);
             if (current)
                 dropWndEntries(info);
         } else if (m_downloadTasks.contains(handle)) {
@@ -369,6 +369,25 @@ int CGlobalRegistry::oldestEntry(int handle) const
         if (m_playbackEntries.at(i).handle == handle)
             return i;
     return -1;
+}
+
+bool CGlobalRegistry::isCurrentEntry(int entry) const
+{
+    const PlaybackEntry &e = m_playbackEntries.at(entry);
+    if (e.info->m_nPlayHandle != e.handle)
+        return false;
+    // The window may have been given the same handle again for its next stream.
+    for (int i = entry + 1; i < m_playbackEntries.size(); ++i)
+        if (m_playbackEntries.at(i).info == e.info)
+            return false;
+    return true;
+}
+
+bool CGlobalRegistry::isWndStream(int handle) const
+{
+    QMutexLocker lock(&m_mapMutex);
+    const int entry = oldestEntry(handle);
+    return entry >= 0 && isCurrentEntry(entry);
 }
 
 CPlayWndInfo *CGlobalRegistry::findPlaybackWnd(int handle) const

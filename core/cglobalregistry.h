@@ -114,6 +114,9 @@ public:
     void removePlaybackMap(int handle);
     // Safe from any thread.
     CPlayWndInfo *findPlaybackWnd(int handle) const;
+    // Whether the handle's reports (those of the oldest record under it) are of the stream its
+    // window plays now, not of one stopped before whose close is still to come.
+    bool isWndStream(int handle) const;
     // Kind of what runs the handle (2 a window's playback, 3 or 4 a download, the record's own
     // kind for other playbacks), -1 when none.
     int taskModeOfHandle(int handle) const;
@@ -200,6 +203,7 @@ private:
         int kind;          // the record's kind when the handle was bound
     };
     int oldestEntry(int handle) const; // its place, or -1; m_mapMutex held
+    bool isCurrentEntry(int entry) const; // the window plays it now; m_mapMutex held
     QList<PlaybackEntry> m_playbackEntries;
     QMultiMap<QString, CPlayWndInfo *> m_channelPlaybackWnds;
     QMultiMap<QString, int> m_channelHandles;

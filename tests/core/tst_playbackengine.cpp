@@ -12,6 +12,7 @@
 
 #include "cclient.h"
 #include "cerrormessager.h"
+#include "cclientprivate.h"
 #include "cglobalregistry.h"
 #include "clock.h"
 #include "corsett_control.h"
@@ -625,29 +626,49 @@ private slots:
 
     // The SDK gives a stopped stream's handle to the next stream opened, before the stopped
     // one's close report comes: that report ends the stopped stream's record, and the window
-    // that plays under the handle now plays on, whichever of the two windows comes first.
+    // that plays under the handle now plays on, whichever of the two windows comes first (or
+    // the same window again). A late end or failure report of the stopped stream in between
+    // changes nothing either.
     void reusedHandleCloseLeavesTheNewStream_data()
     {
         QTest::addColumn<quintptr>("stopped");
         QTest::addColumn<quintptr>("next");
-        QTest::newRow("window 0 stopped, window 1 next") << quintptr(0x9100) << quintptr(0x9101);
-        QTest::newRow("window 1 stopped, window 0 next") << quintptr(0x9101) << quintptr(0x9100);
+        QTest::addColumn<int>("lateReport"); // 0 none
+        QTest::newRow("window 0 stopped, window 1 next") << quintptr(0x9100) << quintptr(0x9101) << 0;
+        QTest::newRow("window 1 stopped, window 0 next") << quintptr(0x9101) << quintptr(0x9100) << 0;
+        QTest::newRow("window 0 stopped and next") << quintptr(0x9100) << quintptr(0x9100) << 0;
+        QTest::newRow("late end, window 0 stopped, window 1 next") << quintptr(0x9100) << quintptr(0x9101) << 1;
+        QTest::newRow("late failure, window 1 stopped, window 0 next") << quintptr(0x9101) << quintptr(0x9100) << -114;
+        QTest::newRow("late end, window 0 stopped and next") << quintptr(0x9100) << quintptr(0x9100) << 1;
     }
     void reusedHandleCloseLeavesTheNewStream()
     {
         QFETCH(quintptr, stopped);
         QFETCH(quintptr, next);
+        QFETCH(int, lateReport);
         void *first = wnd(stopped);
         void *second = wnd(next);
         QVERIFY(client()->playbackSegments(first, "D1001C01", {{at(8, 0), at(8, 30)}}, 1, 16, 0));
         const int handle = info(first)->m_nPlayHandle;
         QVERIFY(handle > 0);
+        // Queued behind the facade's own handling of each close report.
+        int closesHandled = 0;
+        QObject receiver;
+        connect(client()->clientPrivate(), &CClientPrivate::playBackClosed, &receiver,
+                [&closesHandled](int) { ++closesHandled; }, Qt::QueuedConnection);
         QCOMPARE(client()->stopPlayback(first, false), 0);
         CorsettControl::setNextStreamHandle(handle);
         QVERIFY(client()->playbackSegments(second, "D1001C03", {{at(9, 0), at(9, 30)}}, 1, 16, 0));
         QCOMPARE(info(second)->m_nPlayHandle, handle);
-        // The stopped stream's close report has come once the stopped window holds no handle.
-        QTRY_VERIFY(registry()->playbackHandlesOf(info(first)).isEmpty());
+        if (lateReport != 0) {
+            // Before the stopped stream's close report.
+            QCOMPARE(closesHandled, 0);
+            client()->onPlayBackFiled(handle, lateReport);
+            QCOMPARE(info(second)->m_nPlayHandle, handle);
+            QCOMPARE(info(second)->m_timeBegin, at(9, 0));
+        }
+        QTRY_COMPARE(closesHandled, 1);
+        QCOMPARE(registry()->playbackHandlesOf(info(first)), first == second ? QList<int>{handle} : QList<int>{});
         QCOMPARE(info(second)->m_nPlayHandle, handle);
         QCOMPARE(info(second)->m_strChannelId, QString("D1001C03"));
         QCOMPARE(registry()->playbackHandlesOf(info(second)), QList<int>{handle});
