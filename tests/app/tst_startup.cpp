@@ -51,6 +51,9 @@ protected:
 // The windows of the program in the order they come up, and where the notice stands.
 class ShowWatch : public QObject
 {
+public:
+    using QObject::QObject;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -74,7 +77,7 @@ protected:
 
 static void watchShows()
 {
-    qApp->installEventFilter(new ShowWatch);
+    qApp->installEventFilter(new ShowWatch(qApp)); // goes with the application
 }
 
 // Runs the event loop until a notice is up, or a long while has gone by.
@@ -179,6 +182,7 @@ static int runStartupChild(int argc, char **argv)
     for (const auto &r : launcher.requests())
         std::printf("START:%s\n", qPrintable(r.arguments.join(' ')));
     std::printf("RETURN:%d\n", rc);
+    std::fflush(stdout); // a leak report at the exit would end the process before its own flush
     return 0;
 }
 
