@@ -29,7 +29,8 @@ run: program
 	cd $(BUILD)/bin && ./Client
 
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) \
+	  || { $(CURDIR)/scripts/failed-tests-summary .; exit 1; }
 
 # ThreadSanitizer build of the decoder library tests and of the tests labelled "tsan" (playback
 # and downloads on two threads, a playback window's streams, the decoder keep-alive, the device
