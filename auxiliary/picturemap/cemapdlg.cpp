@@ -33,6 +33,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QString configFile()
@@ -256,7 +258,8 @@ void CEMapDlg::loadMapDocument(const char *text)
     }
     clearTree();
     m_mapsElement = m_xmlDoc.maps();
-    if (!m_mapView) {
+    const bool viewMade = !m_mapView;
+    if (viewMade) {
         m_mapView = new CEMapView(false, this);
         m_mapLayout->addWidget(m_mapView, 0);
         m_mapView->setMapSource(m_mapsElement, m_xmlDoc.images());
@@ -266,6 +269,29 @@ void CEMapDlg::loadMapDocument(const char *text)
     }
     buildMapTree();
     followShownMap();
+    if (viewMade)
+        alarmsBeforeTheView();
+}
+
+void CEMapDlg::keepUntilTheView(const QString &id, int nType, int Status)
+{
+    if (nType == -1)
+        return; // the view does nothing with it
+    // A marker blinks for its source, whatever the type: the source's end ends it.
+    for (int i = m_alarmsBeforeView.size() - 1; i >= 0; --i) {
+        if (m_alarmsBeforeView.at(i).first == id)
+            m_alarmsBeforeView.removeAt(i);
+    }
+    if (Status == 1)
+        m_alarmsBeforeView.append(qMakePair(id, nType));
+}
+
+void CEMapDlg::alarmsBeforeTheView()
+{
+    // As if each had come now: its marker blinks, its map comes into sight, its pop-up opens.
+    const QList<QPair<QString, int>> kept = std::exchange(m_alarmsBeforeView, {});
+    for (const auto &alarm : kept)
+        onEmapAlarm(alarm.first, alarm.second, 1);
 }
 
 void CEMapDlg::followShownMap()
@@ -413,8 +439,11 @@ void CEMapDlg::onItemDoubleClicked(QString id)
 
 void CEMapDlg::onEmapAlarm(QString id, int nType, int Status)
 {
-    if (!m_mapView)
+    if (!m_mapView) {
+        // The document has not come yet: its markers blink once it has.
+        keepUntilTheView(id, nType, Status);
         return;
+    }
     // A camera that does not open is told once this alarm has its pop-up: the next alarm inside
     // the box would take the same pop-up before it names this camera.
     const ModalSeam::Hold boxes;

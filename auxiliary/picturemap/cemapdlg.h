@@ -76,6 +76,10 @@ private:
     // For an alarm input, the video channel with its number on its device; other ids stay.
     // False when an alarm input's channel does not exist, or (known) the id is unknown.
     static bool videoChannelOf(QString &id, bool mustBeKnown);
+    // An alarm that comes before the view is kept while it is on; the view, once made, takes
+    // the kept ones in the order they started.
+    void keepUntilTheView(const QString &id, int nType, int Status);
+    void alarmsBeforeTheView();
 
     CDialogTitle *m_title = nullptr;
     FilterWidget *m_filterWidget = nullptr;
@@ -98,6 +102,8 @@ private:
     QList<QIcon> m_icons;
     CEMapDisplay *m_devicePopup = nullptr;
     QMap<int, CDisplay *> m_alarmPopups;
+    // Alarms on (source id and type) that came before there was a view.
+    QList<QPair<QString, int>> m_alarmsBeforeView;
     int m_nextPopup = 0;
     // The tree's highlight is being put on the map in sight: nothing to show from it.
     bool m_followingView = false;

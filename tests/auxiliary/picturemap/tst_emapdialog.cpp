@@ -4,6 +4,8 @@
 // of a double-clicked marker and the two pop-up settings.
 #include "calarmmanager.h"
 #include "cclient.h"
+#include "cclientprivate.h"
+#include "cglobalregistry.h"
 #include "cdisplay.h"
 #include "cemapdisplay.h"
 #include "cemapdlg.h"
@@ -117,6 +119,32 @@ QString shownMap(CEMapView *view)
     return view->currentScene() ? view->currentScene()->mapId() : QString();
 }
 
+// Motion alarms of the device's channel are shown (the facade's alarm documents), so that the
+// SDK's alarm reaches the alarm manager's map signal.
+void armMotion(const QString &device, int channel)
+{
+    CClient *client = CClient::instance();
+    if (AlarmNoticeItem *notice = client->appliedAlarmGlobal()->notices()->Find(3))
+        notice->SetView(1);
+    DeviceAlarmEnable *record = client->appliedAlarmEnable()->AddDevice(device.toLocal8Bit().constData());
+    record->GetChannel(uint8_t(channel))->SetMotion(1);
+}
+
+// "map/marker" of every marker that blinks, by map and marker id.
+QStringList blinkingMarkers(CEMapView *view)
+{
+    QStringList out;
+    for (CMapScene *scene : view->scenes()) {
+        const QMap<QString, QGraphicsWidget *> items = scene->items();
+        for (auto it = items.cbegin(); it != items.cend(); ++it) {
+            auto *marker = qobject_cast<CMapLabelItem *>(it.value());
+            if (marker && marker->blinkTimerId() != 0)
+                out << scene->mapId() + QLatin1Char('/') + it.key();
+        }
+    }
+    return out;
+}
+
 // Channels of the alarm pop-ups in index order ("-" for an idle one).
 QStringList popupChannels(const CEMapDlg &dlg)
 {
@@ -164,14 +192,17 @@ private slots:
         QVERIFY(emap.open(QIODevice::WriteOnly | QIODevice::Truncate));
         emap.write(m_document);
         emap.close();
+        // The facade's alarm manager: alarms the SDK pushes reach the dialog as the program's do.
+        CClientPrivate::setAlarmManagerMaker(CAlarmManager::make);
         QVERIFY(m_live.setUp(demo));
         CClient::instance()->updateDeviceInfo();
-        m_alarms = new CAlarmManager;
+        m_alarms = qobject_cast<CAlarmManager *>(CGlobalRegistry::findObject(QStringLiteral("AlarmManager")));
+        QVERIFY(m_alarms);
     }
     void cleanupTestCase()
     {
-        delete m_alarms;
         m_live.tearDown();
+        CClientPrivate::setAlarmManagerMaker(nullptr);
         m_pictures.stop();
     }
     void init()
@@ -190,6 +221,8 @@ private slots:
     void alarmsSwitchAndBlink();
     void alarmsOnOutliveTheDocument_data();
     void alarmsOnOutliveTheDocument();
+    void alarmsBeforeTheView_data();
+    void alarmsBeforeTheView();
     void popupChoice_data();
     void popupChoice();
     void loweredCountStaysBounded();
@@ -511,6 +544,91 @@ void TestEMapDialog::alarmsOnOutliveTheDocument()
     emit m_alarms->emapAlarm(elsewhere, 3, 1);
     QVERIFY(marker(view, map == QLatin1String("M1") ? "M2" : "M1", elsewhere)->blinkTimerId() != 0);
     emit m_alarms->emapAlarm(elsewhere, 3, 0);
+}
+
+void TestEMapDialog::alarmsBeforeTheView_data()
+{
+    QTest::addColumn<QStringList>("alarms");   // "device channel status", motion, pushed by the SDK
+    QTest::addColumn<bool>("preview");
+    QTest::addColumn<QString>("map");          // the map in sight once the document is in
+    QTest::addColumn<QStringList>("blinking"); // "map/marker"
+    QTest::addColumn<QStringList>("popups");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("alarm on before the view")
+        << QStringList{"D1001 0 1"} << false << "M1" << QStringList{"M1/D1001C01"} << QStringList{} << true;
+    QTest::newRow("alarm on then off before the view")
+        << QStringList{"D1001 0 1", "D1001 0 0"} << false << "" << QStringList{} << QStringList{} << false;
+    // The first alarm's map comes into sight; the second's camera is on a map not shown, and
+    // is handled as an alarm there would be while the map in sight shows one.
+    QTest::newRow("alarm for a camera not on the shown map")
+        << QStringList{"D1001 0 1", "DV000000000001 0 1"} << false << "M1" << QStringList{"M1/D1001C01"}
+        << QStringList{} << true;
+    QTest::newRow("alarm for a camera on no map")
+        << QStringList{"D1003 3 1"} << false << "" << QStringList{} << QStringList{} << true;
+    QTest::newRow("alarm on before the view, preview on")
+        << QStringList{"D1001 0 1"} << true << "M1" << QStringList{"M1/D1001C01"} << QStringList{"D1001C01"} << true;
+}
+
+// Alarms that come while the dialog waits for its document (it asked for it on opening) blink
+// their markers once the document is in, as alarms after it do; one that ended meanwhile does
+// not blink.
+void TestEMapDialog::alarmsBeforeTheView()
+{
+    QFETCH(QStringList, alarms);
+    QFETCH(bool, preview);
+    QFETCH(QString, map);
+    QFETCH(QStringList, blinking);
+    QFETCH(QStringList, popups);
+    QFETCH(bool, visible);
+    for (const QString &a : alarms)
+        armMotion(a.section(QLatin1Char(' '), 0, 0), a.section(QLatin1Char(' '), 1, 1).toInt());
+    // The server's reply to the dialog's request is held back until the alarms are in.
+    CorsettControl::scriptResult(QStringLiteral("P_Client_UpdateEmapInfo"), 0);
+    CEMapDlg dlg;
+    dlg.showWndCheck()->setChecked(preview);
+    if (preview)
+        dlg.show();
+    QSignalSpy reached(m_alarms, &CAlarmManager::emapAlarm);
+    for (const QString &a : alarms) {
+        const QStringList p = a.split(QLatin1Char(' '));
+        CorsettControl::pushAlarm(3, p[0], p[1].toInt(), p[2].toInt(), 0);
+    }
+    QTRY_COMPARE(reached.count(), alarms.size());
+    QVERIFY(!dlg.mapView());
+    QCOMPARE(dlg.isVisible(), preview);
+
+    CorsettControl::pushMessage(P_CLIENT_MSG_CAPTURE_OR_EMAP, 1, QByteArray(), 0, QByteArray());
+    QTRY_COMPARE(dlg.treeModel()->rowCount(), 3);
+    CEMapView *view = dlg.mapView();
+    QVERIFY(view);
+    QCOMPARE(shownMap(view), map);
+    QCOMPARE(blinkingMarkers(view), blinking);
+    // Each map counts the markers that blink on it.
+    for (CMapScene *scene : view->scenes()) {
+        const int blinks = int(std::count_if(blinking.cbegin(), blinking.cend(), [scene](const QString &b) {
+            return b.startsWith(scene->mapId() + QLatin1Char('/'));
+        }));
+        QCOMPARE(scene->m_alarmCount, blinks);
+    }
+    QCOMPARE(popupChannels(dlg), popups);
+    QCOMPARE(dlg.isVisible(), visible);
+    if (!map.isEmpty()) {
+        // Centred on the alarm's marker, also once the map's picture has come.
+        QTRY_VERIFY(!view->currentScene()->picture().isNull());
+        const QString id = blinking.first().section(QLatin1Char('/'), 1);
+        QCOMPARE(view->center(), marker(view, map, id)->pos().toPoint());
+    }
+
+    // The ends that come later stop the blinking, and no map counts an alarm.
+    reached.clear();
+    for (const QString &a : alarms) {
+        const QStringList p = a.split(QLatin1Char(' '));
+        CorsettControl::pushAlarm(3, p[0], p[1].toInt(), 0, 0);
+    }
+    QTRY_COMPARE(reached.count(), alarms.size());
+    QCOMPARE(blinkingMarkers(view), QStringList());
+    for (CMapScene *scene : view->scenes())
+        QCOMPARE(scene->m_alarmCount, 0);
 }
 
 void TestEMapDialog::popupChoice_data()
