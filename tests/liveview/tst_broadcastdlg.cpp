@@ -1396,6 +1396,52 @@ private slots:
         map.stopButton()->click();
     }
 
+    // Two dialogs of one program, each holding a converted file (converting, then one
+    // broadcasting), as a clean-up of ended programs runs: each file stays with its lock while
+    // its dialog holds it, and both go when the dialog lets it go (cancelled, or gone with the
+    // program mid-broadcast), leaving the folder as it was.
+    void soundFilesOfTwoDialogs()
+    {
+        platform::RecordingLauncher launcher;
+        platform::setLauncher(&launcher);
+        const auto back = qScopeGuard([] { platform::setLauncher(nullptr); });
+        CBroadcastDlg::setConverterProgram("sh");
+        QTemporaryDir dir;
+        const QString folder = m_runtimeDir.filePath("broadcast");
+        const QStringList before = QDir(folder).entryList(QDir::Files);
+        CBroadcastDlg live;
+        std::unique_ptr<CBroadcastDlg> map(new CBroadcastDlg);
+        item("D1004")->setCheckState(Qt::Checked);
+        const auto convert = [&launcher, &dir](CBroadcastDlg &dlg, const QString &name) {
+            dlg.fileField()->setText(dir.filePath(name));
+            dlg.startButton()->click();
+            const QStringList args = launcher.requests().last().arguments;
+            QFile f(args.at(args.size() - 2));
+            return f.open(QIODevice::WriteOnly) && f.write(QByteArray(800, 'S')) == 800 ? f.fileName() : QString();
+        };
+        const auto held = [](const QString &pcm) { return QFileInfo::exists(pcm) && QFileInfo::exists(pcm + ".lock"); };
+        const auto gone = [](const QString &pcm) { return !QFileInfo::exists(pcm) && !QFileInfo::exists(pcm + ".lock"); };
+        const QString mapOut = convert(*map, "chime.mp3");
+        const QString liveOut = convert(live, "announcement.mp3");
+        QVERIFY(!mapOut.isEmpty() && !liveOut.isEmpty() && mapOut != liveOut);
+        QVERIFY(map->isConverting() && live.isConverting());
+        CBroadcastDlg::removeEndedProgramsSoundFiles();
+        QVERIFY(held(mapOut) && held(liveOut));
+
+        live.stopButton()->click(); // its conversion is cancelled
+        QVERIFY(gone(liveOut));
+        launcher.finishRunning(0);
+        QVERIFY(map->isBroadcasting());
+        CBroadcastDlg::removeEndedProgramsSoundFiles();
+        QVERIFY(held(mapOut));
+
+        map.reset(); // gone with the program while it broadcasts
+        QVERIFY(!CBroadcastDlg::isRunning());
+        QVERIFY(gone(mapOut));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), before);
+        QVERIFY(messages().isEmpty());
+    }
+
     void failedConversionsAreReported_data()
     {
         QTest::addColumn<QString>("name");
