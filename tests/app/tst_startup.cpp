@@ -532,7 +532,9 @@ private slots:
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const auto make = [&folder](const QString &name) {
             QFile f(folder + "/" + name);
-            return f.open(QIODevice::WriteOnly) && f.write("sound") == 5;
+            // Left an hour ago.
+            return f.open(QIODevice::WriteOnly) && f.write("sound") == 5 && f.flush()
+                   && f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
         };
         // Another program that still runs holds the lock named after its number; an ended one's
         // lock is free.
@@ -540,8 +542,11 @@ private slots:
         const auto back = qScopeGuard([] { platform::FileLock::setLockDirectory(QString()); });
         platform::FileLock running(folder + "/sound-77001");
         QVERIFY(running.tryLock(platform::FileLock::Write));
+        // And of this kind: a file whose lock is gone, a lock whose owner ended before its file
+        // was written.
         for (const char *name : {"sound-77001-1.pcm", "sound-77002-1.pcm", "sound-77002-4.pcm", "sound.pcm",
-                                 "sound-77003-2.pcm.part"})
+                                 "sound-77003-2.pcm.part", "sound-00000000000000aa.pcm",
+                                 "sound-00000000000000bb.pcm.lock"})
             QVERIFY(make(name));
 
         writeLogin(true, "admin123");
@@ -559,6 +564,9 @@ private slots:
         QStringList left = QDir(folder).entryList({"sound*"}, QDir::Files);
         left.sort();
         QCOMPARE(left, QStringList({"sound-77001-1.pcm", "sound-77003-2.pcm.part", "sound.pcm"}));
+        // The ended program's lock file went with its files; the running one's stays.
+        QVERIFY(!QFileInfo::exists(platform::FileLock::lockFilePath(folder + "/sound-77002")));
+        QVERIFY(QFileInfo::exists(platform::FileLock::lockFilePath(folder + "/sound-77001")));
     }
 
     // Program A broadcasts a converted file while program B starts, as one table of what A is
