@@ -9,7 +9,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QScreen>
@@ -23,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
+#include <map>
+#include <memory>
 
 #include "cclient.h"
 #include "cdevicemanager.h"
@@ -54,17 +58,25 @@ QString g_converter = QStringLiteral("ffmpeg");
 // The converter's command line, terminator included, fits this many UTF-16 units.
 constexpr int kMaxCommandUnits = 2048;
 
-// The converted sound files of this program that a dialog still holds; what is left at the
-// program's end goes then. The lock named after this program's number tells the start of
-// another program that their owner still runs.
+// A converted sound file is claimed before the converter writes it: a lock file beside it
+// (its name and ".lock"), held open until the file is let go and then removed. The system frees
+// the lock when its holder ends however it ends, so another program's start removes a file only
+// once it can take its lock, not by a process number that another program may have now.
+QString claimLockName(const QString &pcm)
+{
+    return pcm + QStringLiteral(".lock");
+}
+
+// The files this program holds; what is left at its end goes then, with their lock files.
 struct SoundFiles
 {
-    QSet<QString> files;
-    std::unique_ptr<platform::FileLock> owner;
+    std::map<QString, std::unique_ptr<QLockFile>> held;
     ~SoundFiles()
     {
-        for (const QString &file : qAsConst(files))
-            QFile::remove(file);
+        for (auto &file : held) {
+            QFile::remove(file.first);
+            file.second->unlock();
+        }
     }
 };
 
@@ -74,7 +86,36 @@ SoundFiles &soundFiles()
     return files;
 }
 
-QString ownerKey(const QString &folder, qint64 pid)
+// A new name in folder whose lock this program now holds; empty when none could be taken.
+QString claimSoundFile(const QString &folder)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString pcm = folder + QStringLiteral("/sound-%1.pcm")
+                                         .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        auto lock = std::make_unique<QLockFile>(claimLockName(pcm));
+        if (!lock->tryLock(0))
+            continue;
+        QFile::remove(pcm); // one whose owner ended
+        soundFiles().held[pcm] = std::move(lock);
+        return pcm;
+    }
+    return QString();
+}
+
+// The file goes first, then its lock: a file is never without its lock while it is in use.
+void letGoSoundFile(const QString &pcm)
+{
+    SoundFiles &files = soundFiles();
+    const auto it = files.held.find(pcm);
+    if (it == files.held.end())
+        return;
+    QFile::remove(pcm);
+    it->second->unlock();
+    files.held.erase(it);
+}
+
+// The lock of a program before this kind of claim, named after its number.
+QString legacyOwnerKey(const QString &folder, qint64 pid)
 {
     return folder + QStringLiteral("/sound-%1").arg(pid);
 }
@@ -255,23 +296,45 @@ void CBroadcastDlg::removeEndedProgramsSoundFiles()
     const QString folder = broadcastFolder();
     if (folder.isEmpty() || !platform::isPrivateFolder(folder, false))
         return;
-    static const QRegularExpression name(QStringLiteral("^sound-([0-9]+)-[0-9]+\\.pcm$"));
-    QHash<qint64, QStringList> byProgram;
-    for (const QString &file : QDir(folder).entryList({QStringLiteral("sound-*.pcm")}, QDir::Files)) {
-        const QRegularExpressionMatch m = name.match(file);
+    const QDir dir(folder);
+    // A file and its lock, or either alone (an owner that ended between the two): each goes
+    // once its lock is taken here. A lock its owner holds, in this program or another, is not
+    // taken whatever number its file names.
+    static const QRegularExpression claimed(QStringLiteral("^(sound-[0-9a-f]{16}\\.pcm)(\\.lock)?$"));
+    QSet<QString> sounds;
+    for (const QString &file : dir.entryList({QStringLiteral("sound-*")}, QDir::Files)) {
+        const QRegularExpressionMatch m = claimed.match(file);
         if (m.hasMatch())
-            byProgram[m.captured(1).toLongLong()] << folder + QLatin1Char('/') + file;
+            sounds.insert(dir.filePath(m.captured(1)));
+    }
+    for (const QString &pcm : qAsConst(sounds)) {
+        if (soundFiles().held.count(pcm))
+            continue;
+        QLockFile owner(claimLockName(pcm));
+        if (!owner.tryLock(0))
+            continue;
+        QFile::remove(pcm);
+        owner.unlock(); // and its lock file
+    }
+
+    // Files named after the number of a program of the earlier kind, whose lock lives in the
+    // folder of lock files: they go when it is free, and so does that lock file.
+    static const QRegularExpression legacy(QStringLiteral("^sound-([0-9]+)-[0-9]+\\.pcm$"));
+    QHash<qint64, QStringList> byProgram;
+    for (const QString &file : dir.entryList({QStringLiteral("sound-*.pcm")}, QDir::Files)) {
+        const QRegularExpressionMatch m = legacy.match(file);
+        if (m.hasMatch())
+            byProgram[m.captured(1).toLongLong()] << dir.filePath(file);
     }
     for (auto it = byProgram.cbegin(); it != byProgram.cend(); ++it) {
-        if (it.key() == QCoreApplication::applicationPid())
-            continue;
-        // A program that still runs holds its lock; without a folder for locks nobody can tell.
-        const QString key = ownerKey(folder, it.key());
+        const QString key = legacyOwnerKey(folder, it.key());
+        const QString lockFile = platform::FileLock::lockFilePath(key);
         platform::FileLock owner(key);
-        if (platform::FileLock::lockFilePath(key).isEmpty() || !owner.tryLock(platform::FileLock::Write))
+        if (lockFile.isEmpty() || !owner.tryLock(platform::FileLock::Write))
             continue;
         for (const QString &file : it.value())
             QFile::remove(file);
+        QFile::remove(lockFile);
     }
 }
 
@@ -382,22 +445,19 @@ CBroadcastDlg::SoundFile CBroadcastDlg::soundFileFor(const QString &path)
         return sound;
     // A file of this conversion's own: the other box's dialog converts beside it, and a
     // broadcast may still read the one before.
-    SoundFiles &files = soundFiles();
-    if (!files.owner) {
-        files.owner.reset(new platform::FileLock(ownerKey(folder, QCoreApplication::applicationPid())));
-        files.owner->tryLock(platform::FileLock::Write);
-    }
-    static int serial = 0;
-    const QString out = folder + QStringLiteral("/sound-%1-%2.pcm").arg(QCoreApplication::applicationPid()).arg(++serial);
-    QFile::remove(out);
+    const QString out = claimSoundFile(folder);
+    if (out.isEmpty())
+        return sound;
 
     const QStringList args{QStringLiteral("-nostdin"), QStringLiteral("-i"), info.absoluteFilePath(),
                            QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-ar"),
                            QStringLiteral("8000"), QStringLiteral("-ac"), QStringLiteral("1"),
                            QStringLiteral("-acodec"), QStringLiteral("pcm_s16le"), out,
                            QStringLiteral("-y")};
-    if ((program + QLatin1Char(' ') + args.join(QLatin1Char(' '))).size() + 1 > kMaxCommandUnits)
+    if ((program + QLatin1Char(' ') + args.join(QLatin1Char(' '))).size() + 1 > kMaxCommandUnits) {
+        letGoSoundFile(out);
         return sound;
+    }
     sound.error = nullptr;
     sound.pcm = out;
     sound.program = program;
@@ -438,7 +498,6 @@ void CBroadcastDlg::onStartBroadcast(bool)
     // This dialog's file before is no longer broadcast (Start is only offered while idle).
     forgetSoundFile();
     m_soundFile = sound.pcm;
-    soundFiles().files.insert(m_soundFile);
     const QString pcm = sound.pcm;
     m_conversion = platform::launcher()->start(sound.program, sound.arguments,
                                                [this, pcm](int code) { conversionEnded(code, pcm); });
@@ -473,10 +532,8 @@ void CBroadcastDlg::conversionEnded(int code, const QString &pcm)
 
 void CBroadcastDlg::forgetSoundFile()
 {
-    if (!m_soundFile.isEmpty()) {
-        QFile::remove(m_soundFile);
-        soundFiles().files.remove(m_soundFile);
-    }
+    if (!m_soundFile.isEmpty())
+        letGoSoundFile(m_soundFile);
     m_soundFile.clear();
 }
 

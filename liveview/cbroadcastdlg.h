@@ -61,8 +61,9 @@ public:
         const char *error = nullptr; // the text key of why it cannot be broadcast
     };
     static SoundFile soundFileFor(const QString &path);
-    // At the program's start: the converted files of earlier programs that have ended (a quit
-    // in the middle of a broadcast, a crash); another program's that still runs stay.
+    // At the program's start: the converted files of programs that have ended (a quit in the
+    // middle of a broadcast, a crash) and their lock files. A file goes only once its lock,
+    // which its owner holds as long as it uses the file, can be taken.
     static void removeEndedProgramsSoundFiles();
     // While an MP3 file is converted: the start follows the conversion's end, Stop cancels it.
     bool isConverting() const { return m_conversion != nullptr; }

@@ -161,7 +161,9 @@ static int runStartupChild(int argc, char **argv)
     });
     const bool configJob = qEnvironmentVariableIsSet("CLIENT_TEST_CONFIG_JOB");
     const bool broadcast = qEnvironmentVariableIsSet("CLIENT_TEST_BROADCAST");
-    g_mainWindowShown = [exitWith, realRestart, configJob, watchNotice, broadcast](CMainWindow *w) {
+    // The program runs on until this file is there (another program starts meanwhile).
+    const QString holdUntil = qEnvironmentVariable("CLIENT_TEST_HOLD");
+    g_mainWindowShown = [exitWith, realRestart, configJob, watchNotice, broadcast, holdUntil](CMainWindow *w) {
         std::printf("MAINWINDOW:%d\n", w->isVisible() ? 1 : 0);
         if (watchNotice)
             waitForNotice();
@@ -173,10 +175,18 @@ static int runStartupChild(int argc, char **argv)
             (new SlowApplyPage(w))->apply();
         if (broadcast)
             broadcastConvertedFile(w, launcher);
-        if (realRestart) // the server says the user was modified: the run ends with 773
+        if (realRestart) { // the server says the user was modified: the run ends with 773
             CorsettControl::pushMessage(qEnvironmentVariableIntValue("CLIENT_TEST_PUSH"), 0, {}, 0, {});
-        else
+        } else if (!holdUntil.isEmpty()) {
+            auto *poll = new QTimer(qApp);
+            QObject::connect(poll, &QTimer::timeout, [exitWith, holdUntil] {
+                if (QFileInfo::exists(holdUntil))
+                    QCoreApplication::exit(exitWith);
+            });
+            poll->start(50);
+        } else {
             QTimer::singleShot(0, [exitWith] { QCoreApplication::exit(exitWith); });
+        }
     };
     const int rc = runClient(argc, argv);
     for (const auto &r : launcher.requests())
@@ -223,6 +233,15 @@ class TestStartup : public QObject
                    bool startFails = false, bool configJob = false, bool watchNotice = false)
     {
         QProcess p;
+        start(p, exitCode, pushMessage, arguments, startFails, configJob, watchNotice);
+        if (!p.waitForFinished(kStartLimitMs))
+            p.kill();
+        return p.readAllStandardOutput();
+    }
+
+    void start(QProcess &p, int exitCode = 0, int pushMessage = 0, const QStringList &arguments = QStringList(),
+               bool startFails = false, bool configJob = false, bool watchNotice = false)
+    {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         if (watchNotice)
             e.insert("CLIENT_TEST_NOTICE", "1");
@@ -241,9 +260,32 @@ class TestStartup : public QObject
         p.setProcessEnvironment(e);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(m_exe, arguments);
-        if (!p.waitForFinished(kStartLimitMs))
-            p.kill();
-        return p.readAllStandardOutput();
+    }
+
+    // What a running child has printed until a line that starts with prefix: that line.
+    static QByteArray waitForLine(QProcess &p, QByteArray &out, const QByteArray &prefix)
+    {
+        QDeadlineTimer deadline(kStartLimitMs);
+        for (;;) {
+            const int at = out.indexOf(prefix);
+            if (at >= 0 && out.indexOf('\n', at) > at)
+                return out.mid(at, out.indexOf('\n', at) - at);
+            if (deadline.hasExpired() || p.state() == QProcess::NotRunning)
+                return QByteArray();
+            p.waitForReadyRead(200);
+            out += p.readAllStandardOutput();
+        }
+    }
+
+    // Every file under the folder, by its path below it.
+    static QStringList filesUnder(const QString &folder)
+    {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(folder).relativeFilePath(it.next());
+        files.sort();
+        return files;
     }
 
 private slots:
@@ -490,7 +532,9 @@ private slots:
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const auto make = [&folder](const QString &name) {
             QFile f(folder + "/" + name);
-            return f.open(QIODevice::WriteOnly) && f.write("sound") == 5;
+            // Left an hour ago.
+            return f.open(QIODevice::WriteOnly) && f.write("sound") == 5 && f.flush()
+                   && f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
         };
         // Another program that still runs holds the lock named after its number; an ended one's
         // lock is free.
@@ -498,8 +542,11 @@ private slots:
         const auto back = qScopeGuard([] { platform::FileLock::setLockDirectory(QString()); });
         platform::FileLock running(folder + "/sound-77001");
         QVERIFY(running.tryLock(platform::FileLock::Write));
+        // And of this kind: a file whose lock is gone, a lock whose owner ended before its file
+        // was written.
         for (const char *name : {"sound-77001-1.pcm", "sound-77002-1.pcm", "sound-77002-4.pcm", "sound.pcm",
-                                 "sound-77003-2.pcm.part"})
+                                 "sound-77003-2.pcm.part", "sound-00000000000000aa.pcm",
+                                 "sound-00000000000000bb.pcm.lock"})
             QVERIFY(make(name));
 
         writeLogin(true, "admin123");
@@ -517,6 +564,111 @@ private slots:
         QStringList left = QDir(folder).entryList({"sound*"}, QDir::Files);
         left.sort();
         QCOMPARE(left, QStringList({"sound-77001-1.pcm", "sound-77003-2.pcm.part", "sound.pcm"}));
+        // The ended program's lock file went with its files; the running one's stays.
+        QVERIFY(!QFileInfo::exists(platform::FileLock::lockFilePath(folder + "/sound-77002")));
+        QVERIFY(QFileInfo::exists(platform::FileLock::lockFilePath(folder + "/sound-77001")));
+    }
+
+    // Program A broadcasts a converted file while program B starts, as one table of what A is
+    // then: B's start removes A's file and its lock only once A has ended, whatever number A's
+    // lock file names; and once both have ended the user's private folder holds no more than a
+    // run without a broadcast leaves there (before, every broadcasting run left a lock file).
+    void broadcastSoundFilesOfTwoPrograms_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("A broadcasting") << "running" << true;
+        QTest::newRow("A broadcasting, a lock of its number held elsewhere as it converted")
+            << "number held" << true;
+        QTest::newRow("A broadcasting, its lock names a number that does not run") << "names dead" << true;
+        QTest::newRow("A crashed") << "crashed" << false;
+        QTest::newRow("A crashed, its number now another program's") << "number reused" << false;
+    }
+    void broadcastSoundFilesOfTwoPrograms()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, kept);
+        QTemporaryDir runtime; // the user's private folder of both programs, 0700
+        QVERIFY(runtime.isValid());
+        const QString folder = runtime.filePath("broadcast");
+        writeLogin(true, "admin123");
+        m_extraEnv.insert("XDG_RUNTIME_DIR", runtime.path());
+        QVERIFY2(run().contains("RETURN:0"), "a run without a broadcast");
+        const QStringList plainRun = filesUnder(runtime.path());
+
+        QProcess a;
+        const QString release = runtime.filePath("release-a");
+        m_extraEnv.insert("XDG_RUNTIME_DIR", runtime.path());
+        m_extraEnv.insert("CLIENT_TEST_BROADCAST", "1");
+        m_extraEnv.insert("CLIENT_TEST_HOLD", release);
+        start(a);
+        const auto endA = qScopeGuard([&a, &release] {
+            QFile(release).open(QIODevice::WriteOnly);
+            if (!a.waitForFinished(kStartLimitMs))
+                a.kill();
+        });
+        QVERIFY(a.waitForStarted());
+        // A program in another namespace of numbers with A's number: the lock an earlier
+        // program named after its number, held as A converts.
+        platform::FileLock::setLockDirectory(runtime.path());
+        const auto back = qScopeGuard([] { platform::FileLock::setLockDirectory(QString()); });
+        platform::FileLock sameNumber(folder + "/sound-" + QString::number(a.processId()));
+        if (state == "number held")
+            QVERIFY(sameNumber.tryLock(platform::FileLock::Write));
+        QByteArray outA;
+        const QList<QByteArray> line = waitForLine(a, outA, "BROADCAST:").split(':');
+        QVERIFY2(line.value(1) == "1", outA.constData()); // A broadcasts
+        sameNumber.unlock();
+        const QString converted = QString::fromLocal8Bit(line.value(2));
+        QCOMPARE(QFileInfo(converted).absolutePath(), folder);
+        QVERIFY(QFileInfo::exists(converted));
+        if (state == "number held")
+            QFile::remove(platform::FileLock::lockFilePath(folder + "/sound-" + QString::number(a.processId())));
+        // What A's lock file says of its owner (number, program, machine), made to say another.
+        const auto rewriteOwner = [&folder](qint64 pid, const QString &program) {
+            const QStringList locks = QDir(folder).entryList({"*.lock"}, QDir::Files);
+            QFile f(locks.size() == 1 ? folder + "/" + locks.first() : QString());
+            if (!f.open(QIODevice::ReadWrite))
+                return false;
+            QList<QByteArray> lines = f.readAll().split('\n');
+            lines[0] = QByteArray::number(pid);
+            if (!program.isEmpty() && lines.size() > 1)
+                lines[1] = program.toUtf8();
+            return f.resize(0) && f.seek(0) && f.write(lines.join('\n')) > 0;
+        };
+        if (state == "names dead") {
+            QVERIFY(rewriteOwner(0x7ffffff0, QString()));
+        } else if (state == "crashed" || state == "number reused") {
+            a.kill();
+            QVERIFY(a.waitForFinished(kStartLimitMs));
+            // This test program runs under A's number now, and A crashed a while ago.
+            if (state == "number reused") {
+                QVERIFY(rewriteOwner(QCoreApplication::applicationPid(), QCoreApplication::applicationFilePath()));
+                for (const QString &name : QDir(folder).entryList({"*.lock"}, QDir::Files)) {
+                    QFile lock(folder + "/" + name);
+                    QVERIFY(lock.open(QIODevice::ReadWrite));
+                    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                             QFileDevice::FileModificationTime));
+                }
+            }
+        }
+        const QStringList filesOfA = QDir(folder).entryList({"sound*"}, QDir::Files);
+
+        m_extraEnv.insert("XDG_RUNTIME_DIR", runtime.path());
+        const QByteArray outB = run();
+        QVERIFY2(outB.contains("RETURN:0"), outB.constData());
+        QCOMPARE(QFileInfo::exists(converted), kept);
+        // A's file and its lock stay or go together.
+        QCOMPARE(QDir(folder).entryList({"sound*"}, QDir::Files), kept ? filesOfA : QStringList());
+
+        if (kept) {
+            QVERIFY(QFile(release).open(QIODevice::WriteOnly));
+            QVERIFY(a.waitForFinished(kStartLimitMs));
+            outA += a.readAllStandardOutput();
+            QVERIFY2(outA.contains("RETURN:0"), outA.constData());
+        }
+        QFile::remove(release);
+        QCOMPARE(filesUnder(runtime.path()), plainRun);
     }
 
     void otherExitCodesDoNotRestart()

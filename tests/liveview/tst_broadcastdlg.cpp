@@ -100,6 +100,33 @@ QStringList visibleTexts(QWidget *dlg)
     return out;
 }
 
+// A device away while it stands: it goes offline, and shown() once the SDK shows its channel
+// so; it comes back at back() or when this goes.
+class DeviceAway
+{
+public:
+    DeviceAway(const char *device, const char *channel) : m_device(device)
+    {
+        CorsettControl::setDeviceOnline(m_device, false);
+        m_shown = QTest::qWaitFor([channel] { return P_Client_GetChannelStatus(channel) <= 0; });
+    }
+    ~DeviceAway() { back(); }
+    DeviceAway(const DeviceAway &) = delete;
+    DeviceAway &operator=(const DeviceAway &) = delete;
+    bool shown() const { return m_shown; }
+    void back()
+    {
+        if (m_away)
+            CorsettControl::setDeviceOnline(m_device, true);
+        m_away = false;
+    }
+
+private:
+    const char *m_device;
+    bool m_away = true;
+    bool m_shown = false;
+};
+
 mode_t modeOf(const QString &path)
 {
     struct stat st;
@@ -315,18 +342,17 @@ private slots:
         QFETCH(bool, backBeforeStart);
         CBroadcastDlg dlg;
         dlg.typeBox()->setCurrentIndex(1);
-        auto online = qScopeGuard([this, &dlg] {
-            CorsettControl::setDeviceOnline("D1001", true);
+        auto stop = qScopeGuard([this, &dlg] {
             dlg.stopButton()->click();
             untickAll();
         });
-        CorsettControl::setDeviceOnline("D1001", false);
-        QTRY_VERIFY(P_Client_GetChannelStatus("D1001C02") == 0);
+        DeviceAway away("D1001", "D1001C02"); // back before the stop
+        QVERIFY(away.shown());
         item("D1001C02")->setCheckState(Qt::Checked);
         item("D1004")->setCheckState(Qt::Checked);
         QCOMPARE(dlg.targetIds(), (QStringList{"D1001C02", "D1004"}));
         if (backBeforeStart) {
-            CorsettControl::setDeviceOnline("D1001", true);
+            away.back();
             QTRY_VERIFY(P_Client_GetChannelStatus("D1001C02") > 0);
         }
         CorsettControl::clearCalls();
@@ -343,7 +369,7 @@ private slots:
                              + CDeviceManager::getChannelFullName("D1001C02");
         QCOMPARE(messages(), QStringList{told});
         CorsettControl::clearCalls();
-        CorsettControl::setDeviceOnline("D1001", true);
+        away.back();
         QTRY_COMPARE(argsOf("P_Client_AddDevToTalkBroadcast"), QStringList{"D1001,1"});
         QCOMPARE(item("D1001C02")->checkState(), Qt::Checked);
         // Unticked, it leaves the broadcast.
@@ -360,13 +386,11 @@ private slots:
         dlg.typeBox()->setCurrentIndex(1);
         item("D1001C02")->setCheckState(Qt::Checked);
         QCOMPARE(dlg.targetIds(), (QStringList{"D1004", "D1001C02"}));
-        CorsettControl::setDeviceOnline("D1001", false);
-        auto online = qScopeGuard([] { CorsettControl::setDeviceOnline("D1001", true); });
-        QTRY_VERIFY(P_Client_GetChannelStatus("D1001C02") <= 0);
+        DeviceAway away("D1001", "D1001C02");
+        QVERIFY(away.shown());
         item("D1001C02")->setCheckState(Qt::Unchecked);
         QCOMPARE(dlg.targetIds(), QStringList{"D1004"});
-        online.dismiss();
-        CorsettControl::setDeviceOnline("D1001", true);
+        away.back();
         QTRY_VERIFY(P_Client_GetChannelStatus("D1001C02") > 0);
         CorsettControl::clearCalls();
         dlg.startButton()->click();
@@ -1098,15 +1122,13 @@ private slots:
         QFETCH(QString, move);
         CBroadcastDlg dlg;
         CBroadcastDlg other;
-        const auto back = qScopeGuard([&dlg] {
-            CorsettControl::setDeviceOnline("D1001", true);
-            dlg.stopButton()->click();
-        });
+        const auto stop = qScopeGuard([&dlg] { dlg.stopButton()->click(); });
+        std::unique_ptr<DeviceAway> away; // back before the stop
         dlg.typeBox()->setCurrentIndex(1);
         item("D1004")->setCheckState(Qt::Checked);
         if (move == "device back") {
-            CorsettControl::setDeviceOnline("D1001", false);
-            QTRY_VERIFY(P_Client_GetChannelStatus("D1001C03") == 0);
+            away.reset(new DeviceAway("D1001", "D1001C03"));
+            QVERIFY(away->shown());
             item("D1001C03")->setCheckState(Qt::Checked);
         }
         dlg.startButton()->click();
@@ -1128,7 +1150,7 @@ private slots:
         if (move == "tick")
             item("D1001C03")->setCheckState(Qt::Checked);
         else
-            CorsettControl::setDeviceOnline("D1001", true);
+            away->back();
         QTRY_COMPARE(argsOf("P_Client_AddDevToTalkBroadcast"), QStringList{"D1001,2"});
         item("D1001C03")->setCheckState(Qt::Unchecked);
         QCOMPARE(argsOf("P_Client_RemoveDevFromTalkBroadcast"), QStringList{"D1001,2"});
@@ -1394,6 +1416,52 @@ private slots:
         QVERIFY(map.isBroadcasting());
         QVERIFY(messages().isEmpty());
         map.stopButton()->click();
+    }
+
+    // Two dialogs of one program, each holding a converted file (converting, then one
+    // broadcasting), as a clean-up of ended programs runs: each file stays with its lock while
+    // its dialog holds it, and both go when the dialog lets it go (cancelled, or gone with the
+    // program mid-broadcast), leaving the folder as it was.
+    void soundFilesOfTwoDialogs()
+    {
+        platform::RecordingLauncher launcher;
+        platform::setLauncher(&launcher);
+        const auto back = qScopeGuard([] { platform::setLauncher(nullptr); });
+        CBroadcastDlg::setConverterProgram("sh");
+        QTemporaryDir dir;
+        const QString folder = m_runtimeDir.filePath("broadcast");
+        const QStringList before = QDir(folder).entryList(QDir::Files);
+        CBroadcastDlg live;
+        std::unique_ptr<CBroadcastDlg> map(new CBroadcastDlg);
+        item("D1004")->setCheckState(Qt::Checked);
+        const auto convert = [&launcher, &dir](CBroadcastDlg &dlg, const QString &name) {
+            dlg.fileField()->setText(dir.filePath(name));
+            dlg.startButton()->click();
+            const QStringList args = launcher.requests().last().arguments;
+            QFile f(args.at(args.size() - 2));
+            return f.open(QIODevice::WriteOnly) && f.write(QByteArray(800, 'S')) == 800 ? f.fileName() : QString();
+        };
+        const auto held = [](const QString &pcm) { return QFileInfo::exists(pcm) && QFileInfo::exists(pcm + ".lock"); };
+        const auto gone = [](const QString &pcm) { return !QFileInfo::exists(pcm) && !QFileInfo::exists(pcm + ".lock"); };
+        const QString mapOut = convert(*map, "chime.mp3");
+        const QString liveOut = convert(live, "announcement.mp3");
+        QVERIFY(!mapOut.isEmpty() && !liveOut.isEmpty() && mapOut != liveOut);
+        QVERIFY(map->isConverting() && live.isConverting());
+        CBroadcastDlg::removeEndedProgramsSoundFiles();
+        QVERIFY(held(mapOut) && held(liveOut));
+
+        live.stopButton()->click(); // its conversion is cancelled
+        QVERIFY(gone(liveOut));
+        launcher.finishRunning(0);
+        QVERIFY(map->isBroadcasting());
+        CBroadcastDlg::removeEndedProgramsSoundFiles();
+        QVERIFY(held(mapOut));
+
+        map.reset(); // gone with the program while it broadcasts
+        QVERIFY(!CBroadcastDlg::isRunning());
+        QVERIFY(gone(mapOut));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), before);
+        QVERIFY(messages().isEmpty());
     }
 
     void failedConversionsAreReported_data()
