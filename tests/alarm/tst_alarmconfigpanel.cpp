@@ -38,6 +38,7 @@
 #include "helper_alarmfixture.h"
 #include "modelrows.h"
 #include "textroom.h"
+#include "xmlalarmdocuments.h"
 #include "xmlalarmlink.h"
 
 namespace {
@@ -1834,6 +1835,133 @@ private slots:
         QCOMPARE(link.table()->item(0, 0)->text(), QString("D1001C02"));
         AlarmLinkItem *item = editedLink("D1003C02", 3);
         QVERIFY(item && !item->HasPolicy("D1001C01") && item->HasPolicy("D1001C02") && item->HasPolicy("D1001C03"));
+    }
+
+    // Arm all and disarm all go one device per turn of the event loop, and the page takes the
+    // operator's input between the turns. A choice set on the rows meanwhile is newer than arm
+    // all's: its device's turn keeps it in the document that goes up and writes the device's
+    // blocks after it. Each turn sets the rows on show to what it armed, of its type only, and
+    // the linkage editor the operator opened stays open.
+    void choiceMadeWhileArmingAllIsKept_data()
+    {
+        QTest::addColumn<int>("type");       // armed
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("period");     // the day/night choice of arm all
+        QTest::addColumn<QString>("device"); // on show, its row edited
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("unitType");   // the choice the operator sets
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("after");  // the edit follows this device's turn
+        QTest::addColumn<int>("chosen");     // 0 none, 1 day, 2 night
+        QTest::addColumn<int>("block");      // the edited channel's block of the armed type, so
+        QTest::addColumn<int>("otherRow");   // a row left alone, and what arm all gives it
+        QTest::addColumn<int>("armed");
+        QTest::newRow("arm all, night set before the device's turn")
+            << 3 << "Defend" << 0 << "D1002" << 2 << 3 << int(Qt::Key_End) << "D1001" << 2 << 2 << 3 << 1;
+        QTest::newRow("arm all, none set before the device's turn")
+            << 3 << "Defend" << 0 << "D1002" << 0 << 3 << int(Qt::Key_Home) << "D1001" << 0 << 0 << 3 << 1;
+        QTest::newRow("disarm all, day set before the device's turn")
+            << 3 << "Undefended" << 0 << "D1002" << 2 << 3 << int(Qt::Key_Down) << "D1001" << 1 << 1 << 0 << 0;
+        QTest::newRow("external alarm at night, day set on an input before the device's turn")
+            << 2 << "Defend" << 1 << "D1001" << 9 << 2 << int(Qt::Key_Down) << "D0001" << 1 << 1 << 8 << 2;
+        QTest::newRow("arm all, night set after the device's turn")
+            << 3 << "Defend" << 0 << "D1002" << 2 << 3 << int(Qt::Key_End) << "D1002" << 2 << 1 << 3 << 1;
+        QTest::newRow("arm all, another type set before the device's turn")
+            << 3 << "Defend" << 0 << "D1002" << 2 << 1 << int(Qt::Key_End) << "D1001" << 2 << 1 << 3 << 1;
+    }
+    void choiceMadeWhileArmingAllIsKept()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, button);
+        QFETCH(int, period);
+        QFETCH(QString, device);
+        QFETCH(int, row);
+        QFETCH(int, unitType);
+        QFETCH(int, key);
+        QFETCH(QString, after);
+        QFETCH(int, chosen);
+        QFETCH(int, block);
+        QFETCH(int, otherRow);
+        QFETCH(int, armed);
+        selectType(type);
+        m_page->dayNightChooser()->setCurrentIndex(period);
+        CMyFilterTreeView *tree = m_page->tree();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        const QModelIndex deviceRow = clienttest::findRow(tree->model(), device);
+        QVERIFY(deviceRow.isValid());
+        tree->scrollTo(deviceRow);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(deviceRow).center());
+        QCOMPARE(m_page->currentDeviceId(), device);
+        CAlarmDefinedPanel *editor = m_page->form().m_definedTable;
+        QList<CAlarmChnlDefinedUint *> rows = editor->rows();
+        QVERIFY(rows.size() > qMax(row, otherRow));
+        CAlarmChnlDefinedUint *edited = rows[row];
+        CAlarmChnlDefinedUint *other = rows[otherRow];
+        const QString editedId = edited->chlId();
+        const int number = edited->number();
+        // The operator opens the row's linkage editor.
+        QTest::mouseClick(edited, Qt::LeftButton, {}, QPoint(CAlarmChnlDefinedUint::NameLeft + 4, edited->height() / 2));
+        QCOMPARE(editor->linkPanel()->sourceId(), editedId);
+        QVERIFY(editor->linkPanel()->isVisibleTo(m_page));
+
+        bool editMade = false;
+        int otherAtItsTurn = -1;
+        const QMetaObject::Connection turns = connect(m_page, &CAlarmConfigPanel::alarmAllDeviceDone, this,
+                                                      [&](const QString &id) {
+            if (id == device)
+                otherAtItsTurn = other->unit(type)->choice()->currentIndex();
+            if (id != after)
+                return;
+            // Between two turns, as the operator's key reaches the page.
+            CMyComboBox *choice = edited->unit(unitType)->choice();
+            choice->setFocus();
+            QTest::keyClick(choice, Qt::Key(key));
+            editMade = choice->currentIndex() == chosen;
+        });
+        const auto unhook = qScopeGuard([turns] { disconnect(turns); });
+        runAll(qPrintable(button));
+        QVERIFY(editMade);
+
+        // The rows: the choice as the operator set it, the other row as armed since its turn.
+        QCOMPARE(editor->rows(), rows);
+        QCOMPARE(edited->unit(unitType)->choice()->currentIndex(), chosen);
+        QCOMPARE(otherAtItsTurn, armed);
+        QCOMPARE(other->unit(type)->choice()->currentIndex(), armed);
+        QVERIFY(editor->linkPanel()->isVisibleTo(m_page));
+        QCOMPARE(editor->linkPanel()->sourceId(), editedId);
+
+        // The document that went up.
+        QCOMPARE(messages().last(), QString("Tip.Upload successfully!"));
+        XMLAlarmEnable uploaded;
+        QCOMPARE(uploaded.Parse(CorsettControl::document(4).constData()), 0);
+        DeviceAlarmEnable *record = uploaded.FindDevice(device.toLatin1().constData());
+        QVERIFY(record);
+        const auto periodOf = [record, type](int n, int t) {
+            const uint8_t i = uint8_t(n);
+            if (type == 2)
+                return ArmedPeriod(record->GetOutside(i), record->GetExTime(i)) + 1;
+            ChannelAlarmEnable *e = record->GetChannel(i);
+            return (t == 3 ? ArmedPeriod(e->GetMotion(), e->GetMotionTime())
+                           : ArmedPeriod(e->GetLost(), e->GetLostTime())) + 1;
+        };
+        QCOMPARE(periodOf(number, unitType), chosen);
+        QCOMPARE(periodOf(other->number(), type), armed);
+        if (unitType != type)
+            QCOMPARE(periodOf(number, type), armed);
+
+        // The device's blocks of the armed type follow its choice at its turn.
+        const QString day = "1,8,0,0,20,0,0";
+        const QString night = "1,20,0,0,8,0,0";
+        for (int command : type == 2 ? QList<int>{8, 10} : QList<int>{5}) {
+            const AlarmBlockLayout *layout = alarmBlockLayout(command);
+            const QByteArray written = CorsettControl::configBlock(command, device, number);
+            QCOMPARE(int(written[0]), block == 0 ? 0 : 1);
+            QCOMPARE(section0(written, layout->scheduleOffset, 0), block == 1 ? day : night);
+            const QByteArray armedBlock = CorsettControl::configBlock(command, device, other->number());
+            QCOMPARE(int(armedBlock[0]), armed == 0 ? 0 : 1);
+            QCOMPARE(section0(armedBlock, layout->scheduleOffset, 0), armed == 1 ? day : night);
+        }
+        QVERIFY(m_page->unwrittenDevices().isEmpty());
     }
 
     // Arm all runs over the devices turn by turn: a second request (disarm all, arm all of another
