@@ -1094,12 +1094,15 @@ void CAlarmConfigPanel::armDevice(const QString &deviceId)
 
 void CAlarmConfigPanel::setDepartAlarmConfig(QString sId, bool bEnableAlarm, int nAlarmDate)
 {
+    const bool outer = !m_armingChosen;
+    // Arm all keeps its type, choice and periods from its first device to its last.
+    if (outer && refusedWhileArming())
+        return;
     m_armType = currentType();
     m_armEnable = bEnableAlarm;
     m_armDate = nAlarmDate;
     // A box on the way lets the server's messages in: the documents the arming changes are not
     // read anew under it.
-    const bool outer = !m_armingChosen;
     if (outer)
         takeArmPeriods();
     m_armingChosen = true;
@@ -1191,6 +1194,9 @@ void CAlarmConfigPanel::armDeviceWithLinks(const QString &deviceId, bool showRec
 
 void CAlarmConfigPanel::setChooseOrgAlarm(bool bEnableAlarm, int nAlarmDate)
 {
+    // Its upload at the end would send arm all half done.
+    if (refusedWhileArming())
+        return;
     const QModelIndex index = m_pTree->currentIndex();
     if (!index.isValid())
         return;

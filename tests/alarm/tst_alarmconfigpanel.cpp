@@ -1965,7 +1965,8 @@ private slots:
     }
 
     // Arm all runs over the devices turn by turn: a second request (disarm all, arm all of another
-    // type, Apply) is refused and told, and changes nothing half way; arm all ends whole.
+    // type, Apply, the disarming of one device or of the highlighted department) is refused and
+    // told, and changes nothing half way; arm all ends whole.
     void secondRequestWhileArmingChangesNothing_data()
     {
         QTest::addColumn<QString>("button");
@@ -1973,6 +1974,8 @@ private slots:
         QTest::newRow("disarm all") << "Undefended" << 3;
         QTest::newRow("arm all of another type") << "Defend" << 1;
         QTest::newRow("apply") << "Apply" << 3;
+        QTest::newRow("one device disarmed") << "device" << 3;
+        QTest::newRow("the highlighted department disarmed") << "department" << 3;
     }
     void secondRequestWhileArmingChangesNothing()
     {
@@ -1987,11 +1990,19 @@ private slots:
         selectType(type);
         const bool shown = m_page->form().m_ckbEnable->isChecked();
         const int uploads = CorsettControl::calls("P_Client_SetServerDocument").size();
-        // Pressed by position, as the operator does.
-        QWidget *pressed = button == "Apply" ? static_cast<QWidget *>(m_page->form().m_btnApply)
-                                             : m_page->findChild<QPushButton *>(button);
-        QVERIFY(pressed->isVisible());
-        QTest::mouseClick(pressed, Qt::LeftButton, {}, pressed->rect().center());
+        if (button == "device") {
+            m_page->setDepartAlarmConfig("D3003", false, -1);
+        } else if (button == "department") {
+            // North Fleet, with D1001 to D1004.
+            m_page->tree()->setCurrentIndex(clienttest::findRow(m_page->tree()->model(), "2"));
+            m_page->setChooseOrgAlarm(false, -1);
+        } else {
+            // Pressed by position, as the operator does.
+            QWidget *pressed = button == "Apply" ? static_cast<QWidget *>(m_page->form().m_btnApply)
+                                                 : m_page->findChild<QPushButton *>(button);
+            QVERIFY(pressed->isVisible());
+            QTest::mouseClick(pressed, Qt::LeftButton, {}, pressed->rect().center());
+        }
         QCOMPARE(messages(), QStringList{"Tip.Arm all or disarm all is still running: wait until it ends"});
         QCOMPARE(m_page->form().m_ckbEnable->isChecked(), shown);
         QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), uploads);
@@ -2003,10 +2014,13 @@ private slots:
         QCOMPARE(int(global->notices()->Find(1)->GetView()), 0);
         QVERIFY(CorsettControl::document(3).contains("<MotionDetect sound=\"1\" view=\"1\""));
         QVERIFY(CorsettControl::document(3).contains("<VideoLost sound=\"1\" view=\"0\""));
-        DeviceAlarmEnable *record = CClient::instance()->alarmEnable()->FindDevice("D1001");
-        for (int c = 0; c < 8; ++c) {
-            QCOMPARE(int(record->GetChannel(uint8_t(c))->GetMotion()), 1);
-            QCOMPARE(int(CorsettControl::configBlock(5, "D1001", c)[0]), 1);
+        for (const char *id : {"D1001", "D3003"}) {
+            DeviceAlarmEnable *record = CClient::instance()->alarmEnable()->FindDevice(id);
+            for (int c = 0; c < CDeviceManager::getDevice(id)->channelCount(); ++c) {
+                QCOMPARE(int(record->GetChannel(uint8_t(c))->GetMotion()), 1);
+                QCOMPARE(int(record->GetChannel(uint8_t(c))->GetMotionTime()), 0);
+                QCOMPARE(int(CorsettControl::configBlock(5, id, c)[0]), 1);
+            }
         }
         QCOMPARE(messages().last(), QString("Tip.Upload successfully!"));
     }
