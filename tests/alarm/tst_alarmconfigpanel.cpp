@@ -730,6 +730,65 @@ private slots:
             QVERIFY2(CorsettControl::document(type).contains(part), part.constData());
     }
 
+    // The question about a record both workstations changed lets the server's messages in while
+    // it is up: what the other workstation stores meanwhile stays too, and the upload asks no
+    // more than once.
+    void applyKeepsAStoreMadeWhileAsked_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QByteArrayList>("stored");
+        const QByteArray mine = "<Channel num=\"1\" motion=\"1\" lost=\"1\" cover=\"0\" anylize=\"0\" motionTime=\"1\" lostTime=\"1\"";
+        const QByteArray theirs = "<Channel num=\"1\" motion=\"1\" lost=\"1\" cover=\"0\" anylize=\"0\" motionTime=\"0\" lostTime=\"0\"";
+        const QByteArray later = "<Device id=\"D2004\" harddisk=\"0\" outside=\"11\" exTime=\"30\"/>";
+        QTest::newRow("arming, keep mine") << 4 << int(QMessageBox::Yes) << QByteArrayList{mine, later};
+        QTest::newRow("arming, keep theirs") << 4 << int(QMessageBox::No) << QByteArrayList{theirs, later};
+        QTest::newRow("settings, keep mine")
+            << 3 << int(QMessageBox::Yes)
+            << QByteArrayList{"<Period begintime=\"07:15\" endtime=\"20:00\"", "<VideoStay value=\"45\"/>"};
+    }
+    void applyKeepsAStoreMadeWhileAsked()
+    {
+        QFETCH(int, type);
+        QFETCH(int, answer);
+        QFETCH(QByteArrayList, stored);
+        m_page->onTreePressed(clienttest::findRow(m_page->tree()->model(), "D1001"));
+        const QList<CAlarmChnlDefinedUint *> rows = m_page->form().m_definedTable->rows();
+        // The other workstation's first store: the record this page edits.
+        const QByteArray first = type == 3 ? QByteArray("<Period begintime=\"08:00\"") : QByteArray("motionTime=\"0\" lostTime=\"1\"");
+        const QByteArray firstTo = type == 3 ? QByteArray("<Period begintime=\"06:00\"") : QByteArray("motionTime=\"0\" lostTime=\"0\"");
+        QByteArray other = CorsettControl::document(type);
+        QVERIFY2(other.contains(first), other.constData());
+        QCOMPARE(P_Client_SetServerDocument(type, other.replace(first, firstTo).constData(), 0), 0);
+        if (type == 3)
+            m_page->form().m_teDayStart->setTime(QTime(7, 15));
+        else
+            rows[0]->unit(3)->choice()->setCurrentIndex(2);
+        // Its second, of another record, while this page asks.
+        const QByteArray second = type == 3 ? QByteArray("<VideoStay value=\"30\"/>")
+                                            : QByteArray("<Device id=\"D2004\" harddisk=\"0\" outside=\"11\" exTime=\"10\"/>");
+        const QByteArray secondTo = stored.last();
+        int asked = 0;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            if (r.icon != QMessageBox::Question)
+                return int(QMessageBox::Ok);
+            if (++asked == 1) {
+                QByteArray now = CorsettControl::document(type);
+                if (now.contains(second))
+                    P_Client_SetServerDocument(type, now.replace(second, secondTo).constData(), 0);
+            }
+            return answer;
+        });
+        const auto unset = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+        QCOMPARE(asked, 1);
+        const QByteArray server = CorsettControl::document(type);
+        for (const QByteArray &part : stored)
+            QVERIFY2(server.contains(part), (part + "\nnot in\n" + server).constData());
+        QCOMPARE(messages().last(), QString("Tip.Upload successfully!"));
+        QVERIFY(!m_page->hasUnappliedEdits());
+    }
+
     void applyUploadsOnlyChangedDocuments()
     {
         m_page->onApply();
