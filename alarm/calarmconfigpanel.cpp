@@ -536,7 +536,7 @@ void CAlarmConfigPanel::showEvent(QShowEvent *event)
     }
     // While arm all runs, the documents it changes are not replaced: the reload follows it.
     if (isArming()) {
-        m_refreshWaiting = true;
+        m_showReloadWaiting = true;
     } else if (m_keepEditsOnShow) {
         // Shown by a quit that was cancelled or whose upload failed: the edits stay on show.
         m_keepEditsOnShow = false;
@@ -1228,8 +1228,12 @@ void CAlarmConfigPanel::finishAlarmAll()
     reportUnwritten();
     applyChanges(m_unwritten.isEmpty());
     m_choicesSinceArming.clear();
-    if (m_refreshWaiting) {
-        m_refreshWaiting = false;
+    // Refresh drops what did not go up, as it asked; a showing keeps it on show, still to apply,
+    // as any showing does.
+    const bool reloadNow = m_refreshWaiting || (m_showReloadWaiting && !hasUnappliedEdits());
+    m_refreshWaiting = false;
+    m_showReloadWaiting = false;
+    if (reloadNow) {
         loadGlobalSettings();
         reload(false);
     }

@@ -249,7 +249,8 @@ private:
     bool m_arming = false;
     // The busy indicator's hold while arm all runs.
     int m_busyHold = 0;
-    bool m_refreshWaiting = false; // a reload asked for while arming
+    bool m_refreshWaiting = false; // a Refresh asked for while arming
+    bool m_showReloadWaiting = false; // a showing's reload asked for while arming
     bool m_holdingDocuments = false;
     bool m_armingChosen = false; // a department or device of the tree is armed or disarmed
     bool m_keepEditsOnShow = false; // the next showing keeps the edits the quit did not settle

@@ -424,6 +424,53 @@ private slots:
         QVERIFY(!CClient::instance()->alarmDocumentsHeld());
     }
 
+    // The reload a showing of the page asked for while arm all ran follows arm all's upload. A
+    // document that did not go up stays on show with arm all's changes, still to apply, as at
+    // any showing; Refresh drops it, as the operator asked.
+    void showingWhileArmingKeepsWhatDidNotGoUp_data()
+    {
+        QTest::addColumn<QString>("reload");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("page shown again") << "show" << true;
+        QTest::newRow("Refresh") << "refresh" << false;
+    }
+    void showingWhileArmingKeepsWhatDidNotGoUp()
+    {
+        QFETCH(QString, reload);
+        QFETCH(bool, kept);
+        selectType(3);
+        QCOMPARE(int(CClient::instance()->alarmEnable()->FindDevice("D1002")->GetChannel(2)->GetMotion()), 0);
+        QSignalSpy done(m_page, &CAlarmConfigPanel::alarmAllFinished);
+        m_page->findChild<QPushButton *>("Defend")->click();
+        QVERIFY(m_page->isArming());
+        if (reload == "show") {
+            m_page->hide();
+            m_page->show();
+        } else {
+            m_page->form().m_btnDefault->click();
+        }
+        // AlarmGlobal goes up; the server's AlarmEnable cannot be read to put the arming onto it.
+        const QByteArray before = CorsettControl::document(4);
+        CorsettControl::scriptDocumentCopy(4, P_CLIENT_ERR_NO_CONNECT);
+        CorsettControl::clearCalls();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 1);
+        QCOMPARE(CorsettControl::document(4), before);
+        QCOMPARE(m_page->enableChanged(), kept);
+        QCOMPARE(int(CClient::instance()->alarmEnable()->FindDevice("D1002")->GetChannel(2)->GetMotion()), kept ? 1 : 0);
+        m_page->onTreePressed(clienttest::findRow(m_page->tree()->model(), "D1002"));
+        QCOMPARE(m_page->form().m_definedTable->rows()[2]->unit(3)->choice()->currentIndex(), kept ? 1 : 0);
+        if (!kept)
+            return;
+        // Apply sends it.
+        QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+        QVERIFY(!m_page->hasUnappliedEdits());
+        QVERIFY(CorsettControl::document(4).contains("<Device id=\"D1002\""));
+        XMLAlarmEnable uploaded;
+        QCOMPARE(uploaded.Parse(CorsettControl::document(4).constData()), 0);
+        QCOMPARE(int(uploaded.FindDevice("D1002")->GetChannel(2)->GetMotion()), 1);
+    }
+
     // A device that leaves the organisation while arm all runs is named as not armed, and the
     // page does not say that all went up.
     void deviceGoneWhileArmingIsNamed()
