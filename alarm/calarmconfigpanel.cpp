@@ -1094,19 +1094,25 @@ void CAlarmConfigPanel::armDevice(const QString &deviceId)
 
 void CAlarmConfigPanel::setDepartAlarmConfig(QString sId, bool bEnableAlarm, int nAlarmDate)
 {
-    const bool outer = !m_armingChosen;
-    // Arm all keeps its type, choice and periods from its first device to its last.
-    if (outer && refusedWhileArming())
+    // Arm all, or the arming under way, keeps its type, choice and periods from its first device
+    // to its last: a request while a box of it is up is refused.
+    if (refusedWhileArming())
         return;
     m_armType = currentType();
     m_armEnable = bEnableAlarm;
     m_armDate = nAlarmDate;
+    takeArmPeriods();
     // A box on the way lets the server's messages in: the documents the arming changes are not
     // read anew under it.
-    if (outer)
-        takeArmPeriods();
     m_armingChosen = true;
     holdDocumentsWhileEdited();
+    armDepartmentOrDevice(sId);
+    m_armingChosen = false;
+    holdDocumentsWhileEdited();
+}
+
+void CAlarmConfigPanel::armDepartmentOrDevice(const QString &sId)
+{
     bool numeric = false;
     const int departmentId = int(sId.toUInt(&numeric));
     if (CDepartment *department = numeric ? CDeviceManager::getDepartment(departmentId) : nullptr) {
@@ -1119,15 +1125,11 @@ void CAlarmConfigPanel::setDepartAlarmConfig(QString sId, bool bEnableAlarm, int
             if (CDevice *device = child->asDevice())
                 devices << device->id();
         for (const QString &sub : qAsConst(subs))
-            setDepartAlarmConfig(sub, bEnableAlarm, nAlarmDate);
+            armDepartmentOrDevice(sub);
         for (const QString &id : qAsConst(devices))
             armDeviceWithLinks(id, false);
     } else if (CDeviceManager::getDevice(sId)) {
         armDeviceWithLinks(sId, true);
-    }
-    if (outer) {
-        m_armingChosen = false;
-        holdDocumentsWhileEdited();
     }
 }
 

@@ -218,6 +218,8 @@ private:
     static int blockCommand(int type);
     bool armInput(const QString &deviceId, DeviceAlarmEnable *record, int input);
     bool armChannel(const QString &deviceId, DeviceAlarmEnable *record, int channel);
+    // The walk of setDepartAlarmConfig: sub-departments first, then the devices.
+    void armDepartmentOrDevice(const QString &sId);
     void armDeviceWithLinks(const QString &deviceId, bool showRecord);
     bool rewriteBlock(const QString &deviceId, int channel, int command, bool enable, int date,
                       const char *label);

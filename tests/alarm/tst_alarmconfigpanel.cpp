@@ -669,6 +669,48 @@ private slots:
         }
     }
 
+    // A box shown while a department is armed lets input in: a second arming asked for then is
+    // refused and told, and the department's devices are armed to the end with the choice asked
+    // for first.
+    void secondArmingUnderABoxIsRefused()
+    {
+        CClient *client = CClient::instance();
+        selectType(3);
+        // D1001's first channel links nine cameras already: its arming finds no window and says so.
+        AlarmLinkItem *full = client->alarmLink()->AddDevice("D1001C01")->AddItem(3);
+        for (int w = 0; w < 9; ++w) {
+            AlarmLinkPolicy policy;
+            qstrncpy(policy.cameraId, QByteArray("D2001C0" + QByteArray::number(w)).constData(), sizeof policy.cameraId);
+            policy.window = uint8_t(w);
+            policy.stay = 20;
+            policy.prePoint = 1;
+            QCOMPARE(full->AddPolicy(policy), 0);
+        }
+        bool asked = false;
+        ModalSeam::setAnswerer([this, &asked](const ModalRequest &r) {
+            if (!asked && r.text == QLatin1String("Tip.All windows are exist!")) {
+                asked = true;
+                m_page->setDepartAlarmConfig("D1003", false, -1);
+            }
+            return int(QMessageBox::Ok);
+        });
+        const auto unset = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        // North Fleet, with D1001 to D1004, at night.
+        m_page->setDepartAlarmConfig("2", true, 1);
+        QVERIFY(asked);
+        QVERIFY(messages().contains("Tip.Arm all or disarm all is still running: wait until it ends"));
+        for (const char *id : {"D1001", "D1002", "D1003", "D1004"}) {
+            DeviceAlarmEnable *record = client->alarmEnable()->FindDevice(id);
+            QVERIFY(record);
+            for (int c = 0; c < CDeviceManager::getDevice(id)->channelCount(); ++c) {
+                QCOMPARE(int(record->GetChannel(uint8_t(c))->GetMotion()), 1);
+                QCOMPARE(int(record->GetChannel(uint8_t(c))->GetMotionTime()), 1);
+                QCOMPARE(int(CorsettControl::configBlock(5, id, c)[0]), 1);
+            }
+        }
+        QVERIFY(!m_page->isArming());
+    }
+
     // Another workstation stores a document between this page's read and its Apply: Apply puts
     // the page's edits onto the server's copy of now, so that what the other changed stays (and
     // what nobody changed goes back as it was read); a record both changed is asked for.
