@@ -90,6 +90,24 @@ bool setEntry(ChannelAlarmEnable *e, int type, uint8_t flag, uint8_t period)
     }
 }
 
+// The period a channel entry arms for an alarm type: 0 day, 1 night, -1 none.
+int armedPeriodOfEntry(ChannelAlarmEnable *e, int type)
+{
+    switch (type) {
+    case 3: return ArmedPeriod(e->GetMotion(), e->GetMotionTime());
+    case 1: return ArmedPeriod(e->GetLost(), e->GetLostTime());
+    case 4: return ArmedPeriod(e->GetCover(), e->GetCoverTime());
+    case 7: return ArmedPeriod(e->GetAnylize(), e->GetAlizeTime());
+    case 19: return ArmedPeriod(e->GetHuman(), e->GetHumanTime());
+    default: return -1;
+    }
+}
+
+QString armedChoiceKey(const QString &deviceId, int number)
+{
+    return deviceId + QLatin1Char('/') + QString::number(number);
+}
+
 } // namespace
 
 void Ui_CAlarmConfigPanel::setupUi(QFrame *page)
@@ -518,7 +536,7 @@ void CAlarmConfigPanel::showEvent(QShowEvent *event)
     }
     // While arm all runs, the documents it changes are not replaced: the reload follows it.
     if (isArming()) {
-        m_refreshWaiting = true;
+        m_showReloadWaiting = true;
     } else if (m_keepEditsOnShow) {
         // Shown by a quit that was cancelled or whose upload failed: the edits stay on show.
         m_keepEditsOnShow = false;
@@ -842,6 +860,9 @@ void CAlarmConfigPanel::onDefinedChanged(QString chlId, int nType, int nTime)
     } else if (!setEntry(record->GetChannel(number), nType, flag, period)) {
         return;
     }
+    // Arm all has not reached this device yet, or has: either way its step keeps this choice.
+    if (m_arming && nType == m_armType)
+        m_choicesSinceArming.insert(armedChoiceKey(node->deviceId(), number));
     m_bEnableChanged = true;
     holdDocumentsWhileEdited();
 }
@@ -931,6 +952,7 @@ void CAlarmConfigPanel::setAlarmAll(bool bEnableAlarm, int nAlarmDate)
     m_armDate = nAlarmDate;
     m_unwritten.clear();
     m_pendingDevices.clear();
+    m_choicesSinceArming.clear();
     const DeviceMaps &maps = DeviceMaps::instance();
     XMLAlarmEnable *doc = CClient::instance()->alarmEnable();
     for (const QString &id : maps.devices.uniqueKeys()) {
@@ -954,8 +976,34 @@ void CAlarmConfigPanel::armNextDevice()
         finishAlarmAll();
         return;
     }
-    armDevice(m_pendingDevices.takeFirst());
+    const QString deviceId = m_pendingDevices.takeFirst();
+    armDevice(deviceId);
+    // The rows on show take that device's state of the armed type; their other choices, the
+    // pressed row and its linkage editor are the operator's.
+    showArmedType(deviceId);
+    emit alarmAllDeviceDone(deviceId);
     QTimer::singleShot(0, this, &CAlarmConfigPanel::armNextDevice);
+}
+
+void CAlarmConfigPanel::showArmedType(const QString &deviceId)
+{
+    m_bLoadingDefined = true;
+    ui.m_definedTable->refreshType(deviceId,
+                                   CClient::instance()->alarmEnable()->FindDevice(deviceId.toLocal8Bit().constData()),
+                                   m_armType);
+    m_bLoadingDefined = false;
+}
+
+bool CAlarmConfigPanel::choiceSinceArming(const QString &deviceId, int number, DeviceAlarmEnable *record,
+                                          bool *enable, int *date) const
+{
+    if (!m_arming || !m_choicesSinceArming.contains(armedChoiceKey(deviceId, number)))
+        return false;
+    const int armed = m_armType == 2 ? ArmedPeriod(record->GetOutside(uint8_t(number)), record->GetExTime(uint8_t(number)))
+                                     : armedPeriodOfEntry(record->GetChannel(uint8_t(number)), m_armType);
+    *enable = armed >= 0;
+    *date = armed;
+    return true;
 }
 
 bool CAlarmConfigPanel::rewriteBlock(const QString &deviceId, int channel, int command, bool enable, int date,
@@ -993,22 +1041,31 @@ int CAlarmConfigPanel::blockCommand(int type)
     }
 }
 
+// A choice the operator made on the rows since arm all began is newer than arm all's: the entry
+// keeps it and the device's blocks are written after it.
 bool CAlarmConfigPanel::armInput(const QString &deviceId, DeviceAlarmEnable *record, int input)
 {
-    record->SetOutside(uint8_t(input), m_armEnable ? 1 : 0);
-    record->SetExTime(uint8_t(input), uint8_t(m_armDate));
+    bool enable = m_armEnable;
+    int date = m_armDate;
+    if (!choiceSinceArming(deviceId, input, record, &enable, &date)) {
+        record->SetOutside(uint8_t(input), enable ? 1 : 0);
+        record->SetExTime(uint8_t(input), uint8_t(date));
+    }
     m_bEnableChanged = true;
-    bool ok = rewriteBlock(deviceId, input, AlarmInBlockCommand, m_armEnable, m_armDate, "alarm in result = ");
-    ok &= rewriteBlock(deviceId, input, AlarmOutBlockCommand, m_armEnable, m_armDate, "alarm out result = ");
+    bool ok = rewriteBlock(deviceId, input, AlarmInBlockCommand, enable, date, "alarm in result = ");
+    ok &= rewriteBlock(deviceId, input, AlarmOutBlockCommand, enable, date, "alarm out result = ");
     return ok;
 }
 
 bool CAlarmConfigPanel::armChannel(const QString &deviceId, DeviceAlarmEnable *record, int channel)
 {
     ChannelAlarmEnable *entry = record->GetChannel(uint8_t(channel));
-    setEntry(entry, m_armType, m_armEnable ? 1 : 0, uint8_t(m_armDate));
+    bool enable = m_armEnable;
+    int date = m_armDate;
+    if (!choiceSinceArming(deviceId, channel, record, &enable, &date))
+        setEntry(entry, m_armType, enable ? 1 : 0, uint8_t(date));
     const int command = blockCommand(m_armType);
-    return command < 0 || rewriteBlock(deviceId, entry->GetIndex(), command, m_armEnable, m_armDate, "");
+    return command < 0 || rewriteBlock(deviceId, entry->GetIndex(), command, enable, date, "");
 }
 
 void CAlarmConfigPanel::armDevice(const QString &deviceId)
@@ -1037,16 +1094,25 @@ void CAlarmConfigPanel::armDevice(const QString &deviceId)
 
 void CAlarmConfigPanel::setDepartAlarmConfig(QString sId, bool bEnableAlarm, int nAlarmDate)
 {
+    // Arm all, or the arming under way, keeps its type, choice and periods from its first device
+    // to its last: a request while a box of it is up is refused.
+    if (refusedWhileArming())
+        return;
     m_armType = currentType();
     m_armEnable = bEnableAlarm;
     m_armDate = nAlarmDate;
+    takeArmPeriods();
     // A box on the way lets the server's messages in: the documents the arming changes are not
     // read anew under it.
-    const bool outer = !m_armingChosen;
-    if (outer)
-        takeArmPeriods();
     m_armingChosen = true;
     holdDocumentsWhileEdited();
+    armDepartmentOrDevice(sId);
+    m_armingChosen = false;
+    holdDocumentsWhileEdited();
+}
+
+void CAlarmConfigPanel::armDepartmentOrDevice(const QString &sId)
+{
     bool numeric = false;
     const int departmentId = int(sId.toUInt(&numeric));
     if (CDepartment *department = numeric ? CDeviceManager::getDepartment(departmentId) : nullptr) {
@@ -1059,15 +1125,11 @@ void CAlarmConfigPanel::setDepartAlarmConfig(QString sId, bool bEnableAlarm, int
             if (CDevice *device = child->asDevice())
                 devices << device->id();
         for (const QString &sub : qAsConst(subs))
-            setDepartAlarmConfig(sub, bEnableAlarm, nAlarmDate);
+            armDepartmentOrDevice(sub);
         for (const QString &id : qAsConst(devices))
             armDeviceWithLinks(id, false);
     } else if (CDeviceManager::getDevice(sId)) {
         armDeviceWithLinks(sId, true);
-    }
-    if (outer) {
-        m_armingChosen = false;
-        holdDocumentsWhileEdited();
     }
 }
 
@@ -1134,6 +1196,9 @@ void CAlarmConfigPanel::armDeviceWithLinks(const QString &deviceId, bool showRec
 
 void CAlarmConfigPanel::setChooseOrgAlarm(bool bEnableAlarm, int nAlarmDate)
 {
+    // Its upload at the end would send arm all half done.
+    if (refusedWhileArming())
+        return;
     const QModelIndex index = m_pTree->currentIndex();
     if (!index.isValid())
         return;
@@ -1164,12 +1229,19 @@ void CAlarmConfigPanel::finishAlarmAll()
     setPeriodInputsEnabled(true);
     reportUnwritten();
     applyChanges(m_unwritten.isEmpty());
-    if (m_refreshWaiting) {
-        m_refreshWaiting = false;
+    m_choicesSinceArming.clear();
+    // Refresh drops what did not go up, as it asked; a showing keeps it on show, still to apply,
+    // as any showing does.
+    const bool reloadNow = m_refreshWaiting || (m_showReloadWaiting && !hasUnappliedEdits());
+    m_refreshWaiting = false;
+    m_showReloadWaiting = false;
+    if (reloadNow) {
         loadGlobalSettings();
         reload(false);
     }
-    showDeviceSettings(m_sCurDeviceId);
+    // The rows on show took each device's new state at its step: rebuilt now, they would close
+    // the linkage editor the operator opened meanwhile.
+    showArmedType(ui.m_definedTable->deviceId());
     emit alarmAllFinished();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QFrame>
 #include <QModelIndex>
+#include <QSet>
 #include <QStringList>
 #include <QStyledItemDelegate>
 
@@ -138,6 +139,9 @@ public:
     bool settleEditsBeforeQuit();
 
 signals:
+    // Arm all or disarm all has armed or disarmed that device; the next follows at the next
+    // turn of the event loop.
+    void alarmAllDeviceDone(const QString &deviceId);
     // Arm all or disarm all has run over every device.
     void alarmAllFinished();
 
@@ -205,9 +209,17 @@ private:
     int currentType() const;
     void armNextDevice();
     void armDevice(const QString &deviceId);
+    // The rows of that device, when on show, take its state of the type being armed.
+    void showArmedType(const QString &deviceId);
+    // The choice of the type being armed that the operator made on the rows of that channel or
+    // input since arm all began, as (enable, period: 0 day, 1 night, -1 none); false when none.
+    bool choiceSinceArming(const QString &deviceId, int number, DeviceAlarmEnable *record, bool *enable,
+                           int *date) const;
     static int blockCommand(int type);
     bool armInput(const QString &deviceId, DeviceAlarmEnable *record, int input);
     bool armChannel(const QString &deviceId, DeviceAlarmEnable *record, int channel);
+    // The walk of setDepartAlarmConfig: sub-departments first, then the devices.
+    void armDepartmentOrDevice(const QString &sId);
     void armDeviceWithLinks(const QString &deviceId, bool showRecord);
     bool rewriteBlock(const QString &deviceId, int channel, int command, bool enable, int date,
                       const char *label);
@@ -239,7 +251,8 @@ private:
     bool m_arming = false;
     // The busy indicator's hold while arm all runs.
     int m_busyHold = 0;
-    bool m_refreshWaiting = false; // a reload asked for while arming
+    bool m_refreshWaiting = false; // a Refresh asked for while arming
+    bool m_showReloadWaiting = false; // a showing's reload asked for while arming
     bool m_holdingDocuments = false;
     bool m_armingChosen = false; // a department or device of the tree is armed or disarmed
     bool m_keepEditsOnShow = false; // the next showing keeps the edits the quit did not settle
@@ -251,4 +264,7 @@ private:
     // The period edits and the day/night choice wait while arm all runs.
     void setPeriodInputsEnabled(bool enabled);
     int m_armType = 0;
+    // Channels and inputs ("<device>/<number>") whose choice of the type being armed the
+    // operator set while arm all ran: their step keeps it.
+    QSet<QString> m_choicesSinceArming;
 };

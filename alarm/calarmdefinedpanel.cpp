@@ -264,6 +264,27 @@ void CAlarmChnlDefinedUint::refreshAlarmEnable(DeviceAlarmEnable *record)
     setAlarmEnable(record); // alarm inputs too: a row never keeps a choice the document no longer holds
 }
 
+void CAlarmChnlDefinedUint::refreshType(DeviceAlarmEnable *record, int type)
+{
+    CAlarmDefinedUnit *unit = m_units.value(type);
+    if (!record || !unit || !hasEntry())
+        return;
+    const uint8_t number = uint8_t(m_number);
+    if (m_channelType == 2) {
+        unit->setCurrentIndex(periodValue(record->GetOutside(number), record->GetExTime(number)));
+        return;
+    }
+    ChannelAlarmEnable *e = record->GetChannel(number);
+    switch (type) {
+    case 1: unit->setCurrentIndex(periodValue(e->GetLost(), e->GetLostTime())); break;
+    case 3: unit->setCurrentIndex(periodValue(e->GetMotion(), e->GetMotionTime())); break;
+    case 4: unit->setCurrentIndex(periodValue(e->GetCover(), e->GetCoverTime())); break;
+    case 7: unit->setCurrentIndex(periodValue(e->GetAnylize(), e->GetAlizeTime())); break;
+    case 19: unit->setCurrentIndex(periodValue(e->GetHuman(), e->GetHumanTime())); break;
+    default: break;
+    }
+}
+
 void CAlarmChnlDefinedUint::onDefinedStatusChanged(int nType, int nTime)
 {
     emit definedStatusChanged(m_chlId, nType, nTime);
@@ -376,6 +397,14 @@ void CAlarmDefinedPanel::refreshDevice(const QString &deviceId, DeviceAlarmEnabl
                     row->refreshAlarmEnable(record);
     }
     m_linkPanel->reload();
+}
+
+void CAlarmDefinedPanel::refreshType(const QString &deviceId, DeviceAlarmEnable *record, int type)
+{
+    if (deviceId.isEmpty() || deviceId != m_deviceId)
+        return;
+    for (CAlarmChnlDefinedUint *row : qAsConst(m_order))
+        row->refreshType(record, type);
 }
 
 void CAlarmDefinedPanel::resizeEvent(QResizeEvent *event)

@@ -57,6 +57,8 @@ public:
     explicit CAlarmChnlDefinedUint(const QString &chlId);
     void setAlarmEnable(DeviceAlarmEnable *record);
     void refreshAlarmEnable(DeviceAlarmEnable *record);
+    // The choice of that alarm type alone takes the record's value.
+    void refreshType(DeviceAlarmEnable *record, int type);
     const QString &chlId() const { return m_chlId; }
     int channelType() const { return m_channelType; }
     int number() const { return m_number; }
@@ -123,6 +125,9 @@ public:
 
     void showDevice(const QString &deviceId, DeviceAlarmEnable *record);
     void refreshDevice(const QString &deviceId, DeviceAlarmEnable *record);
+    // The rows of the device on show take the record's values of that alarm type; the other
+    // choices, the pressed row and the linkage editor stay as they are.
+    void refreshType(const QString &deviceId, DeviceAlarmEnable *record, int type);
     CAlarmChnlDefinedUint *findItem(const QString &chlId) const { return m_rows.value(chlId); }
     CAlarmDefineDrawer *drawer() const { return m_drawer; }
     CAlarmLinkPanel *linkPanel() const { return m_linkPanel; }

@@ -241,7 +241,8 @@ QByteArray printWhole(Document &document)
 // both changed goes as the operator says. 0 (theirs is the one read), 2 (*merged holds the
 // texts put together), 1 (nothing to upload) or a negative code.
 int mergeTextsOntoServer(const QByteArray &baseText, const QByteArray &myText, const QByteArray &theirText,
-                         const std::vector<std::string> &keys, const QString &documentName, std::string *merged)
+                         const std::vector<std::string> &keys, const QString &documentName, std::string *merged,
+                         bool *asked = nullptr)
 {
     if (!baseText.isEmpty() && baseText == theirText)
         return 0; // nobody else changed it
@@ -255,6 +256,8 @@ int mergeTextsOntoServer(const QByteArray &baseText, const QByteArray &myText, c
         QStringList records;
         for (const std::string &path : result.conflicts)
             records << (path.empty() ? documentName : QString::fromStdString(path));
+        if (asked)
+            *asked = true;
         const int answer = ModalSeam::messageBox(
             QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")),
             CInitLanguage::text(LANGKEY("Tip.%1 was changed at another workstation since it was read here, in what was edited here too: %2. Keep the changes made here?"))
@@ -273,9 +276,10 @@ int mergeTextsOntoServer(const QByteArray &baseText, const QByteArray &myText, c
 }
 
 // The page's document with its edits put onto the server's copy (mergeTextsOntoServer); with 2
-// the page's document holds the texts put together.
+// the page's document holds the texts put together, and the server's copy is the one it stands on.
 template <typename Document>
-int mergeOntoServer(Document &mine, Document &base, const QByteArray &serverText, const QString &documentName)
+int mergeOntoServer(Document &mine, Document &base, const QByteArray &serverText, const QString &documentName,
+                    bool *asked)
 {
     Document theirs;
     if (!serverText.isEmpty()) {
@@ -287,13 +291,14 @@ int mergeOntoServer(Document &mine, Document &base, const QByteArray &serverText
     // A linked camera is its policy's or action's key: a camera removed or added moves the
     // others' places in the list.
     const int merged = mergeTextsOntoServer(printWhole(base), printWhole(mine), printWhole(theirs),
-                                            {"id", "num", "cameraId"}, documentName, &text);
+                                            {"id", "num", "cameraId"}, documentName, &text, asked);
     if (merged != 2)
         return merged;
     Document result;
     if (result.Parse(text.c_str()) != 0)
         return -101;
     mine.Copy(&result);
+    base.Copy(&theirs);
     return 2;
 }
 
@@ -303,17 +308,31 @@ int mergeOntoServer(Document &mine, Document &base, const QByteArray &serverText
 // negative: not read, told.
 int CClient::mergeServerAlarmDocument(int type)
 {
-    QByteArray text;
-    const int fetched = fetchServerDocument(type, &text);
     const QString name = CInitLanguage::text(alarmDocumentNameKey(type));
-    int result = fetched;
-    if (fetched >= 0) {
-        switch (type) {
-        case P_CLIENT_DOC_ALARM_GLOBAL: result = mergeOntoServer(m_alarmGlobal, m_baseAlarmGlobal, text, name); break;
-        case P_CLIENT_DOC_ALARM_ENABLE: result = mergeOntoServer(m_alarmEnable, m_baseAlarmEnable, text, name); break;
-        default: result = mergeOntoServer(m_alarmLink, m_baseAlarmLink, text, name); break;
+    int result = 0;
+    bool mergedOnce = false;
+    bool asked = false;
+    // A question lets the server's messages in while it is up: another workstation may store
+    // the document meanwhile. The copy merged onto is read again and what came since is put
+    // onto it too, until the copy read is the one the upload follows.
+    for (int round = 0; round < 8; ++round) {
+        QByteArray text;
+        const int fetched = fetchServerDocument(type, &text);
+        result = fetched;
+        asked = false;
+        if (fetched >= 0) {
+            switch (type) {
+            case P_CLIENT_DOC_ALARM_GLOBAL: result = mergeOntoServer(m_alarmGlobal, m_baseAlarmGlobal, text, name, &asked); break;
+            case P_CLIENT_DOC_ALARM_ENABLE: result = mergeOntoServer(m_alarmEnable, m_baseAlarmEnable, text, name, &asked); break;
+            default: result = mergeOntoServer(m_alarmLink, m_baseAlarmLink, text, name, &asked); break;
+            }
         }
+        mergedOnce = mergedOnce || result == 2;
+        if (!asked || (result != 0 && result != 2))
+            break;
     }
+    if (result == 0 && mergedOnce)
+        result = 2;
     if (result < 0) {
         // Not put onto the server's copy: nothing goes over it.
         qCWarning(lcCore) << "alarm document" << type << "not read before its upload:" << result;

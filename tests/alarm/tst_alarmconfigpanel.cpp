@@ -38,6 +38,7 @@
 #include "helper_alarmfixture.h"
 #include "modelrows.h"
 #include "textroom.h"
+#include "xmlalarmdocuments.h"
 #include "xmlalarmlink.h"
 
 namespace {
@@ -423,6 +424,53 @@ private slots:
         QVERIFY(!CClient::instance()->alarmDocumentsHeld());
     }
 
+    // The reload a showing of the page asked for while arm all ran follows arm all's upload. A
+    // document that did not go up stays on show with arm all's changes, still to apply, as at
+    // any showing; Refresh drops it, as the operator asked.
+    void showingWhileArmingKeepsWhatDidNotGoUp_data()
+    {
+        QTest::addColumn<QString>("reload");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("page shown again") << "show" << true;
+        QTest::newRow("Refresh") << "refresh" << false;
+    }
+    void showingWhileArmingKeepsWhatDidNotGoUp()
+    {
+        QFETCH(QString, reload);
+        QFETCH(bool, kept);
+        selectType(3);
+        QCOMPARE(int(CClient::instance()->alarmEnable()->FindDevice("D1002")->GetChannel(2)->GetMotion()), 0);
+        QSignalSpy done(m_page, &CAlarmConfigPanel::alarmAllFinished);
+        m_page->findChild<QPushButton *>("Defend")->click();
+        QVERIFY(m_page->isArming());
+        if (reload == "show") {
+            m_page->hide();
+            m_page->show();
+        } else {
+            m_page->form().m_btnDefault->click();
+        }
+        // AlarmGlobal goes up; the server's AlarmEnable cannot be read to put the arming onto it.
+        const QByteArray before = CorsettControl::document(4);
+        CorsettControl::scriptDocumentCopy(4, P_CLIENT_ERR_NO_CONNECT);
+        CorsettControl::clearCalls();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 1);
+        QCOMPARE(CorsettControl::document(4), before);
+        QCOMPARE(m_page->enableChanged(), kept);
+        QCOMPARE(int(CClient::instance()->alarmEnable()->FindDevice("D1002")->GetChannel(2)->GetMotion()), kept ? 1 : 0);
+        m_page->onTreePressed(clienttest::findRow(m_page->tree()->model(), "D1002"));
+        QCOMPARE(m_page->form().m_definedTable->rows()[2]->unit(3)->choice()->currentIndex(), kept ? 1 : 0);
+        if (!kept)
+            return;
+        // Apply sends it.
+        QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+        QVERIFY(!m_page->hasUnappliedEdits());
+        QVERIFY(CorsettControl::document(4).contains("<Device id=\"D1002\""));
+        XMLAlarmEnable uploaded;
+        QCOMPARE(uploaded.Parse(CorsettControl::document(4).constData()), 0);
+        QCOMPARE(int(uploaded.FindDevice("D1002")->GetChannel(2)->GetMotion()), 1);
+    }
+
     // A device that leaves the organisation while arm all runs is named as not armed, and the
     // page does not say that all went up.
     void deviceGoneWhileArmingIsNamed()
@@ -621,6 +669,48 @@ private slots:
         }
     }
 
+    // A box shown while a department is armed lets input in: a second arming asked for then is
+    // refused and told, and the department's devices are armed to the end with the choice asked
+    // for first.
+    void secondArmingUnderABoxIsRefused()
+    {
+        CClient *client = CClient::instance();
+        selectType(3);
+        // D1001's first channel links nine cameras already: its arming finds no window and says so.
+        AlarmLinkItem *full = client->alarmLink()->AddDevice("D1001C01")->AddItem(3);
+        for (int w = 0; w < 9; ++w) {
+            AlarmLinkPolicy policy;
+            qstrncpy(policy.cameraId, QByteArray("D2001C0" + QByteArray::number(w)).constData(), sizeof policy.cameraId);
+            policy.window = uint8_t(w);
+            policy.stay = 20;
+            policy.prePoint = 1;
+            QCOMPARE(full->AddPolicy(policy), 0);
+        }
+        bool asked = false;
+        ModalSeam::setAnswerer([this, &asked](const ModalRequest &r) {
+            if (!asked && r.text == QLatin1String("Tip.All windows are exist!")) {
+                asked = true;
+                m_page->setDepartAlarmConfig("D1003", false, -1);
+            }
+            return int(QMessageBox::Ok);
+        });
+        const auto unset = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        // North Fleet, with D1001 to D1004, at night.
+        m_page->setDepartAlarmConfig("2", true, 1);
+        QVERIFY(asked);
+        QVERIFY(messages().contains("Tip.Arm all or disarm all is still running: wait until it ends"));
+        for (const char *id : {"D1001", "D1002", "D1003", "D1004"}) {
+            DeviceAlarmEnable *record = client->alarmEnable()->FindDevice(id);
+            QVERIFY(record);
+            for (int c = 0; c < CDeviceManager::getDevice(id)->channelCount(); ++c) {
+                QCOMPARE(int(record->GetChannel(uint8_t(c))->GetMotion()), 1);
+                QCOMPARE(int(record->GetChannel(uint8_t(c))->GetMotionTime()), 1);
+                QCOMPARE(int(CorsettControl::configBlock(5, id, c)[0]), 1);
+            }
+        }
+        QVERIFY(!m_page->isArming());
+    }
+
     // Another workstation stores a document between this page's read and its Apply: Apply puts
     // the page's edits onto the server's copy of now, so that what the other changed stays (and
     // what nobody changed goes back as it was read); a record both changed is asked for.
@@ -727,6 +817,65 @@ private slots:
         QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
         for (const QByteArray &part : stored)
             QVERIFY2(CorsettControl::document(type).contains(part), part.constData());
+    }
+
+    // The question about a record both workstations changed lets the server's messages in while
+    // it is up: what the other workstation stores meanwhile stays too, and the upload asks no
+    // more than once.
+    void applyKeepsAStoreMadeWhileAsked_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QByteArrayList>("stored");
+        const QByteArray mine = "<Channel num=\"1\" motion=\"1\" lost=\"1\" cover=\"0\" anylize=\"0\" motionTime=\"1\" lostTime=\"1\"";
+        const QByteArray theirs = "<Channel num=\"1\" motion=\"1\" lost=\"1\" cover=\"0\" anylize=\"0\" motionTime=\"0\" lostTime=\"0\"";
+        const QByteArray later = "<Device id=\"D2004\" harddisk=\"0\" outside=\"11\" exTime=\"30\"/>";
+        QTest::newRow("arming, keep mine") << 4 << int(QMessageBox::Yes) << QByteArrayList{mine, later};
+        QTest::newRow("arming, keep theirs") << 4 << int(QMessageBox::No) << QByteArrayList{theirs, later};
+        QTest::newRow("settings, keep mine")
+            << 3 << int(QMessageBox::Yes)
+            << QByteArrayList{"<Period begintime=\"07:15\" endtime=\"20:00\"", "<VideoStay value=\"45\"/>"};
+    }
+    void applyKeepsAStoreMadeWhileAsked()
+    {
+        QFETCH(int, type);
+        QFETCH(int, answer);
+        QFETCH(QByteArrayList, stored);
+        m_page->onTreePressed(clienttest::findRow(m_page->tree()->model(), "D1001"));
+        const QList<CAlarmChnlDefinedUint *> rows = m_page->form().m_definedTable->rows();
+        // The other workstation's first store: the record this page edits.
+        const QByteArray first = type == 3 ? QByteArray("<Period begintime=\"08:00\"") : QByteArray("motionTime=\"0\" lostTime=\"1\"");
+        const QByteArray firstTo = type == 3 ? QByteArray("<Period begintime=\"06:00\"") : QByteArray("motionTime=\"0\" lostTime=\"0\"");
+        QByteArray other = CorsettControl::document(type);
+        QVERIFY2(other.contains(first), other.constData());
+        QCOMPARE(P_Client_SetServerDocument(type, other.replace(first, firstTo).constData(), 0), 0);
+        if (type == 3)
+            m_page->form().m_teDayStart->setTime(QTime(7, 15));
+        else
+            rows[0]->unit(3)->choice()->setCurrentIndex(2);
+        // Its second, of another record, while this page asks.
+        const QByteArray second = type == 3 ? QByteArray("<VideoStay value=\"30\"/>")
+                                            : QByteArray("<Device id=\"D2004\" harddisk=\"0\" outside=\"11\" exTime=\"10\"/>");
+        const QByteArray secondTo = stored.last();
+        int asked = 0;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            if (r.icon != QMessageBox::Question)
+                return int(QMessageBox::Ok);
+            if (++asked == 1) {
+                QByteArray now = CorsettControl::document(type);
+                if (now.contains(second))
+                    P_Client_SetServerDocument(type, now.replace(second, secondTo).constData(), 0);
+            }
+            return answer;
+        });
+        const auto unset = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+        QCOMPARE(asked, 1);
+        const QByteArray server = CorsettControl::document(type);
+        for (const QByteArray &part : stored)
+            QVERIFY2(server.contains(part), (part + "\nnot in\n" + server).constData());
+        QCOMPARE(messages().last(), QString("Tip.Upload successfully!"));
+        QVERIFY(!m_page->hasUnappliedEdits());
     }
 
     void applyUploadsOnlyChangedDocuments()
@@ -1836,8 +1985,136 @@ private slots:
         QVERIFY(item && !item->HasPolicy("D1001C01") && item->HasPolicy("D1001C02") && item->HasPolicy("D1001C03"));
     }
 
+    // Arm all and disarm all go one device per turn of the event loop, and the page takes the
+    // operator's input between the turns. A choice set on the rows meanwhile is newer than arm
+    // all's: its device's turn keeps it in the document that goes up and writes the device's
+    // blocks after it. Each turn sets the rows on show to what it armed, of its type only, and
+    // the linkage editor the operator opened stays open.
+    void choiceMadeWhileArmingAllIsKept_data()
+    {
+        QTest::addColumn<int>("type");       // armed
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("period");     // the day/night choice of arm all
+        QTest::addColumn<QString>("device"); // on show, its row edited
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("unitType");   // the choice the operator sets
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("after");  // the edit follows this device's turn
+        QTest::addColumn<int>("chosen");     // 0 none, 1 day, 2 night
+        QTest::addColumn<int>("block");      // the edited channel's block of the armed type, so
+        QTest::addColumn<int>("otherRow");   // a row left alone, and what arm all gives it
+        QTest::addColumn<int>("armed");
+        QTest::newRow("arm all, night set before the device's turn")
+            << 3 << "Defend" << 0 << "D1002" << 2 << 3 << int(Qt::Key_End) << "D1001" << 2 << 2 << 3 << 1;
+        QTest::newRow("arm all, none set before the device's turn")
+            << 3 << "Defend" << 0 << "D1002" << 0 << 3 << int(Qt::Key_Home) << "D1001" << 0 << 0 << 3 << 1;
+        QTest::newRow("disarm all, day set before the device's turn")
+            << 3 << "Undefended" << 0 << "D1002" << 2 << 3 << int(Qt::Key_Down) << "D1001" << 1 << 1 << 0 << 0;
+        QTest::newRow("external alarm at night, day set on an input before the device's turn")
+            << 2 << "Defend" << 1 << "D1001" << 9 << 2 << int(Qt::Key_Down) << "D0001" << 1 << 1 << 8 << 2;
+        QTest::newRow("arm all, night set after the device's turn")
+            << 3 << "Defend" << 0 << "D1002" << 2 << 3 << int(Qt::Key_End) << "D1002" << 2 << 1 << 3 << 1;
+        QTest::newRow("arm all, another type set before the device's turn")
+            << 3 << "Defend" << 0 << "D1002" << 2 << 1 << int(Qt::Key_End) << "D1001" << 2 << 1 << 3 << 1;
+    }
+    void choiceMadeWhileArmingAllIsKept()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, button);
+        QFETCH(int, period);
+        QFETCH(QString, device);
+        QFETCH(int, row);
+        QFETCH(int, unitType);
+        QFETCH(int, key);
+        QFETCH(QString, after);
+        QFETCH(int, chosen);
+        QFETCH(int, block);
+        QFETCH(int, otherRow);
+        QFETCH(int, armed);
+        selectType(type);
+        m_page->dayNightChooser()->setCurrentIndex(period);
+        CMyFilterTreeView *tree = m_page->tree();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        const QModelIndex deviceRow = clienttest::findRow(tree->model(), device);
+        QVERIFY(deviceRow.isValid());
+        tree->scrollTo(deviceRow);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(deviceRow).center());
+        QCOMPARE(m_page->currentDeviceId(), device);
+        CAlarmDefinedPanel *editor = m_page->form().m_definedTable;
+        QList<CAlarmChnlDefinedUint *> rows = editor->rows();
+        QVERIFY(rows.size() > qMax(row, otherRow));
+        CAlarmChnlDefinedUint *edited = rows[row];
+        CAlarmChnlDefinedUint *other = rows[otherRow];
+        const QString editedId = edited->chlId();
+        const int number = edited->number();
+        // The operator opens the row's linkage editor.
+        QTest::mouseClick(edited, Qt::LeftButton, {}, QPoint(CAlarmChnlDefinedUint::NameLeft + 4, edited->height() / 2));
+        QCOMPARE(editor->linkPanel()->sourceId(), editedId);
+        QVERIFY(editor->linkPanel()->isVisibleTo(m_page));
+
+        bool editMade = false;
+        int otherAtItsTurn = -1;
+        const QMetaObject::Connection turns = connect(m_page, &CAlarmConfigPanel::alarmAllDeviceDone, this,
+                                                      [&](const QString &id) {
+            if (id == device)
+                otherAtItsTurn = other->unit(type)->choice()->currentIndex();
+            if (id != after)
+                return;
+            // Between two turns, as the operator's key reaches the page.
+            CMyComboBox *choice = edited->unit(unitType)->choice();
+            choice->setFocus();
+            QTest::keyClick(choice, Qt::Key(key));
+            editMade = choice->currentIndex() == chosen;
+        });
+        const auto unhook = qScopeGuard([turns] { disconnect(turns); });
+        runAll(qPrintable(button));
+        QVERIFY(editMade);
+
+        // The rows: the choice as the operator set it, the other row as armed since its turn.
+        QCOMPARE(editor->rows(), rows);
+        QCOMPARE(edited->unit(unitType)->choice()->currentIndex(), chosen);
+        QCOMPARE(otherAtItsTurn, armed);
+        QCOMPARE(other->unit(type)->choice()->currentIndex(), armed);
+        QVERIFY(editor->linkPanel()->isVisibleTo(m_page));
+        QCOMPARE(editor->linkPanel()->sourceId(), editedId);
+
+        // The document that went up.
+        QCOMPARE(messages().last(), QString("Tip.Upload successfully!"));
+        XMLAlarmEnable uploaded;
+        QCOMPARE(uploaded.Parse(CorsettControl::document(4).constData()), 0);
+        DeviceAlarmEnable *record = uploaded.FindDevice(device.toLatin1().constData());
+        QVERIFY(record);
+        const auto periodOf = [record, type](int n, int t) {
+            const uint8_t i = uint8_t(n);
+            if (type == 2)
+                return ArmedPeriod(record->GetOutside(i), record->GetExTime(i)) + 1;
+            ChannelAlarmEnable *e = record->GetChannel(i);
+            return (t == 3 ? ArmedPeriod(e->GetMotion(), e->GetMotionTime())
+                           : ArmedPeriod(e->GetLost(), e->GetLostTime())) + 1;
+        };
+        QCOMPARE(periodOf(number, unitType), chosen);
+        QCOMPARE(periodOf(other->number(), type), armed);
+        if (unitType != type)
+            QCOMPARE(periodOf(number, type), armed);
+
+        // The device's blocks of the armed type follow its choice at its turn.
+        const QString day = "1,8,0,0,20,0,0";
+        const QString night = "1,20,0,0,8,0,0";
+        for (int command : type == 2 ? QList<int>{8, 10} : QList<int>{5}) {
+            const AlarmBlockLayout *layout = alarmBlockLayout(command);
+            const QByteArray written = CorsettControl::configBlock(command, device, number);
+            QCOMPARE(int(written[0]), block == 0 ? 0 : 1);
+            QCOMPARE(section0(written, layout->scheduleOffset, 0), block == 1 ? day : night);
+            const QByteArray armedBlock = CorsettControl::configBlock(command, device, other->number());
+            QCOMPARE(int(armedBlock[0]), armed == 0 ? 0 : 1);
+            QCOMPARE(section0(armedBlock, layout->scheduleOffset, 0), armed == 1 ? day : night);
+        }
+        QVERIFY(m_page->unwrittenDevices().isEmpty());
+    }
+
     // Arm all runs over the devices turn by turn: a second request (disarm all, arm all of another
-    // type, Apply) is refused and told, and changes nothing half way; arm all ends whole.
+    // type, Apply, the disarming of one device or of the highlighted department) is refused and
+    // told, and changes nothing half way; arm all ends whole.
     void secondRequestWhileArmingChangesNothing_data()
     {
         QTest::addColumn<QString>("button");
@@ -1845,6 +2122,8 @@ private slots:
         QTest::newRow("disarm all") << "Undefended" << 3;
         QTest::newRow("arm all of another type") << "Defend" << 1;
         QTest::newRow("apply") << "Apply" << 3;
+        QTest::newRow("one device disarmed") << "device" << 3;
+        QTest::newRow("the highlighted department disarmed") << "department" << 3;
     }
     void secondRequestWhileArmingChangesNothing()
     {
@@ -1859,11 +2138,19 @@ private slots:
         selectType(type);
         const bool shown = m_page->form().m_ckbEnable->isChecked();
         const int uploads = CorsettControl::calls("P_Client_SetServerDocument").size();
-        // Pressed by position, as the operator does.
-        QWidget *pressed = button == "Apply" ? static_cast<QWidget *>(m_page->form().m_btnApply)
-                                             : m_page->findChild<QPushButton *>(button);
-        QVERIFY(pressed->isVisible());
-        QTest::mouseClick(pressed, Qt::LeftButton, {}, pressed->rect().center());
+        if (button == "device") {
+            m_page->setDepartAlarmConfig("D3003", false, -1);
+        } else if (button == "department") {
+            // North Fleet, with D1001 to D1004.
+            m_page->tree()->setCurrentIndex(clienttest::findRow(m_page->tree()->model(), "2"));
+            m_page->setChooseOrgAlarm(false, -1);
+        } else {
+            // Pressed by position, as the operator does.
+            QWidget *pressed = button == "Apply" ? static_cast<QWidget *>(m_page->form().m_btnApply)
+                                                 : m_page->findChild<QPushButton *>(button);
+            QVERIFY(pressed->isVisible());
+            QTest::mouseClick(pressed, Qt::LeftButton, {}, pressed->rect().center());
+        }
         QCOMPARE(messages(), QStringList{"Tip.Arm all or disarm all is still running: wait until it ends"});
         QCOMPARE(m_page->form().m_ckbEnable->isChecked(), shown);
         QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), uploads);
@@ -1875,10 +2162,13 @@ private slots:
         QCOMPARE(int(global->notices()->Find(1)->GetView()), 0);
         QVERIFY(CorsettControl::document(3).contains("<MotionDetect sound=\"1\" view=\"1\""));
         QVERIFY(CorsettControl::document(3).contains("<VideoLost sound=\"1\" view=\"0\""));
-        DeviceAlarmEnable *record = CClient::instance()->alarmEnable()->FindDevice("D1001");
-        for (int c = 0; c < 8; ++c) {
-            QCOMPARE(int(record->GetChannel(uint8_t(c))->GetMotion()), 1);
-            QCOMPARE(int(CorsettControl::configBlock(5, "D1001", c)[0]), 1);
+        for (const char *id : {"D1001", "D3003"}) {
+            DeviceAlarmEnable *record = CClient::instance()->alarmEnable()->FindDevice(id);
+            for (int c = 0; c < CDeviceManager::getDevice(id)->channelCount(); ++c) {
+                QCOMPARE(int(record->GetChannel(uint8_t(c))->GetMotion()), 1);
+                QCOMPARE(int(record->GetChannel(uint8_t(c))->GetMotionTime()), 0);
+                QCOMPARE(int(CorsettControl::configBlock(5, id, c)[0]), 1);
+            }
         }
         QCOMPARE(messages().last(), QString("Tip.Upload successfully!"));
     }
