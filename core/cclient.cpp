@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
 #include <QSignalMapper>
 #include <QTextCodec>
 #include <QTimerEvent>
@@ -100,7 +101,7 @@ CClient::CClient()
     m_playbackRecordCheckTimer.setInterval(15000);
     connect(&m_recordCheckTimer, SIGNAL(timeout()), this, SLOT(onCheckRecode()));
     connect(&m_playbackRecordCheckTimer, SIGNAL(timeout()), this, SLOT(onCheckPlaybackRecord()));
-    m_conversionTimer.setInterval(500);
+    m_conversionTimer.setInterval(qMax(1, m_convertPollMs));
     connect(&m_conversionTimer, &QTimer::timeout, this, [this] { followConversions(); });
 }
 
@@ -218,10 +219,16 @@ void CClient::shutdown()
     endRunningRecordings();
     // Downloads the end cuts hold only part of the ranges their names give.
     const QStringList cut = stopRunningDownloads();
-    finishConversions();
+    const QStringList cutConversions = finishConversions();
     P_Client_Cleanup();
     for (const QString &file : cut)
         dropPartialDownload(file, false);
+    // A conversion the clean-up cut leaves part of an MP4: it goes, the .h264 stays, and the
+    // file is named.
+    for (const QString &file : cutConversions) {
+        QFile::remove(file);
+        WriteFailures::report(file);
+    }
     releasePictureFiles();
     clearRecordList();
     {

@@ -614,13 +614,15 @@ public:
     // device state, recordings, a full grid): a system record filled and sysLog emitted.
     void logSystemNotice(const QString &text, const QString &deviceId = QString());
 
-    // How often and how many times a finished recording's conversion is polled.
+    // How often a running conversion is asked after, and how many times the end of the client
+    // asks before the SDK's clean-up cuts those still running.
     void setConversionPoll(int intervalMs, int maxPolls)
     {
         m_convertPollMs = intervalMs;
         m_convertMaxPolls = maxPolls;
+        m_conversionTimer.setInterval(qMax(1, intervalMs));
     }
-    // Conversions still running after their wait, followed until they end.
+    // MP4 conversions under way, followed until they end.
     int runningConversions() const { return m_runningConversions.size(); }
 
 protected:
@@ -810,18 +812,27 @@ private:
     CClientPrivate *m_private = nullptr;
     int m_convertPollMs = 20;
     int m_convertMaxPolls = 1000;
-    // The MP4 name that could not be made, else empty (converted, still converting, or no
-    // conversion asked for).
+    // The MP4 name that could not be made, else empty (converting, or no conversion asked for).
     QString convertRecording(const QString &file);
-    // Polls the conversion job for its end: false when it failed. One still running after the
-    // polls is followed (followConversions) and its failure told then.
-    bool awaitConversion(int job, const QString &target);
-    // Conversions still running after their wait: job and MP4 name. A timer asks after them; the
-    // end of the client waits for them before the SDK goes, or names those it cuts.
-    QMap<int, QString> m_runningConversions;
+    // Starts the SDK's conversion of a finished file and returns the SDK's answer (the job, 1 or
+    // more, when it started). Nothing waits for it: the timer follows the job, and its end (the
+    // download's row, a failure told) is shown when it comes. taskId: the download's, else 0.
+    int startConversion(const QString &source, const QString &target, int taskId);
+    struct RunningConversion
+    {
+        QString target;
+        int taskId = 0;
+    };
+    // Conversions under way, by job. The end of the client waits for them before the SDK goes.
+    QMap<int, RunningConversion> m_runningConversions;
     QTimer m_conversionTimer;
     void followConversions();
-    void finishConversions();
+    void endConversion(int job, bool converted);
+    // Waits, for as many polls, for the conversions under way; returns the MP4s of those still
+    // running, which the SDK's clean-up cuts.
+    QStringList finishConversions();
+    // Sets the progress cell of the download's row (when it still has one).
+    void setDownloadProgress(int taskId, int value);
     int writeChannelTitles(QStandardItem *item, int *refused);
     // A box naming a file the operator asked for that was not written.
     void tellFileNotSaved(const QString &file);

@@ -1576,74 +1576,16 @@ void CClient::tellFileNotSaved(const QString &file)
 }
 
 // Hands a finished recording to the SDK's MP4 conversion (which converts only when the MP4
-// storage format is set) and waits for the job. A name that would not change is left alone, so a
-// file is never converted onto itself.
+// storage format is set); its end is followed, not waited for. A name that would not change is
+// left alone, so a file is never converted onto itself.
 QString CClient::convertRecording(const QString &file)
 {
     // Only the name's ending changes: a folder whose name holds ".h264" stays the folder.
     if (!file.endsWith(QLatin1String(".h264")))
         return QString();
     const QString target = file.left(file.size() - 5) + QStringLiteral(".mp4");
-    // The SDK opens both files by name: the names as the file system takes them, as the
-    // recording was started with.
-    const QByteArray source8 = QFile::encodeName(file);
-    const QByteArray target8 = QFile::encodeName(target);
-    const int job = P_Client_H264ToMp4(source8.constData(), target8.constData());
-    if (job == 0) // no conversion asked for
-        return QString();
-    if (job < 0 || !awaitConversion(job, target))
-        return target;
-    return QString();
-}
-
-bool CClient::awaitConversion(int job, const QString &target)
-{
-    for (int i = 0; i < m_convertMaxPolls; ++i) {
-        const int progress = P_Client_H264ToMp4Progress(job);
-        if (progress > 99)
-            return true;
-        if (progress < 0)
-            return false;
-        QThread::msleep(ulong(qMax(0, m_convertPollMs)));
-    }
-    // The SDK converts on: not done, nor failed yet.
-    qCDebug(lcCore) << "conversion still running after its wait:" << job << target;
-    m_runningConversions.insert(job, target);
-    if (!m_conversionTimer.isActive())
-        m_conversionTimer.start();
-    return true;
-}
-
-void CClient::followConversions()
-{
-    for (auto it = m_runningConversions.begin(); it != m_runningConversions.end();) {
-        const int progress = P_Client_H264ToMp4Progress(it.key());
-        if (progress >= 0 && progress <= 99) {
-            ++it;
-            continue;
-        }
-        if (progress < 0) // nobody waits for it now: told as a write nobody asked for
-            WriteFailures::report(it.value());
-        it = m_runningConversions.erase(it);
-    }
-    if (m_runningConversions.isEmpty())
-        m_conversionTimer.stop();
-}
-
-void CClient::finishConversions()
-{
-    // The SDK's clean-up would cut them: they end first, for as long as one conversion's wait;
-    // one that does not is named.
-    m_conversionTimer.stop();
-    for (int i = 0; i < m_convertMaxPolls && !m_runningConversions.isEmpty(); ++i) {
-        if (i > 0)
-            QThread::msleep(ulong(qMax(0, m_convertPollMs)));
-        followConversions();
-    }
-    for (const QString &target : qAsConst(m_runningConversions))
-        WriteFailures::report(target);
-    m_runningConversions.clear();
-    m_conversionTimer.stop();
+    // 0: no conversion asked for.
+    return startConversion(file, target, 0) < 0 ? target : QString();
 }
 
 void CClient::splitRecordings(const QList<CPlayWndInfo *> &records, bool playback)

@@ -391,7 +391,78 @@ void CClient::onSetProces(int, int pos)
         m_downloadModel.setData(m_curModelIndex, -1, Qt::EditRole);
         return;
     }
+    // A download kept as MP4 is not done at its last byte: its conversion follows.
+    if (pos > 99) {
+        QMutexLocker lock(&m_downloadMutex);
+        const PlaybackTask *task = m_downloads.value(m_currentDownloadKey, nullptr);
+        if (task && task->id == id && task->mp4)
+            pos = PlaybackTask::ConvertingProgress;
+    }
     m_downloadModel.setData(m_curModelIndex, pos == 0 ? -2 : pos, Qt::EditRole);
+}
+
+void CClient::setDownloadProgress(int taskId, int value)
+{
+    for (int row = 0; row < m_downloadModel.rowCount(); ++row) {
+        if (m_downloadModel.index(row, 0).data(kRoleId).toInt() == taskId) {
+            m_downloadModel.setData(m_downloadModel.index(row, 2), value, Qt::EditRole);
+            return;
+        }
+    }
+}
+
+int CClient::startConversion(const QString &source, const QString &target, int taskId)
+{
+    // The SDK opens both files by name: the names as the file system takes them, as the file
+    // was written with.
+    const int job = P_Client_H264ToMp4(QFile::encodeName(source).constData(), QFile::encodeName(target).constData());
+    if (job < 1)
+        return job;
+    m_runningConversions.insert(job, RunningConversion{target, taskId});
+    if (!m_conversionTimer.isActive())
+        m_conversionTimer.start();
+    return job;
+}
+
+void CClient::followConversions()
+{
+    for (int job : m_runningConversions.keys()) {
+        const int progress = P_Client_H264ToMp4Progress(job);
+        if (progress < 0 || progress > 99)
+            endConversion(job, progress > 99);
+    }
+    if (m_runningConversions.isEmpty())
+        m_conversionTimer.stop();
+}
+
+void CClient::endConversion(int job, bool converted)
+{
+    const RunningConversion conversion = m_runningConversions.take(job);
+    if (!converted) {
+        // What the SDK wrote of it is no MP4 that plays: it goes, the .h264 stays, and the
+        // operator is told (on the notice line: nobody waits for it now).
+        QFile::remove(conversion.target);
+        WriteFailures::report(conversion.target);
+    }
+    if (conversion.taskId > 0)
+        setDownloadProgress(conversion.taskId, converted ? 100 : -1);
+}
+
+QStringList CClient::finishConversions()
+{
+    // The SDK's clean-up would cut them: they end first, for as many polls as the client asks.
+    m_conversionTimer.stop();
+    for (int i = 0; i < m_convertMaxPolls && !m_runningConversions.isEmpty(); ++i) {
+        if (i > 0)
+            QThread::msleep(ulong(qMax(0, m_convertPollMs)));
+        followConversions();
+    }
+    m_conversionTimer.stop();
+    QStringList cut;
+    for (const RunningConversion &conversion : qAsConst(m_runningConversions))
+        cut << conversion.target;
+    m_runningConversions.clear();
+    return cut;
 }
 
 // A download reported its end (status 0) or its failure (negative status).
@@ -413,16 +484,17 @@ void CClient::finishDownload(int handle, bool failed)
     const bool named = m_conversionNames.contains(handle);
     const QPair<QString, QString> names = m_conversionNames.take(handle);
     if (!failed && task->mp4 && named) {
-        // The conversion opens both files by name: the names as the file system takes them, as
-        // the download was written with. The SDK converts only while its switch is on: on for
-        // this task, queued as MP4, then as the settings say again.
+        // The SDK converts only while its switch is on: on for this task, queued as MP4, then
+        // as the settings say again. The row shows the conversion until it has ended.
         P_Client_IsConvertToMp4(1);
-        const int job = P_Client_H264ToMp4(QFile::encodeName(names.first).constData(),
-                                           QFile::encodeName(names.second).constData());
+        const int job = startConversion(names.first, names.second, task->id);
         P_Client_IsConvertToMp4(m_localSettings.VideoStorageFormat == QLatin1String("mp4") ? 1 : 0);
-        const bool converted = job >= 1 && awaitConversion(job, names.second);
-        if (!converted) // the .h264 stays; the MP4 the list names is not there
+        if (job < 1) { // the .h264 stays; the MP4 the list names is not there
+            setDownloadProgress(task->id, -1);
             WriteFailures::report(names.second);
+        } else {
+            setDownloadProgress(task->id, PlaybackTask::ConvertingProgress);
+        }
     }
     if (failed && !task->hasWindow && !task->file.isEmpty()) // the SDK leaves no part of it; say which
         WriteFailures::report(task->file);

@@ -10,6 +10,8 @@ struct PlaybackTask
     enum State { Waiting = 0, Running = 1, Finished = 3 };
     // Kind under which the registry keeps a download (a playback's segment list is kind 2).
     static constexpr int DownloadKind = 3;
+    // Progress cell of a finished download whose MP4 conversion runs.
+    static constexpr int ConvertingProgress = -3;
 
     int32_t begin[6] = {0, 0, 0, 0, 0, 0}; // year, month, day, hour, minute, second
     int32_t end[6] = {0, 0, 0, 0, 0, 0};

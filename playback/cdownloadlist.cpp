@@ -9,6 +9,7 @@
 
 #include "cclient.h"
 #include "cinitlanguage.h"
+#include "playbacktask.h"
 #include "textroom.h"
 
 namespace {
@@ -27,6 +28,8 @@ QString CDownloadListDelegate::progressText(int v)
         return CInitLanguage::text(LANGKEY("Playback.download failed"));
     if (v == -2)
         return QStringLiteral("0%");
+    if (v == PlaybackTask::ConvertingProgress)
+        return CInitLanguage::text(LANGKEY("Playback.Converting"));
     return QString::number(v) + QLatin1Char('%');
 }
 
@@ -69,7 +72,7 @@ void setUp(CTableView *view, const QFont &font)
     header->ensurePolished();
     const QFontMetrics fm(view->font());
     int progress = header->sectionSizeHint(2);
-    for (int v : {0, 100, 57})
+    for (int v : {0, 100, 57, PlaybackTask::ConvertingProgress})
         progress = qMax(progress, fm.horizontalAdvance(CDownloadListDelegate::progressText(v)) + 12);
     header->resizeSection(2, progress);
     header->setSectionResizeMode(1, QHeaderView::Stretch);

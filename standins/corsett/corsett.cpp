@@ -356,19 +356,29 @@ int32_t P_Client_H264ToMp4(const char *pSource, const char *pTarget)
     if (QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
         DONE("P_Client_H264ToMp4", P_CLIENT_ERR_BAD_ARGUMENT);
     // The H.264 stream muxed into an MP4, without the lock: the streams keep their pace.
+    const bool held = e.conversionsHeld;
     lock.unlock();
     const int converted = corsett::h264ToMp4(source, target);
+    if (held && converted >= 0) // under way: half of it written so far
+        QFile(target).resize(QFileInfo(target).size() / 2);
     lock.relock();
     if (converted < 0)
         DONE("P_Client_H264ToMp4", converted);
     const int job = e.nextJob++;
-    e.conversions.insert(job, target);
+    if (held)
+        e.heldConversions.insert(job, qMakePair(source, target));
+    else
+        e.conversions.insert(job, target);
     DONE("P_Client_H264ToMp4", job);
 }
 
 int32_t P_Client_H264ToMp4Progress(int32_t nJob)
 {
     SCRIPTED("P_Client_H264ToMp4Progress", QStringList{argNumber(nJob)});
+    if (e.heldConversions.contains(nJob))
+        DONE("P_Client_H264ToMp4Progress", 50);
+    if (e.failedConversions.contains(nJob))
+        DONE("P_Client_H264ToMp4Progress", P_CLIENT_ERR_FAILED);
     DONE("P_Client_H264ToMp4Progress", e.conversions.contains(nJob) ? 100 : P_CLIENT_ERR_UNKNOWN_STREAM);
 }
 

@@ -295,6 +295,9 @@ void Engine::reset(bool restart)
         talks.clear();
         gpsSubscribed.clear();
         conversions.clear();
+        conversionsHeld = false;
+        heldConversions.clear();
+        failedConversions.clear();
         resetRecordings();
         m_decodersWanted = true;
         loadDemo();
@@ -597,6 +600,8 @@ void Engine::cleanup()
         m_user.clear();
         ++m_scheduleGeneration;
         gone = takeStreamsLocked();
+        // Conversions still under way are cut where they are: their MP4 stays part written.
+        heldConversions.clear();
     }
     stopThread();
     qDeleteAll(gone);

@@ -205,6 +205,10 @@ public:
     int nextTalk = 1;
     int nextJob = 1;
     QMap<int, QString> conversions;
+    // Conversions a test holds: begun (part of the MP4 written), not ended. Job to its files.
+    bool conversionsHeld = false;
+    QMap<int, QPair<QString, QString>> heldConversions;
+    QSet<int> failedConversions;
     bool convertToMp4 = false;
     int option = 0;
 

@@ -520,6 +520,45 @@ QList<int> downloads()
     return e.downloads.keys();
 }
 
+void holdConversions(bool held)
+{
+    Engine &e = Engine::instance();
+    QMap<int, QPair<QString, QString>> released;
+    {
+        QMutexLocker lock(&e.mutex);
+        e.conversionsHeld = held;
+        if (held)
+            return;
+        released = e.heldConversions;
+    }
+    // Each ends whole, and only then answers as done.
+    for (auto it = released.cbegin(); it != released.cend(); ++it) {
+        const bool whole = corsett::h264ToMp4(it->first, it->second) >= 0;
+        QMutexLocker lock(&e.mutex);
+        if (!e.heldConversions.remove(it.key()))
+            continue; // failed or cut meanwhile
+        if (whole)
+            e.conversions.insert(it.key(), it->second);
+        else
+            e.failedConversions.insert(it.key());
+    }
+}
+
+void failConversion(int job)
+{
+    Engine &e = Engine::instance();
+    QMutexLocker lock(&e.mutex);
+    if (e.heldConversions.remove(job))
+        e.failedConversions.insert(job);
+}
+
+QList<int> heldConversions()
+{
+    Engine &e = Engine::instance();
+    QMutexLocker lock(&e.mutex);
+    return e.heldConversions.keys();
+}
+
 void finishPlayback(int handle)
 {
     Engine &e = Engine::instance();

@@ -371,23 +371,24 @@ private slots:
         QCOMPARE(logs.first().at(1).toString(), stopped);
     }
 
-    // A recording's conversion that still runs when its wait is over and when the client goes
-    // (the quit): the SDK is cleaned up once it has ended, for as long as one conversion's wait;
-    // one that has not ended by then is named, not cut without a word.
-    void runningConversionEndsBeforeTheSdkGoes_data()
+    // A recording's conversion is not waited for at its stop: the stop returns with it under
+    // way (no poll yet, the GUI's timers tick), and its end comes later: whole, or failed (told
+    // on the notice line, not in a box, the part written taken away). The end of the client
+    // waits for one still running before the SDK goes, for as many polls as it asks; one still
+    // running then is cut by the clean-up, and its part of an MP4 goes, named.
+    void recordingConversionEndsAfterItsStop_data()
     {
-        QTest::addColumn<int>("reportsBeforeEnd");
-        QTest::addColumn<bool>("named");
-        QTest::newRow("ends meanwhile") << 5 << false;
-        QTest::newRow("still running") << 30 << true;
+        QTest::addColumn<QString>("end");
+        QTest::newRow("converts") << "converts";
+        QTest::newRow("fails") << "fails";
+        QTest::newRow("ends during the quit") << "quit waits";
+        QTest::newRow("cut by the quit") << "quit cuts";
     }
-    void runningConversionEndsBeforeTheSdkGoes()
+    void recordingConversionEndsAfterItsStop()
     {
-        QFETCH(int, reportsBeforeEnd);
-        QFETCH(bool, named);
+        QFETCH(QString, end);
         CClient *c = CClient::instance();
-        QVERIFY(loginRecordingToMp4(c, 3));
-        const QString folder = m_dir->path() + QStringLiteral("/Records");
+        QVERIFY(loginRecordingToMp4(c, 10));
         const auto restore = qScopeGuard([] { LocalSettingsSdk::sdk().setConvertToMp4(false); });
 
         QWidget window;
@@ -402,22 +403,49 @@ private slots:
         const QString h264 = info->m_strRecordFile;
         QTRY_VERIFY(QFileInfo(h264).size() > 0);
         const QString mp4 = h264.left(h264.size() - 5) + QStringLiteral(".mp4");
-        for (int i = 0; i < reportsBeforeEnd; ++i)
-            CorsettControl::scriptResult(QStringLiteral("P_Client_H264ToMp4Progress"), 50);
+        if (end == QLatin1String("quit waits")) {
+            for (int i = 0; i < 5; ++i)
+                CorsettControl::scriptResult(QStringLiteral("P_Client_H264ToMp4Progress"), 50);
+        } else {
+            CorsettControl::holdConversions(true);
+        }
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
         c->onStopLocalRecord(live);
         QVERIFY(!info->m_bRecording);
-        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_H264ToMp4Progress")).size(), 3);
-        CorsettControl::clearCalls();
-        CClient::release();
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_H264ToMp4")).size(), 1);
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_H264ToMp4Progress")).isEmpty());
+        QCOMPARE(c->runningConversions(), 1);
 
-        // The polls after the stop's wait, then the clean-up.
-        const QStringList called = functionsCalled();
-        QVERIFY(called.contains(QStringLiteral("P_Client_Cleanup")));
-        const QStringList before = called.mid(0, called.indexOf(QStringLiteral("P_Client_Cleanup")));
-        QCOMPARE(before.count(QStringLiteral("P_Client_H264ToMp4Progress")), 3);
-        const QList<CorsettControl::Call> polls = CorsettControl::calls(QStringLiteral("P_Client_H264ToMp4Progress"));
-        QCOMPARE(polls.last().result == 100, !named);
-        QCOMPARE(WriteFailures::announced().contains(SavedFile::failureText(mp4)), named);
+        if (end == QLatin1String("converts") || end == QLatin1String("fails") || end == QLatin1String("quit cuts")) {
+            QTimer tick;
+            tick.start(10);
+            QSignalSpy ticks(&tick, &QTimer::timeout);
+            QVERIFY(ticks.wait());
+            QCOMPARE(c->runningConversions(), 1);
+        }
+        if (end == QLatin1String("converts") || end == QLatin1String("fails")) {
+            if (end == QLatin1String("converts"))
+                CorsettControl::holdConversions(false);
+            else
+                CorsettControl::failConversion(CorsettControl::heldConversions().value(0));
+            QTRY_COMPARE(c->runningConversions(), 0);
+        } else {
+            CorsettControl::clearCalls();
+            CClient::release();
+            // Polls before the clean-up, none after it.
+            const QStringList called = functionsCalled();
+            QVERIFY(called.contains(QStringLiteral("P_Client_Cleanup")));
+            QCOMPARE(called.lastIndexOf(QStringLiteral("P_Client_H264ToMp4Progress")) < called.indexOf(QStringLiteral("P_Client_Cleanup")), true);
+            QCOMPARE(called.count(QStringLiteral("P_Client_H264ToMp4Progress")), end == QLatin1String("quit waits") ? 6 : 10);
+        }
+        const bool whole = end == QLatin1String("converts") || end == QLatin1String("quit waits");
+        QVERIFY(QFileInfo(h264).size() > 0);
+        QCOMPARE(QFileInfo::exists(mp4), whole);
+        if (whole)
+            QVERIFY(QFileInfo(mp4).size() > 0);
+        QCOMPARE(WriteFailures::announced().contains(SavedFile::failureText(mp4)), !whole);
+        QVERIFY(ModalSeam::requests().isEmpty());
     }
 
 private:

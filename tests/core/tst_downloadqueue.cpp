@@ -23,6 +23,14 @@ namespace {
 // for a loaded machine or the thread checker's build.
 const int kDownloadWorkMs = 60000;
 
+QStringList sdkCallsMade()
+{
+    QStringList names;
+    for (const CorsettControl::Call &call : CorsettControl::calls())
+        names << call.function;
+    return names;
+}
+
 QList<CorsettControl::Call> starts()
 {
     return CorsettControl::calls("P_Client_DownloadByTime");
@@ -123,9 +131,9 @@ private slots:
         const QString h264 = starts()[0].args.value(5);
         QVERIFY(h264.endsWith(".h264"));
         const QString mp4 = h264.left(h264.size() - 4) + "mp4";
+        QTRY_COMPARE_WITH_TIMEOUT(progress(0).toInt(), 100, kDownloadWorkMs);
         QVERIFY(QFileInfo(h264).size() > 0);
         QVERIFY(QFileInfo(mp4).size() > 0);
-        QCOMPARE(progress(0).toInt(), 100);
         QVERIFY(!client()->isDownloading());
     }
 
@@ -152,10 +160,63 @@ private slots:
         QVERIFY(WriteFailures::announced().contains(SavedFile::failureText(mp4)));
         QVERIFY(!WriteFailures::announced().contains(SavedFile::failureText(h264)));
         QVERIFY(QFileInfo(h264).size() > 0);
+        QTRY_COMPARE(progress(0).toInt(), -1); // the row names the MP4: not done
     }
 
-    // The SDK's conversion still runs when its wait is over: it is followed, and a failure at
-    // its end is told then, where the MP4 it never made was taken for made.
+    // A finished download's conversion runs on while the GUI goes on: nothing waits for it. Its
+    // row shows it converting, the queue moves on to the next download meanwhile, and the row
+    // says finished only once the MP4 is whole; a conversion that fails shows the row failed,
+    // takes away the part it wrote and is told.
+    void conversionRunsBesideTheQueue_data()
+    {
+        QTest::addColumn<bool>("converts");
+        QTest::addColumn<int>("hour"); // each row a range of its own
+        QTest::newRow("ends well") << true << 14;
+        QTest::newRow("fails") << false << 15;
+    }
+    void conversionRunsBesideTheQueue()
+    {
+        QFETCH(bool, converts);
+        QFETCH(int, hour);
+        client()->localSettings().VideoStorageFormat = "mp4";
+        P_Client_IsConvertToMp4(1);
+        CorsettControl::holdConversions(true);
+        const auto release = qScopeGuard([] { CorsettControl::holdConversions(false); });
+        queue("D1002C01", hour);
+        QTRY_COMPARE_WITH_TIMEOUT(CorsettControl::heldConversions().size(), 1, kDownloadWorkMs);
+        const int job = CorsettControl::heldConversions().first();
+        const QString h264 = starts()[0].args.value(5);
+        const QString mp4 = h264.left(h264.size() - 4) + "mp4";
+        // The GUI thread is back while the conversion runs: the row shows it, a timer ticks and
+        // the next download starts and ends.
+        QCOMPARE(progress(0).toInt(), int(PlaybackTask::ConvertingProgress));
+        QCOMPARE(client()->runningConversions(), 1);
+        QTimer tick;
+        tick.start(10);
+        QSignalSpy ticks(&tick, &QTimer::timeout);
+        QVERIFY(ticks.wait(kDownloadWorkMs));
+        queue("D1002C02", hour);
+        QTRY_COMPARE_WITH_TIMEOUT(progress(1).toInt(), int(PlaybackTask::ConvertingProgress), kDownloadWorkMs);
+        QCOMPARE(starts().size(), 2);
+        QCOMPARE(progress(0).toInt(), int(PlaybackTask::ConvertingProgress));
+        QVERIFY(!WriteFailures::announced().contains(SavedFile::failureText(mp4)));
+        if (converts)
+            CorsettControl::holdConversions(false);
+        else
+            CorsettControl::failConversion(job);
+        const int end = converts ? 100 : -1;
+        QTRY_COMPARE_WITH_TIMEOUT(progress(0).toInt(), end, kDownloadWorkMs);
+        QVERIFY(QFileInfo(h264).size() > 0);
+        QCOMPARE(QFileInfo(mp4).size() > 0, converts);
+        QCOMPARE(WriteFailures::announced().contains(SavedFile::failureText(mp4)), !converts);
+        // The second, released now, ends on its own.
+        CorsettControl::holdConversions(false);
+        QTRY_COMPARE_WITH_TIMEOUT(progress(1).toInt(), 100, kDownloadWorkMs);
+        QCOMPARE(client()->runningConversions(), 0);
+    }
+
+    // The SDK's conversion ends some polls after the download: it is followed to its end, and a
+    // failure is told then, the row showing it.
     void conversionEndingAfterItsWait_data()
     {
         QTest::addColumn<QString>("channel");
@@ -183,6 +244,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(client()->runningConversions() == 0, kDownloadWorkMs);
         QCOMPARE(CorsettControl::calls("P_Client_H264ToMp4Progress").size(), 6);
         QCOMPARE(WriteFailures::announced().contains(SavedFile::failureText(mp4)), told);
+        QCOMPARE(progress(0).toInt(), told ? -1 : 100);
         QVERIFY(QFileInfo(h264).size() > 0);
     }
 
@@ -456,17 +518,22 @@ private slots:
     }
 
     // The program ends while a download runs: the SDK's clean-up cuts it, and no file is left
-    // under the name of the range it did not get; a finished download keeps its file.
+    // under the name of the range it did not get; a finished download keeps its file. One whose
+    // MP4 conversion runs is waited for: it ends whole, or, cut by the clean-up, its part of an
+    // MP4 goes and is named; the .h264 stays whole.
     void quitLeavesNoPartOfARunningDownload_data()
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("finished");
         QTest::addColumn<bool>("refused"); // the stop asked at the end
         QTest::addColumn<int>("hour");
-        QTest::newRow("running video") << 16 << false << false << 15;
-        QTest::newRow("running picture") << 19 << false << false << 16;
-        QTest::newRow("running video, stop refused") << 16 << false << true << 17;
-        QTest::newRow("finished video") << 16 << true << false << 18;
+        QTest::addColumn<QString>("conversion"); // at the quit: none, "ends" or "cut"
+        QTest::newRow("running video") << 16 << false << false << 15 << "";
+        QTest::newRow("running picture") << 19 << false << false << 16 << "";
+        QTest::newRow("running video, stop refused") << 16 << false << true << 17 << "";
+        QTest::newRow("finished video") << 16 << true << false << 18 << "";
+        QTest::newRow("converting, ends during the quit") << 16 << true << false << 19 << "ends";
+        QTest::newRow("converting, cut by the quit") << 16 << true << false << 20 << "cut";
     }
     void quitLeavesNoPartOfARunningDownload()
     {
@@ -474,24 +541,49 @@ private slots:
         QFETCH(bool, finished);
         QFETCH(bool, refused);
         QFETCH(int, hour);
+        QFETCH(QString, conversion);
+        if (!conversion.isEmpty()) {
+            client()->localSettings().VideoStorageFormat = "mp4";
+            P_Client_IsConvertToMp4(1);
+            CorsettControl::holdConversions(true);
+        }
+        const auto release = qScopeGuard([] { CorsettControl::holdConversions(false); });
         CorsettControl::setDownloadPace(finished ? 20 : 400, finished ? 25 : 5);
         queue("D1003C04", hour, type, type == 16 ? QString() : QStringLiteral("x@end_%1]").arg(hour));
         QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 1, kDownloadWorkMs);
         const QString file = starts()[0].args.value(5);
-        if (finished)
+        const QString mp4 = file.left(file.size() - 4) + "mp4";
+        if (!conversion.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(CorsettControl::heldConversions().size(), 1, kDownloadWorkMs);
+            QCOMPARE(progress(0).toInt(), int(PlaybackTask::ConvertingProgress));
+            if (conversion == "ends") { // done after three more polls, which only the quit makes
+                CorsettControl::holdConversions(false);
+                for (int i = 0; i < 3; ++i)
+                    CorsettControl::scriptResult("P_Client_H264ToMp4Progress", 50);
+            }
+        } else if (finished) {
             QTRY_COMPARE_WITH_TIMEOUT(progress(0).toInt(), 100, kDownloadWorkMs);
-        else
+        } else {
             QTRY_VERIFY_WITH_TIMEOUT(progress(0).toInt() >= 10, kDownloadWorkMs);
+        }
         QVERIFY(QFileInfo::exists(file));
         const qint64 size = QFileInfo(file).size();
         if (refused)
             CorsettControl::scriptResult("P_Client_StopDownload", -1);
+        CorsettControl::clearCalls();
         m_fixture.tearDown();
         const auto again = qScopeGuard([this] { logIn(); });
         if (finished)
             QCOMPARE(QFileInfo(file).size(), size);
         else
             QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+        if (conversion.isEmpty())
+            return;
+        const QStringList called = sdkCallsMade();
+        QVERIFY(called.lastIndexOf("P_Client_H264ToMp4Progress") < called.indexOf("P_Client_Cleanup"));
+        QCOMPARE(QFileInfo(mp4).size() > 0, conversion == "ends");
+        QCOMPARE(QFileInfo::exists(mp4), conversion == "ends");
+        QCOMPARE(WriteFailures::announced().contains(SavedFile::failureText(mp4)), conversion == "cut");
     }
 
     // The same range asked for twice: the second download gets a file of its own, and whatever

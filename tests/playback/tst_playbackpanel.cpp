@@ -416,6 +416,53 @@ private slots:
         QCOMPARE(downloads(), 2);
     }
 
+    // A recording downloaded as MP4: while its conversion runs the list says so and answers a
+    // click; it says finished once the MP4 is whole, failed when the conversion fails.
+    void downloadListShowsTheConversion_data()
+    {
+        QTest::addColumn<bool>("converts");
+        QTest::addColumn<int>("row"); // each case a recording of its own
+        QTest::newRow("ends well") << true << 0;
+        QTest::newRow("fails") << false << 1;
+    }
+    void downloadListShowsTheConversion()
+    {
+        QFETCH(bool, converts);
+        QFETCH(int, row);
+        LocalSettings &settings = CClient::instance()->localSettings();
+        const QString recordPath = settings.RecordPath, format = settings.VideoStorageFormat;
+        settings.RecordPath = m_dir.path() + QStringLiteral("/Records");
+        settings.VideoStorageFormat = QStringLiteral("mp4");
+        P_Client_IsConvertToMp4(1);
+        CorsettControl::holdConversions(true);
+        const auto restore = qScopeGuard([&] {
+            CorsettControl::holdConversions(false);
+            settings.RecordPath = recordPath;
+            settings.VideoStorageFormat = format;
+            P_Client_IsConvertToMp4(format == QLatin1String("mp4") ? 1 : 0);
+        });
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        searchOneChannel();
+        panelfixture::tickRow(m_panel, row);
+        QTest::mouseClick(m_panel->resultPanel()->m_btnDownLoad, Qt::LeftButton);
+        QCOMPARE(tab(), 2);
+        CTableView *list = m_panel->downloadList();
+        QCOMPARE(list->model()->rowCount(), 1);
+        const auto shown = [list] { return CDownloadListDelegate::progressText(list->model()->index(0, 2).data().toInt()); };
+        QTRY_COMPARE_WITH_TIMEOUT(CorsettControl::heldConversions().size(), 1, 60000);
+        QCOMPARE(shown(), langText("Playback.Converting"));
+        const QRect cell = list->visualRect(list->model()->index(0, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(list->selectionModel()->isRowSelected(0, QModelIndex()));
+        QCOMPARE(shown(), langText("Playback.Converting"));
+        if (converts)
+            CorsettControl::holdConversions(false);
+        else
+            CorsettControl::failConversion(CorsettControl::heldConversions().value(0));
+        QTRY_COMPARE(shown(), langText(converts ? "Playback.Finished" : "Playback.download failed"));
+    }
+
     void downloadByTime_data()
     {
         QTest::addColumn<QStringList>("channels");

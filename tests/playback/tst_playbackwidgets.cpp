@@ -35,6 +35,7 @@ private slots:
         QTest::newRow("past 100") << 150 << "Playback.Finished";
         QTest::newRow("failed") << -1 << "Playback.download failed";
         QTest::newRow("first report") << -2 << "0%";
+        QTest::newRow("converting") << -3 << "Playback.Converting";
         QTest::newRow("running") << 57 << "57%";
         QTest::newRow("odd value") << -7 << "-7%";
     }

@@ -138,6 +138,12 @@ CORSETT_API void setDownloadPace(int stepMs, int percent);
 CORSETT_API void failDownload(int handle);
 // Handles of the downloads still running.
 CORSETT_API QList<int> downloads();
+// MP4 conversions started while held stay under way (progress 50, half the MP4 written) until
+// released, when they end whole, or failed (the part written stays). The SDK's clean-up cuts
+// those still held.
+CORSETT_API void holdConversions(bool held);
+CORSETT_API void failConversion(int job);
+CORSETT_API QList<int> heldConversions();
 // The playback of the handle reaches the end of its range at its next frame.
 CORSETT_API void finishPlayback(int handle);
 // Speed steps and pause state of a playback.
