@@ -87,6 +87,18 @@ void *playTenOClockAlarm(CDeviceAlarm &window)
     return hWnd;
 }
 
+// A click on the check box of the tree's row, as the operator's mouse gives it.
+void clickBox(QTreeView *tree, const QModelIndex &index)
+{
+    tree->scrollTo(index);
+    QStyleOptionViewItem opt;
+    opt.initFrom(tree);
+    opt.rect = tree->visualRect(index);
+    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QPoint box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, tree).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box);
+}
+
 } // namespace
 
 class TestAlarmOption : public QObject
@@ -1053,6 +1065,52 @@ private slots:
         QVERIFY(!CGlobalRegistry::instance()->m_syncPlaying);
         QCOMPARE(playing(window), QStringList());
         CorsettControl::setRecordCatalogue("D1001C01", 1, {});
+    }
+
+    // A device tells a recording that runs to the end of the day as ending at 24:00:00: the
+    // alarms in its last hour are covered by it, found through the window's search.
+    void recordingToTheEndOfTheDayCoversItsAlarms_data()
+    {
+        QTest::addColumn<bool>("told24");
+        QTest::newRow("told as 24:00:00") << true;
+        QTest::newRow("told as the next day's 00:00:00") << false;
+    }
+    void recordingToTheEndOfTheDayCoversItsAlarms()
+    {
+        QFETCH(bool, told24);
+        const auto restore = qScopeGuard([] {
+            CorsettControl::setAlarmHistoryNow(QDateTime());
+            CorsettControl::clearAlarmHistory();
+            CorsettControl::setRecordCatalogue("D1001C01", 1, {});
+        });
+        CorsettControl::setAlarmHistoryNow(at("2026-03-03 12:00:00"));
+        CorsettControl::clearAlarmHistory();
+        CorsettControl::addAlarmHistory("D1001", 0, 3, {secs("2026-03-01 21:30:00"), secs("2026-03-01 22:30:00"),
+                                                        secs("2026-03-01 23:30:00"), secs("2026-03-01 23:59:59")});
+        CorsettControl::RecordEntry evening{at("2026-03-01 22:00:00"), at("2026-03-01 23:00:00")};
+        CorsettControl::RecordEntry lastHour{at("2026-03-01 23:00:00"), at("2026-03-02 00:00:00")};
+        if (told24)
+            lastHour.endFields = {2026, 3, 1, 24, 0, 0};
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {evening, lastHour});
+
+        CDeviceAlarm window;
+        window.resize(1200, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        CDeviceAlarmOption *option = window.optionPanel();
+        option->treeView()->expandAll();
+        clickBox(option->treeView(), findId(option->treeView()->model(), "D1001C01"));
+        QCOMPARE(option->checkedIndexes().size(), 1);
+        option->sourceBox()->setCurrentIndex(option->sourceBox()->findData(1));
+        option->dateEdit()->setDate(QDate(2026, 3, 1));
+        QTest::mouseClick(option->searchButton(), Qt::LeftButton);
+        QCOMPARE(window.currentTab(), 1);
+        const QStandardItemModel *rows = window.resultPanel()->resultModel();
+        QCOMPARE(rows->rowCount(), 4);
+        QStringList seen;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            seen << rows->item(r, 1)->text().mid(11) + ' ' + rows->item(r, 2)->text();
+        QCOMPARE(seen, (QStringList{"21:30:00 b_No", "22:30:00 b_Yes", "23:30:00 b_Yes", "23:59:59 b_Yes"}));
     }
 
     void demoServerAnswersTheWindow()
