@@ -146,7 +146,7 @@ private slots:
     }
     void cleanup()
     {
-        m_option->onFilterChanged(QString()); // the tree model is shared: leave nothing checked
+        m_option->onFilterChanged(QString());
         delete m_option;
         delete m_result;
         CAlarmSearchResultPanel::setRecordSliceQuery({});
@@ -421,8 +421,8 @@ private slots:
         QVERIFY(m_option->checkedIndexes().isEmpty());
     }
 
-    // Search asks the channel whose box is ticked, however it was ticked: by mouse, by Space,
-    // or in another window that shows the same tree model (the playback page).
+    // Search asks the channel whose box is ticked, by mouse or by Space; a tick in another
+    // window that shows the same tree model (the playback page) is that window's, not this one's.
     void searchAsksTheTickedChannel_data()
     {
         QTest::addColumn<QString>("how");
@@ -440,6 +440,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_option));
         click("D1001C02");
         const QModelIndex front = row("D1001C01");
+        const auto untickShared = qScopeGuard([] {
+            QAbstractItemModel *shared = CClient::instance()->playbackTreeModel();
+            shared->setData(findId(shared, "D1001C01"), Qt::Unchecked, Qt::CheckStateRole);
+        });
         if (how == "mouse") {
             tree->scrollTo(front);
             QStyleOptionViewItem opt;
@@ -460,13 +464,16 @@ private slots:
             other.setCurrentIndex(findId(other.model(), "D1001C01"));
             QTest::keyClick(&other, Qt::Key_Space);
         }
-        QCOMPARE(checkState("D1001C01"), int(Qt::Checked));
-        QCOMPARE(checkState("D1001C02"), int(Qt::Unchecked)); // one channel unless multi-play
-        QCOMPARE(m_option->checkedIndexes(), QList<QModelIndex>{row("D1001C01")});
+        const QString asked = how == "other window" ? "D1001C02" : "D1001C01";
+        const QString other = how == "other window" ? "D1001C01" : "D1001C02";
+        QCOMPARE(checkState(asked), int(Qt::Checked));
+        QCOMPARE(checkState(other), int(Qt::Unchecked)); // one channel unless multi-play
+        QCOMPARE(m_option->checkedIndexes(), QList<QModelIndex>{row(asked)});
+        CorsettControl::addAlarmHistory("D1001", 1, 3, {secs("2026-03-01 09:00:00")});
         QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-01 00:00:00"), at("2026-03-01 23:59:59")), 1);
         const auto calls = CorsettControl::calls("P_Client_QueryAlarm");
         QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls.at(0).args.mid(0, 2), (QStringList{"D1001", "0"}));
+        QCOMPARE(calls.at(0).args.mid(0, 2), (QStringList{"D1001", asked == "D1001C01" ? "0" : "1"}));
     }
 
     void fourChannelsWithMultiPlay()
