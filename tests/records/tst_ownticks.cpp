@@ -105,6 +105,13 @@ private slots:
         records->resize(1100, 750);
         records->show();
         QVERIFY(QTest::qWaitForWindowExposed(records.data()));
+        // The records window's filter leaves the page's ticks as they are.
+        typeFilter(option->filterWidget(), "Bus");
+        QTest::mouseClick(option->filterWidget()->clearButton(), Qt::LeftButton);
+        QTRY_VERIFY(option->filterWidget()->text().isEmpty());
+        QCOMPARE(ticked(search->m_tree->model()), QStringList{"D1001C02"});
+        QCOMPARE(ids(search->checkedChannels()), QStringList{"D1001C02"});
+
         // The records window shows none of the page's ticks, and its own tick is none of the page's.
         QVERIFY(ticked(option->treeView()->model()).isEmpty());
         tickByMouse(option->treeView(), "D1001C01");
@@ -112,7 +119,7 @@ private slots:
         QCOMPARE(ticked(search->m_tree->model()), QStringList{"D1001C02"});
         QCOMPARE(ids(search->checkedChannels()), QStringList{"D1001C02"});
 
-        // The records window's filter: its own list follows it, the page's ticks stay.
+        // Its own list follows its filter; the page's ticks stay.
         typeFilter(option->filterWidget(), "Bus");
         QVERIFY(option->checkedIndexes().isEmpty());
         QTest::mouseClick(option->filterWidget()->clearButton(), Qt::LeftButton);
