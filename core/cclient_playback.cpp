@@ -691,6 +691,8 @@ void CClient::updatePlaybackTime()
         if (P_Client_GetPlaybackTime(info->m_hWnd, t) < 0)
             continue;
         const QDateTime now = joinTime(t);
+        if (!now.isValid())
+            continue; // a time that cannot be read moves nothing
         info->pbs._timePos = now;
         emit playProcess(info->m_nWndNo, now, info->m_hWnd);
     }

@@ -277,7 +277,9 @@ int CClient::collectRecordSegments(const QString &id, const QDateTime &begin, co
             ++onPage;
             const RecordSearchResult r(info);
             lastEnd = r.end();
-            found->append(qMakePair(r.begin(), lastEnd));
+            // A recording whose times cannot be read has no place on the time line.
+            if (r.begin().isValid() && lastEnd.isValid())
+                found->append(qMakePair(r.begin(), lastEnd));
         }
         P_Client_QueryRecordClose(query);
         // A page that ends where it began would ask the same page again.

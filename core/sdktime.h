@@ -15,11 +15,6 @@ inline void splitTime(const QDateTime &t, int32_t out[6])
     out[5] = c.second();
 }
 
-inline QDateTime joinTime(const int32_t v[6])
-{
-    return QDateTime(QDate(v[0], v[1], v[2]), QTime(v[3], v[4], v[5]));
-}
-
 // The local moment of a date and a clock time. A clock time the day skips (the hour lost when
 // daylight saving time starts) gives the first moment after the gap, so a range asked from
 // there still starts on that day.
@@ -37,4 +32,19 @@ inline QDateTime existingLocalTime(const QDate &date, const QTime &time)
     }
     // The rest of the day was skipped.
     return existingLocalTime(date.addDays(1), QTime(0, 0));
+}
+
+// A time as the SDK or a device gives it. 24:00:00 is the end of its day, the next day's first
+// moment; any other field out of range gives an invalid time (never a guessed midnight).
+inline QDateTime joinTime(const int32_t v[6])
+{
+    const QDate day(v[0], v[1], v[2]);
+    if (!day.isValid())
+        return QDateTime();
+    if (v[3] == 24 && v[4] == 0 && v[5] == 0)
+        return existingLocalTime(day.addDays(1), QTime(0, 0));
+    const QTime clock(v[3], v[4], v[5]);
+    if (!clock.isValid())
+        return QDateTime();
+    return QDateTime(day, clock);
 }

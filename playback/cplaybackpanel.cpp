@@ -224,6 +224,7 @@ void CPlayBackPanel::connectAll()
     connect(client, &CClient::playBackFiled, this, &CPlayBackPanel::onPlayFailed);
     connect(client, &CClient::recordTimes, this, &CPlayBackPanel::updateTimes);
     connect(client, &CClient::playTimes, this, &CPlayBackPanel::onPlayTimes);
+    connect(client, &CClient::clearPlayTimes, this, QOverload<int, void *>::of(&CPlayBackPanel::onClearPlayTimes));
 
     connect(m_bar, QOverload<int>::of(&CPlayBackBar::commanded), this,
             QOverload<int>::of(&CPlayBackPanel::onCommanded));
@@ -1087,6 +1088,14 @@ void CPlayBackPanel::onPlayTimes(QDateTime begin, QDateTime end, int, void *hWnd
     const int row = ownRow(hWnd);
     if (row >= 0)
         m_timeLine->addHighlight(row, begin, end);
+}
+
+// A new list of ranges for a window: its row loses the ranges it showed before.
+void CPlayBackPanel::onClearPlayTimes(int, void *hWnd)
+{
+    const int row = ownRow(hWnd);
+    if (row >= 0)
+        m_timeLine->clearHighlight(row);
 }
 
 void CPlayBackPanel::onClearPlayTimes(int row)

@@ -135,6 +135,7 @@ public slots:
     void clearTimes(int row, void *hWnd);
     void clearTimes();
     void onPlayTimes(QDateTime begin, QDateTime end, int row, void *hWnd);
+    void onClearPlayTimes(int row, void *hWnd);
     void onClearPlayTimes(int row);
     void onClearPlayTimes();
     void onPlayPicture(void *hWnd);

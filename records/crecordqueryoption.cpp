@@ -10,6 +10,7 @@
 #include "cnode.h"
 #include "filterwidget.h"
 #include "modalseam.h"
+#include "ownticksmodel.h"
 #include "sdktime.h"
 #include "textroom.h"
 
@@ -73,7 +74,8 @@ CRecordQueryOption::CRecordQueryOption(QWidget *parent, const char *sourceLabelK
     connect(m_filterWidget, &FilterWidget::filterChanged, this, &CRecordQueryOption::onFilterChanged);
     connect(this, &CRecordQueryOption::filterChanged, m_treeView, &CMyFilterTreeView::searchActived);
     CClient *client = CClient::instance();
-    m_treeView->setModel(client->playbackTreeModel());
+    // The tree of the playback page, with ticks of this panel's own.
+    m_treeView->setModel(new OwnTicksModel(client->playbackTreeModel(), this));
     m_treeView->expand();
 
     // Option group.
@@ -121,8 +123,7 @@ CRecordQueryOption::CRecordQueryOption(QWidget *parent, const char *sourceLabelK
     title->setText(translated(LANGKEY("Playback.Device")));
 
     connect(m_btnSearch, &QToolButton::clicked, this, &CRecordQueryOption::onSearched);
-    // The list of ticked channels reads the boxes themselves: a click, Space, or a tick in
-    // another window that shows the same model.
+    // The list of ticked channels reads the boxes themselves: a click, Space, or the program.
     m_checkedIndexes = new CheckedRows(m_treeView->model(), this);
     m_checkedIndexes->setAccepts([](const QModelIndex &index) {
         const int kind = index.data(kKindRole).toInt();
@@ -244,8 +245,8 @@ bool CRecordQueryOption::inputsAccepted(const QDateTime &begin, const QDateTime 
         warn(QStringLiteral(LANGKEY("Tip.Playback.Please choose a channel to search.")));
         return false;
     }
-    // One channel is searched: with more ticked (the playback page's multi-play allows four, and
-    // its ticks are these), the search would leave the others out without a word.
+    // One channel is searched: with more ticked (the playback page's multi-play allows four here
+    // too), the search would leave the others out without a word.
     if (m_checkedIndexes->rows().size() > 1) {
         warn(QStringLiteral(LANGKEY("Tip.please choose right channel")));
         return false;

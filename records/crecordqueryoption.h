@@ -85,7 +85,8 @@ protected:
     QComboBox *m_cmbSource = nullptr;
     QToolButton *m_btnSearch = nullptr;
     // The ticked channel rows of the tree's own (filtered) model, first ticked first: the boxes
-    // as they are, whether ticked by mouse, by Space, or in another window of the same model.
+    // as they are, whether ticked by mouse, by Space or by the program. The boxes are this
+    // panel's own: the playback page and the other query window tick theirs apart.
     CheckedRows *m_checkedIndexes = nullptr;
 
 private:

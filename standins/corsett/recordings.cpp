@@ -330,6 +330,8 @@ int32_t P_Client_QueryRecordNext(int32_t nQuery, P_Client_RecordInfo *pInfo)
     std::memset(pInfo, 0, sizeof *pInfo);
     fillTime(r.begin, pInfo->nBegin);
     fillTime(r.end, pInfo->nEnd);
+    if (r.endFields.size() == 6)
+        std::copy(r.endFields.cbegin(), r.endFields.cend(), pInfo->nEnd);
     std::memcpy(pInfo->szText, r.text.constData(), size_t(qMin(r.text.size(), int(sizeof pInfo->szText) - 1)));
     pInfo->nSizeKb = r.sizeKb;
     return 1;

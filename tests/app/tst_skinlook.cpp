@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QAbstractProxyModel>
 #include <QtTest>
 #include <memory>
 
@@ -184,7 +185,15 @@ private slots:
             CNode *node = id.contains(QLatin1Char('C')) ? static_cast<CNode *>(CDeviceManager::getChannel(id))
                                                          : static_cast<CNode *>(CDeviceManager::getDevice(id));
             QVERIFY2(node && node->item(host.slot), qPrintable(id));
-            const QModelIndex row = view->filterProxy()->mapFromSource(node->item(host.slot)->index());
+            // Through every proxy between the node's model and the view (a query window's own
+            // ticks sit under the filter).
+            QModelIndex row = node->item(host.slot)->index();
+            QList<QAbstractProxyModel *> proxies;
+            for (auto *p = qobject_cast<QAbstractProxyModel *>(view->model()); p;
+                 p = qobject_cast<QAbstractProxyModel *>(p->sourceModel()))
+                proxies.prepend(p);
+            for (QAbstractProxyModel *p : qAsConst(proxies))
+                row = p->mapFromSource(row);
             QVERIFY(row.isValid());
             view->scrollTo(row);
             QCoreApplication::processEvents();

@@ -481,6 +481,25 @@ private slots:
         QCOMPARE(info(w)->pbs._timePos.isValid(), true);
     }
 
+    // A current time the SDK answers with fields no clock has (here all 0) moves no cursor:
+    // the window keeps the time it had until the next readable one.
+    void unreadableTimeMovesNothing()
+    {
+        void *w = wnd(0x9101);
+        QVERIFY(play(w, "D1001C01", {{at(8, 0), at(8, 30)}}) > 0);
+        QTRY_VERIFY(m_rec->count("playProcess") > 0);
+        const QDateTime before = info(w)->pbs._timePos;
+        QVERIFY(before.isValid());
+        m_rec->clear();
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult("P_Client_GetPlaybackTime", 0);
+        QTRY_VERIFY(CorsettControl::calls("P_Client_GetPlaybackTime").size() >= 2);
+        QCOMPARE(CorsettControl::calls("P_Client_GetPlaybackTime").first().result, 0);
+        for (const RecordedSignal &s : full(*m_rec, "playProcess"))
+            QVERIFY(s.args.value(1).toDateTime().isValid());
+        QVERIFY(info(w)->pbs._timePos >= before);
+    }
+
     // A stop refused on the way keeps that window's stream and is told once the link's report
     // is done.
     void lostServerLinkStopsEveryPlayback_data()

@@ -1,6 +1,7 @@
 // Record search against the demo server: pages of a day, the paging limits, the rows and their
 // roles, the refusal texts, the check and the search of recorded spans.
 #include <QtTest>
+#include <cstring>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 
@@ -388,6 +389,106 @@ private slots:
         QCOMPARE(client()->previousRecordPage(), 0);
         QVERIFY(queries().isEmpty());
         QCOMPARE(client()->recordModel()->rowCount(), 0);
+    }
+
+    // Times of the SDK's records as devices send them: 24:00:00 ends its day, any other field
+    // out of range is no time at all (not a midnight of the same day).
+    void sdkTimes_data()
+    {
+        QTest::addColumn<QVector<int>>("fields");
+        QTest::addColumn<QDateTime>("read");
+        const QDateTime none;
+        QTest::newRow("00:00:00") << QVector<int>{2026, 5, 4, 0, 0, 0} << at(0, 0);
+        QTest::newRow("23:59:59") << QVector<int>{2026, 5, 4, 23, 59, 59} << at(23, 59, 59);
+        QTest::newRow("24:00:00") << QVector<int>{2026, 5, 4, 24, 0, 0} << at(0, 0, 0, demoDay().addDays(1));
+        QTest::newRow("24:00:00 ending a month") << QVector<int>{2026, 2, 28, 24, 0, 0}
+                                                 << at(0, 0, 0, QDate(2026, 3, 1));
+        QTest::newRow("24:00:00 of a leap year's 28 February") << QVector<int>{2028, 2, 28, 24, 0, 0}
+                                                               << at(0, 0, 0, QDate(2028, 2, 29));
+        QTest::newRow("24:00:00 ending a year") << QVector<int>{2026, 12, 31, 24, 0, 0}
+                                               << at(0, 0, 0, QDate(2027, 1, 1));
+        QTest::newRow("24:00:01") << QVector<int>{2026, 5, 4, 24, 0, 1} << none;
+        QTest::newRow("24:01:00") << QVector<int>{2026, 5, 4, 24, 1, 0} << none;
+        QTest::newRow("25:00:00") << QVector<int>{2026, 5, 4, 25, 0, 0} << none;
+        QTest::newRow("minute 60") << QVector<int>{2026, 5, 4, 10, 60, 0} << none;
+        QTest::newRow("second 60") << QVector<int>{2026, 5, 4, 10, 0, 60} << none;
+        QTest::newRow("negative hour") << QVector<int>{2026, 5, 4, -1, 0, 0} << none;
+        QTest::newRow("month 13") << QVector<int>{2026, 13, 4, 10, 0, 0} << none;
+        QTest::newRow("30 February at 24:00:00") << QVector<int>{2026, 2, 30, 24, 0, 0} << none;
+        QTest::newRow("all zero") << QVector<int>{0, 0, 0, 0, 0, 0} << none;
+    }
+    void sdkTimes()
+    {
+        QFETCH(QVector<int>, fields);
+        QFETCH(QDateTime, read);
+        P_Client_RecordInfo info;
+        std::memset(&info, 0, sizeof info);
+        for (int i = 0; i < 6; ++i) {
+            info.nBegin[i] = fields[i];
+            info.nEnd[i] = fields[i];
+        }
+        const RecordSearchResult r(info);
+        QCOMPARE(r.begin().isValid(), read.isValid());
+        QCOMPARE(r.end(), read);
+        QCOMPARE(joinTime(info.nEnd), read);
+    }
+
+    // A device's recording that runs to the end of the day ends at 24:00:00: the list and the
+    // time line take it as the end of that day, and the next page begins there.
+    void recordingToTheEndOfTheDay_data()
+    {
+        QTest::addColumn<bool>("told24");
+        QTest::newRow("told as 24:00:00") << true;
+        QTest::newRow("told as the next day's 00:00:00") << false;
+    }
+    void recordingToTheEndOfTheDay()
+    {
+        QFETCH(bool, told24);
+        const QDateTime dayEnd = at(0, 0, 0, demoDay().addDays(1));
+        QList<CorsettControl::RecordEntry> list = minutes(63);
+        CorsettControl::RecordEntry last;
+        last.begin = at(23, 0);
+        last.end = dayEnd;
+        last.sizeKb = 100;
+        last.text = "a#16#f.h264";
+        if (told24)
+            last.endFields = {demoDay().year(), demoDay().month(), demoDay().day(), 24, 0, 0};
+        list << last;
+        CorsettControl::setRecordCatalogue("D1001C02", 1, list);
+        QCOMPARE(client()->searchRecordFiles({channel("D1001C02")}, at(0, 0), dayEnd.addSecs(3600), 1, 0), 63);
+        const QStandardItem *row = client()->recordModel()->item(63, 0);
+        QCOMPARE(row->data(Qt::UserRole + 8).toDateTime(), at(23, 0));
+        QCOMPARE(row->data(Qt::UserRole + 9).toDateTime(), dayEnd);
+        QCOMPARE(client()->recordModel()->item(63, 1)->text(), QString("23:00:00-00:00:00"));
+        // a full device page ending before the searched end: the next begins at the day's end
+        CorsettControl::clearCalls();
+        QCOMPARE(client()->nextRecordPage(), 0);
+        QCOMPARE(queries().size(), 1);
+        QCOMPARE(queries().first().args.value(3), dayEnd.toString(Qt::ISODate));
+
+        QList<QPair<QDateTime, QDateTime>> spans;
+        QCOMPARE(client()->searchRecordSegments("D1001C02", at(0, 0), dayEnd, 1, 0, &spans), 63);
+        QCOMPARE(spans.last(), qMakePair(at(23, 0), dayEnd));
+    }
+
+    // A recording whose end no clock has is counted, and not put on the time line (where it
+    // would run back to 1970 or forward to the day's end).
+    void unreadableEndIsNoSpan_data()
+    {
+        QTest::addColumn<QVector<int>>("endFields");
+        QTest::newRow("25:00:00") << QVector<int>{2026, 5, 4, 25, 0, 0};
+        QTest::newRow("24:00:01") << QVector<int>{2026, 5, 4, 24, 0, 1};
+        QTest::newRow("month 13") << QVector<int>{2026, 13, 4, 12, 0, 0};
+    }
+    void unreadableEndIsNoSpan()
+    {
+        QFETCH(QVector<int>, endFields);
+        QList<CorsettControl::RecordEntry> list = minutes(3);
+        list[1].endFields = endFields;
+        CorsettControl::setRecordCatalogue("D1001C02", 1, list);
+        QList<QPair<QDateTime, QDateTime>> spans;
+        QCOMPARE(client()->searchRecordSegments("D1001C02", at(0, 0), at(9, 0), 1, 0, &spans), 2);
+        QCOMPARE(spans, (QList<QPair<QDateTime, QDateTime>>{{at(1, 0), at(1, 1)}, {at(1, 2), at(1, 3)}}));
     }
 
     void spansPageBy64()

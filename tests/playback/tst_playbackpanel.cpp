@@ -685,6 +685,50 @@ private slots:
         QCOMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, 0);
     }
 
+    // A window that starts a new list of files shows that list's ranges on its row: what the
+    // row showed before (a range asked by time that did not open) goes; the other rows stay.
+    void newListTakesItsWindowsRow()
+    {
+        const auto catalogue = qScopeGuard([] { CorsettControl::setRecordCatalogue("D1001C02", 0, {}); });
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        CPlaybackOption *option = m_panel->optionPage();
+        CTimePanel *line = m_panel->timeLine();
+        QVERIFY(panelfixture::tickChannel(m_panel, "D1001C01"));
+        m_panel->grid()->SetActiveWnd(0, true);
+        option->m_dateEdit->setDate(QDate::currentDate());
+        option->m_timeBegin->setTime(QTime(8, 0));
+        option->m_timeEnd->setTime(QTime(8, 45));
+        CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", -220);
+        QTest::mouseClick(option->m_btnTimeSearch, Qt::LeftButton);
+        QCOMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, 0);
+        const TimeSpan asked(QDateTime(QDate::currentDate(), QTime(8, 0)), QDateTime(QDate::currentDate(), QTime(8, 45)));
+        QCOMPARE(line->row(0)->highlights(), QList<TimeSpan>{asked});
+
+        panelfixture::searchToday(m_panel);
+        QCOMPARE(results()->rowCount(), 5);
+        panelfixture::tickRow(m_panel, 0);
+        panelfixture::tickRow(m_panel, 1);
+        m_panel->grid()->SetActiveWnd(0, true);
+        QTest::mouseClick(m_panel->resultPanel()->m_btnPlayAll, Qt::LeftButton);
+        QTRY_VERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0);
+        const QList<TimeSpan> own{m_ranges[0], m_ranges[1]};
+        QCOMPARE(line->row(0)->highlights(), own);
+
+        // Window 1 starts a list of another channel: row 0 keeps window 0's ranges.
+        const QList<panelfixture::Range> other = panelfixture::setTodayCatalogue("D1001C02");
+        QVERIFY(panelfixture::tickChannel(m_panel, "D1001C02"));
+        panelfixture::searchToday(m_panel);
+        QCOMPARE(results()->rowCount(), 5);
+        panelfixture::tickRow(m_panel, 2);
+        m_panel->grid()->SetActiveWnd(1, true);
+        QTest::mouseClick(m_panel->resultPanel()->m_btnPlayAll, Qt::LeftButton);
+        QTRY_VERIFY(panelfixture::record(m_panel, 1)->m_nPlayHandle > 0);
+        QCOMPARE(line->row(1)->highlights(), QList<TimeSpan>{other[2]});
+        QCOMPARE(line->row(0)->highlights(), own);
+        QVERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0);
+    }
+
     // The device of the active window goes offline half way through its ranges: the window
     // ends its playback and says why, the bar's controls go, the next
     // range is not tried; the device's return opens nothing by itself.

@@ -87,6 +87,18 @@ void *playTenOClockAlarm(CDeviceAlarm &window)
     return hWnd;
 }
 
+// A click on the check box of the tree's row, as the operator's mouse gives it.
+void clickBox(QTreeView *tree, const QModelIndex &index)
+{
+    tree->scrollTo(index);
+    QStyleOptionViewItem opt;
+    opt.initFrom(tree);
+    opt.rect = tree->visualRect(index);
+    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QPoint box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, tree).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box);
+}
+
 } // namespace
 
 class TestAlarmOption : public QObject
@@ -134,7 +146,7 @@ private slots:
     }
     void cleanup()
     {
-        m_option->onFilterChanged(QString()); // the tree model is shared: leave nothing checked
+        m_option->onFilterChanged(QString());
         delete m_option;
         delete m_result;
         CAlarmSearchResultPanel::setRecordSliceQuery({});
@@ -409,8 +421,8 @@ private slots:
         QVERIFY(m_option->checkedIndexes().isEmpty());
     }
 
-    // Search asks the channel whose box is ticked, however it was ticked: by mouse, by Space,
-    // or in another window that shows the same tree model (the playback page).
+    // Search asks the channel whose box is ticked, by mouse or by Space; a tick in another
+    // window that shows the same tree model (the playback page) is that window's, not this one's.
     void searchAsksTheTickedChannel_data()
     {
         QTest::addColumn<QString>("how");
@@ -428,6 +440,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_option));
         click("D1001C02");
         const QModelIndex front = row("D1001C01");
+        const auto untickShared = qScopeGuard([] {
+            QAbstractItemModel *shared = CClient::instance()->playbackTreeModel();
+            shared->setData(findId(shared, "D1001C01"), Qt::Unchecked, Qt::CheckStateRole);
+        });
         if (how == "mouse") {
             tree->scrollTo(front);
             QStyleOptionViewItem opt;
@@ -448,13 +464,16 @@ private slots:
             other.setCurrentIndex(findId(other.model(), "D1001C01"));
             QTest::keyClick(&other, Qt::Key_Space);
         }
-        QCOMPARE(checkState("D1001C01"), int(Qt::Checked));
-        QCOMPARE(checkState("D1001C02"), int(Qt::Unchecked)); // one channel unless multi-play
-        QCOMPARE(m_option->checkedIndexes(), QList<QModelIndex>{row("D1001C01")});
+        const QString asked = how == "other window" ? "D1001C02" : "D1001C01";
+        const QString other = how == "other window" ? "D1001C01" : "D1001C02";
+        QCOMPARE(checkState(asked), int(Qt::Checked));
+        QCOMPARE(checkState(other), int(Qt::Unchecked)); // one channel unless multi-play
+        QCOMPARE(m_option->checkedIndexes(), QList<QModelIndex>{row(asked)});
+        CorsettControl::addAlarmHistory("D1001", 1, 3, {secs("2026-03-01 09:00:00")});
         QCOMPARE(m_option->queryAlarm(0, 3, at("2026-03-01 00:00:00"), at("2026-03-01 23:59:59")), 1);
         const auto calls = CorsettControl::calls("P_Client_QueryAlarm");
         QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls.at(0).args.mid(0, 2), (QStringList{"D1001", "0"}));
+        QCOMPARE(calls.at(0).args.mid(0, 2), (QStringList{"D1001", asked == "D1001C01" ? "0" : "1"}));
     }
 
     void fourChannelsWithMultiPlay()
@@ -1053,6 +1072,52 @@ private slots:
         QVERIFY(!CGlobalRegistry::instance()->m_syncPlaying);
         QCOMPARE(playing(window), QStringList());
         CorsettControl::setRecordCatalogue("D1001C01", 1, {});
+    }
+
+    // A device tells a recording that runs to the end of the day as ending at 24:00:00: the
+    // alarms in its last hour are covered by it, found through the window's search.
+    void recordingToTheEndOfTheDayCoversItsAlarms_data()
+    {
+        QTest::addColumn<bool>("told24");
+        QTest::newRow("told as 24:00:00") << true;
+        QTest::newRow("told as the next day's 00:00:00") << false;
+    }
+    void recordingToTheEndOfTheDayCoversItsAlarms()
+    {
+        QFETCH(bool, told24);
+        const auto restore = qScopeGuard([] {
+            CorsettControl::setAlarmHistoryNow(QDateTime());
+            CorsettControl::clearAlarmHistory();
+            CorsettControl::setRecordCatalogue("D1001C01", 1, {});
+        });
+        CorsettControl::setAlarmHistoryNow(at("2026-03-03 12:00:00"));
+        CorsettControl::clearAlarmHistory();
+        CorsettControl::addAlarmHistory("D1001", 0, 3, {secs("2026-03-01 21:30:00"), secs("2026-03-01 22:30:00"),
+                                                        secs("2026-03-01 23:30:00"), secs("2026-03-01 23:59:59")});
+        CorsettControl::RecordEntry evening{at("2026-03-01 22:00:00"), at("2026-03-01 23:00:00")};
+        CorsettControl::RecordEntry lastHour{at("2026-03-01 23:00:00"), at("2026-03-02 00:00:00")};
+        if (told24)
+            lastHour.endFields = {2026, 3, 1, 24, 0, 0};
+        CorsettControl::setRecordCatalogue("D1001C01", 1, {evening, lastHour});
+
+        CDeviceAlarm window;
+        window.resize(1200, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        CDeviceAlarmOption *option = window.optionPanel();
+        option->treeView()->expandAll();
+        clickBox(option->treeView(), findId(option->treeView()->model(), "D1001C01"));
+        QCOMPARE(option->checkedIndexes().size(), 1);
+        option->sourceBox()->setCurrentIndex(option->sourceBox()->findData(1));
+        option->dateEdit()->setDate(QDate(2026, 3, 1));
+        QTest::mouseClick(option->searchButton(), Qt::LeftButton);
+        QCOMPARE(window.currentTab(), 1);
+        const QStandardItemModel *rows = window.resultPanel()->resultModel();
+        QCOMPARE(rows->rowCount(), 4);
+        QStringList seen;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            seen << rows->item(r, 1)->text().mid(11) + ' ' + rows->item(r, 2)->text();
+        QCOMPARE(seen, (QStringList{"21:30:00 b_No", "22:30:00 b_Yes", "23:30:00 b_Yes", "23:59:59 b_Yes"}));
     }
 
     void demoServerAnswersTheWindow()

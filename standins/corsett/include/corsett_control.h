@@ -40,6 +40,10 @@ struct RecordEntry
     int type = 16;
     int sizeKb = 0;
     QByteArray text;       // parts separated by '#'
+    // The end as the device sends it, when six fields are given (year, month, day, hour,
+    // minute, second): 24:00:00 for one that runs to the end of its day, or fields no clock
+    // has. `end` still decides which queries find the recording.
+    QVector<int> endFields;
 };
 
 // Reloads the demo data, logs out, forgets streams, call log and scripted results; the server

@@ -1,0 +1,160 @@
+// The playback page beside the record query windows: all show the one organisation tree, and
+// each ticks its channels in it for itself. One window's ticks, filter and search leave the
+// other's ticks as they are.
+#include "cclient.h"
+#include "cdevicealarm.h"
+#include "cdevicealarmoption.h"
+#include "cdevicepicture.h"
+#include "cdevicepictureoption.h"
+#include "cmyfiltertreeview.h"
+#include "corsett_control.h"
+#include "cplaybackoption.h"
+#include "cplaybackpanel.h"
+#include "filterwidget.h"
+#include "helper_panelfixture.h"
+#include "modelrows.h"
+
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QtTest>
+
+namespace {
+
+// A click on the check box of the tree's row, as the operator's mouse gives it.
+void tickByMouse(QTreeView *tree, const QString &id)
+{
+    tree->expandAll();
+    const QModelIndex index = clienttest::findRow(tree->model(), id);
+    QVERIFY2(index.isValid(), qPrintable(id));
+    tree->scrollTo(index);
+    QStyleOptionViewItem opt;
+    opt.initFrom(tree);
+    opt.rect = tree->visualRect(index);
+    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QPoint box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, tree).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box);
+}
+
+// The ids of the channels a tree shows ticked.
+QStringList ticked(const QAbstractItemModel *model, const QModelIndex &parent = QModelIndex())
+{
+    QStringList out;
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex i = model->index(r, 0, parent);
+        if (i.data(Qt::CheckStateRole).toInt() == Qt::Checked)
+            out << i.data(Qt::UserRole + 2).toString();
+        out << ticked(model, i);
+    }
+    return out;
+}
+
+QStringList ids(const QList<QModelIndex> &rows)
+{
+    QStringList out;
+    for (const QModelIndex &i : rows)
+        out << i.data(Qt::UserRole + 2).toString();
+    return out;
+}
+
+void typeFilter(FilterWidget *filter, const QString &text)
+{
+    filter->lineEdit()->setFocus();
+    QTest::keyClicks(filter->lineEdit(), text);
+}
+
+} // namespace
+
+class TestOwnTicks : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() { QVERIFY(panelfixture::logIn(m_dir)); }
+    void cleanupTestCase() { panelfixture::logOut(); }
+
+    void eachWindowKeepsItsTicks_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("alarm record window") << "alarm";
+        QTest::newRow("picture window") << "picture";
+    }
+    void eachWindowKeepsItsTicks()
+    {
+        QFETCH(QString, window);
+        CPlayBackPanel page;
+        page.resize(1100, 750);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        CPlaybackOption *search = page.optionPage();
+        tickByMouse(search->m_tree, "D1001C02");
+        QCOMPARE(ids(search->checkedChannels()), QStringList{"D1001C02"});
+
+        QScopedPointer<QWidget> records;
+        CRecordQueryOption *option = nullptr;
+        if (window == "alarm") {
+            auto *w = new CDeviceAlarm;
+            option = w->optionPanel();
+            records.reset(w);
+        } else {
+            auto *w = new CDevicePicture;
+            option = w->optionPanel();
+            records.reset(w);
+        }
+        records->resize(1100, 750);
+        records->show();
+        QVERIFY(QTest::qWaitForWindowExposed(records.data()));
+        // The records window's filter leaves the page's ticks as they are.
+        typeFilter(option->filterWidget(), "Bus");
+        QTest::mouseClick(option->filterWidget()->clearButton(), Qt::LeftButton);
+        QTRY_VERIFY(option->filterWidget()->text().isEmpty());
+        QCOMPARE(ticked(search->m_tree->model()), QStringList{"D1001C02"});
+        QCOMPARE(ids(search->checkedChannels()), QStringList{"D1001C02"});
+
+        // The records window shows none of the page's ticks, and its own tick is none of the page's.
+        QVERIFY(ticked(option->treeView()->model()).isEmpty());
+        tickByMouse(option->treeView(), "D1001C01");
+        QCOMPARE(ids(option->checkedIndexes()), QStringList{"D1001C01"});
+        QCOMPARE(ticked(search->m_tree->model()), QStringList{"D1001C02"});
+        QCOMPARE(ids(search->checkedChannels()), QStringList{"D1001C02"});
+
+        // Its own list follows its filter; the page's ticks stay.
+        typeFilter(option->filterWidget(), "Bus");
+        QVERIFY(option->checkedIndexes().isEmpty());
+        QTest::mouseClick(option->filterWidget()->clearButton(), Qt::LeftButton);
+        QTRY_VERIFY(option->filterWidget()->text().isEmpty());
+        QVERIFY(ticked(option->treeView()->model()).isEmpty());
+        QCOMPARE(ticked(search->m_tree->model()), QStringList{"D1001C02"});
+        QCOMPARE(ids(search->checkedChannels()), QStringList{"D1001C02"});
+        // ... and the page searches what it ticked.
+        CorsettControl::clearCalls();
+        search->m_dateEdit->setDate(QDate::currentDate());
+        QTest::mouseClick(search->m_btnSearch, Qt::LeftButton);
+        const QList<CorsettControl::Call> asked = CorsettControl::calls("P_Client_QueryRecordOpen");
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().args.value(0), QStringLiteral("D1001C02"));
+
+        // The page's filter leaves the records window's ticks as they are.
+        tickByMouse(option->treeView(), "D1001C01");
+        QCOMPARE(ids(option->checkedIndexes()), QStringList{"D1001C01"});
+        typeFilter(search->m_filter, "Bus");
+        QVERIFY(search->checkedChannels().isEmpty());
+        QCOMPARE(ids(option->checkedIndexes()), QStringList{"D1001C01"});
+        QCOMPARE(ticked(option->treeView()->model()), QStringList{"D1001C01"});
+        QTest::mouseClick(search->m_filter->clearButton(), Qt::LeftButton);
+        QTRY_VERIFY(search->m_filter->text().isEmpty());
+        QVERIFY(ticked(search->m_tree->model()).isEmpty());
+        QCOMPARE(ids(option->checkedIndexes()), QStringList{"D1001C01"});
+    }
+};
+
+static int runOwnTicksTests(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TestOwnTicks t;
+    return QTest::qExec(&t, argc, argv);
+}
+CLIENT_TEST_REGISTER(runOwnTicksTests)
+
+#include "tst_ownticks.moc"
