@@ -1121,6 +1121,19 @@ void CClient::soundFollowsActiveWindow(void *hWnd)
             refusalText(LANGKEY("Tip.Sound not restored: %1"), result)));
 }
 
+void CClient::keptSoundFollowsActiveWindow(void *hWnd)
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    const QList<CPlayWndInfo *> records = registry->m_liveWnds.values() + registry->m_popupWnds.values();
+    for (CPlayWndInfo *info : records) {
+        // Only a window that waits, closed, for its reopen: one that plays keeps what it does
+        // until its next close.
+        if (!info || !info->m_kept.valid || info->m_nPlayKind == 2 || !info->m_strChannelId.isEmpty())
+            continue;
+        info->m_kept.soundOn = info->m_hWnd == hWnd && info->m_kept.sound;
+    }
+}
+
 void CClient::onCloseSound(void *hWnd)
 {
     if (!hWnd)

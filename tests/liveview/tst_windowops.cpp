@@ -1360,6 +1360,113 @@ private slots:
         m_box->onSound(false);
     }
 
+    // Window a waits for its device or for the server link, and the operator makes another
+    // window active meanwhile: at the reopen the sound plays where the active window's Audio
+    // item says, and a reopen takes no sound from the window that plays it. Each window keeps
+    // its Audio item: a click on it later gives it its sound.
+    void soundAtAReopenFollowsTheActiveWindow_data()
+    {
+        QTest::addColumn<QString>("waits");     // "device", "link"
+        QTest::addColumn<bool>("bSoundBefore"); // b's sound turned on from its menu before a waits
+        QTest::addColumn<QString>("meanwhile"); // windows clicked while a waits; "+" turns the sound on
+        QTest::addColumn<QString>("plays");     // the window whose sound plays after the reopen
+        QTest::newRow("device back, a stays active") << "device" << false << "" << "a";
+        QTest::newRow("device back, b clicked") << "device" << false << "b" << "";
+        QTest::newRow("device back, b clicked, its sound on") << "device" << false << "b+" << "b";
+        QTest::newRow("device back, b clicked, then a") << "device" << false << "b a" << "a";
+        QTest::newRow("device back, b's sound before, a clicked") << "device" << true << "a" << "a";
+        QTest::newRow("link back, a stays active") << "link" << false << "" << "a";
+        QTest::newRow("link back, b clicked") << "link" << false << "b" << "";
+        QTest::newRow("link back, b's sound before, a clicked") << "link" << true << "a" << "a";
+        QTest::newRow("link back, b's sound before, b stays active") << "link" << true << "" << "b";
+    }
+    void soundAtAReopenFollowsTheActiveWindow()
+    {
+        QFETCH(QString, waits);
+        QFETCH(bool, bSoundBefore);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, plays);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        const auto restore = qScopeGuard([] {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+            if (!CorsettControl::serverLinkUp())
+                CorsettControl::setServerLink(true);
+        });
+        auto click = [this](void *h) {
+            QSubWidget *surface = grid()->GetSubWidget(h);
+            QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
+            QCOMPARE(grid()->GetActiveWnd(), h);
+            QCOMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, h);
+        };
+        auto soundOn = [this](void *h) {
+            g_wantedData = 6;
+            g_wantedFluency = -1;
+            QSubWidget *surface = grid()->GetSubWidget(h);
+            QTest::mouseClick(surface, Qt::RightButton, {}, surface->rect().center());
+            QCOMPARE(CGlobalRegistry::instance()->m_liveSoundWnd, h);
+        };
+        auto audioTick = [this](void *h) {
+            QScopedPointer<QMenu> menu(m_box->buildWndMenu(h));
+            for (QAction *a : menu->actions())
+                if (a->data().toInt() == 6)
+                    return a->isChecked() ? 1 : 0;
+            return -1;
+        };
+        void *b = play(1, "D1001C01");
+        void *a = play(0, "D1002C01");
+        QTRY_VERIFY(LiveFixture::framesFlowIn(a) && LiveFixture::framesFlowIn(b));
+        soundOn(a);
+        if (bSoundBefore) {
+            click(b);
+            soundOn(b);
+        }
+
+        QSignalSpy status(CClient::instance(), &CClient::cmsServerStatus);
+        if (waits == "device") {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
+            QTRY_VERIFY(rec(a)->isOfflineWatching());
+        } else {
+            CorsettControl::setServerLink(false);
+            QTRY_COMPARE(status.size(), 1);
+            QTRY_VERIFY(rec(a)->m_nPlayHandle == 0 && rec(b)->m_nPlayHandle == 0);
+        }
+        for (const QString &step : meanwhile.split(' ', QString::SkipEmptyParts)) {
+            void *h = step.startsWith('a') ? a : b;
+            click(h);
+            if (step.endsWith('+'))
+                soundOn(h);
+        }
+        void *active = grid()->GetActiveWnd();
+
+        CorsettControl::clearCalls();
+        if (waits == "device") {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+        } else {
+            CorsettControl::setServerLink(true);
+            QTRY_COMPARE(status.size(), 2);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(rec(a)->m_nState == 1 && rec(a)->m_nPlayHandle > 0
+                                     && rec(b)->m_nState == 1 && rec(b)->m_nPlayHandle > 0,
+                                 20000);
+        QCoreApplication::processEvents();
+        void *const expected = plays == "a" ? a : plays == "b" ? b : nullptr;
+        QCOMPARE(reg->m_liveSoundWnd, expected);
+        QCOMPARE(grid()->GetActiveWnd(), active);
+        // The active window's Audio item says whether its sound plays; a's tick stays its own.
+        QCOMPARE(audioTick(active), expected == active ? 1 : 0);
+        QCOMPARE(audioTick(a), 1);
+        // Only the window that plays was asked for its sound.
+        for (const CorsettControl::Call &c : CorsettControl::calls(QStringLiteral("P_Client_OpenSound")))
+            QCOMPARE(c.args.value(0), QStringLiteral("0x") + QString::number(quintptr(expected), 16));
+        QCOMPARE(m_prompts.size(), 0);
+
+        // a kept its Audio item: a click gives it its sound.
+        if (active != a) {
+            click(a);
+            QCOMPARE(reg->m_liveSoundWnd, a);
+        }
+    }
+
     void ptzCodes_data()
     {
         QTest::addColumn<int>("code");
