@@ -1123,6 +1123,10 @@ void CClient::soundFollowsActiveWindow(void *hWnd)
 
 void CClient::keptSoundFollowsActiveWindow(void *hWnd)
 {
+    // No window, or one that is gone (the saved layout's restore names the last one made
+    // active, if any): nothing takes the sound's place.
+    if (!hWnd || !QWidget::find(WId(hWnd)))
+        return;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     const QList<CPlayWndInfo *> records = registry->m_liveWnds.values() + registry->m_popupWnds.values();
     for (CPlayWndInfo *info : records) {
