@@ -234,6 +234,24 @@ class TestWindowOps : public QObject
         return out;
     }
 
+    // Window 1 plays the service van, with its picture saved as its own on the colour panel;
+    // null when the panel is missing or the save did not take.
+    void *playVanWithSavedColours()
+    {
+        CColorControlWidget *panel = SideBar::colorPanel();
+        if (!panel)
+            return nullptr;
+        void *van = play(1, "D1002C01");
+        panel->setColorValue(44, 64, 34, 64);
+        QTest::mouseClick(panel->m_btnSetDefalut, Qt::LeftButton);
+        return rec(van)->m_bColorSet ? van : nullptr;
+    }
+    // The picture call that gives the van its saved picture, as the stand-in records it.
+    static QString vanColoursCall(void *van)
+    {
+        return QStringLiteral("0x%1 44 64 34 64").arg(quintptr(van), 0, 16);
+    }
+
     // D1002 back online: the closed window stays closed, no stream is opened for it.
     static void d1002ReturnsAndNothingReopens(CPlayWndInfo *r)
     {
@@ -2118,12 +2136,8 @@ private slots:
     void colourPanelStaysWithItsWindow()
     {
         CColorControlWidget *panel = SideBar::colorPanel();
-        QVERIFY(panel);
-        void *van = play(1, "D1002C01");
-        // Set as the van's default on the panel.
-        panel->setColorValue(44, 64, 34, 64);
-        QTest::mouseClick(panel->m_btnSetDefalut, Qt::LeftButton);
-        QVERIFY(rec(van)->m_bColorSet);
+        void *van = playVanWithSavedColours();
+        QVERIFY(van);
         const auto forget = qScopeGuard([this, van] { rec(van)->setColor(64, 64, 64, 64); });
         void *car = play(2, "D1001C01");
         QSubWidget *surface = grid()->GetSubWidget(car);
@@ -2144,7 +2158,7 @@ private slots:
         const QList<CorsettControl::Call> given = CorsettControl::calls(QStringLiteral("P_Client_SetVideoColor"));
         QVERIFY(!given.isEmpty());
         for (const CorsettControl::Call &c : given)
-            QCOMPARE(c.args.join(' '), QStringLiteral("0x%1 44 64 34 64").arg(quintptr(van), 0, 16));
+            QCOMPARE(c.args.join(' '), vanColoursCall(van));
         // The panel still shows the car's, and a click on it changes only the car's picture.
         QCOMPARE((QList<int>{panel->brightness(), panel->contrast(), panel->saturation(), panel->hue()}),
                  carColours);
@@ -2164,12 +2178,8 @@ private slots:
     // before: the new stream is another one, and the van gets its own picture settings back.
     void reusedHandleGetsTheWindowsColoursBack()
     {
-        CColorControlWidget *panel = SideBar::colorPanel();
-        QVERIFY(panel);
-        void *van = play(1, "D1002C01");
-        panel->setColorValue(44, 64, 34, 64);
-        QTest::mouseClick(panel->m_btnSetDefalut, Qt::LeftButton);
-        QVERIFY(rec(van)->m_bColorSet);
+        void *van = playVanWithSavedColours();
+        QVERIFY(van);
         const auto forget = qScopeGuard([this, van] { rec(van)->setColor(64, 64, 64, 64); });
         const int before = rec(van)->m_nPlayHandle;
         QVERIFY(before > 0);
@@ -2185,7 +2195,7 @@ private slots:
         QCOMPARE(rec(van)->m_nPlayHandle, before);
         QTRY_VERIFY(!CorsettControl::calls(QStringLiteral("P_Client_SetVideoColor")).isEmpty());
         for (const CorsettControl::Call &c : CorsettControl::calls(QStringLiteral("P_Client_SetVideoColor")))
-            QCOMPARE(c.args.join(' '), QStringLiteral("0x%1 44 64 34 64").arg(quintptr(van), 0, 16));
+            QCOMPARE(c.args.join(' '), vanColoursCall(van));
     }
 
     // The preset and cruise lists stand for the side bar's window. The map's box keeps an
