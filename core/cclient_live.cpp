@@ -807,8 +807,11 @@ void CClient::keepPurpose(CPlayWndInfo *info)
     WndPurpose kept = info->purpose();
     if (!kept.valid)
         return;
-    if (info->m_nPlayKind == 1)
-        kept.soundOn = CGlobalRegistry::instance()->m_liveSoundWnd == info->m_hWnd;
+    if (info->m_nPlayKind == 1) {
+        kept.soundOn = CGlobalRegistry::instance()->m_liveSoundWnd == info->m_hWnd
+                       || (info->m_bSoundDue && info->m_bSound);
+        info->m_bSoundDue = false;
+    }
     info->m_kept = kept;
 }
 
@@ -1130,11 +1133,15 @@ void CClient::keptSoundFollowsActiveWindow(void *hWnd)
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     const QList<CPlayWndInfo *> records = registry->m_liveWnds.values() + registry->m_popupWnds.values();
     for (CPlayWndInfo *info : records) {
-        // Only a window that waits, closed, for its reopen: one that plays keeps what it does
-        // until its next close.
-        if (!info || !info->m_kept.valid || info->m_nPlayKind == 2 || !info->m_strChannelId.isEmpty())
+        if (!info || info->m_nPlayKind == 2)
             continue;
-        info->m_kept.soundOn = info->m_hWnd == hWnd && info->m_kept.sound;
+        // One in its reconnect countdown still holds its stream, whose sound cannot play.
+        if (info->m_nPlayKind == 1 && info->isWaiting())
+            info->m_bSoundDue = info->m_hWnd == hWnd && info->m_bSound;
+        // One that waits, closed, for its reopen. One that plays keeps what it does until its
+        // next close.
+        if (info->m_kept.valid && info->m_strChannelId.isEmpty())
+            info->m_kept.soundOn = info->m_hWnd == hWnd && info->m_kept.sound;
     }
 }
 

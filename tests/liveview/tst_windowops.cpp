@@ -1378,13 +1378,13 @@ private slots:
         m_box->onSound(false);
     }
 
-    // Window a waits for its device or for the server link, and the operator makes another
-    // window active meanwhile: at the reopen the sound plays where the active window's Audio
-    // item says, and a reopen takes no sound from the window that plays it. Each window keeps
-    // its Audio item: a click on it later gives it its sound.
+    // Window a waits for its device, for the server link or in its reconnect countdown, and the
+    // operator makes another window active meanwhile: at the reopen the sound plays where the
+    // active window's Audio item says, and a reopen takes no sound from the window that plays
+    // it. Each window keeps its Audio item: a click on it later gives it its sound.
     void soundAtAReopenFollowsTheActiveWindow_data()
     {
-        QTest::addColumn<QString>("waits");     // "device", "link"
+        QTest::addColumn<QString>("waits");     // "device", "link", "countdown" (a broken stream)
         QTest::addColumn<bool>("bSoundBefore"); // b's sound turned on from its menu before a waits
         QTest::addColumn<QString>("meanwhile"); // windows clicked while a waits; "+" turns the sound on
         QTest::addColumn<QString>("plays");     // the window whose sound plays after the reopen
@@ -1397,6 +1397,9 @@ private slots:
         QTest::newRow("link back, b clicked") << "link" << false << "b" << "";
         QTest::newRow("link back, b's sound before, a clicked") << "link" << true << "a" << "a";
         QTest::newRow("link back, b's sound before, b stays active") << "link" << true << "" << "b";
+        QTest::newRow("countdown, b clicked") << "countdown" << false << "b" << "";
+        QTest::newRow("countdown, b clicked, its sound on") << "countdown" << false << "b+" << "b";
+        QTest::newRow("countdown, b's sound before, a clicked") << "countdown" << true << "a" << "a";
     }
     void soundAtAReopenFollowsTheActiveWindow()
     {
@@ -1405,7 +1408,8 @@ private slots:
         QFETCH(QString, meanwhile);
         QFETCH(QString, plays);
         CGlobalRegistry *reg = CGlobalRegistry::instance();
-        const auto restore = qScopeGuard([] {
+        const auto restore = qScopeGuard([this] {
+            rec(grid()->GetWndHandle(0))->setReconnectInterval(1000);
             CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
             if (!CorsettControl::serverLinkUp())
                 CorsettControl::setServerLink(true);
@@ -1443,6 +1447,11 @@ private slots:
         if (waits == "device") {
             CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
             QTRY_VERIFY(rec(a)->isOfflineWatching());
+        } else if (waits == "countdown") {
+            rec(a)->setReconnectInterval(600000);
+            CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_DEVICE_OFFLINE, QByteArray(),
+                                        rec(a)->m_nPlayHandle, QByteArray());
+            QTRY_VERIFY(rec(a)->isReconnecting());
         } else {
             CorsettControl::setServerLink(false);
             QTRY_COMPARE(status.size(), 1);
@@ -1459,6 +1468,9 @@ private slots:
         CorsettControl::clearCalls();
         if (waits == "device") {
             CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+        } else if (waits == "countdown") {
+            rec(a)->setReconnectInterval(20);
+            CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArray("D1002C01"));
         } else {
             CorsettControl::setServerLink(true);
             QTRY_COMPARE(status.size(), 2);
