@@ -1318,8 +1318,10 @@ void CClient::giveBackTalkSound()
         if (t.wish ? !info->m_bSound : info->m_bSound)
             continue;
         // The window's wish is back; it plays now when the window is the active one and no
-        // other source took the place.
+        // other source took the place (in its reconnect countdown, at its reopen).
         info->m_bSound = true;
+        if (active && info->m_nPlayKind == 1 && info->isWaiting())
+            info->m_bSoundDue = true;
         if (!active || !playingRecord(t.hWnd) || registry->m_liveSoundWnd || registry->m_playbackSoundWnd
             || !registry->m_talkDeviceId.isEmpty())
             continue;

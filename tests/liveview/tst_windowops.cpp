@@ -1131,7 +1131,8 @@ private slots:
 
     // The talk takes the sound of the window that had it (one audio source at a time); when the
     // talk ends, that window gets it back: stopped from its menu or the tree, its device gone
-    // (back with the window's reopen when it is the window's own), its start refused. Not when
+    // (back with the window's reopen when it is the window's own), its start refused; with the
+    // window's stream broken meanwhile, at the countdown's reopen. Not when
     // the operator gave the sound to another window meanwhile, or the window shows another
     // channel. Window b, which never had sound, gets none.
     void talkGivesTheSoundBack_data()
@@ -1147,6 +1148,8 @@ private slots:
         QTest::newRow("start refused") << false << "" << "refused" << true;
         QTest::newRow("b's sound turned on meanwhile") << true << "b's sound" << "" << false;
         QTest::newRow("a shows another channel meanwhile") << true << "other channel in a" << "tree" << false;
+        // a's stream breaks during the talk: its sound comes with the countdown's reopen.
+        QTest::newRow("a's stream broken meanwhile") << true << "a's countdown" << "tree" << true;
     }
     void talkGivesTheSoundBack()
     {
@@ -1203,6 +1206,12 @@ private slots:
             pick(b, 6);
         else if (meanwhile == "other channel in a")
             CClient::instance()->onOpenVideo(a, QStringLiteral("D1001C02"), 1, 1, QString());
+        else if (meanwhile == "a's countdown") {
+            rec(a)->setReconnectInterval(600000);
+            CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_DEVICE_OFFLINE, QByteArray(),
+                                        rec(a)->m_nPlayHandle, QByteArray());
+            QTRY_VERIFY(rec(a)->isReconnecting());
+        }
 
         if (end == "menu") {
             pick(a, 7);
@@ -1220,6 +1229,12 @@ private slots:
         }
         QVERIFY(reg->m_talkDeviceId.isEmpty());
         QVERIFY(!CDeviceManager::getDevice(device)->talking);
+        if (meanwhile == "a's countdown") {
+            QCOMPARE(reg->m_liveSoundWnd, nullptr);
+            rec(a)->setReconnectInterval(1000);
+            CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArray("D1003C01"));
+            QTRY_VERIFY(rec(a)->m_nState == 1 && rec(a)->m_nPlayHandle > 0);
+        }
         if (soundBack) {
             QTRY_COMPARE(reg->m_liveSoundWnd, a);
             QVERIFY(rec(a)->m_bSound);
