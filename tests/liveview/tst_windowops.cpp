@@ -1132,9 +1132,9 @@ private slots:
     // The talk takes the sound of the window that had it (one audio source at a time); when the
     // talk ends, that window gets it back: stopped from its menu or the tree, its device gone
     // (back with the window's reopen when it is the window's own), its start refused; with the
-    // window's stream broken meanwhile, at the countdown's reopen. Not when
-    // the operator gave the sound to another window meanwhile, or the window shows another
-    // channel. Window b, which never had sound, gets none.
+    // window's stream broken meanwhile, at the countdown's reopen. Not when the operator gave
+    // the sound to another window meanwhile, or the window shows another channel. Window b,
+    // which never had sound, gets none.
     void talkGivesTheSoundBack_data()
     {
         QTest::addColumn<bool>("fromTree"); // b's device by the tree, else a's own by a's menu
