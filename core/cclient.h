@@ -587,6 +587,11 @@ public slots:
     // layout): to it when its audio flag is on, else off. A talk or a playback's sound keeps its
     // place; a refusal is told on the notice line, never in a box.
     void soundFollowsActiveWindow(void *hWnd);
+    // A window closed to be reopened (its device gone, the server link lost) or in its reconnect
+    // countdown gets its sound back at the reopen only when it is the active window then: the
+    // one made active now has its audio flag's sound kept for it, every other one loses it (its
+    // flag stays).
+    void keptSoundFollowsActiveWindow(void *hWnd);
     void onPlayMode(void *hWnd, int nLevel);
     // A level the program gives back to a window's new stream (a reopen, the saved layout): a
     // refusal is told on the notice line, and the window keeps the level for its next open.

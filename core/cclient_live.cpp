@@ -807,8 +807,11 @@ void CClient::keepPurpose(CPlayWndInfo *info)
     WndPurpose kept = info->purpose();
     if (!kept.valid)
         return;
-    if (info->m_nPlayKind == 1)
-        kept.soundOn = CGlobalRegistry::instance()->m_liveSoundWnd == info->m_hWnd;
+    if (info->m_nPlayKind == 1) {
+        kept.soundOn = CGlobalRegistry::instance()->m_liveSoundWnd == info->m_hWnd
+                       || (info->m_bSoundDue && info->m_bSound);
+        info->m_bSoundDue = false;
+    }
     info->m_kept = kept;
 }
 
@@ -1121,6 +1124,27 @@ void CClient::soundFollowsActiveWindow(void *hWnd)
             refusalText(LANGKEY("Tip.Sound not restored: %1"), result)));
 }
 
+void CClient::keptSoundFollowsActiveWindow(void *hWnd)
+{
+    // No window, or one that is gone (the saved layout's restore names the last one made
+    // active, if any): nothing takes the sound's place.
+    if (!hWnd || !QWidget::find(WId(hWnd)))
+        return;
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    const QList<CPlayWndInfo *> records = registry->m_liveWnds.values() + registry->m_popupWnds.values();
+    for (CPlayWndInfo *info : records) {
+        if (!info || info->m_nPlayKind == 2)
+            continue;
+        // One in its reconnect countdown still holds its stream, whose sound cannot play.
+        if (info->m_nPlayKind == 1 && info->isWaiting())
+            info->m_bSoundDue = info->m_hWnd == hWnd && info->m_bSound;
+        // One that waits, closed, for its reopen. One that plays keeps what it does until its
+        // next close.
+        if (info->m_kept.valid && info->m_strChannelId.isEmpty())
+            info->m_kept.soundOn = info->m_hWnd == hWnd && info->m_kept.sound;
+    }
+}
+
 void CClient::onCloseSound(void *hWnd)
 {
     if (!hWnd)
@@ -1294,8 +1318,10 @@ void CClient::giveBackTalkSound()
         if (t.wish ? !info->m_bSound : info->m_bSound)
             continue;
         // The window's wish is back; it plays now when the window is the active one and no
-        // other source took the place.
+        // other source took the place (in its reconnect countdown, at its reopen).
         info->m_bSound = true;
+        if (active && info->m_nPlayKind == 1 && info->isWaiting())
+            info->m_bSoundDue = true;
         if (!active || !playingRecord(t.hWnd) || registry->m_liveSoundWnd || registry->m_playbackSoundWnd
             || !registry->m_talkDeviceId.isEmpty())
             continue;

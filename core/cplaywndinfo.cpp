@@ -148,6 +148,7 @@ void CPlayWndInfo::clear()
     m_bRecordingDue = false;
     m_recordStartTick = 0;
     m_bSound = false;
+    m_bSoundDue = false;
     m_nVolume = 100;
     m_bOsd = false;
     m_bOsdKnown = true;

@@ -179,6 +179,9 @@ public:
     // RecordSize seconds whatever is done to the wall clock meanwhile.
     qint64 m_recordStartTick = 0;
     bool m_bSound = false;
+    // In its reconnect countdown, made the active window with its audio flag: its sound plays
+    // when the stream is opened again (none can play before).
+    bool m_bSoundDue = false;
     int m_nVolume = 100;
     bool m_bOsd = false;
     // False after a refused switch of the text at an open: what the window shows is not known.

@@ -507,6 +507,8 @@ void CDisplayBox::onActiveWnd(void *hWnd, bool byOperator)
     CPlayWndInfo *rec = takeSideBar(hWnd);
     if (rec && reg->findChannelNode(rec->m_strChannelId))
         emit selectChannel(rec->m_strChannelId);
+    // A window waiting for its reopen plays its sound again only if it is the active one then.
+    client->keptSoundFollowsActiveWindow(hWnd);
     if (!byOperator) {
         // A tour's timer or the layout's restore: no box from that work.
         client->soundFollowsActiveWindow(hWnd);

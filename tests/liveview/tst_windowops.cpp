@@ -234,6 +234,24 @@ class TestWindowOps : public QObject
         return out;
     }
 
+    // Window 1 plays the service van, with its picture saved as its own on the colour panel;
+    // null when the panel is missing or the save did not take.
+    void *playVanWithSavedColours()
+    {
+        CColorControlWidget *panel = SideBar::colorPanel();
+        if (!panel)
+            return nullptr;
+        void *van = play(1, "D1002C01");
+        panel->setColorValue(44, 64, 34, 64);
+        QTest::mouseClick(panel->m_btnSetDefalut, Qt::LeftButton);
+        return rec(van)->m_bColorSet ? van : nullptr;
+    }
+    // The picture call that gives the van its saved picture, as the stand-in records it.
+    static QString vanColoursCall(void *van)
+    {
+        return QStringLiteral("0x%1 44 64 34 64").arg(quintptr(van), 0, 16);
+    }
+
     // D1002 back online: the closed window stays closed, no stream is opened for it.
     static void d1002ReturnsAndNothingReopens(CPlayWndInfo *r)
     {
@@ -1113,9 +1131,10 @@ private slots:
 
     // The talk takes the sound of the window that had it (one audio source at a time); when the
     // talk ends, that window gets it back: stopped from its menu or the tree, its device gone
-    // (back with the window's reopen when it is the window's own), its start refused. Not when
-    // the operator gave the sound to another window meanwhile, or the window shows another
-    // channel. Window b, which never had sound, gets none.
+    // (back with the window's reopen when it is the window's own), its start refused; with the
+    // window's stream broken meanwhile, at the countdown's reopen. Not when the operator gave
+    // the sound to another window meanwhile, or the window shows another channel. Window b,
+    // which never had sound, gets none.
     void talkGivesTheSoundBack_data()
     {
         QTest::addColumn<bool>("fromTree"); // b's device by the tree, else a's own by a's menu
@@ -1129,6 +1148,8 @@ private slots:
         QTest::newRow("start refused") << false << "" << "refused" << true;
         QTest::newRow("b's sound turned on meanwhile") << true << "b's sound" << "" << false;
         QTest::newRow("a shows another channel meanwhile") << true << "other channel in a" << "tree" << false;
+        // a's stream breaks during the talk: its sound comes with the countdown's reopen.
+        QTest::newRow("a's stream broken meanwhile") << true << "a's countdown" << "tree" << true;
     }
     void talkGivesTheSoundBack()
     {
@@ -1185,6 +1206,12 @@ private slots:
             pick(b, 6);
         else if (meanwhile == "other channel in a")
             CClient::instance()->onOpenVideo(a, QStringLiteral("D1001C02"), 1, 1, QString());
+        else if (meanwhile == "a's countdown") {
+            rec(a)->setReconnectInterval(600000);
+            CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_DEVICE_OFFLINE, QByteArray(),
+                                        rec(a)->m_nPlayHandle, QByteArray());
+            QTRY_VERIFY(rec(a)->isReconnecting());
+        }
 
         if (end == "menu") {
             pick(a, 7);
@@ -1202,6 +1229,12 @@ private slots:
         }
         QVERIFY(reg->m_talkDeviceId.isEmpty());
         QVERIFY(!CDeviceManager::getDevice(device)->talking);
+        if (meanwhile == "a's countdown") {
+            QCOMPARE(reg->m_liveSoundWnd, nullptr);
+            rec(a)->setReconnectInterval(1000);
+            CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArray("D1003C01"));
+            QTRY_VERIFY(rec(a)->m_nState == 1 && rec(a)->m_nPlayHandle > 0);
+        }
         if (soundBack) {
             QTRY_COMPARE(reg->m_liveSoundWnd, a);
             QVERIFY(rec(a)->m_bSound);
@@ -1358,6 +1391,125 @@ private slots:
         QCOMPARE(CorsettControl::calls("P_Client_OpenSound").size(), 1);
         QCOMPARE(reg->m_liveSoundWnd, b);
         m_box->onSound(false);
+    }
+
+    // Window a waits for its device, for the server link or in its reconnect countdown, and the
+    // operator makes another window active meanwhile: at the reopen the sound plays where the
+    // active window's Audio item says, and a reopen takes no sound from the window that plays
+    // it. Each window keeps its Audio item: a click on it later gives it its sound.
+    void soundAtAReopenFollowsTheActiveWindow_data()
+    {
+        QTest::addColumn<QString>("waits");     // "device", "link", "countdown" (a broken stream)
+        QTest::addColumn<bool>("bSoundBefore"); // b's sound turned on from its menu before a waits
+        QTest::addColumn<QString>("meanwhile"); // windows clicked while a waits; "+" turns the sound on
+        QTest::addColumn<QString>("plays");     // the window whose sound plays after the reopen
+        QTest::newRow("device back, a stays active") << "device" << false << "" << "a";
+        QTest::newRow("device back, b clicked") << "device" << false << "b" << "";
+        QTest::newRow("device back, b clicked, its sound on") << "device" << false << "b+" << "b";
+        QTest::newRow("device back, b clicked, then a") << "device" << false << "b a" << "a";
+        QTest::newRow("device back, b's sound before, a clicked") << "device" << true << "a" << "a";
+        QTest::newRow("link back, a stays active") << "link" << false << "" << "a";
+        QTest::newRow("link back, b clicked") << "link" << false << "b" << "";
+        QTest::newRow("link back, b's sound before, a clicked") << "link" << true << "a" << "a";
+        QTest::newRow("link back, b's sound before, b stays active") << "link" << true << "" << "b";
+        QTest::newRow("countdown, b clicked") << "countdown" << false << "b" << "";
+        QTest::newRow("countdown, b clicked, its sound on") << "countdown" << false << "b+" << "b";
+        QTest::newRow("countdown, b's sound before, a clicked") << "countdown" << true << "a" << "a";
+    }
+    void soundAtAReopenFollowsTheActiveWindow()
+    {
+        QFETCH(QString, waits);
+        QFETCH(bool, bSoundBefore);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, plays);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        const auto restore = qScopeGuard([this] {
+            rec(grid()->GetWndHandle(0))->setReconnectInterval(1000);
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+            if (!CorsettControl::serverLinkUp())
+                CorsettControl::setServerLink(true);
+        });
+        auto click = [this](void *h) {
+            QSubWidget *surface = grid()->GetSubWidget(h);
+            QTest::mouseClick(surface, Qt::LeftButton, {}, surface->rect().center());
+            QCOMPARE(grid()->GetActiveWnd(), h);
+            QCOMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, h);
+        };
+        auto soundOn = [this](void *h) {
+            g_wantedData = 6;
+            g_wantedFluency = -1;
+            QSubWidget *surface = grid()->GetSubWidget(h);
+            QTest::mouseClick(surface, Qt::RightButton, {}, surface->rect().center());
+            QCOMPARE(CGlobalRegistry::instance()->m_liveSoundWnd, h);
+        };
+        auto audioTick = [this](void *h) {
+            QScopedPointer<QMenu> menu(m_box->buildWndMenu(h));
+            for (QAction *a : menu->actions())
+                if (a->data().toInt() == 6)
+                    return a->isChecked() ? 1 : 0;
+            return -1;
+        };
+        void *b = play(1, "D1001C01");
+        void *a = play(0, "D1002C01");
+        QTRY_VERIFY(LiveFixture::framesFlowIn(a) && LiveFixture::framesFlowIn(b));
+        soundOn(a);
+        if (bSoundBefore) {
+            click(b);
+            soundOn(b);
+        }
+
+        QSignalSpy status(CClient::instance(), &CClient::cmsServerStatus);
+        if (waits == "device") {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
+            QTRY_VERIFY(rec(a)->isOfflineWatching());
+        } else if (waits == "countdown") {
+            rec(a)->setReconnectInterval(600000);
+            CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_DEVICE_OFFLINE, QByteArray(),
+                                        rec(a)->m_nPlayHandle, QByteArray());
+            QTRY_VERIFY(rec(a)->isReconnecting());
+        } else {
+            CorsettControl::setServerLink(false);
+            QTRY_COMPARE(status.size(), 1);
+            QTRY_VERIFY(rec(a)->m_nPlayHandle == 0 && rec(b)->m_nPlayHandle == 0);
+        }
+        for (const QString &step : meanwhile.split(' ', QString::SkipEmptyParts)) {
+            void *h = step.startsWith('a') ? a : b;
+            click(h);
+            if (step.endsWith('+'))
+                soundOn(h);
+        }
+        void *active = grid()->GetActiveWnd();
+
+        CorsettControl::clearCalls();
+        if (waits == "device") {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+        } else if (waits == "countdown") {
+            rec(a)->setReconnectInterval(20);
+            CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArray("D1002C01"));
+        } else {
+            CorsettControl::setServerLink(true);
+            QTRY_COMPARE(status.size(), 2);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(rec(a)->m_nState == 1 && rec(a)->m_nPlayHandle > 0
+                                     && rec(b)->m_nState == 1 && rec(b)->m_nPlayHandle > 0,
+                                 20000);
+        QCoreApplication::processEvents();
+        void *const expected = plays == "a" ? a : plays == "b" ? b : nullptr;
+        QCOMPARE(reg->m_liveSoundWnd, expected);
+        QCOMPARE(grid()->GetActiveWnd(), active);
+        // The active window's Audio item says whether its sound plays; a's tick stays its own.
+        QCOMPARE(audioTick(active), expected == active ? 1 : 0);
+        QCOMPARE(audioTick(a), 1);
+        // Only the window that plays was asked for its sound.
+        for (const CorsettControl::Call &c : CorsettControl::calls(QStringLiteral("P_Client_OpenSound")))
+            QCOMPARE(c.args.value(0), QStringLiteral("0x") + QString::number(quintptr(expected), 16));
+        QCOMPARE(m_prompts.size(), 0);
+
+        // a kept its Audio item: a click gives it its sound.
+        if (active != a) {
+            click(a);
+            QCOMPARE(reg->m_liveSoundWnd, a);
+        }
     }
 
     void ptzCodes_data()
@@ -2011,12 +2163,8 @@ private slots:
     void colourPanelStaysWithItsWindow()
     {
         CColorControlWidget *panel = SideBar::colorPanel();
-        QVERIFY(panel);
-        void *van = play(1, "D1002C01");
-        // Set as the van's default on the panel.
-        panel->setColorValue(44, 64, 34, 64);
-        QTest::mouseClick(panel->m_btnSetDefalut, Qt::LeftButton);
-        QVERIFY(rec(van)->m_bColorSet);
+        void *van = playVanWithSavedColours();
+        QVERIFY(van);
         const auto forget = qScopeGuard([this, van] { rec(van)->setColor(64, 64, 64, 64); });
         void *car = play(2, "D1001C01");
         QSubWidget *surface = grid()->GetSubWidget(car);
@@ -2037,7 +2185,7 @@ private slots:
         const QList<CorsettControl::Call> given = CorsettControl::calls(QStringLiteral("P_Client_SetVideoColor"));
         QVERIFY(!given.isEmpty());
         for (const CorsettControl::Call &c : given)
-            QCOMPARE(c.args.join(' '), QStringLiteral("0x%1 44 64 34 64").arg(quintptr(van), 0, 16));
+            QCOMPARE(c.args.join(' '), vanColoursCall(van));
         // The panel still shows the car's, and a click on it changes only the car's picture.
         QCOMPARE((QList<int>{panel->brightness(), panel->contrast(), panel->saturation(), panel->hue()}),
                  carColours);
@@ -2057,12 +2205,8 @@ private slots:
     // before: the new stream is another one, and the van gets its own picture settings back.
     void reusedHandleGetsTheWindowsColoursBack()
     {
-        CColorControlWidget *panel = SideBar::colorPanel();
-        QVERIFY(panel);
-        void *van = play(1, "D1002C01");
-        panel->setColorValue(44, 64, 34, 64);
-        QTest::mouseClick(panel->m_btnSetDefalut, Qt::LeftButton);
-        QVERIFY(rec(van)->m_bColorSet);
+        void *van = playVanWithSavedColours();
+        QVERIFY(van);
         const auto forget = qScopeGuard([this, van] { rec(van)->setColor(64, 64, 64, 64); });
         const int before = rec(van)->m_nPlayHandle;
         QVERIFY(before > 0);
@@ -2078,7 +2222,7 @@ private slots:
         QCOMPARE(rec(van)->m_nPlayHandle, before);
         QTRY_VERIFY(!CorsettControl::calls(QStringLiteral("P_Client_SetVideoColor")).isEmpty());
         for (const CorsettControl::Call &c : CorsettControl::calls(QStringLiteral("P_Client_SetVideoColor")))
-            QCOMPARE(c.args.join(' '), QStringLiteral("0x%1 44 64 34 64").arg(quintptr(van), 0, 16));
+            QCOMPARE(c.args.join(' '), vanColoursCall(van));
     }
 
     // The preset and cruise lists stand for the side bar's window. The map's box keeps an
