@@ -493,7 +493,8 @@ signals:
     void stopPicture(void *hWnd);
     void alarmCfgUpdated();
     // An upload took what another workstation changed since the read into the documents the
-    // alarm page edits (their records are new objects): the page shows them again.
+    // alarm page edits (their records are new objects), whether or not it then went up: the
+    // page shows them again.
     void alarmDocumentsMerged();
     // An upload took what another workstation changed since the read into the pre-programs
     // (their records are new objects): the TV wall page shows them again.

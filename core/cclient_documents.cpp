@@ -333,6 +333,9 @@ int CClient::mergeServerAlarmDocument(int type)
     }
     if (result == 0 && mergedOnce)
         result = 2;
+    // A round that merged replaced the documents' records, whatever the rounds after it did.
+    if (mergedOnce)
+        emit alarmDocumentsMerged();
     if (result < 0) {
         // Not put onto the server's copy: nothing goes over it.
         qCWarning(lcCore) << "alarm document" << type << "not read before its upload:" << result;
@@ -419,8 +422,6 @@ int CClient::uploadAlarmDocument(int type)
             writeAlarmSounds();
         return merged == 1 ? kUploadHeldBack : kUploadNotMerged;
     }
-    if (merged == 2)
-        emit alarmDocumentsMerged();
     QByteArray buffer(kUploadBufferSize, '\0');
     int needed = 0;
     int result = serialize(buffer.data(), buffer.size(), &needed);

@@ -878,6 +878,57 @@ private slots:
         QVERIFY(!m_page->hasUnappliedEdits());
     }
 
+    // The first question answered puts the edits onto the other workstation's store; a second
+    // round that ends without an upload (the next question cancelled, the next read failed)
+    // leaves the document so: the rows show it, the edit still to apply.
+    void applyStoppedAfterAMergeShowsTheDocument_data()
+    {
+        QTest::addColumn<bool>("readFails");
+        QTest::newRow("second question cancelled") << false;
+        QTest::newRow("second read fails") << true;
+    }
+    void applyStoppedAfterAMergeShowsTheDocument()
+    {
+        QFETCH(bool, readFails);
+        m_page->onTreePressed(clienttest::findRow(m_page->tree()->model(), "D1001"));
+        const QList<CAlarmChnlDefinedUint *> rows = m_page->form().m_definedTable->rows();
+        QComboBox *secondMotion = rows[1]->unit(3)->choice();
+        QCOMPARE(secondMotion->currentIndex(), 2); // channel 2's motion at night
+        // The other workstation: channel 1 (which this page edits) and channel 2's motion by day.
+        QByteArray other = CorsettControl::document(4);
+        const QByteArray one = "motionTime=\"0\" lostTime=\"1\"", two = "motionTime=\"1\" lostTime=\"255\" coverTime=\"0\"";
+        QVERIFY(other.contains(one) && other.contains(two));
+        other.replace(one, "motionTime=\"0\" lostTime=\"0\"").replace(two, "motionTime=\"0\" lostTime=\"255\" coverTime=\"0\"");
+        QCOMPARE(P_Client_SetServerDocument(4, other.constData(), 0), 0);
+        rows[0]->unit(3)->choice()->setCurrentIndex(2);
+        int asked = 0;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            if (r.icon != QMessageBox::Question)
+                return int(QMessageBox::Ok);
+            if (++asked > 1)
+                return int(QMessageBox::Cancel);
+            // While asked: channel 1 changed there once more, or the next read fails.
+            if (readFails) {
+                CorsettControl::scriptResult("P_Client_GetServerDocument", -1);
+            } else {
+                QByteArray now = CorsettControl::document(4);
+                now.replace("<Channel num=\"1\" motion=\"1\" lost=\"1\" cover=\"0\"", "<Channel num=\"1\" motion=\"1\" lost=\"1\" cover=\"1\"");
+                P_Client_SetServerDocument(4, now.constData(), 0);
+                CorsettControl::clearCalls(); // the other's store is no upload of this page's
+            }
+            return int(QMessageBox::Yes);
+        });
+        const auto unset = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        CorsettControl::clearCalls();
+        QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+        QCOMPARE(asked, readFails ? 1 : 2);
+        QVERIFY(CorsettControl::calls("P_Client_SetServerDocument").isEmpty());
+        QVERIFY(m_page->enableChanged());
+        // The document holds channel 2 as the other workstation stored it: the row says so.
+        QCOMPARE(secondMotion->currentIndex(), 1);
+        QCOMPARE(rows[0]->unit(3)->choice()->currentIndex(), 2);
+    }
+
     void applyUploadsOnlyChangedDocuments()
     {
         m_page->onApply();
