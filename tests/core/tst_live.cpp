@@ -2,6 +2,7 @@
 // open and close, stream state texts, sound, talk, snapshots and recording pieces.
 #include <QtTest>
 #include <QDesktopServices>
+#include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTextCodec>
@@ -184,6 +185,9 @@ private:
 void TestLive::initTestCase()
 {
     qRegisterMetaType<void *>("void*");
+    // Each login prints the three alarm documents whole: the log would be little else.
+    // QT_LOGGING_RULES still turns them on.
+    QLoggingCategory::setFilterRules(QStringLiteral("client.core.debug=false"));
     ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
     CInitLanguage::instance()->init(clienttest::appDir());
     CorsettControl::reset();
