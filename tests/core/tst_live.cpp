@@ -176,6 +176,7 @@ private slots:
 private:
     QWidget *window(int i);
     void *openPlaying(int i, const QString &channel, int stream = 1, int subType = 1);
+    bool earlierReportsHandled();
 
     std::vector<std::unique_ptr<QWidget>> m_windows;
     QTemporaryDir m_dir;
@@ -248,6 +249,18 @@ void *TestLive::openPlaying(int i, const QString &channel, int stream, int subTy
     void *h = handleOf(window(i));
     client()->onOpenVideo(h, channel, stream, subType);
     return h;
+}
+
+// Every report the stand-in sent before this call has been handled: a marker sent after them,
+// on the same way, has come in.
+bool TestLive::earlierReportsHandled()
+{
+    static int markers = 0;
+    const QString marker = QStringLiteral("20190520-m%1").arg(++markers);
+    CorsettControl::pushMessage(P_CLIENT_MSG_SERVER_VERSION, 0, QByteArray(), 0, marker.toLatin1());
+    const bool handled = QTest::qWaitFor([&marker] { return client()->m_serverVersion == marker; });
+    client()->m_serverVersion = "20190520";
+    return handled;
 }
 
 void TestLive::openBindsAndReportsStates()
@@ -537,6 +550,10 @@ void TestLive::otherStreamNotOpenedLeavesTheOthersBe()
     QCOMPARE(record->m_nStream, 1);
     QCOMPARE(FancyMessageBox::instance()->text(), QString("-1"));
     const int given = record->m_nPlayHandle;
+    // No countdown or watch runs that would try the stream again: their steps follow real timers,
+    // which the steps of the clock below need not meet on a loaded machine.
+    QVERIFY(!record->isReconnecting() && !record->isOfflineWatching());
+    QVERIFY(!otherRecord->isReconnecting() && !otherRecord->isOfflineWatching());
     CorsettControl::clearCalls();
     for (int i = 0; i < 6; ++i) {
         m_clock.advance(1000);
@@ -572,7 +589,7 @@ void TestLive::exceptionReopensEachWindowOnce()
     CorsettControl::clearCalls();
     CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, channel.toLatin1());
     QTRY_VERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size() >= 2);
-    QTest::qWait(100);
+    QVERIFY(earlierReportsHandled()); // the closed streams' last reports too
     QCOMPARE(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size(), 2);
     QCOMPARE(CorsettControl::calls("P_Client_StartRecord").size(), 1);
     QCOMPARE(liveRecord->m_nState, 1);
@@ -2617,11 +2634,13 @@ void TestLive::windowsBackWithTheLink()
         own.reset();
     else if (meanwhile == "offline")
         CorsettControl::setDeviceOnline("D1002", true);
+    QSignalSpy restored(client(), &CClient::restorePreview);
     CorsettControl::clearCalls();
     CorsettControl::setServerLink(true);
     QTRY_COMPARE(status.size(), 2);
     if (!reopened) {
-        QTest::qWait(200);
+        // The restore has run (at once here) and opened nothing.
+        QTRY_COMPARE(restored.size(), 1);
         QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
         QCOMPARE(info->m_nPlayHandle, 0);
         return;
