@@ -631,7 +631,6 @@ void TestLive::channelLeavingWhileARefusedStopIsTold()
     QVERIFY(!CDeviceManager::getChannel("D1001C01"));
     QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
     QCOMPARE(registry()->getPlayWndInfo(b)->m_nState, 0);
-    CorsettControl::scriptResult("P_Client_StopRealPlay", 0);
     client()->onCloseVideoAll();
     client()->updateDeviceInfo(); // the server's organisation again
     QVERIFY(CDeviceManager::getChannel("D1001C01"));
@@ -676,6 +675,7 @@ void TestLive::oneChannelInTwoWindows()
 
     client()->onCloseVideo(closing);
     QCOMPARE(recordOf(closing)->m_nPlayHandle, 0);
+    QCOMPARE(streamOf(closing).handle, 0); // its stream stopped in the SDK
     QCOMPARE(kept->m_nPlayHandle, handle);
     QCOMPARE(kept->m_nState, 1);
     QCOMPARE(node->playHandles(), (QMap<int, WndHandle>{{handle, staying}}));
