@@ -2091,10 +2091,12 @@ void TestLive::recordingEndedByTheSdk()
         ended = registry()->getPlayWndInfo(openPlaying(0, "D1001C01"));
         other = registry()->getPlayWndInfo(openPlaying(1, "D1001C02"));
     }
-    const QString file = m_dir.path() + "/ended.h264";
+    // Names of each row's own: a report that comes late is nobody's in the next row.
+    const QString row = playback ? QStringLiteral("-playback") : QStringLiteral("-live");
+    const QString file = m_dir.path() + "/ended" + row + ".h264";
     ended->m_bRecording = other->m_bRecording = true;
     ended->m_strRecordFile = file;
-    other->m_strRecordFile = m_dir.path() + "/other.h264";
+    other->m_strRecordFile = m_dir.path() + "/other" + row + ".h264";
     ModalSeam::clearRequests();
     QList<bool> recordingWhenTold;
     ModalSeam::setAnswerer([&recordingWhenTold, ended](const ModalRequest &) {
@@ -2109,7 +2111,7 @@ void TestLive::recordingEndedByTheSdk()
     QCOMPARE(ModalSeam::requests().size(), 1);
     QString told = CInitLanguage::text("Tip.Recording ended, disk full: %s");
     told.replace("%s", QDir::toNativeSeparators(file));
-    QVERIFY2(told.contains("ended.h264"), qPrintable(told));
+    QVERIFY2(told.contains("ended" + row + ".h264"), qPrintable(told));
     QCOMPARE(ModalSeam::requests().first().text, told);
     other->m_bRecording = false;
 }
