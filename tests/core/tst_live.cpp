@@ -192,6 +192,9 @@ void TestLive::initTestCase()
     ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
     CInitLanguage::instance()->init(clienttest::appDir());
     CorsettControl::reset();
+    // The demo server's own events (a device going offline a minute after the login, alarms)
+    // would land in whichever test runs then.
+    CorsettControl::setScheduleEnabled(false);
     client()->init();
     QVERIFY(client()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
     client()->m_serverVersion = "20190520";
