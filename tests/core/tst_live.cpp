@@ -2,6 +2,7 @@
 // open and close, stream state texts, sound, talk, snapshots and recording pieces.
 #include <QtTest>
 #include <QDesktopServices>
+#include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTextCodec>
@@ -175,6 +176,7 @@ private slots:
 private:
     QWidget *window(int i);
     void *openPlaying(int i, const QString &channel, int stream = 1, int subType = 1);
+    bool earlierReportsHandled();
 
     std::vector<std::unique_ptr<QWidget>> m_windows;
     QTemporaryDir m_dir;
@@ -184,9 +186,15 @@ private:
 void TestLive::initTestCase()
 {
     qRegisterMetaType<void *>("void*");
+    // Each login prints the three alarm documents whole: the log would be little else.
+    // QT_LOGGING_RULES still turns them on.
+    QLoggingCategory::setFilterRules(QStringLiteral("client.core.debug=false"));
     ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
     CInitLanguage::instance()->init(clienttest::appDir());
     CorsettControl::reset();
+    // The demo server's own events (a device going offline a minute after the login, alarms)
+    // would land in whichever test runs then.
+    CorsettControl::setScheduleEnabled(false);
     client()->init();
     QVERIFY(client()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
     client()->m_serverVersion = "20190520";
@@ -244,6 +252,18 @@ void *TestLive::openPlaying(int i, const QString &channel, int stream, int subTy
     void *h = handleOf(window(i));
     client()->onOpenVideo(h, channel, stream, subType);
     return h;
+}
+
+// Every report the stand-in sent before this call has been handled: a marker sent after them,
+// on the same way, has come in.
+bool TestLive::earlierReportsHandled()
+{
+    static int markers = 0;
+    const QString marker = QStringLiteral("20190520-m%1").arg(++markers);
+    CorsettControl::pushMessage(P_CLIENT_MSG_SERVER_VERSION, 0, QByteArray(), 0, marker.toLatin1());
+    const bool handled = QTest::qWaitFor([&marker] { return client()->m_serverVersion == marker; });
+    client()->m_serverVersion = "20190520";
+    return handled;
 }
 
 void TestLive::openBindsAndReportsStates()
@@ -533,6 +553,10 @@ void TestLive::otherStreamNotOpenedLeavesTheOthersBe()
     QCOMPARE(record->m_nStream, 1);
     QCOMPARE(FancyMessageBox::instance()->text(), QString("-1"));
     const int given = record->m_nPlayHandle;
+    // No countdown or watch runs that would try the stream again: their steps follow real timers,
+    // which the steps of the clock below need not meet on a loaded machine.
+    QVERIFY(!record->isReconnecting() && !record->isOfflineWatching());
+    QVERIFY(!otherRecord->isReconnecting() && !otherRecord->isOfflineWatching());
     CorsettControl::clearCalls();
     for (int i = 0; i < 6; ++i) {
         m_clock.advance(1000);
@@ -568,7 +592,7 @@ void TestLive::exceptionReopensEachWindowOnce()
     CorsettControl::clearCalls();
     CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, channel.toLatin1());
     QTRY_VERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size() >= 2);
-    QTest::qWait(100);
+    QVERIFY(earlierReportsHandled()); // the closed streams' last reports too
     QCOMPARE(CorsettControl::calls("P_Client_ConnectRealPlay_V2").size(), 2);
     QCOMPARE(CorsettControl::calls("P_Client_StartRecord").size(), 1);
     QCOMPARE(liveRecord->m_nState, 1);
@@ -610,7 +634,6 @@ void TestLive::channelLeavingWhileARefusedStopIsTold()
     QVERIFY(!CDeviceManager::getChannel("D1001C01"));
     QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
     QCOMPARE(registry()->getPlayWndInfo(b)->m_nState, 0);
-    CorsettControl::scriptResult("P_Client_StopRealPlay", 0);
     client()->onCloseVideoAll();
     client()->updateDeviceInfo(); // the server's organisation again
     QVERIFY(CDeviceManager::getChannel("D1001C01"));
@@ -655,6 +678,7 @@ void TestLive::oneChannelInTwoWindows()
 
     client()->onCloseVideo(closing);
     QCOMPARE(recordOf(closing)->m_nPlayHandle, 0);
+    QCOMPARE(streamOf(closing).handle, 0); // its stream stopped in the SDK
     QCOMPARE(kept->m_nPlayHandle, handle);
     QCOMPARE(kept->m_nState, 1);
     QCOMPARE(node->playHandles(), (QMap<int, WndHandle>{{handle, staying}}));
@@ -2070,10 +2094,12 @@ void TestLive::recordingEndedByTheSdk()
         ended = registry()->getPlayWndInfo(openPlaying(0, "D1001C01"));
         other = registry()->getPlayWndInfo(openPlaying(1, "D1001C02"));
     }
-    const QString file = m_dir.path() + "/ended.h264";
+    // Names of each row's own: a report that comes late is nobody's in the next row.
+    const QString row = playback ? QStringLiteral("-playback") : QStringLiteral("-live");
+    const QString file = m_dir.path() + "/ended" + row + ".h264";
     ended->m_bRecording = other->m_bRecording = true;
     ended->m_strRecordFile = file;
-    other->m_strRecordFile = m_dir.path() + "/other.h264";
+    other->m_strRecordFile = m_dir.path() + "/other" + row + ".h264";
     ModalSeam::clearRequests();
     QList<bool> recordingWhenTold;
     ModalSeam::setAnswerer([&recordingWhenTold, ended](const ModalRequest &) {
@@ -2088,7 +2114,7 @@ void TestLive::recordingEndedByTheSdk()
     QCOMPARE(ModalSeam::requests().size(), 1);
     QString told = CInitLanguage::text("Tip.Recording ended, disk full: %s");
     told.replace("%s", QDir::toNativeSeparators(file));
-    QVERIFY2(told.contains("ended.h264"), qPrintable(told));
+    QVERIFY2(told.contains("ended" + row + ".h264"), qPrintable(told));
     QCOMPARE(ModalSeam::requests().first().text, told);
     other->m_bRecording = false;
 }
@@ -2613,11 +2639,13 @@ void TestLive::windowsBackWithTheLink()
         own.reset();
     else if (meanwhile == "offline")
         CorsettControl::setDeviceOnline("D1002", true);
+    QSignalSpy restored(client(), &CClient::restorePreview);
     CorsettControl::clearCalls();
     CorsettControl::setServerLink(true);
     QTRY_COMPARE(status.size(), 2);
     if (!reopened) {
-        QTest::qWait(200);
+        // The restore has run (at once here) and opened nothing.
+        QTRY_COMPARE(restored.size(), 1);
         QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
         QCOMPARE(info->m_nPlayHandle, 0);
         return;
