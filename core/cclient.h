@@ -688,6 +688,8 @@ private:
     };
     QList<TalkTakenSound> m_talkTakenSound;
     void giveBackTalkSound();
+    // A live window made active, or reopened as the active one, while a talk runs.
+    void soundAfterTalk(void *hWnd, const QString &channelId);
     void givePlaybackSoundBack(void *hWnd, const QString &channelId);
     void closeWaitingWindow(OfflineReconnectEntry *entry, bool keepPurpose = false);
     // Stops the window's recording and converts its file; false when the SDK refused the stop
