@@ -962,9 +962,10 @@ void CPlayBackPanel::onActiveWnd(void *hWnd)
     showSpeed(info->m_nWndNo, info->pbs._speed);
     if (info->m_bSound && info->m_bReconnect) {
         // Its stream is being replaced and has no sound to open: the place is freed for the
-        // reopen's.
-        if (registry->m_playbackSoundWnd && registry->m_playbackSoundWnd != hWnd
-            && !closeSoundOf(registry->m_playbackSoundWnd))
+        // reopen's, as for a sound that opens now.
+        const bool free = !registry->m_playbackSoundWnd || registry->m_playbackSoundWnd == hWnd
+                          || closeSoundOf(registry->m_playbackSoundWnd);
+        if (!free || !client->freePlaybackSoundPlace())
             info->m_bSound = false;
     } else if (info->m_bSound) {
         if (registry->m_playbackSoundWnd != hWnd) {

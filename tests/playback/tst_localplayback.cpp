@@ -1217,6 +1217,7 @@ private slots:
         QTest::newRow("seek, the sound handed away and back before the reopen") << "seek, back" << QString() << 0;
         QTest::newRow("seek, the sound handed away, back and away before the reopen")
             << "seek, back and away" << QString() << 0;
+        QTest::newRow("seek, the sound handed away and back during a talk") << "seek, back, talk" << QString() << 0;
     }
     void movesMeetingInTheWindow()
     {
@@ -1316,10 +1317,20 @@ private slots:
         QCOMPARE(m_panel->grid()->GetActiveWnd(), wnd(1));
         QVERIFY(registry->m_playbackSoundWnd != wnd(0));
         if (move.startsWith("seek, back")) {
-            const bool back = move == "seek, back";
+            const bool back = move != "seek, back and away";
+            const auto endTalk = qScopeGuard([] {
+                if (!CGlobalRegistry::instance()->m_talkDeviceId.isEmpty())
+                    CClient::instance()->closeTalk(CGlobalRegistry::instance()->m_talkDeviceId);
+            });
+            if (move.endsWith("talk")) {
+                client->setTalk(QStringLiteral("D1003"), true);
+                QCOMPARE(registry->m_talkDeviceId, QStringLiteral("D1003"));
+            }
             CorsettControl::clearCalls();
             QTest::mouseClick(m_panel->grid()->GetSubWidget(wnd(0)), Qt::LeftButton, {}, QPoint(10, 10));
             QCOMPARE(m_panel->grid()->GetActiveWnd(), wnd(0));
+            // Its sound takes the place now, as a click on a window that plays takes it.
+            QVERIFY(registry->m_talkDeviceId.isEmpty());
             if (!back)
                 QTest::mouseClick(m_panel->grid()->GetSubWidget(wnd(1)), Qt::LeftButton, {}, QPoint(10, 10));
             QVERIFY(info->m_bReconnect); // before the reopen
