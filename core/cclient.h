@@ -385,6 +385,9 @@ public:
 
     // Playback sound, snapshot and local recording (cclient_playback_sound.cpp).
     int openPlaybackSound(void *hWnd);
+    // Turns off the live sound and the talk for a playback sound; false when one would not
+    // stop (told).
+    bool freePlaybackSoundPlace();
     // 0, or the SDK's code when it refuses: the sound plays on.
     Q_INVOKABLE int closePlaybackSound(void *hWnd);
     int setPlaybackVolume(void *hWnd, int volume);
@@ -689,6 +692,8 @@ private:
     };
     QList<TalkTakenSound> m_talkTakenSound;
     void giveBackTalkSound();
+    // A live window made active, or reopened as the active one, while a talk runs.
+    void soundAfterTalk(void *hWnd, const QString &channelId);
     void givePlaybackSoundBack(void *hWnd, const QString &channelId);
     void closeWaitingWindow(OfflineReconnectEntry *entry, bool keepPurpose = false);
     // Stops the window's recording and converts its file; false when the SDK refused the stop

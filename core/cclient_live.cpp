@@ -853,6 +853,9 @@ void CClient::restorePurpose(CPlayWndInfo *info, const QString &channelId, int n
         if (result < 0)
             FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(
                 CDeviceManager::getChannelFullName(channelId), refusalText(LANGKEY("Tip.Sound not restored: %1"), result)));
+    } else if (kept.soundOn && kept.sound && !registry->m_talkDeviceId.isEmpty() && !registry->m_liveSoundWnd
+               && !registry->m_playbackSoundWnd) {
+        soundAfterTalk(hWnd, channelId);
     }
     if (kept.recording) {
         // A new file: the one before was ended and converted at the close. The reopen runs from
@@ -1107,12 +1110,7 @@ void CClient::soundFollowsActiveWindow(void *hWnd)
     if (!wanted || registry->m_liveSoundWnd == hWnd)
         return;
     if (!registry->m_talkDeviceId.isEmpty()) {
-        // The talk keeps its place; the window gets its sound at the talk's end if it is still
-        // the active one.
-        const bool listed = std::any_of(m_talkTakenSound.cbegin(), m_talkTakenSound.cend(),
-                                        [hWnd](const TalkTakenSound &t) { return t.hWnd == hWnd; });
-        if (!listed)
-            m_talkTakenSound.append({hWnd, info->m_strChannelId, true});
+        soundAfterTalk(hWnd, info->m_strChannelId);
         return;
     }
     if (registry->m_playbackSoundWnd)
@@ -1122,6 +1120,16 @@ void CClient::soundFollowsActiveWindow(void *hWnd)
         FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(
             CDeviceManager::getChannelFullName(info->m_strChannelId),
             refusalText(LANGKEY("Tip.Sound not restored: %1"), result)));
+}
+
+void CClient::soundAfterTalk(void *hWnd, const QString &channelId)
+{
+    // The talk keeps its place; the window gets its sound at the talk's end if it is still the
+    // active one.
+    const bool listed = std::any_of(m_talkTakenSound.cbegin(), m_talkTakenSound.cend(),
+                                    [hWnd](const TalkTakenSound &t) { return t.hWnd == hWnd; });
+    if (!listed)
+        m_talkTakenSound.append({hWnd, channelId, true});
 }
 
 void CClient::keptSoundFollowsActiveWindow(void *hWnd)

@@ -38,15 +38,29 @@ int CClient::openPlaybackSound(void *hWnd)
     // Only a window that plays gets sound: one paused or stepping leaves the live sound and
     // the talk as they are.
     CPlayWndInfo *info = playingWindow(hWnd);
-    if (!info)
+    if (!info || !freePlaybackSoundPlace())
         return 0;
+    // The box of a refusal ran the event loop: the window may have stopped playing meanwhile.
+    if (playingWindow(hWnd) != info)
+        return 0;
+    const int result = P_Client_OpenSound(hWnd);
+    if (result < 0)
+        return result;
+    info->m_bSound = true;
+    registry->m_playbackSoundWnd = hWnd;
+    return 0;
+}
+
+bool CClient::freePlaybackSoundPlace()
+{
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
     // One audio source at a time: a live sound or a talk that would not stop (told) keeps
     // playing, and the playback gets no sound beside it.
     if (void *live = registry->m_liveSoundWnd) {
         CPlayWndInfo *record = registry->getPlayWndInfo(live);
         onCloseSound(live);
         if (registry->m_liveSoundWnd == live && record && record->m_bSound)
-            return 0;
+            return false;
         if (record)
             record->m_bSound = false;
     }
@@ -57,18 +71,10 @@ int CClient::openPlaybackSound(void *hWnd)
         onTalk(registry->m_talkDeviceId);
         if (!registry->m_talkDeviceId.isEmpty()) {
             m_talkTakenSound = taken;
-            return 0;
+            return false;
         }
     }
-    // The box of a refusal ran the event loop: the window may have stopped playing meanwhile.
-    if (playingWindow(hWnd) != info)
-        return 0;
-    const int result = P_Client_OpenSound(hWnd);
-    if (result < 0)
-        return result;
-    info->m_bSound = true;
-    registry->m_playbackSoundWnd = hWnd;
-    return 0;
+    return true;
 }
 
 int CClient::closePlaybackSound(void *hWnd)

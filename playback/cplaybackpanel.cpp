@@ -944,6 +944,13 @@ void CPlayBackPanel::onActiveWnd(void *hWnd)
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     CClient *client = CClient::instance();
     registry->m_activePlaybackWnd = hWnd;
+    // A window whose seek waits for its reopen gets its sound with it only if it is the active
+    // one then; each keeps its wish.
+    for (int i = 0; i < kWindows; ++i) {
+        CPlayWndInfo *seeking = record(m_grid->GetWndHandle(i));
+        if (seeking && seeking->m_bReconnect && seeking->m_kept.valid)
+            seeking->m_kept.soundOn = seeking->m_hWnd == hWnd && seeking->m_kept.sound && seeking->m_bSound;
+    }
     CPlayWndInfo *info = record(hWnd);
     if (!info || info->m_nOpenType == 0) {
         closeSoundOf(registry->m_playbackSoundWnd);
@@ -953,7 +960,14 @@ void CPlayBackPanel::onActiveWnd(void *hWnd)
     }
     m_bar->setControlsEnabled(true);
     showSpeed(info->m_nWndNo, info->pbs._speed);
-    if (info->m_bSound) {
+    if (info->m_bSound && info->m_bReconnect) {
+        // Its stream is being replaced and has no sound to open: the place is freed for the
+        // reopen's, as for a sound that opens now.
+        const bool free = !registry->m_playbackSoundWnd || registry->m_playbackSoundWnd == hWnd
+                          || closeSoundOf(registry->m_playbackSoundWnd);
+        if (!free || !client->freePlaybackSoundPlace())
+            info->m_bSound = false;
+    } else if (info->m_bSound) {
         if (registry->m_playbackSoundWnd != hWnd) {
             // One sound at a time: while the other window's sound will not stop, this one
             // gets none. A window the facade gives no sound (paused, stepping, or the SDK

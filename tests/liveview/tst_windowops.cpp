@@ -1396,7 +1396,9 @@ private slots:
     // Window a waits for its device, for the server link or in its reconnect countdown, and the
     // operator makes another window active meanwhile: at the reopen the sound plays where the
     // active window's Audio item says, and a reopen takes no sound from the window that plays
-    // it. Each window keeps its Audio item: a click on it later gives it its sound.
+    // it. Each window keeps its Audio item: a click on it later gives it its sound. A talk
+    // started from the tree while a waits keeps its place at the reopen; the sound that would
+    // have played comes at the talk's end.
     void soundAtAReopenFollowsTheActiveWindow_data()
     {
         QTest::addColumn<QString>("waits");     // "device", "link", "countdown" (a broken stream)
@@ -1415,6 +1417,9 @@ private slots:
         QTest::newRow("countdown, b clicked") << "countdown" << false << "b" << "";
         QTest::newRow("countdown, b clicked, its sound on") << "countdown" << false << "b+" << "b";
         QTest::newRow("countdown, b's sound before, a clicked") << "countdown" << true << "a" << "a";
+        QTest::newRow("device back during a talk, a stays active") << "device" << false << "talk" << "a";
+        QTest::newRow("device back during a talk, b clicked, then a") << "device" << false << "talk b a" << "a";
+        QTest::newRow("device back during a talk, b clicked") << "device" << false << "talk b" << "";
     }
     void soundAtAReopenFollowsTheActiveWindow()
     {
@@ -1428,6 +1433,9 @@ private slots:
             CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
             if (!CorsettControl::serverLinkUp())
                 CorsettControl::setServerLink(true);
+            CDeviceTree::setMenuRunner(nullptr);
+            if (!CGlobalRegistry::instance()->m_talkDeviceId.isEmpty())
+                CClient::instance()->closeTalk(CGlobalRegistry::instance()->m_talkDeviceId);
         });
         auto click = [this](void *h) {
             QSubWidget *surface = grid()->GetSubWidget(h);
@@ -1472,7 +1480,24 @@ private slots:
             QTRY_COMPARE(status.size(), 1);
             QTRY_VERIFY(rec(a)->m_nPlayHandle == 0 && rec(b)->m_nPlayHandle == 0);
         }
+        auto treeTalk = [this] {
+            CMyFilterTreeView *view = m_panel->deviceTree()->view();
+            const QModelIndex row = view->filterProxy()->mapFromSource(
+                CDeviceManager::getDevice(QStringLiteral("D2001"))->item(SlotLive)->index());
+            QVERIFY(row.isValid());
+            view->scrollTo(row);
+            CDeviceTree::setMenuRunner(chooseTreeEntry);
+            g_treeEntry = langText("Video.Talk");
+            QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(row).center());
+            CDeviceTree::setMenuRunner(nullptr);
+        };
+        const bool talk = meanwhile.startsWith(QLatin1String("talk"));
         for (const QString &step : meanwhile.split(' ', QString::SkipEmptyParts)) {
+            if (step == QLatin1String("talk")) {
+                treeTalk();
+                QCOMPARE(reg->m_talkDeviceId, QStringLiteral("D2001"));
+                continue;
+            }
             void *h = step.startsWith('a') ? a : b;
             click(h);
             if (step.endsWith('+'))
@@ -1493,6 +1518,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rec(a)->m_nState == 1 && rec(a)->m_nPlayHandle > 0
                                      && rec(b)->m_nState == 1 && rec(b)->m_nPlayHandle > 0,
                                  20000);
+        if (talk) {
+            QCOMPARE(reg->m_liveSoundWnd, nullptr);
+            treeTalk();
+            QVERIFY(reg->m_talkDeviceId.isEmpty());
+        }
         QCoreApplication::processEvents();
         void *const expected = plays == "a" ? a : plays == "b" ? b : nullptr;
         QCOMPARE(reg->m_liveSoundWnd, expected);

@@ -1202,7 +1202,8 @@ private slots:
     // plays, records into the same file and sounds on, told on the notice line (no box under the
     // reports). One whose next file does not open ends the recording, told. While a seek waits
     // for its reopen, the page hands the sound to another window: back on the first window, its
-    // sound plays again, as it does without a seek.
+    // sound plays again, as it does without a seek. Clicked back before the reopen, the first
+    // window gets its sound with it; clicked away again, it gets none but keeps its wish.
     void movesMeetingInTheWindow_data()
     {
         QTest::addColumn<QString>("move");
@@ -1213,6 +1214,10 @@ private slots:
             << "stall" << "P_Client_PlaybackByTime_V2" << int(P_CLIENT_ERR_LOGIN_DEVICE);
         QTest::newRow("seek, the sound handed to another window") << "seek" << QString() << 0;
         QTest::newRow("seek, the file watch sees the stream stand still meanwhile") << "seek, stall" << QString() << 0;
+        QTest::newRow("seek, the sound handed away and back before the reopen") << "seek, back" << QString() << 0;
+        QTest::newRow("seek, the sound handed away, back and away before the reopen")
+            << "seek, back and away" << QString() << 0;
+        QTest::newRow("seek, the sound handed away and back during a talk") << "seek, back, talk" << QString() << 0;
     }
     void movesMeetingInTheWindow()
     {
@@ -1311,6 +1316,38 @@ private slots:
         QTest::mouseClick(m_panel->grid()->GetSubWidget(wnd(1)), Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(m_panel->grid()->GetActiveWnd(), wnd(1));
         QVERIFY(registry->m_playbackSoundWnd != wnd(0));
+        if (move.startsWith("seek, back")) {
+            const bool back = move != "seek, back and away";
+            const auto endTalk = qScopeGuard([] {
+                if (!CGlobalRegistry::instance()->m_talkDeviceId.isEmpty())
+                    CClient::instance()->closeTalk(CGlobalRegistry::instance()->m_talkDeviceId);
+            });
+            if (move.endsWith("talk")) {
+                client->setTalk(QStringLiteral("D1003"), true);
+                QCOMPARE(registry->m_talkDeviceId, QStringLiteral("D1003"));
+            }
+            CorsettControl::clearCalls();
+            QTest::mouseClick(m_panel->grid()->GetSubWidget(wnd(0)), Qt::LeftButton, {}, QPoint(10, 10));
+            QCOMPARE(m_panel->grid()->GetActiveWnd(), wnd(0));
+            // Its sound takes the place now, as a click on a window that plays takes it.
+            QVERIFY(registry->m_talkDeviceId.isEmpty());
+            if (!back)
+                QTest::mouseClick(m_panel->grid()->GetSubWidget(wnd(1)), Qt::LeftButton, {}, QPoint(10, 10));
+            QVERIFY(info->m_bReconnect); // before the reopen
+            QTRY_VERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != first);
+            QCoreApplication::processEvents();
+            QCOMPARE(registry->m_playbackSoundWnd == wnd(0), back);
+            QVERIFY(info->m_bSound);
+            const QList<CorsettControl::Call> opened = CorsettControl::calls("P_Client_OpenSound");
+            QCOMPARE(opened.size(), back ? 1 : 0);
+            if (back)
+                QCOMPARE(opened.first().args.value(0), QStringLiteral("0x") + QString::number(quintptr(wnd(0)), 16));
+            QCOMPARE(m_panel->controlBar()->soundButton()->isChecked(), back);
+            QVERIFY(FancyMessageBox::instance()->text().isEmpty());
+            QVERIFY(ModalSeam::requests().isEmpty());
+            client->stopPlaybackRecord(wnd(0));
+            return;
+        }
         QTRY_VERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != first);
         QCOMPARE(opens().last().args.value(4), iso(m_ranges[0].first.addSecs(20)));
         // The recording goes on in a new file that takes the pictures.
