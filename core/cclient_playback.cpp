@@ -191,11 +191,23 @@ bool CClient::playbackByTime(void *hWnd, const QString &channelId, int playType,
 }
 
 bool CClient::playbackSegments(void *hWnd, const QString &channelId,
-                               const QList<QPair<QDateTime, QDateTime>> &segments, int source,
+                               const QList<QPair<QDateTime, QDateTime>> &listed, int source,
                                int recordType, int startIndex)
 {
+    // A recording whose times cannot be read (a device's fields no clock has) is not asked for;
+    // a start on one goes on with the next that can be.
+    QList<QPair<QDateTime, QDateTime>> segments;
+    int readableStart = -1;
+    for (int i = 0; i < listed.size(); ++i) {
+        if (!listed.at(i).first.isValid() || !listed.at(i).second.isValid())
+            continue;
+        if (readableStart < 0 && i >= startIndex)
+            readableStart = segments.size();
+        segments.append(listed.at(i));
+    }
     if (segments.isEmpty())
         return false;
+    startIndex = readableStart < 0 ? segments.size() - 1 : readableStart;
     PlayMapLock lock(&m_playMutex);
     if (!hWnd || channelId.isEmpty())
         return false;

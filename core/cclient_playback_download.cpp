@@ -200,7 +200,8 @@ void CClient::releasePictureFiles()
 void CClient::addDownloadTask(const QString &channelId, QPair<QDateTime, QDateTime> &range, int source,
                               int recordType, void *hWnd, const QString &extraText)
 {
-    if (channelId.isEmpty())
+    // A range whose times cannot be read (a recording a device tells in fields no clock has).
+    if (channelId.isEmpty() || !range.first.isValid() || !range.second.isValid())
         return;
     QMutexLocker lock(&m_downloadMutex);
     auto *task = new PlaybackTask;

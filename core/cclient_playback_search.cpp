@@ -23,6 +23,23 @@ constexpr int kRoleChannel = Qt::UserRole + 2;
 constexpr int kRoleFileName = Qt::UserRole + 20;
 constexpr int kSegmentPage = 64;
 
+// Where the page after a full page begins: the end of its last recording whose end can be read
+// (a device may tell one in fields no clock has). None when the page is not full, or when that
+// end is not between the page's begin and the searched end.
+QDateTime followingPageBegin(const QList<RecordSearchResult *> &page, int pageSize, const QDateTime &pageBegin,
+                             const QDateTime &end)
+{
+    if (page.size() != pageSize)
+        return QDateTime();
+    for (int i = page.size() - 1; i >= 0; --i) {
+        const QDateTime last = page.at(i)->end();
+        if (!last.isValid())
+            continue;
+        return last > pageBegin && last < end ? last : QDateTime();
+    }
+    return QDateTime();
+}
+
 void showMessage(const char *key)
 {
     CErrorMessager::instance()->showMessageBox(QStringLiteral("System.Prompt"), QString::fromLatin1(key), 0);
@@ -191,9 +208,7 @@ int CClient::searchRecordFiles(const QModelIndexList &indexes, const QDateTime &
         m_paging.recordType = recordType;
         m_paging.pageBegin = begin;
         m_paging.end = end;
-        m_paging.nextBegin = QDateTime();
-        if (m_recordResults.size() == recordPageSize(source) && m_recordResults.last()->end() < end)
-            m_paging.nextBegin = m_recordResults.last()->end();
+        m_paging.nextBegin = followingPageBegin(m_recordResults, recordPageSize(source), begin, end);
         m_paging.earlier.clear();
         P_Client_QueryRecordClose(query);
     }
@@ -315,10 +330,7 @@ int CClient::queryRecordPage(const QDateTime &begin)
         m_recordResults.append(result);
         addRecordRow(m_paging.channelId, result, m_recordResults.size() - 1);
     }
-    m_paging.nextBegin = QDateTime();
-    if (m_recordResults.size() == recordPageSize(m_paging.source)
-        && m_recordResults.last()->end() < m_paging.end)
-        m_paging.nextBegin = m_recordResults.last()->end();
+    m_paging.nextBegin = followingPageBegin(m_recordResults, recordPageSize(m_paging.source), begin, m_paging.end);
     return m_recordResults.size();
 }
 

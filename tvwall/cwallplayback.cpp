@@ -244,10 +244,11 @@ void CWallPlayback::playCheckedFiles(const QString &channel, int kind, const QLi
     const QString channelId = kind == KindSingleChannelDevice ? CClient::instance()->getChannelId(channel, 0, 4) : channel;
     if (channelBusy(cell, channelId))
         return;
-    // The window plays the ranges checked now, and only those.
+    // The window plays the ranges checked now, and only those whose times can be read.
     cell->clearRecordTimes();
     for (const Range &r : checked)
-        cell->addRecordTime(r.first, r.second);
+        if (r.first.isValid() && r.second.isValid())
+            cell->addRecordTime(r.first, r.second);
     const QList<Range> ranges = cell->recordTimes();
     if (ranges.isEmpty())
         return;

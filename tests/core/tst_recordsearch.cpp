@@ -491,6 +491,24 @@ private slots:
         QCOMPARE(spans, (QList<QPair<QDateTime, QDateTime>>{{at(1, 0), at(1, 1)}, {at(1, 2), at(1, 3)}}));
     }
 
+    // A full page whose last recording has an end no clock has: the next page begins at the
+    // last end that can be read, so the recordings after it are still reached.
+    void nextPageAfterAnUnreadableLastEnd()
+    {
+        QList<CorsettControl::RecordEntry> list = minutes(70);
+        list[63].endFields = {2026, 5, 4, 25, 0, 0};
+        CorsettControl::setRecordCatalogue("D1001C02", 1, list);
+        QCOMPARE(client()->searchRecordFiles({channel("D1001C02")}, at(0, 0), at(23, 0), 1, 0), 63);
+        CorsettControl::clearCalls();
+        QCOMPARE(client()->nextRecordPage(), 7);
+        QCOMPARE(queries().size(), 1);
+        QCOMPARE(queries().first().args.value(3), at(2, 3).toString(Qt::ISODate));
+        QCOMPARE(client()->recordResults().first()->begin(), at(2, 3));
+        QCOMPARE(client()->recordResults().last()->end(), at(2, 10));
+        QCOMPARE(client()->nextRecordPage(), 0);
+        QCOMPARE(client()->previousRecordPage(), 64);
+    }
+
     void spansPageBy64()
     {
         CorsettControl::setRecordCatalogue("D1001C02", 1, minutes(64));

@@ -236,6 +236,38 @@ private slots:
         CorsettControl::setRecordCatalogue("D1001C02", 1, {});
     }
 
+    // A recording whose end the device tells in fields no clock has is listed, but neither
+    // played nor downloaded with times that cannot be read: the rest of the ticked rows are.
+    void unreadableRowIsNeitherPlayedNorDownloaded()
+    {
+        const auto restore = qScopeGuard([this] { m_ranges = panelfixture::setTodayCatalogue("D1001C01"); });
+        const QList<panelfixture::Range> ranges = panelfixture::setTodayCatalogue("D1001C01");
+        QList<CorsettControl::RecordEntry> records;
+        for (const panelfixture::Range &r : ranges) {
+            CorsettControl::RecordEntry e;
+            e.begin = r.first;
+            e.end = r.second;
+            e.text = "rec#D1001C01#file.mp4";
+            records << e;
+        }
+        const QDate today = QDate::currentDate();
+        records[0].endFields = {today.year(), today.month(), today.day(), 25, 0, 0};
+        CorsettControl::setRecordCatalogue("D1001C01", 0, records);
+        searchOneChannel();
+        QVERIFY(!results()->item(0, 0)->data(Qt::UserRole + 9).toDateTime().isValid());
+
+        m_panel->resultPanel()->m_btnSelAll->click();
+        const int before = downloads();
+        m_panel->resultPanel()->m_btnDownLoad->click();
+        QCOMPARE(downloads(), before + 4);
+
+        CorsettControl::clearCalls();
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        QCOMPARE(opens().size(), 1);
+        QCOMPARE(opens().first().args.value(4), ranges[1].first.toString(Qt::ISODate));
+        QCOMPARE(opens().first().args.value(5), ranges[1].second.toString(Qt::ISODate));
+    }
+
     void selectAllTwiceAndByHand()
     {
         searchOneChannel();

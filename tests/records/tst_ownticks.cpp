@@ -7,6 +7,7 @@
 #include "cdevicepicture.h"
 #include "cdevicepictureoption.h"
 #include "cmyfiltertreeview.h"
+#include "corsett.h"
 #include "corsett_control.h"
 #include "cplaybackoption.h"
 #include "cplaybackpanel.h"
@@ -146,6 +147,38 @@ private slots:
         QTRY_VERIFY(search->m_filter->text().isEmpty());
         QVERIFY(ticked(search->m_tree->model()).isEmpty());
         QCOMPARE(ids(option->checkedIndexes()), QStringList{"D1001C01"});
+    }
+
+    // The organisation sent again with a department more: the shared tree takes its top rows out
+    // and puts them back, and each window keeps the channel it ticked. (Last here: the department
+    // stays in the tree.)
+    void ticksStayWhenTheTreeIsFilledAgain()
+    {
+        CPlayBackPanel page;
+        page.resize(1100, 750);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        CPlaybackOption *search = page.optionPage();
+        tickByMouse(search->m_tree, "D1001C02");
+        const auto untick = qScopeGuard([search] { search->uncheckChannels(); });
+        CDeviceAlarm records;
+        records.resize(1100, 750);
+        records.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&records));
+        CRecordQueryOption *option = records.optionPanel();
+        tickByMouse(option->treeView(), "D1001C01");
+        QCOMPARE(ids(option->checkedIndexes()), QStringList{"D1001C01"});
+
+        QByteArray org(P_Client_GetOrganizationSize() + 1, '\0');
+        QVERIFY(P_Client_GetOrganization(org.data(), org.size()) > 0);
+        org.truncate(int(qstrlen(org.constData())));
+        QVERIFY(org.contains("</Organization>"));
+        org.replace("</Organization>", "<Department id=\"99\" type=\"0\" name=\"Depot\" coding=\"0099\"/></Organization>");
+        CorsettControl::pushMessage(P_CLIENT_MSG_ORGANIZATION, P_CLIENT_ORG_DOCUMENT, QByteArray(), org.size(), org);
+        QTRY_VERIFY(clienttest::findRow(CClient::instance()->playbackTreeModel(), "99").isValid());
+        QCOMPARE(ticked(option->treeView()->model()), QStringList{"D1001C01"});
+        QCOMPARE(ids(option->checkedIndexes()), QStringList{"D1001C01"});
+        QCOMPARE(ticked(search->m_tree->model()), QStringList{"D1001C02"});
     }
 };
 

@@ -141,6 +141,18 @@ private slots:
         QVERIFY(!CGlobalRegistry::instance()->m_playbackWnds.contains(m_cell));
     }
 
+    // A checked recording whose end a device told in fields no clock has is not started on the
+    // wall: the window plays the others.
+    void unreadableRangeIsLeftOut()
+    {
+        auto ranges = threeRanges();
+        ranges[0].second = QDateTime();
+        m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
+        QCOMPARE(m_playback->handles().size(), 1);
+        QCOMPARE(m_cell->recordTimes(), ranges.mid(1));
+        QCOMPARE(starts(), QList<QDateTime>{ranges.at(1).first});
+    }
+
     void pauseHoldsTheDataBack()
     {
         m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges().mid(0, 1), 0, 0);
