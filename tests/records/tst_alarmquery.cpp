@@ -16,6 +16,7 @@
 #include "qsubwidget.h"
 #include "modalseam.h"
 #include "scenedrag.h"
+#include "modelrows.h"
 #include "tablemodel.h"
 
 #include <QComboBox>
@@ -24,8 +25,6 @@
 #include <QTimeEdit>
 #include <QSignalSpy>
 #include <QTreeView>
-#include <QStyleOptionViewItem>
-#include <QStyle>
 #include <QtTest>
 
 namespace {
@@ -85,18 +84,6 @@ void *playTenOClockAlarm(CDeviceAlarm &window)
     void *hWnd = window.videoWindowHandle(0);
     window.videoArea()->SetActiveWnd(hWnd);
     return hWnd;
-}
-
-// A click on the check box of the tree's row, as the operator's mouse gives it.
-void clickBox(QTreeView *tree, const QModelIndex &index)
-{
-    tree->scrollTo(index);
-    QStyleOptionViewItem opt;
-    opt.initFrom(tree);
-    opt.rect = tree->visualRect(index);
-    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QPoint box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, tree).center();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box);
 }
 
 } // namespace
@@ -445,13 +432,7 @@ private slots:
             shared->setData(findId(shared, "D1001C01"), Qt::Unchecked, Qt::CheckStateRole);
         });
         if (how == "mouse") {
-            tree->scrollTo(front);
-            QStyleOptionViewItem opt;
-            opt.initFrom(tree);
-            opt.rect = tree->visualRect(front);
-            opt.features |= QStyleOptionViewItem::HasCheckIndicator;
-            const QPoint box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, tree).center();
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box);
+            clienttest::clickCheckBox(tree, front);
         } else if (how == "space") {
             tree->setCurrentIndex(front);
             QTest::keyClick(tree, Qt::Key_Space);
@@ -1106,7 +1087,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         CDeviceAlarmOption *option = window.optionPanel();
         option->treeView()->expandAll();
-        clickBox(option->treeView(), findId(option->treeView()->model(), "D1001C01"));
+        clienttest::clickCheckBox(option->treeView(), findId(option->treeView()->model(), "D1001C01"));
         QCOMPARE(option->checkedIndexes().size(), 1);
         option->sourceBox()->setCurrentIndex(option->sourceBox()->findData(1));
         option->dateEdit()->setDate(QDate(2026, 3, 1));

@@ -15,8 +15,6 @@
 #include "helper_panelfixture.h"
 #include "modelrows.h"
 
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QtTest>
 
 namespace {
@@ -27,13 +25,7 @@ void tickByMouse(QTreeView *tree, const QString &id)
     tree->expandAll();
     const QModelIndex index = clienttest::findRow(tree->model(), id);
     QVERIFY2(index.isValid(), qPrintable(id));
-    tree->scrollTo(index);
-    QStyleOptionViewItem opt;
-    opt.initFrom(tree);
-    opt.rect = tree->visualRect(index);
-    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QPoint box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, tree).center();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box);
+    clienttest::clickCheckBox(tree, index);
 }
 
 // The ids of the channels a tree shows ticked.

@@ -1,5 +1,10 @@
 #include "modelrows.h"
 
+#include <QAbstractItemView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+
 namespace clienttest {
 
 QModelIndex findRow(const QAbstractItemModel *model, const QString &id, const QModelIndex &parent)
@@ -13,6 +18,17 @@ QModelIndex findRow(const QAbstractItemModel *model, const QString &id, const QM
             return inner;
     }
     return QModelIndex();
+}
+
+void clickCheckBox(QAbstractItemView *view, const QModelIndex &index)
+{
+    view->scrollTo(index);
+    QStyleOptionViewItem opt;
+    opt.initFrom(view);
+    opt.rect = view->visualRect(index);
+    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QPoint box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, view).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box);
 }
 
 } // namespace clienttest
