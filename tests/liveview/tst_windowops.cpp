@@ -246,6 +246,19 @@ class TestWindowOps : public QObject
         QTest::mouseClick(panel->m_btnSetDefalut, Qt::LeftButton);
         return rec(van)->m_bColorSet ? van : nullptr;
     }
+    // A right click on the device's row of the live tree, its menu answered by runner with the
+    // talk entry.
+    void talkFromTheTree(const QString &device, CDeviceTree::MenuRunner runner = chooseTreeEntry)
+    {
+        CMyFilterTreeView *view = m_panel->deviceTree()->view();
+        const QModelIndex row =
+            view->filterProxy()->mapFromSource(CDeviceManager::getDevice(device)->item(SlotLive)->index());
+        QVERIFY(row.isValid());
+        view->scrollTo(row);
+        CDeviceTree::setMenuRunner(runner);
+        g_treeEntry = langText("Video.Talk");
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(row).center());
+    }
     // The picture call that gives the van its saved picture, as the stand-in records it.
     static QString vanColoursCall(void *van)
     {
@@ -1105,15 +1118,7 @@ private slots:
         QVERIFY(CDeviceManager::getDevice("D1003")->talking);
         CorsettControl::clearCalls();
         if (tree) {
-            CMyFilterTreeView *view = m_panel->deviceTree()->view();
-            const QModelIndex row =
-                view->filterProxy()->mapFromSource(CDeviceManager::getDevice(QStringLiteral("D1003"))->item(SlotLive)->index());
-            QVERIFY(row.isValid());
-            view->scrollTo(row);
-            const QRect at = view->visualRect(row);
-            CDeviceTree::setMenuRunner(chooseInTheTreeAfterTheTalkEnded);
-            g_treeEntry = langText("Video.Talk");
-            QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at.center());
+            talkFromTheTree(QStringLiteral("D1003"), chooseInTheTreeAfterTheTalkEnded);
             QVERIFY(g_treeEntryEnabled);
         } else {
             CDisplayBox::setMenuRunner(chooseAfterTheTalkEnded);
@@ -1173,14 +1178,7 @@ private slots:
             QTest::mouseClick(surface, Qt::RightButton, {}, surface->rect().center());
         };
         auto treeTalk = [this](const QString &id) {
-            CMyFilterTreeView *view = m_panel->deviceTree()->view();
-            const QModelIndex row =
-                view->filterProxy()->mapFromSource(CDeviceManager::getDevice(id)->item(SlotLive)->index());
-            QVERIFY(row.isValid());
-            view->scrollTo(row);
-            CDeviceTree::setMenuRunner(chooseTreeEntry);
-            g_treeEntry = langText("Video.Talk");
-            QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(row).center());
+            talkFromTheTree(id);
             QVERIFY(g_treeEntryEnabled);
         };
         void *b = play(1, "D2001C01");
@@ -1306,14 +1304,7 @@ private slots:
         QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_OpenSound")).size(), 0);
 
         // The talk ends from the tree (a is not shown).
-        CMyFilterTreeView *view = m_panel->deviceTree()->view();
-        const QModelIndex row =
-            view->filterProxy()->mapFromSource(CDeviceManager::getDevice("D1003")->item(SlotLive)->index());
-        QVERIFY(row.isValid());
-        view->scrollTo(row);
-        CDeviceTree::setMenuRunner(chooseTreeEntry);
-        g_treeEntry = langText("Video.Talk");
-        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(row).center());
+        talkFromTheTree(QStringLiteral("D1003"));
         QVERIFY(g_treeEntryEnabled);
         QVERIFY(reg->m_talkDeviceId.isEmpty());
 
@@ -1481,14 +1472,7 @@ private slots:
             QTRY_VERIFY(rec(a)->m_nPlayHandle == 0 && rec(b)->m_nPlayHandle == 0);
         }
         auto treeTalk = [this] {
-            CMyFilterTreeView *view = m_panel->deviceTree()->view();
-            const QModelIndex row = view->filterProxy()->mapFromSource(
-                CDeviceManager::getDevice(QStringLiteral("D2001"))->item(SlotLive)->index());
-            QVERIFY(row.isValid());
-            view->scrollTo(row);
-            CDeviceTree::setMenuRunner(chooseTreeEntry);
-            g_treeEntry = langText("Video.Talk");
-            QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(row).center());
+            talkFromTheTree(QStringLiteral("D2001"));
             CDeviceTree::setMenuRunner(nullptr);
         };
         const bool talk = meanwhile.startsWith(QLatin1String("talk"));
