@@ -135,11 +135,6 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
     if (nStatus != 1)
         return;
 
-    if (m_nTimerId == -1)
-        startSerialCycle(stay);
-    else if (m_bComEnable)
-        m_nStayLeft = stay;
-
     // A record holds 256 channels and inputs: one beyond them is not armed (its low byte names
     // another channel's entry).
     if (channel < 0 || channel > 255)
@@ -163,6 +158,12 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
     if (!range || !inPeriod(now.hour(), now.minute(), range->beginHour, range->beginMinute, range->endHour,
                             range->endMinute))
         return;
+
+    // The output sounds for the alarms handled here, not for those the arming drops.
+    if (m_nTimerId == -1)
+        startSerialCycle(stay);
+    else if (m_bComEnable)
+        m_nStayLeft = stay;
 
     AlarmLogRecord *record = registry->newLogRecord();
     record->clear();

@@ -28,10 +28,11 @@ private:
     QString m_near;
     QString m_far;
 
-    // Sends one alarm start of D1001 channel 2 (stay 20, no policy of its own).
+    // Sends one alarm start that the program handles: video loss of D1001 channel 1, armed for
+    // the day at the fixture's noon (stay 20, no link of its own).
     static void alarmStart(CAlarmManager &manager)
     {
-        manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), "D1001", 1, 1, 0);
+        manager.onAlarmEmited(enum_P_Client_AlarmMsg(1), "D1001", 0, 1, 0);
     }
 
 private slots:
