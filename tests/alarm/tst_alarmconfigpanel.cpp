@@ -2422,6 +2422,8 @@ private slots:
         if (refused)
             CorsettControl::scriptResult("P_Client_SetServerDocument", P_CLIENT_ERR_NO_CONNECT);
         m_page->show();
+        // Asked once the showing has returned.
+        QTRY_VERIFY(!ModalSeam::requests().isEmpty());
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
         const QList<ModalRequest> asked = ModalSeam::requests();
         QVERIFY(!asked.isEmpty());
