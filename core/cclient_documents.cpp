@@ -240,16 +240,16 @@ QByteArray printWhole(Document &document)
 // against the print read here (base): what one side changed since the read is taken, a record
 // both changed goes as the operator says. 0 (theirs is the one read), 2 (*merged holds the
 // texts put together), 1 (nothing to upload) or a negative code.
-int mergeTextsOntoServer(const QByteArray &baseText, const QByteArray &myText, const QByteArray &theirText,
-                         const std::vector<std::string> &keys, const QString &documentName, std::string *merged,
-                         bool *asked = nullptr)
+int mergeTextsByRules(const QByteArray &baseText, const QByteArray &myText, const QByteArray &theirText,
+                      const xmlmerge::Rules &rules, const QString &documentName, std::string *merged,
+                      bool *asked = nullptr)
 {
     if (!baseText.isEmpty() && baseText == theirText)
         return 0; // nobody else changed it
     if (baseText.isEmpty() || theirText.isEmpty() || myText.isEmpty())
         return -101;
     xmlmerge::Result result =
-        xmlmerge::merge(baseText.constData(), myText.constData(), theirText.constData(), keys, xmlmerge::Side::Mine);
+        xmlmerge::merge(baseText.constData(), myText.constData(), theirText.constData(), rules, xmlmerge::Side::Mine);
     if (!result.ok)
         return -101;
     if (!result.conflicts.empty()) {
@@ -266,13 +266,43 @@ int mergeTextsOntoServer(const QByteArray &baseText, const QByteArray &myText, c
         if (answer != QMessageBox::Yes && answer != QMessageBox::No)
             return 1;
         if (answer == QMessageBox::No)
-            result = xmlmerge::merge(baseText.constData(), myText.constData(), theirText.constData(), keys,
+            result = xmlmerge::merge(baseText.constData(), myText.constData(), theirText.constData(), rules,
                                      xmlmerge::Side::Theirs);
     }
     if (!result.ok)
         return -101;
     *merged = result.text;
     return 2;
+}
+
+int mergeTextsOntoServer(const QByteArray &baseText, const QByteArray &myText, const QByteArray &theirText,
+                         const std::vector<std::string> &keys, const QString &documentName, std::string *merged,
+                         bool *asked = nullptr)
+{
+    xmlmerge::Rules rules;
+    rules.keys = keys;
+    return mergeTextsByRules(baseText, myText, theirText, rules, documentName, merged, asked);
+}
+
+// What one operator edits in the alarm documents: an attribute; an alarm type's flag with its
+// period, as the page sets them together; an input's flag and period in "outside" and "exTime";
+// a period's begin with its end; a child by its key (a device, a channel, a linked camera), by
+// its name (an alarm type of a linked source), or by its place (the day and the night period).
+xmlmerge::Rules alarmMergeRules()
+{
+    xmlmerge::Rules rules;
+    // A linked camera is its policy's or action's key: a camera removed or added moves the
+    // others' places in the list.
+    rules.keys = {"id", "num", "cameraId"};
+    rules.perAttribute = true;
+    rules.groups = {{"motion", "motionTime"}, {"lost", "lostTime"},   {"cover", "coverTime"},
+                    {"anylize", "alizeTime"}, {"human", "humanTime"}, {"begintime", "endtime"}};
+    rules.rows = {"outside", "exTime"};
+    // A channel nothing is armed on is left out of the print.
+    rules.optional = {"Channel"};
+    rules.byPlace = {"Period"};
+    rules.singlesByName = true;
+    return rules;
 }
 
 // The page's document with its edits put onto the server's copy (mergeTextsOntoServer); with 2
@@ -288,10 +318,8 @@ int mergeOntoServer(Document &mine, Document &base, const QByteArray &serverText
             return read;
     }
     std::string text;
-    // A linked camera is its policy's or action's key: a camera removed or added moves the
-    // others' places in the list.
-    const int merged = mergeTextsOntoServer(printWhole(base), printWhole(mine), printWhole(theirs),
-                                            {"id", "num", "cameraId"}, documentName, &text, asked);
+    const int merged = mergeTextsByRules(printWhole(base), printWhole(mine), printWhole(theirs), alarmMergeRules(),
+                                         documentName, &text, asked);
     if (merged != 2)
         return merged;
     Document result;

@@ -21,8 +21,35 @@ struct Result
     std::vector<std::string> conflicts; // the records both sides changed, as paths below the root
 };
 
+// What one operator edits, for a merge whose unit is smaller than an element's attributes.
+struct Rules
+{
+    // Attributes whose value finds an element among its siblings ("id", "num", ...), in order.
+    std::vector<std::string> keys;
+    // Each attribute is a unit of its own, but for the groups below; without it an element's
+    // attributes are one unit.
+    bool perAttribute = false;
+    // Attributes edited together (an alarm type's flag and its period): one unit. A group whose
+    // first attribute is absent or "0" is off, whatever the others hold.
+    std::vector<std::vector<std::string>> groups;
+    // Attributes whose characters each stand for one input, taken place by place together (an
+    // input's flag and its period): character i of all of them is one unit, off while the first
+    // row's character is absent or '0'. A row is written up to its last character other than
+    // '0', or "0".
+    std::vector<std::string> rows;
+    // Elements the writer leaves out while they hold nothing: one absent on a side stands for one
+    // with no attribute there, and one that ends with no attribute is left out.
+    std::vector<std::string> optional;
+    // Children whose place among those of their name is what finds them (the day period, the
+    // night period): one more or less on a side is added or removed, not the parent changed.
+    std::vector<std::string> byPlace;
+    // Children without a key whose name occurs at most once on every side are found by name.
+    bool singlesByName = false;
+};
+
 // The three texts are prints of one writer, so that unchanged records print alike.
 Result merge(const char *base, const char *mine, const char *theirs, const std::vector<std::string> &keys,
              Side onConflict);
+Result merge(const char *base, const char *mine, const char *theirs, const Rules &rules, Side onConflict);
 
 } // namespace xmlmerge
