@@ -144,6 +144,7 @@ private:
     // The scheme back as it was when editing began; a new scheme never saved goes.
     void discardSchemeEdits();
     void dropSelectedButton();
+    void retireButton(CSchemeButton *button);
     int askSchemeUnsaved(QMessageBox::StandardButtons buttons, QWidget *parent);
     void buildDeviceTrees();
     void fitDrawerWidth();

@@ -1375,6 +1375,81 @@ private slots:
         }
     }
 
+    // Another scheme's button clicked while the scheme left has edits: Apply saves them, and
+    // another workstation stored the schemes since they were read here, so the save puts them
+    // onto the server's copy and the bar is shown again inside the click. The click goes on
+    // with the scheme clicked, found again in the bar shown now; gone there, the page stays on
+    // what the bar shows.
+    void schemeSwitchAcrossAMerge_data()
+    {
+        QTest::addColumn<QString>("there"); // what the other workstation did to the scheme clicked
+        QTest::newRow("the scheme clicked renamed there") << "rename";
+        QTest::newRow("the scheme clicked removed there") << "remove";
+    }
+
+    void schemeSwitchAcrossAMerge()
+    {
+        QFETCH(QString, there);
+        CClient::instance()->localSettings().MatrixMultiScheme = false;
+        CDecCofingPanel panel;
+        panel.resize(1000, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.m_btnNew->click();
+        panel.m_btnSave->click();
+        QCOMPARE(panel.schemeButtons().size(), 2);
+        QTest::mouseClick(panel.schemeButtons().first(), Qt::LeftButton);
+        const int32_t left = panel.currentProgram()->id;
+        const int32_t clicked = panel.schemeButtons().last()->data()->id;
+        QVERIFY(left != clicked);
+        QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
+        panel.currentProgram()->windows.first()->rect.translate(50, 20); // as a drag of the box does
+        const QRect moved = panel.currentProgram()->windows.first()->rect;
+        QVERIFY(panel.hasUnsavedScheme());
+
+        QByteArray theirs = CorsettControl::document(6);
+        const QByteArray head = "<PROGRAM id=\"" + QByteArray::number(clicked) + '"';
+        const int at = theirs.indexOf(head);
+        QVERIFY2(at >= 0, theirs.constData());
+        if (there == QLatin1String("rename")) {
+            theirs.replace(at, theirs.indexOf(" used=", at) - at, head + " name=\"Their scheme\"");
+        } else {
+            const int end = theirs.indexOf("/>", at);
+            QVERIFY(end > at && end < theirs.indexOf("<GLOBAL"));
+            theirs.remove(at, end + 2 - at);
+        }
+        QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+        m_schemeEditsAnswer = QMessageBox::Apply;
+        m_promptAnswer = QMessageBox::No;
+        const auto unanswered = qScopeGuard([this] { m_schemeEditsAnswer = 0; });
+        ModalSeam::clearRequests();
+        QTest::mouseClick(panel.schemeButtons().last(), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QVERIFY2(requestTexts().contains(QStringLiteral("Tip.Upload successfully!")), qPrintable(requestTexts().join('|')));
+        QVERIFY(!panel.isEditMode());
+        CXmlDecoderPreProgramManager *programs = CClient::instance()->preProgramManager();
+        QVERIFY(panel.schemeButtons().contains(panel.selectedButton()));
+        QVERIFY(programs->Programs().contains(panel.currentProgram()));
+        QCOMPARE(panel.selectedButton()->data(), panel.currentProgram());
+        for (CSchemeButton *b : panel.schemeButtons())
+            QCOMPARE(b->isChecked(), b == panel.selectedButton());
+        // The edits of the scheme left went up, onto the other workstation's change.
+        QVERIFY(programs->FindById(left));
+        QCOMPARE(programs->FindById(left)->windows.first()->rect, moved);
+        if (there == QLatin1String("rename")) {
+            QCOMPARE(panel.currentProgram()->id, clicked);
+            QCOMPARE(panel.currentProgram()->name, QStringLiteral("Their scheme"));
+            QVERIFY(panel.currentProgram()->used);
+            QVERIFY(!programs->FindById(left)->used);
+            QCOMPARE(panel.scene()->isEditable(), false);
+        } else {
+            QCOMPARE(panel.schemeButtons().size(), 1);
+            QCOMPARE(panel.currentProgram()->id, left);
+            QVERIFY(!programs->FindById(clicked));
+        }
+    }
+
     // This page makes a scheme and, before its Save, another workstation stores one of its own:
     // both counters gave the same id. Both schemes are stored, nothing is asked, and the bar and
     // the scheme file go by the id this page's scheme went up under.
