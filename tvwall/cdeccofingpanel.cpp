@@ -1401,7 +1401,8 @@ void CDecCofingPanel::hideEvent(QHideEvent *event)
         m_sentPrograms = programsText();
     if (result == CClient::PreProgramNotRead)
         FancyMessageBox::showMessage(CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Schemes not read whole"))));
-    else if (result < 0)
+    // Kept here by the operator (the merge question cancelled): nothing went, nothing failed.
+    else if (result < 0 && result != CClient::PreProgramHeldBack)
         FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tip.Upload Failed!")) + CInitLanguage::text(LANGKEY("error:%1")).arg(result));
     QFrame::hideEvent(event);
 }

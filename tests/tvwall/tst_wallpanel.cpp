@@ -1603,6 +1603,47 @@ private slots:
         QVERIFY(CorsettControl::document(6).contains("<PROGRAM id=\"7\" name=\"Theirs\""));
     }
 
+    // A scheme chosen here and renamed by another client: the page's leave asks which to keep.
+    // Cancel sends nothing and tells no failure; the next leave asks again.
+    void pageSwitchCancelledAtTheMergeQuestion()
+    {
+        CClient::instance()->localSettings().MatrixMultiScheme = false;
+        QWidget host;
+        auto *pages = new QStackedWidget(&host);
+        auto *panel = new CDecCofingPanel;
+        pages->addWidget(panel);
+        pages->addWidget(new QWidget);
+        host.resize(1000, 760);
+        pages->resize(host.size());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        panel->m_btnNew->click();
+        panel->m_btnSave->click();
+        QTest::mouseClick(panel->schemeButtons().first(), Qt::LeftButton);
+        QByteArray theirs = CorsettControl::document(6);
+        QVERIFY(theirs.contains("name=\"Control room\""));
+        theirs.replace("name=\"Control room\"", "name=\"Dispatch hall\"");
+        QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+        m_promptAnswer = QMessageBox::Cancel;
+        const QString before = QStringLiteral("(no notice)");
+        FancyMessageBox::showMessage(before);
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        pages->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().icon, QMessageBox::Question);
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
+        QCOMPARE(CorsettControl::document(6), theirs);
+        QCOMPARE(FancyMessageBox::instance()->text(), before);
+        ModalSeam::clearRequests();
+        pages->setCurrentIndex(0);
+        pages->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(FancyMessageBox::instance()->text(), before);
+    }
+
     void deviceMenu_data()
     {
         QTest::addColumn<QString>("device");
