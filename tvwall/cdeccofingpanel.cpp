@@ -418,6 +418,11 @@ void CDecCofingPanel::showSchemeBar(int32_t shown)
     // Shown, not applied: the wall keeps what it shows until a scheme is chosen.
     loadSchemeButtons(false);
     // The scheme chosen before stays chosen when the document still holds it.
+    markShown(shown);
+}
+
+void CDecCofingPanel::markShown(int32_t shown)
+{
     for (CSchemeButton *button : qAsConst(m_buttons)) {
         DecoderPreProgram *program = button->data();
         if (!program || program->id != shown || program == m_current)
@@ -733,7 +738,14 @@ void CDecCofingPanel::onRemoveScheme()
     // The scene still shows the removed program's boxes: let it forget them first.
     m_scene->clear();
     // The scheme's walls go with it once the server has let it go: its id is not given again.
-    if (onSavePreProgram(false) >= 0) {
+    // Another workstation's change of it, kept at the merge question, keeps it on the server,
+    // on the bar and in the scheme file.
+    const int result = onSavePreProgram(false);
+    if (result >= 0) {
+        if (m_programs->FindById(removed)) {
+            markShown(removed);
+            return;
+        }
         forgetSchemeFile(removed);
     } else if (taken && m_programs->GiveBack(taken.get())) {
         // Refused (told): the server keeps the scheme, and so does the page, selected in its place.

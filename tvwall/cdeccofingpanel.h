@@ -160,6 +160,8 @@ private:
     // of the scheme shown is returned), and show the programs read, that scheme chosen again.
     int32_t dropSchemeBar();
     void showSchemeBar(int32_t shown);
+    // The bar's scheme of the id is the one chosen, shown on the scene, not applied.
+    void markShown(int32_t shown);
     // A step that keeps a program across a wait holds the fetch until it has ended.
     void holdRefetch();
     void releaseRefetch();

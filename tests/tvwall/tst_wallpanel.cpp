@@ -994,6 +994,68 @@ private slots:
         QVERIFY(!CorsettControl::document(6).contains("id=\"" + QByteArray::number(id) + "\""));
     }
 
+    // A scheme deleted here that another workstation renamed since it was read: Yes takes it
+    // off the server, the bar and the scheme file; No keeps the other's, and with it the scheme
+    // on the bar, chosen, and its walls in the scheme file, which a later pick applies.
+    void removalOfASchemeChangedThere_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("keep the removal") << int(QMessageBox::Yes);
+        QTest::newRow("keep theirs") << int(QMessageBox::No);
+    }
+
+    void removalOfASchemeChangedThere()
+    {
+        QFETCH(int, answer);
+        const bool kept = answer == QMessageBox::No;
+        CDecCofingPanel panel;
+        panel.resize(1000, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        DecoderPreProgram *program = savedSchemeWithWall(panel);
+        QVERIFY(program);
+        const int id = program->id;
+        const QList<int> walls = WallFixture::decoderWindows(wallIp());
+        QVERIFY(walls != (QList<int>{1, 1}));
+        const QByteArray entry = "<Scheme ID=\"" + QByteArray::number(id) + '"';
+        QVERIFY(readAll(schemeFile()).contains(entry));
+        QByteArray theirs = CorsettControl::document(6);
+        const QByteArray head = "<PROGRAM id=\"" + QByteArray::number(id) + "\" name=\"" + program->name.toUtf8() + '"';
+        QVERIFY2(theirs.contains(head), theirs.constData());
+        theirs.replace(head, "<PROGRAM id=\"" + QByteArray::number(id) + "\" name=\"Their scheme\"");
+        QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+        m_promptAnswer = answer;
+        ModalSeam::clearRequests();
+        QTest::mouseClick(panel.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          panel.m_btnDelete->mapTo(&panel, panel.m_btnDelete->rect().center()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QVERIFY(!ModalSeam::requests().isEmpty());
+        QCOMPARE(ModalSeam::requests().first().icon, QMessageBox::Question);
+        const QByteArray server = CorsettControl::document(6);
+        QCOMPARE(server.contains("<PROGRAM id=\"" + QByteArray::number(id) + '"'), kept);
+        QCOMPARE(readAll(schemeFile()).contains(entry), kept);
+        QStringList bar;
+        for (CSchemeButton *b : panel.schemeButtons())
+            bar << b->text();
+        QCOMPARE(bar.contains(QStringLiteral("Their scheme")), kept);
+        QVERIFY(panel.currentProgram());
+        QVERIFY(panel.schemeButtons().contains(panel.selectedButton()));
+        QCOMPARE(panel.selectedButton()->data(), panel.currentProgram());
+        if (!kept)
+            return;
+        QCOMPARE(panel.currentProgram()->id, id);
+        QVERIFY(panel.scene()->box(kWall));
+        // Picked again after another scheme, its wall goes back onto the decoder.
+        QVERIFY(writeDecoderLayout(wallIp(), {1, 1}));
+        QTest::mouseClick(panel.schemeButtons().first(), Qt::LeftButton);
+        ModalSeam::clearRequests();
+        QTest::mouseClick(panel.schemeButtons().last(), Qt::LeftButton);
+        QCOMPARE(panel.currentProgram()->id, id);
+        QVERIFY(requestTexts().contains(CLoadingWidget::instance()->objectName()));
+        QCOMPARE(WallFixture::decoderWindows(wallIp()), walls);
+    }
+
     // A double-click on a step's close mark in the window tour dialog removes that step only.
     void doubleClickRemovesOneTourStep()
     {
