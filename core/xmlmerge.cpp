@@ -45,6 +45,7 @@ bool sameNode(const XMLNode *a, const XMLNode *b)
 struct Keyed
 {
     std::string label;
+    Step step;
     const XMLElement *element;
 };
 
@@ -57,8 +58,10 @@ public:
     }
 
     std::vector<std::string> conflicts;
+    std::vector<std::vector<Step>> conflictSteps;
 
-    XMLElement *merge(const XMLElement *b, const XMLElement *m, const XMLElement *t, const std::string &path)
+    XMLElement *merge(const XMLElement *b, const XMLElement *m, const XMLElement *t, const std::string &path,
+                      const std::vector<Step> &steps = {})
     {
         if (m && t && sameNode(m, t))
             return clone(m);
@@ -73,11 +76,12 @@ public:
         // otherwise one was added or removed, and the element is one record.
         if (!b || !m || !t || !children(b, &bc, nullptr, &bu) || !children(m, &mc, &mOrder, &mu)
             || !children(t, &tc, &tOrder, &tu) || bu != mu || bu != tu)
-            return conflict(path, m, t);
+            return conflict(path, steps, m, t);
         XMLElement *merged = m_out->NewElement(t->Name());
         const XMLElement *own = sameAttributes(m, b) ? t : sameAttributes(t, b) || sameAttributes(m, t) ? m : nullptr;
         if (!own) {
             conflicts.push_back(path);
+            conflictSteps.push_back(steps);
             own = m_side == Side::Mine ? m : t;
         }
         for (const XMLAttribute *a = own->FirstAttribute(); a; a = a->Next())
@@ -95,8 +99,10 @@ public:
             const XMLElement *ct = find(tc);
             if (!cm && !ct)
                 return;
-            const std::string &label = (cm ? mc : tc).at(key).label;
-            if (XMLElement *child = merge(find(bc), cm, ct, path.empty() ? label : path + '/' + label))
+            const Keyed &keyed = (cm ? mc : tc).at(key);
+            std::vector<Step> below = steps;
+            below.push_back(keyed.step);
+            if (XMLElement *child = merge(find(bc), cm, ct, path.empty() ? keyed.label : path + '/' + keyed.label, below))
                 merged->InsertEndChild(child);
         };
         for (const std::string &key : tOrder)
@@ -109,9 +115,10 @@ public:
 private:
     XMLElement *clone(const XMLElement *e) { return e ? e->DeepClone(m_out)->ToElement() : nullptr; }
 
-    XMLElement *conflict(const std::string &path, const XMLElement *m, const XMLElement *t)
+    XMLElement *conflict(const std::string &path, const std::vector<Step> &steps, const XMLElement *m, const XMLElement *t)
     {
         conflicts.push_back(path);
+        conflictSteps.push_back(steps);
         return clone(m_side == Side::Mine ? m : t);
     }
 
@@ -123,28 +130,36 @@ private:
         std::map<std::string, int> total;
         for (const XMLElement *e = parent->FirstChildElement(); e; e = e->NextSiblingElement())
             ++total[e->Name()];
+        std::map<std::string, int> sameKey;
         for (const XMLNode *n = parent->FirstChild(); n; n = n->NextSibling()) {
             const XMLElement *e = n->ToElement();
             if (!e)
                 return false;
             std::string key = e->Name();
             std::string label = e->Name();
-            bool keyed = false;
+            Step step;
+            step.element = e->Name();
             for (const std::string &name : m_keys) {
                 if (const char *value = e->Attribute(name.c_str())) {
                     key += '\x1f' + name + '=' + value;
                     label += std::string(" ") + value;
-                    keyed = true;
+                    step.key = name;
+                    step.value = value;
                     break;
                 }
             }
-            if (!keyed) {
-                const int place = (*unkeyed)[e->Name()]++;
-                key += '#' + std::to_string(place);
+            if (step.key.empty()) {
+                step.place = (*unkeyed)[e->Name()]++;
+                key += '#' + std::to_string(step.place);
                 if (total[e->Name()] > 1)
-                    label += ' ' + std::to_string(place + 1);
+                    label += ' ' + std::to_string(step.place + 1);
+            } else if ((step.place = sameKey[key]++) > 0) {
+                // A key value met again (a document that lists one record twice): the later
+                // ones go by their place among those of the value.
+                key += '\x1e' + std::to_string(step.place);
+                label += " (" + std::to_string(step.place + 1) + ')';
             }
-            if (!out->emplace(key, Keyed{label, e}).second)
+            if (!out->emplace(key, Keyed{label, step, e}).second)
                 return false;
             if (order)
                 order->push_back(key);
@@ -183,6 +198,7 @@ Result merge(const char *base, const char *mine, const char *theirs, const std::
     result.ok = true;
     result.text = printer.CStr();
     result.conflicts = merger.conflicts;
+    result.conflictSteps = merger.conflictSteps;
     return result;
 }
 
