@@ -46,6 +46,7 @@ bool sameNode(const XMLNode *a, const XMLNode *b)
 struct Keyed
 {
     std::string label;
+    Step step;
     const XMLElement *element;
 };
 
@@ -71,8 +72,10 @@ public:
     }
 
     std::vector<std::string> conflicts;
+    std::vector<std::vector<Step>> conflictSteps;
 
-    XMLElement *merge(const XMLElement *b, const XMLElement *m, const XMLElement *t, const std::string &path)
+    XMLElement *merge(const XMLElement *b, const XMLElement *m, const XMLElement *t, const std::string &path,
+                      const std::vector<Step> &steps = {})
     {
         const XMLElement *any = m ? m : t ? t : b;
         if (!any)
@@ -87,7 +90,7 @@ public:
             // Added on both sides: what each added is put together.
             b = empty(any->Name());
         }
-        XMLElement *merged = mergeElements(b, m, t, path);
+        XMLElement *merged = mergeElements(b, m, t, path, steps);
         if (optional && merged && !merged->FirstAttribute() && !merged->FirstChild()) {
             m_out->DeleteNode(merged);
             return nullptr;
@@ -96,7 +99,8 @@ public:
     }
 
 private:
-    XMLElement *mergeElements(const XMLElement *b, const XMLElement *m, const XMLElement *t, const std::string &path)
+    XMLElement *mergeElements(const XMLElement *b, const XMLElement *m, const XMLElement *t, const std::string &path,
+                              const std::vector<Step> &steps)
     {
         if (m && t && sameNode(m, t))
             return clone(m);
@@ -111,15 +115,16 @@ private:
         // otherwise one was added or removed, and the element is one record.
         if (!b || !m || !t || !children(b, &bc, nullptr, &bu) || !children(m, &mc, &mOrder, &mu)
             || !children(t, &tc, &tOrder, &tu) || !countsAgree(bu, mu, tu))
-            return conflict(path, m, t);
+            return conflict(path, steps, m, t);
         XMLElement *merged = m_out->NewElement(t->Name());
         if (m_rules.perAttribute) {
-            mergeAttributes(b, m, t, path, merged);
+            mergeAttributes(b, m, t, path, steps, merged);
         } else {
             const XMLElement *own =
                 sameAttributes(m, b) ? t : sameAttributes(t, b) || sameAttributes(m, t) ? m : nullptr;
             if (!own) {
                 conflicts.push_back(path);
+                conflictSteps.push_back(steps);
                 own = m_side == Side::Mine ? m : t;
             }
             for (const XMLAttribute *a = own->FirstAttribute(); a; a = a->Next())
@@ -138,8 +143,10 @@ private:
             const XMLElement *ct = find(tc);
             if (!cm && !ct)
                 return;
-            const std::string &label = (cm ? mc : tc).at(key).label;
-            if (XMLElement *child = merge(find(bc), cm, ct, path.empty() ? label : path + '/' + label))
+            const Keyed &keyed = (cm ? mc : tc).at(key);
+            std::vector<Step> below = steps;
+            below.push_back(keyed.step);
+            if (XMLElement *child = merge(find(bc), cm, ct, path.empty() ? keyed.label : path + '/' + keyed.label, below))
                 merged->InsertEndChild(child);
         };
         for (const std::string &key : tOrder)
@@ -150,22 +157,24 @@ private:
     }
 
     // The side whose value of one unit goes: the one that changed it, theirs when neither or
-    // both alike did; both changed it otherwise: asked (a conflict named by label).
+    // both alike did; both changed it otherwise: asked (a conflict named by label, its steps
+    // those of the element that holds the unit).
     const XMLElement *choose(const std::string &vb, const std::string &vm, const std::string &vt, const XMLElement *m,
-                             const XMLElement *t, const std::string &label)
+                             const XMLElement *t, const std::string &label, const std::vector<Step> &steps)
     {
         if (vm == vt || vm == vb)
             return t;
         if (vt == vb)
             return m;
         conflicts.push_back(label);
+        conflictSteps.push_back(steps);
         return m_side == Side::Mine ? m : t;
     }
 
     // An element's own attributes, unit by unit: its key, each group, each input of the rows,
     // each other attribute.
     void mergeAttributes(const XMLElement *b, const XMLElement *m, const XMLElement *t, const std::string &path,
-                         XMLElement *merged)
+                         const std::vector<Step> &steps, XMLElement *merged)
     {
         const std::string prefix = path.empty() ? std::string() : path + '/';
         std::vector<std::string> order;
@@ -207,7 +216,7 @@ private:
                 }
                 return v;
             };
-            const XMLElement *from = choose(value(b), value(m), value(t), m, t, prefix + group.front());
+            const XMLElement *from = choose(value(b), value(m), value(t), m, t, prefix + group.front(), steps);
             for (const std::string &name : group) {
                 const char *x = attributeOf(from, name);
                 values[name] = x ? x : "0";
@@ -236,7 +245,8 @@ private:
             std::vector<std::string> out(rows.size(), std::string(length, '0'));
             for (size_t i = 0; i < length; ++i) {
                 const XMLElement *from =
-                    choose(input(b, i), input(m, i), input(t, i), m, t, prefix + rows.front() + ' ' + std::to_string(i + 1));
+                    choose(input(b, i), input(m, i), input(t, i), m, t,
+                           prefix + rows.front() + ' ' + std::to_string(i + 1), steps);
                 for (size_t r = 0; r < rows.size(); ++r)
                     out[r][i] = at(from, rows[r], i);
             }
@@ -270,7 +280,7 @@ private:
                 const char *x = attributeOf(e, name);
                 return x ? std::string(1, '=') + x : std::string();
             };
-            const XMLElement *from = choose(value(b), value(m), value(t), m, t, prefix + name);
+            const XMLElement *from = choose(value(b), value(m), value(t), m, t, prefix + name, steps);
             if (const char *x = attributeOf(from, name))
                 values[name] = x;
         }
@@ -314,9 +324,10 @@ private:
         return e;
     }
 
-    XMLElement *conflict(const std::string &path, const XMLElement *m, const XMLElement *t)
+    XMLElement *conflict(const std::string &path, const std::vector<Step> &steps, const XMLElement *m, const XMLElement *t)
     {
         conflicts.push_back(path);
+        conflictSteps.push_back(steps);
         return clone(m_side == Side::Mine ? m : t);
     }
 
@@ -328,28 +339,36 @@ private:
         std::map<std::string, int> total;
         for (const XMLElement *e = parent->FirstChildElement(); e; e = e->NextSiblingElement())
             ++total[e->Name()];
+        std::map<std::string, int> sameKey;
         for (const XMLNode *n = parent->FirstChild(); n; n = n->NextSibling()) {
             const XMLElement *e = n->ToElement();
             if (!e)
                 return false;
             std::string key = e->Name();
             std::string label = e->Name();
-            bool keyed = false;
+            Step step;
+            step.element = e->Name();
             for (const std::string &name : m_rules.keys) {
                 if (const char *value = e->Attribute(name.c_str())) {
                     key += '\x1f' + name + '=' + value;
                     label += std::string(" ") + value;
-                    keyed = true;
+                    step.key = name;
+                    step.value = value;
                     break;
                 }
             }
-            if (!keyed) {
-                const int place = (*unkeyed)[e->Name()]++;
-                key += '#' + std::to_string(place);
+            if (step.key.empty()) {
+                step.place = (*unkeyed)[e->Name()]++;
+                key += '#' + std::to_string(step.place);
                 if (total[e->Name()] > 1)
-                    label += ' ' + std::to_string(place + 1);
+                    label += ' ' + std::to_string(step.place + 1);
+            } else if ((step.place = sameKey[key]++) > 0) {
+                // A key value met again (a document that lists one record twice): the later
+                // ones go by their place among those of the value.
+                key += '\x1e' + std::to_string(step.place);
+                label += " (" + std::to_string(step.place + 1) + ')';
             }
-            if (!out->emplace(key, Keyed{label, e}).second)
+            if (!out->emplace(key, Keyed{label, step, e}).second)
                 return false;
             if (order)
                 order->push_back(key);
@@ -396,6 +415,7 @@ Result merge(const char *base, const char *mine, const char *theirs, const Rules
     result.ok = true;
     result.text = printer.CStr();
     result.conflicts = merger.conflicts;
+    result.conflictSteps = merger.conflictSteps;
     return result;
 }
 
