@@ -19,6 +19,20 @@ namespace {
 
 const char *const kEditedRow = "editedRow";
 
+// The windows a lowered count hid, with their channels: kept in the copy until it is saved, then
+// gone with the server's.
+void dropWindowsPastCount(MonitorTask *task)
+{
+    if (!task)
+        return;
+    for (int i = task->WindowSlots(); i < MonitorTask::MaxWindows; ++i) {
+        if (task->Window(i)) {
+            task->ResizeWindows(task->WindowCount());
+            return;
+        }
+    }
+}
+
 // A task's fields in the scheme's printed form (whatever its id): two equal prints hold the
 // same task.
 QByteArray printedTask(const MonitorTask *task)
@@ -568,8 +582,11 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &copies, bool removals)
         return 0;
     // The server holds the copies sent as they are now, and none of the tasks removed; the rows
     // follow what it holds, those not sent keeping their edits.
-    for (MonitorTask *copy : copies)
+    for (MonitorTask *copy : copies) {
+        dropWindowsPastCount(copy);
+        dropWindowsPastCount(m_pScheme->FindTaskById(copy->Id()));
         m_readTasks.insert(copy->Id(), printedTask(copy));
+    }
     if (removals)
         m_removedIds.clear();
     for (MonitorTask *copy : copies)

@@ -527,7 +527,9 @@ void CTourTaskManagePanel::changeWndNum(const QString &text)
             row->setExpanded(false);
     }
     if (m_bApplyWndNum && m_curTask) {
-        m_curTask->ResizeWindows(n);
+        // The windows above the count keep their channels until the task is saved: a count
+        // lowered by a slip of the wheel and raised again loses nothing.
+        m_curTask->SetWindowCount(n);
         m_bModified = true;
     }
 }

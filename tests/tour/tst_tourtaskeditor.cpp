@@ -2,6 +2,7 @@
 // task, the window tables and the all-windows tree, adding channels by double click, the dwell
 // and stream editors, saving with its upload, and the unsaved-change notice.
 #include <QtTest>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -12,6 +13,7 @@
 #include <QTextCodec>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include "cclient.h"
 #include "cglobalregistry.h"
@@ -1075,21 +1077,99 @@ private slots:
         QCOMPARE(channel->timeSpan, timeSpan);
     }
 
-    // Lowering the window count deletes the windows above it with their channels: raised again,
-    // an all-windows row that was expanded shows what the record holds, not the channels gone.
-    void windowsRaisedAgainShowTheRecord()
+    // A lower window count keeps the windows above it with their channels until the task is
+    // saved: one notch of the wheel over the combo and one back lose nothing, and the save sends
+    // every channel. A lower count saved drops those windows; raised again after that, they
+    // are empty, in the record and in the all-windows tree.
+    void lowerWindowCountKeptUntilSaved_data()
     {
-        list()->setCurrentRow(rowOf("Depot"));
-        QTreeWidgetItem *row = m_panel->planList()->topLevelItem(1);
-        row->setExpanded(true);
-        QVERIFY(row->childCount() > 0);
-        m_panel->windowCountBox()->setCurrentText("1");
-        m_panel->windowCountBox()->setCurrentText("4");
-        const MonitorWindow *window = m_panel->currentTask()->Window(1);
-        QVERIFY(window);
-        QCOMPARE(window->ChannelCount(), 0);
-        row->setExpanded(true);
-        QCOMPARE(row->childCount(), 0);
+        QTest::addColumn<QString>("save"); // the bottom button that saves
+        QTest::newRow("save current") << "Monitor.SaveCurrent";
+        QTest::newRow("save all") << "Monitor.SaveAll";
+    }
+    void lowerWindowCountKeptUntilSaved()
+    {
+        QFETCH(QString, save);
+        const QByteArray whole = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        const auto restore = qScopeGuard([whole] { TourFixture::loadScheme(whole); });
+        TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"1\"><Task id=\"1\" name=\"Four\" windows=\"4\">"
+                                "<Window wndNO=\"1\"><Channel id=\"D1001C01\" subStream=\"2\" timeSpan=\"10\" presetPos=\"0\"/></Window>"
+                                "<Window wndNO=\"2\"><Channel id=\"D1001C02\" subStream=\"2\" timeSpan=\"10\" presetPos=\"0\"/></Window>"
+                                "<Window wndNO=\"3\"><Channel id=\"D1002C01\" subStream=\"2\" timeSpan=\"10\" presetPos=\"0\"/></Window>"
+                                "<Window wndNO=\"4\"><Channel id=\"D1003C01\" subStream=\"2\" timeSpan=\"10\" presetPos=\"0\"/></Window>"
+                                "</Task></Tasks></MonitorScheme>");
+        CTourTaskManagePanel panel;
+        panel.resize(984, 682);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        CTourTaskList *tasks = panel.taskList();
+        for (int i = 0; i < tasks->topLevelItemCount(); ++i)
+            if (tasks->topLevelItem(i)->text(0) == "Four")
+                tasks->setCurrentRow(i);
+        MonitorTask *four = panel.currentTask();
+        QVERIFY(four);
+        QCOMPARE(QByteArray(four->Name()), QByteArray("Four"));
+        QComboBox *count = panel.windowCountBox();
+        QCOMPARE(count->currentText(), QStringLiteral("4"));
+        QTreeWidgetItem *second = panel.planList()->topLevelItem(1);
+        second->setExpanded(true);
+        QCOMPARE(second->childCount(), 1);
+        auto wheel = [count](int delta) {
+            const QPointF at = QRectF(count->rect()).center();
+            QWheelEvent event(at, count->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(count, &event);
+        };
+        auto button = [&panel](const QString &text) -> QToolButton * {
+            for (QToolButton *b : panel.findChildren<QToolButton *>("BtnBottom"))
+                if (b->text() == text)
+                    return b;
+            return nullptr;
+        };
+        auto channelsHeld = [four] {
+            QStringList out;
+            for (int w = 0; w < MonitorTask::MaxWindows; ++w)
+                if (const MonitorWindow *window = four->Window(w))
+                    for (int c = 0; c < window->ChannelCount(); ++c)
+                        out << QString::fromLatin1(window->Channel(c)->id);
+            return out;
+        };
+        const QStringList all{"D1001C01", "D1001C02", "D1002C01", "D1003C01"};
+
+        wheel(120);
+        QCOMPARE(count->currentText(), QStringLiteral("1"));
+        QCOMPARE(panel.tabBar()->count(), 2);
+        wheel(-120);
+        QCOMPARE(count->currentText(), QStringLiteral("4"));
+        QCOMPARE(four->WindowCount(), 4);
+        QCOMPARE(channelsHeld(), all);
+        second->setExpanded(true);
+        QCOMPARE(second->childCount(), 1);
+        QCOMPARE(second->child(0)->text(2), CClient::instance()->getChannelName("D1001C02"));
+        panel.tabBar()->setCurrentIndex(3);
+        QCOMPARE(panel.planTable(3)->itemCount(), 1);
+        panel.tabBar()->setCurrentIndex(0);
+
+        // Lowered and saved: the server's task has one window; the copy follows it.
+        wheel(120);
+        QCOMPARE(four->WindowCount(), 1);
+        ModalSeam::clearRequests();
+        QTest::mouseClick(button(save), Qt::LeftButton);
+        QCOMPARE(requestTexts(), (QStringList{"Tip.Upload successfully!"}));
+        XMLMonitorScheme server;
+        QCOMPARE(server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
+        const MonitorTask *held = server.FindTask("Four");
+        QVERIFY(held);
+        QCOMPARE(held->WindowCount(), 1);
+        QCOMPARE(held->Window(0)->ChannelCount(), 1);
+        QVERIFY(held->KeptWindows().isEmpty()); // no Window element past the count
+        QCOMPARE(channelsHeld(), QStringList{"D1001C01"});
+
+        wheel(-120);
+        QCOMPARE(count->currentText(), QStringLiteral("4"));
+        QCOMPARE(channelsHeld(), QStringList{"D1001C01"});
+        second->setExpanded(true);
+        QCOMPARE(second->childCount(), 0);
     }
 
     // The window row chosen on the all-windows page hidden by a lower window count: the last
