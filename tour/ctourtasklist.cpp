@@ -379,6 +379,15 @@ bool CTourTaskList::edit(const QModelIndex &index, EditTrigger trigger, QEvent *
 
 void CTourTaskList::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // Escape cancels the edit: the row keeps its task's name, whatever was typed (a name refused
+    // before was written into the row as the editor stayed open).
+    if (editor && editor == m_pTempEditor && hint == QAbstractItemDelegate::RevertModelCache) {
+        const QPersistentModelIndex edited = m_pTempEditor->property(kEditedRow).value<QPersistentModelIndex>();
+        QTreeWidgetItem *target = edited.isValid() ? itemFromIndex(edited) : itemFromIndex(currentRowIndex());
+        if (const MonitorTask *task = target ? taskOf(target) : nullptr)
+            target->setText(0, deviceText(task->Name()));
+        m_pTempEditor.clear();
+    }
     if (editor && editor == m_pTempEditor) {
         QString text = m_pTempEditor->text();
         if (text.isEmpty()) {

@@ -494,10 +494,15 @@ private slots:
 
     void renamingInTheList_data()
     {
-        QTest::addColumn<QStringList>("typed"); // each confirmed with Return in turn
+        QTest::addColumn<QStringList>("typed"); // each confirmed with Return in turn; "Esc:" cancels it
         QTest::addColumn<QString>("message");   // of the refused ones
         QTest::addColumn<QString>("name");
         QTest::newRow("space allowed") << QStringList{"Front gate"} << QString() << "Front gate";
+        // Escape leaves the name as it was, also from a name that cannot be taken.
+        QTest::newRow("escape cancels") << QStringList{"Esc:Yard"} << QString() << "New Task";
+        QTest::newRow("escape from an illegal name") << QStringList{"Front_gate", "Esc:Front_gate"} << "Illegal character"
+                                                     << "New Task";
+        QTest::newRow("escape from an empty name") << QStringList{"Esc:"} << QString() << "New Task";
         QTest::newRow("underscore refused") << QStringList{"Front_gate", "Gate"} << "Illegal character" << "Gate";
         QTest::newRow("backslash refused") << QStringList{"a\\b", "Yard"} << "Illegal character" << "Yard";
         QTest::newRow("empty refused") << QStringList{"", "Bay"} << "task name can't empty" << "Bay";
@@ -515,12 +520,14 @@ private slots:
             QLineEdit *editor = nameEditor(row);
             QVERIFY(editor);
             QCOMPARE(editor->maxLength(), 63);
-            editor->setText(text);
-            QTest::keyClick(editor, Qt::Key_Return);
+            const bool escape = text.startsWith("Esc:");
+            editor->setText(escape ? text.mid(4) : text);
+            QTest::keyClick(editor, escape ? Qt::Key_Escape : Qt::Key_Return);
             QCoreApplication::processEvents();
             if (!message.isEmpty() && text != typed.last())
                 QCOMPARE(FancyMessageBox::instance()->text(), message);
         }
+        QVERIFY(!nameEditor(row));
         QCOMPARE(list()->topLevelItem(row)->text(0), name);
         QCOMPARE(QString::fromUtf8(CTourTaskList::taskOf(list()->topLevelItem(row))->Name()), name);
         // A task never uploaded leaves the scheme alone when deleted.
