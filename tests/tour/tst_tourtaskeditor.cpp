@@ -1394,6 +1394,49 @@ private slots:
         QCOMPARE(QByteArray(first->Channel(first->ChannelCount() - 1)->id), QByteArray("D2002C02"));
     }
 
+    // A new task deleted with its close mark leaves no task to edit: the editors and Save
+    // current are off, a channel double-clicked goes nowhere, and nothing tells of a failed upload.
+    void deletedNewTaskLeavesNothingToEdit()
+    {
+        const auto restore = schemeLoadedAfresh();
+        confirmOpenNameEditor();
+        QWidget *vp = list()->viewport();
+        const int placeholder = list()->topLevelItemCount() - 1;
+        clienttest::doubleClickAt(vp, list()->visualRect(list()->model()->index(placeholder, 0)).center());
+        const int row = list()->topLevelItemCount() - 2;
+        QLineEdit *editor = nameEditor(row);
+        QVERIFY(editor);
+        editor->setText("Gone soon");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(m_panel->currentTask());
+        QVERIFY(m_panel->isNewTask());
+        m_panel->planList()->setCurrentItem(m_panel->planList()->topLevelItem(0));
+        addByDoubleClick("D1001C01");
+        QCOMPARE(m_panel->currentTask()->Window(0)->ChannelCount(), 1);
+
+        const QRect mark = list()->visualRect(list()->model()->index(row, 1));
+        QTest::mouseMove(vp, mark.center());
+        QTest::mouseClick(vp, Qt::LeftButton, {}, mark.center());
+        QCOMPARE(rowOf("Gone soon"), -1);
+        QVERIFY(!m_panel->currentTask());
+        QVERIFY(!m_panel->isNewTask());
+        QVERIFY(!m_panel->findChild<QWidget *>("panel")->isEnabled());
+        QToolButton *saveCurrent = bottomButton("Monitor.SaveCurrent");
+        QVERIFY(!saveCurrent->isEnabled());
+        QTreeWidgetItem *first = m_panel->planList()->topLevelItem(0);
+        m_panel->planList()->setCurrentItem(first);
+        const int shown = first->childCount();
+        addByDoubleClick("D1001C02");
+        QCOMPARE(first->childCount(), shown);
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        QTest::mouseClick(saveCurrent, Qt::LeftButton);
+        m_panel->onSaveCurrnent();
+        QCOMPARE(requestTexts(), QStringList());
+        QVERIFY(CorsettControl::calls("P_Client_SetServerDocument").isEmpty());
+    }
+
     void doubleClickOnACloseMarkRemovesOne_data()
     {
         QTest::addColumn<bool>("task");
