@@ -3,6 +3,7 @@
 #include "ui_clogindlg.h"
 
 #include "cclient.h"
+#include "cerrormessager.h"
 #include "cinitlanguage.h"
 #include "cinisettings.h"
 #include "clanguagedlg.h"
@@ -172,10 +173,27 @@ QString CLoginDlg::loginErrorKey(int result)
     case -11: return QStringLiteral(LANGKEY("Tip.Invalid user ID!"));
     case -12: return QStringLiteral(LANGKEY("Tip.Connection has some abnormals"));
     case -13: return QStringLiteral(LANGKEY("Tip.User has locked."));
+    case -14: return QStringLiteral(LANGKEY("Tip.Account is not activated!"));
     case -15: return QStringLiteral(LANGKEY("Tip.Get monitor scheme failed"));
     case -506: return QStringLiteral(LANGKEY("Tip.Change CMS"));
-    default: return QStringLiteral(LANGKEY("Tip.Account is not activated!"));
+    default: return QString();
     }
+}
+
+QString CLoginDlg::loginErrorText(int result)
+{
+    CInitLanguage *lang = CInitLanguage::instance();
+    const QString key = loginErrorKey(result);
+    if (!key.isEmpty())
+        return lang->translate(key);
+    // Any other code is named, with the SDK's own text for it where "errors.ini" has one: a
+    // lost link is no account that wants activating.
+    const QString failed = lang->translate(QStringLiteral(LANGKEY("Tip.Login failed")));
+    const QString number = QString::number(result);
+    const QString known = CErrorMessager::instance()->errorText(result);
+    if (known == number)
+        return QStringLiteral("%1 (%2)").arg(failed, number);
+    return QStringLiteral("%1: %2 (%3)").arg(failed, lang->translate(known), number);
 }
 
 void CLoginDlg::warn(const QString &textKey)
@@ -215,7 +233,8 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
     CClient *client = CClient::instance();
     const int result = client->login(address, port, user, password);
     if (result < 0) {
-        warn(loginErrorKey(result));
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::instance()->translate(QStringLiteral("System.Prompt")),
+                              loginErrorText(result), QMessageBox::Ok, this);
         return result;
     }
 

@@ -25,8 +25,10 @@ public:
     // Fills the fields from entry `index` of "UserConfig.ini"; nothing for a negative index.
     void selectSavedLogin(int index);
 
-    // The text key shown for a failed login's result.
+    // The text key shown for a failed login's result; none for a code the server's table lacks.
     static QString loginErrorKey(int result);
+    // The text shown for a failed login's result, translated; another code is named.
+    static QString loginErrorText(int result);
 
     // The number of pixels from the top in which a press starts dragging the window.
     int dragStripHeight() const { return height() * 17 / 100; }
