@@ -600,9 +600,13 @@ void CTourPlanMonitor::tick()
             // What holds now decides, not the minutes passed: after the clock went back (the
             // night summer time ends, a clock set by hand) a window runs again or ends by it.
             for (TourTime &window : plan.windows) {
-                if (window.state != TourTime::Saved)
+                // A window deleted while it runs holds no more: its task ends at this tick, not
+                // at the schedule's stop.
+                const bool deletedRunning = window.state == TourTime::Deleted && window.running;
+                if (window.state != TourTime::Saved && !deletedRunning)
                     continue;
-                const bool holds = minutesOfDay(window.begin) <= now && now < endMinute(window.end);
+                const bool holds = window.state == TourTime::Saved && minutesOfDay(window.begin) <= now
+                    && now < endMinute(window.end);
                 if (holds && !window.running) {
                     m_timedPlans.enqueue(plan.taskId);
                     emit sendTimingTask(i, true);

@@ -1256,8 +1256,7 @@ private slots:
         QCOMPARE(CTourPlanMonitor::readState(), 3);
         tick(monitor);
         QCOMPARE(m_runner.log, (QStringList{"on Noon"}));
-        // Deleted while it runs: the task keeps running, the save is refused.
-        monitor.removePlanTime(0);
+        // A save is refused while the window runs.
         const QByteArray before = readFile();
         QCOMPARE(monitor.savePlans(), -1);
         QCOMPARE(ModalSeam::requests().last().text, QStringLiteral("Tip.A task is being executed Save failed!"));
@@ -1268,6 +1267,27 @@ private slots:
         QCOMPARE(CTourPlanMonitor::readState(), 0);
         QVERIFY(monitor.wait(3000));
         QCOMPARE(monitor.savePlans(), 0);
+    }
+
+    // A window deleted while it runs (the dialog still open, nothing saved) ends its task at the
+    // next tick, not at the schedule's stop; the save is then taken.
+    void deletedRunningWindowEndsItsTask()
+    {
+        writeFile("[]");
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        monitor.addPlanTime("Noon", "08:00", "09:00", TourTime::Saved);
+        setTime(8, 10);
+        monitor.setRunState(3);
+        tick(monitor);
+        QCOMPARE(m_runner.log, (QStringList{"on Noon"}));
+        monitor.removePlanTime(0);
+        QCOMPARE(monitor.model()->rowCount(), 0);
+        tick(monitor);
+        QCOMPARE(m_runner.log, (QStringList{"on Noon", "off"}));
+        QVERIFY(CGlobalRegistry::instance()->m_planTaskName.isEmpty());
+        QCOMPARE(monitor.savePlans(), 0);
+        monitor.setRunState(0);
     }
 
     void failedWriteIsAFailure()
