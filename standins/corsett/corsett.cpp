@@ -689,6 +689,7 @@ int32_t P_Client_GetServerDocument(int32_t nType, char *pBuffer, int32_t nSize)
     NEED_SESSION("P_Client_GetServerDocument");
     if (nType < P_CLIENT_DOC_MONITOR_SCHEME || nType > P_CLIENT_DOC_PRE_PROGRAM)
         DONE("P_Client_GetServerDocument", P_CLIENT_ERR_BAD_ARGUMENT);
+    e.readStoreChanges(); // another program's upload
     const QByteArray text = e.documents.value(nType);
     if (text.isEmpty())
         DONE("P_Client_GetServerDocument", 0);
@@ -721,7 +722,7 @@ int32_t P_Client_SetServerDocument(int32_t nType, const char *pBuffer, int32_t n
     const int zero = text.indexOf('\0');
     if (zero >= 0)
         text.truncate(zero);
-    // Kept for the next start; a document the server cannot keep is refused.
+    // Kept for every program and the next start; a document the server cannot keep is refused.
     if (!e.storeDocument(nType, text))
         DONE("P_Client_SetServerDocument", P_CLIENT_ERR_FAILED);
     e.documents.insert(nType, text);

@@ -355,6 +355,8 @@ void Engine::loadDemo()
     m_offlineDevices.clear();
     m_offlineChannels.clear();
     documents.clear();
+    m_shippedDocuments.clear();
+    m_shippedPasswords.clear();
     configBlocks.clear();
     presets.clear();
     cruises.clear();
@@ -388,8 +390,9 @@ void Engine::loadDemo()
         if (!user.name.isEmpty())
             m_users.append(user);
     }
-    if (m_readStore)
-        loadStoredPasswords(); // changed since, in place of the shipped ones
+    m_shippedPasswords.clear();
+    for (const DemoUser &u : qAsConst(m_users))
+        m_shippedPasswords.insert(u.name, u.password);
     m_orgSource = readFile(dir + QLatin1Char('/') + root.value(QStringLiteral("organization")).toString());
     for (const QJsonValue &v : root.value(QStringLiteral("offlineDevices")).toArray())
         m_offlineDevices.insert(v.toString());
@@ -407,8 +410,14 @@ void Engine::loadDemo()
         if (!text.isEmpty())
             documents.insert(it.key().toInt(), text);
     }
-    if (m_readStore)
-        loadStoredDocuments(); // in place of the shipped ones
+    m_shippedDocuments = documents;
+    // Kept documents and passwords in place of the shipped ones.
+    if (m_readStore) {
+        m_storeSeen.clear();
+        readStoreChanges();
+    } else {
+        skipStoreAsItStands();
+    }
     const QJsonObject pre = root.value(QStringLiteral("presets")).toObject();
     for (auto it = pre.begin(); it != pre.end(); ++it) {
         QList<int> list;
@@ -815,6 +824,7 @@ int Engine::login(const QString &address, uint32_t port, const QString &userName
     }
     if (!m_linkUp || !m_addresses.contains(address, Qt::CaseInsensitive) || port != m_port)
         return P_CLIENT_LOGIN_NO_CONNECT;
+    readStoreChanges(); // a password another program changed
     const DemoUser *user = nullptr;
     for (const DemoUser &u : qAsConst(m_users))
         if (u.name == userName)
@@ -837,6 +847,7 @@ int Engine::login(const QString &address, uint32_t port, const QString &userName
 int Engine::changePassword(const QString &userName, const QString &oldPassword, const QString &newPassword)
 {
     QMutexLocker lock(&mutex);
+    readStoreChanges();
     for (DemoUser &u : m_users) {
         if (u.name != userName)
             continue;
@@ -847,7 +858,6 @@ int Engine::changePassword(const QString &userName, const QString &oldPassword, 
         // Kept for the next start, as the server's database would; not kept, not changed.
         if (!storePassword(userName, newPassword))
             return -22;
-        u.password = newPassword;
         return 0;
     }
     return P_CLIENT_ERR_NOT_LOGGED_IN;

@@ -139,16 +139,19 @@ public:
             m_nextHandle = handle;
     }
 
-    // Uploaded server documents and changed passwords, kept in the user's data folder
-    // (documentstore.cpp).
+    // Uploaded server documents and changed passwords, kept in the user's data folder for every
+    // program of the machine (documentstore.cpp). Mutex held.
     static QString documentStoreDir();
     bool storeDocument(int type, const QByteArray &text);
-    void loadStoredDocuments();
+    // Reads the kept documents and passwords that were written (by any program) since this one
+    // last read or wrote them; one no longer kept is the shipped one again.
+    void readStoreChanges();
+    // The kept files as they stand now are not read (a test's reset); later writes are.
+    void skipStoreAsItStands();
     static void forgetStoredDocuments();
     static bool resetAtStart();
     // Changed passwords, kept beside the documents (and forgotten with them).
     bool storePassword(const QString &userName, const QString &password);
-    void loadStoredPasswords();
 
     // --- callbacks
     void setMessageCallBack(P_Client_MessageCallBack cb, void *user);
@@ -313,6 +316,9 @@ private:
 
     QString m_demoDir;
     bool m_readStore = true;    // uploaded documents replace the shipped ones when loading
+    QMap<int, QByteArray> m_shippedDocuments;
+    QMap<QString, QString> m_shippedPasswords; // by user name
+    QMap<QString, QString> m_storeSeen;        // kept file -> its mark when last read or written
     QString m_version;
     QStringList m_addresses;
     uint32_t m_port = 0;
