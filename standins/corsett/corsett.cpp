@@ -355,6 +355,9 @@ int32_t P_Client_H264ToMp4(const char *pSource, const char *pTarget)
         DONE("P_Client_H264ToMp4", P_CLIENT_ERR_NOT_FOUND);
     if (QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
         DONE("P_Client_H264ToMp4", P_CLIENT_ERR_BAD_ARGUMENT);
+    // The demo's conversion takes its time on a thread of its own, as the SDK's does.
+    if (!e.conversionsHeld && e.scheduleEnabled())
+        DONE("P_Client_H264ToMp4", e.startConversion(source, target));
     // The H.264 stream muxed into an MP4, without the lock: the streams keep their pace.
     const bool held = e.conversionsHeld;
     lock.unlock();
@@ -377,6 +380,9 @@ int32_t P_Client_H264ToMp4Progress(int32_t nJob)
     SCRIPTED("P_Client_H264ToMp4Progress", QStringList{argNumber(nJob)});
     if (e.heldConversions.contains(nJob))
         DONE("P_Client_H264ToMp4Progress", 50);
+    int progress = 0;
+    if (e.conversionProgress(nJob, &progress))
+        DONE("P_Client_H264ToMp4Progress", progress);
     if (e.failedConversions.contains(nJob))
         DONE("P_Client_H264ToMp4Progress", P_CLIENT_ERR_FAILED);
     DONE("P_Client_H264ToMp4Progress", e.conversions.contains(nJob) ? 100 : P_CLIENT_ERR_UNKNOWN_STREAM);

@@ -297,6 +297,7 @@ void Engine::reset(bool restart)
         conversions.clear();
         conversionsHeld = false;
         heldConversions.clear();
+        runningConversions.clear();
         failedConversions.clear();
         resetRecordings();
         m_decodersWanted = true;
@@ -611,6 +612,7 @@ void Engine::cleanup()
         gone = takeStreamsLocked();
         // Conversions still under way are cut where they are: their MP4 stays part written.
         heldConversions.clear();
+        runningConversions.clear();
     }
     stopThread();
     qDeleteAll(gone);
@@ -946,6 +948,29 @@ void Engine::setDeviceOnline(const QString &deviceId, bool online)
     });
 }
 
+void Engine::breakLiveStreams(const QString &deviceId, int channel)
+{
+    // The media server loses the device's live streams while the device stays online: each
+    // window hears of it by its state message and gets no picture until it is opened again.
+    QList<QPair<int, quintptr>> broken;
+    {
+        QMutexLocker lock(&mutex);
+        for (Stream *s : qAsConst(m_streams)) {
+            const DemoChannel *c = this->channel(s->channelId);
+            if (s->playback || !s->active || s->deviceId != deviceId || (channel >= 0 && (!c || c->number != channel)))
+                continue;
+            s->active = false;
+            s->state = P_CLIENT_ERR_MTS_DISCONNECT;
+            broken.append(qMakePair(s->handle, s->window));
+        }
+    }
+    post([this, broken] {
+        for (const auto &b : broken)
+            deliverMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_MTS_DISCONNECT, QByteArray(), b.first, QByteArray(),
+                           b.second);
+    });
+}
+
 const DemoDevice *Engine::device(const QString &id) const
 {
     auto it = m_devices.find(id);
@@ -1021,6 +1046,8 @@ void Engine::startSchedule()
                              e.value(QStringLiteral("state")).toInt(), 0);
             else if (kind == QLatin1String("offline") || kind == QLatin1String("online"))
                 setDeviceOnline(QString::fromLocal8Bit(dev), kind == QLatin1String("online"));
+            else if (kind == QLatin1String("streambreak"))
+                breakLiveStreams(QString::fromLocal8Bit(dev), e.value(QStringLiteral("channel")).toInt(-1));
             else if (kind == QLatin1String("gps"))
                 deliverGps(dev, 0, e.value(QStringLiteral("data")).toString().toLatin1());
             else if (kind == QLatin1String("log"))

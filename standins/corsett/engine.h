@@ -180,6 +180,9 @@ public:
     bool linkUp() const { return m_linkUp; }
     void setServerLink(bool up);
     void setDeviceOnline(const QString &deviceId, bool online);
+    // The live streams of the device (of its channel number from 0, or all for -1) break; the
+    // device stays online.
+    void breakLiveStreams(const QString &deviceId, int channel);
 
     const DemoDevice *device(const QString &id) const;
     const DemoChannel *channel(const QString &id) const;
@@ -212,6 +215,23 @@ public:
     bool conversionsHeld = false;
     QMap<int, QPair<QString, QString>> heldConversions;
     QSet<int> failedConversions;
+    // Conversions under way on the encoders' thread (the demo's pace): job to its end.
+    struct RunningConversion
+    {
+        QString target;
+        qint64 startedMs = 0;  // on the engine's clock
+        qint64 paceMs = 0;     // how long it takes in all
+        bool ended = false;
+        int result = 0;        // of the muxing, once ended
+    };
+    QMap<int, RunningConversion> runningConversions;
+    qint64 engineMs() const;
+    // Starts the conversion on the encoders' thread; the job. Mutex held.
+    int startConversion(const QString &source, const QString &target);
+    // Progress of a conversion under way: 0 to 99, then its end (moved to conversions or
+    // failedConversions). Mutex held; false for a job not under way.
+    bool conversionProgress(int job, int *progress);
+    bool scheduleEnabled() const { return m_scheduleEnabled; }
     bool convertToMp4 = false;
     int option = 0;
 

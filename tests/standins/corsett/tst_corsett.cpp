@@ -1075,6 +1075,77 @@ private slots:
         }
     }
 
+    // A stream break of the demo schedule: the device's live streams (or its channel's) end with
+    // -106 while the device stays online, so a window meets its reconnect countdown, and a new
+    // open plays again. The shipped schedule breaks a vehicle that is never taken offline.
+    void scheduledStreamBreak_data()
+    {
+        QTest::addColumn<int>("channel"); // from 0; -1: every channel of the device
+        QTest::newRow("the device's streams") << -1;
+        QTest::newRow("one channel") << 1;
+    }
+    void scheduledStreamBreak()
+    {
+        QFETCH(int, channel);
+        QTemporaryDir dir;
+        const QString shipped = clienttest::sourceDir("/resources/app/demo-server");
+        for (const QString &name : QDir(shipped).entryList(QDir::Files))
+            QVERIFY(QFile::copy(shipped + '/' + name, dir.filePath(name)));
+        QFile::remove(dir.filePath("schedule.json"));
+        QFile schedule(dir.filePath("schedule.json"));
+        QVERIFY(schedule.open(QIODevice::WriteOnly));
+        schedule.write("{\"events\":[{\"at\":1,\"event\":\"streambreak\",\"device\":\"D1003\",\"channel\":"
+                       + QByteArray::number(channel) + "}]}");
+        schedule.close();
+        CorsettControl::setDemoDir(dir.path());
+        CorsettControl::setScheduleEnabled(true);
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        QWidget w1, w2;
+        const int first = openLive("D1003C01", &w1);
+        const int second = openLive("D1003C02", &w2);
+        QVERIFY(first > 0 && second > 0);
+        const auto brokenWith = [this](int handle) {
+            for (const Event &e : m_rec->messagesOf(P_CLIENT_MSG_LIVE_STATE, handle))
+                if (e.param == P_CLIENT_ERR_MTS_DISCONNECT)
+                    return true;
+            return false;
+        };
+        const int broken = channel == 1 ? second : first;
+        QTRY_VERIFY_WITH_TIMEOUT(brokenWith(broken), 10000);
+        QCOMPARE(brokenWith(first == broken ? second : first), channel < 0);
+        QCOMPARE(P_Client_GetDeviceState("D1003"), 1);
+        const auto frames = [](int handle) {
+            for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+                if (s.handle == handle)
+                    return s.framesDelivered;
+            return -1;
+        };
+        const int stopped = frames(broken);
+        QTest::qWait(300);
+        QCOMPARE(frames(broken), stopped);
+        // The reopen plays.
+        QCOMPARE(P_Client_StopRealPlay(reinterpret_cast<void *>((broken == first ? &w1 : &w2)->winId()), 0), 0);
+        const int again = openLive(broken == first ? "D1003C01" : "D1003C02", broken == first ? &w1 : &w2);
+        QVERIFY(again > 0);
+        QTRY_VERIFY(frames(again) > 2);
+
+        // The shipped schedule has a break of a device it never takes offline.
+        QFile shippedSchedule(shipped + "/schedule.json");
+        QVERIFY(shippedSchedule.open(QIODevice::ReadOnly));
+        const QJsonArray events = QJsonDocument::fromJson(shippedSchedule.readAll()).object().value("events").toArray();
+        QSet<QString> breaks, offline;
+        for (const QJsonValue &v : events) {
+            const QString kind = v.toObject().value("event").toString();
+            const QString device = v.toObject().value("device").toString();
+            if (kind == "streambreak")
+                breaks << device;
+            else if (kind == "offline")
+                offline << device;
+        }
+        QVERIFY(!breaks.isEmpty());
+        QVERIFY(!breaks.intersects(offline));
+    }
+
     // The alarm history reports what happened: a search that reaches past the server's now
     // ends there, the demo's series of today as the alarms given by hand (one at now itself is
     // reported). The server's now is 16:15 on 10 May 2026.
