@@ -3,6 +3,7 @@
 #include "ui_clogindlg.h"
 
 #include "cclient.h"
+#include "cerrormessager.h"
 #include "cinitlanguage.h"
 #include "cinisettings.h"
 #include "clanguagedlg.h"
@@ -172,17 +173,57 @@ QString CLoginDlg::loginErrorKey(int result)
     case -11: return QStringLiteral(LANGKEY("Tip.Invalid user ID!"));
     case -12: return QStringLiteral(LANGKEY("Tip.Connection has some abnormals"));
     case -13: return QStringLiteral(LANGKEY("Tip.User has locked."));
+    case -14: return QStringLiteral(LANGKEY("Tip.Account is not activated!"));
     case -15: return QStringLiteral(LANGKEY("Tip.Get monitor scheme failed"));
     case -506: return QStringLiteral(LANGKEY("Tip.Change CMS"));
-    default: return QStringLiteral(LANGKEY("Tip.Account is not activated!"));
+    default: return QString();
+    }
+}
+
+QString CLoginDlg::loginErrorText(int result)
+{
+    CInitLanguage *lang = CInitLanguage::instance();
+    const QString key = loginErrorKey(result);
+    if (!key.isEmpty())
+        return lang->translate(key);
+    // Any other code is named, with the SDK's own text for it where "errors.ini" has one: a
+    // lost link is no account that wants activating.
+    const QString failed = lang->translate(QStringLiteral(LANGKEY("Tip.Login failed")));
+    const QString number = QString::number(result);
+    const QString known = CErrorMessager::instance()->errorText(result);
+    if (known == number)
+        return QStringLiteral("%1 (%2)").arg(failed, number);
+    return QStringLiteral("%1: %2 (%3)").arg(failed, lang->translate(known), number);
+}
+
+void CLoginDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_shownAt = pos();
+    m_placing = true;
+}
+
+void CLoginDlg::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // A window manager that frames this borderless window can leave the position known here at
+    // its frame's corner while the window stands where it was placed: a box over the dialog, or
+    // a drag of it, would then start from the screen's corner. Placed again once it is active,
+    // the position known here is the one on the screen.
+    if (event->type() == QEvent::ActivationChange && m_placing && isActiveWindow()) {
+        m_placing = false;
+        if (pos() != m_shownAt)
+            move(m_shownAt);
     }
 }
 
 void CLoginDlg::warn(const QString &textKey)
 {
     CInitLanguage *lang = CInitLanguage::instance();
+    // Over the dialog where it is shown; before it shows (the automatic login) in the screen's
+    // middle, not over the corner a window never shown is known at.
     ModalSeam::messageBox(QMessageBox::Warning, lang->translate(QStringLiteral("System.Prompt")),
-                          lang->translate(textKey), QMessageBox::Ok, this);
+                          lang->translate(textKey), QMessageBox::Ok, isVisible() ? this : nullptr);
 }
 
 int CLoginDlg::login(QString address, QString port, QString user, QString password)
@@ -215,7 +256,8 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
     CClient *client = CClient::instance();
     const int result = client->login(address, port, user, password);
     if (result < 0) {
-        warn(loginErrorKey(result));
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::instance()->translate(QStringLiteral("System.Prompt")),
+                              loginErrorText(result), QMessageBox::Ok, this);
         return result;
     }
 
@@ -270,7 +312,7 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
         for (const QString &path : qAsConst(unsaved))
             texts << SavedFile::failureText(path);
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::instance()->translate(QStringLiteral("System.Prompt")),
-                              texts.join(QLatin1Char('\n')), QMessageBox::Ok, this);
+                              texts.join(QLatin1Char('\n')), QMessageBox::Ok, isVisible() ? this : nullptr);
     }
     return result;
 }

@@ -25,8 +25,10 @@ public:
     // Fills the fields from entry `index` of "UserConfig.ini"; nothing for a negative index.
     void selectSavedLogin(int index);
 
-    // The text key shown for a failed login's result.
+    // The text key shown for a failed login's result; none for a code the server's table lacks.
     static QString loginErrorKey(int result);
+    // The text shown for a failed login's result, translated; another code is named.
+    static QString loginErrorText(int result);
 
     // The number of pixels from the top in which a press starts dragging the window.
     int dragStripHeight() const { return height() * 17 / 100; }
@@ -44,6 +46,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void loadLastLogin();
@@ -56,4 +60,7 @@ private:
     QString m_savedPassword;
     QPoint m_ptPressGlobal;
     QPoint m_ptWindowPos;
+    // Where the dialog was placed as it was shown, until the window manager has taken it.
+    QPoint m_shownAt;
+    bool m_placing = false;
 };

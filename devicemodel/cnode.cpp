@@ -633,17 +633,16 @@ void CDevice::loadDevice(CFLDevice *doc)
             c->setName(displayName(fc->title));
             c->loadRights(doc);
             m_channels.insert(c->m_number, c);
-            if (wasSingle) {
-                m_items[SlotPlayback]->setEnabled(c->right(4));
-            } else {
-                if (c->right(1)) {
-                    rows[SlotLive] << c->m_items[SlotLive];
-                    rows[SlotDecoderChannel] << c->m_items[SlotDecoderChannel];
-                }
-                if (c->right(4))
-                    rows[SlotPlayback] << c->m_items[SlotPlayback];
-                rows[SlotBroadcast] << c->m_items[SlotBroadcast];
+            // Its rows whatever the kind before: a device that was single-channel and has
+            // several channels now shows this one beside the new ones. A device that is
+            // single-channel after this load drops them below.
+            if (c->right(1)) {
+                rows[SlotLive] << c->m_items[SlotLive];
+                rows[SlotDecoderChannel] << c->m_items[SlotDecoderChannel];
             }
+            if (c->right(4))
+                rows[SlotPlayback] << c->m_items[SlotPlayback];
+            rows[SlotBroadcast] << c->m_items[SlotBroadcast];
         } else {
             auto *c = new CChannel(this, m_id);
             c->loadChannel(fc, m_status == 0 ? ChannelOffline : ChannelIdle);
@@ -663,8 +662,7 @@ void CDevice::loadDevice(CFLDevice *doc)
             }
             if (c->right(4))
                 rows[SlotPlayback] << c->m_items[SlotPlayback];
-            if (!wasSingle)
-                rows[SlotBroadcast] << c->m_items[SlotBroadcast];
+            rows[SlotBroadcast] << c->m_items[SlotBroadcast];
             m_items[SlotConfig]->appendRow(c->m_items[SlotConfig]);
             anyNew = true;
         }
@@ -674,8 +672,8 @@ void CDevice::loadDevice(CFLDevice *doc)
         for (int s : {SlotConfig, SlotDecoderDevice, SlotDecoderChannel})
             setItemIcon(s, online);
     }
-
-    // Decided again at every load; the kind, once 3, stays.
+    // Decided again at every load, and the kind with it: a device the server now reports with
+    // several channels offers them, and their titles are its channels' own.
     m_singleChannel = (doc->typeId == 2 || m_channelCount == 1) && m_digitalChannelCount == 0 ? 1 : 0;
     if (m_singleChannel) {
         m_kind = KindSingleChannelDevice;
@@ -684,6 +682,16 @@ void CDevice::loadDevice(CFLDevice *doc)
         m_items[SlotPlayback]->setEnabled(right(4));
         for (int s : {SlotLive, SlotPlayback, SlotDecoderChannel, SlotBroadcast})
             rows[s].clear();
+    } else if (wasSingle) {
+        m_kind = KindDevice;
+        for (int s : {SlotLive, SlotPlayback, SlotBroadcast})
+            m_items[s]->setData(int(KindDevice), NodeKindRole);
+        m_items[SlotDecoderChannel]->setData(int(KindDecoderChannelDevice), NodeKindRole);
+        // Its playback row stood for the one channel's right; the channels have their own now.
+        m_items[SlotPlayback]->setEnabled(true);
+        const QIcon online = maps().icon(m_kind, 1);
+        for (int s : {SlotConfig, SlotDecoderDevice, SlotDecoderChannel})
+            setItemIcon(s, online);
     }
     // Only a device that stands for its one channel is ticked in the playback tree; one with
     // several channels offers them instead.

@@ -600,9 +600,13 @@ void CTourPlanMonitor::tick()
             // What holds now decides, not the minutes passed: after the clock went back (the
             // night summer time ends, a clock set by hand) a window runs again or ends by it.
             for (TourTime &window : plan.windows) {
-                if (window.state != TourTime::Saved)
+                // A window deleted while it runs holds no more: its task ends at this tick, not
+                // at the schedule's stop.
+                const bool deletedRunning = window.state == TourTime::Deleted && window.running;
+                if (window.state != TourTime::Saved && !deletedRunning)
                     continue;
-                const bool holds = minutesOfDay(window.begin) <= now && now < endMinute(window.end);
+                const bool holds = window.state == TourTime::Saved && minutesOfDay(window.begin) <= now
+                    && now < endMinute(window.end);
                 if (holds && !window.running) {
                     m_timedPlans.enqueue(plan.taskId);
                     emit sendTimingTask(i, true);
@@ -683,6 +687,7 @@ void CTourPlanMonitor::switchPlan(int own, bool start, bool timed)
     asked.plan = own;
     asked.start = start;
     asked.timed = timed;
+    asked.serial = m_nextSwitch++;
     m_switches.enqueue(asked);
     runSwitches();
 }
@@ -697,7 +702,9 @@ void CTourPlanMonitor::runSwitches()
             m_switches.clear();
             return;
         }
-        PlanSwitch &next = m_switches.head();
+        // A copy: switching off stops the runner, and whatever runs inside that call (a box's
+        // event loop, a queued tick) may take the head from the queue.
+        const PlanSwitch next = m_switches.head();
         if (next.timed && runState() != 3) {
             // The schedule stopped or paused meanwhile: a start it asked for waits for a tick
             // of a running schedule.
@@ -707,10 +714,20 @@ void CTourPlanMonitor::runSwitches()
             continue;
         }
         if (!next.offDone) {
-            next.offDone = true;
+            m_switches.head().offDone = true;
             const OffResult off = switchOff(next.plan, next.start);
+            // Found again by its serial: a call inside may have carried it out already.
+            int at = -1;
+            for (int i = 0; i < m_switches.size() && at < 0; ++i)
+                if (m_switches.at(i).serial == next.serial)
+                    at = i;
+            if (at < 0) {
+                if (off == OffResult::SwitchedOff && !m_switchPause->isActive())
+                    m_switchPause->start();
+                continue;
+            }
             if (off == OffResult::Finished || !next.start) {
-                m_switches.dequeue();
+                m_switches.removeAt(at);
                 if (off == OffResult::SwitchedOff)
                     m_switchPause->start();
                 continue;

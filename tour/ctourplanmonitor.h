@@ -196,8 +196,10 @@ private:
         bool start = false;
         bool timed = false; // asked by the tick: nothing more once the schedule no longer runs
         bool offDone = false;
+        quint64 serial = 0; // finds the switch again after a call that may have run the queue
     };
     QQueue<PlanSwitch> m_switches;
+    quint64 m_nextSwitch = 1;
     QTimer *m_switchPause = nullptr;
     // Switches the task of that id on (start) or, when it runs, off.
     void switchPlan(int own, bool start, bool timed);

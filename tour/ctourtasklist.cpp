@@ -19,6 +19,20 @@ namespace {
 
 const char *const kEditedRow = "editedRow";
 
+// The windows a lowered count hid, with their channels: kept in the copy until it is saved, then
+// gone with the server's.
+void dropWindowsPastCount(MonitorTask *task)
+{
+    if (!task)
+        return;
+    for (int i = task->WindowSlots(); i < MonitorTask::MaxWindows; ++i) {
+        if (task->Window(i)) {
+            task->ResizeWindows(task->WindowCount());
+            return;
+        }
+    }
+}
+
 // A task's fields in the scheme's printed form (whatever its id): two equal prints hold the
 // same task.
 QByteArray printedTask(const MonitorTask *task)
@@ -365,6 +379,15 @@ bool CTourTaskList::edit(const QModelIndex &index, EditTrigger trigger, QEvent *
 
 void CTourTaskList::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // Escape cancels the edit: the row keeps its task's name, whatever was typed (a name refused
+    // before was written into the row as the editor stayed open).
+    if (editor && editor == m_pTempEditor && hint == QAbstractItemDelegate::RevertModelCache) {
+        const QPersistentModelIndex edited = m_pTempEditor->property(kEditedRow).value<QPersistentModelIndex>();
+        QTreeWidgetItem *target = edited.isValid() ? itemFromIndex(edited) : itemFromIndex(currentRowIndex());
+        if (const MonitorTask *task = target ? taskOf(target) : nullptr)
+            target->setText(0, deviceText(task->Name()));
+        m_pTempEditor.clear();
+    }
     if (editor && editor == m_pTempEditor) {
         QString text = m_pTempEditor->text();
         if (text.isEmpty()) {
@@ -568,8 +591,11 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &copies, bool removals)
         return 0;
     // The server holds the copies sent as they are now, and none of the tasks removed; the rows
     // follow what it holds, those not sent keeping their edits.
-    for (MonitorTask *copy : copies)
+    for (MonitorTask *copy : copies) {
+        dropWindowsPastCount(copy);
+        dropWindowsPastCount(m_pScheme->FindTaskById(copy->Id()));
         m_readTasks.insert(copy->Id(), printedTask(copy));
+    }
     if (removals)
         m_removedIds.clear();
     for (MonitorTask *copy : copies)

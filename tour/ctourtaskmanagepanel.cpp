@@ -420,14 +420,13 @@ void CTourTaskManagePanel::changeCurrentTask(const QModelIndex &current, const Q
         loadTask(task->Id() == -1, task);
         changeCurrentWnd(0);
         m_tabBar->setCurrentIndex(0);
-    } else if (current.isValid()) {
-        loadTask(true, nullptr);
-        clearTaskViews();
-        setEditEnabled(false);
-    } else if (m_bNewTask) {
-        loadTask(true, nullptr);
     } else {
+        // No task to edit (the list's last row, or none after a new task was deleted): nothing
+        // is edited, so no channel goes to views that stand for no task and no save is offered.
+        if (current.isValid())
+            loadTask(false, nullptr);
         m_curTask = nullptr;
+        m_bNewTask = false;
         clearTaskViews();
         setEditEnabled(false);
     }
@@ -527,7 +526,9 @@ void CTourTaskManagePanel::changeWndNum(const QString &text)
             row->setExpanded(false);
     }
     if (m_bApplyWndNum && m_curTask) {
-        m_curTask->ResizeWindows(n);
+        // The windows above the count keep their channels until the task is saved: a count
+        // lowered by a slip of the wheel and raised again loses nothing.
+        m_curTask->SetWindowCount(n);
         m_bModified = true;
     }
 }
@@ -653,7 +654,8 @@ void CTourTaskManagePanel::addDevice(const QString &deviceId)
 
 void CTourTaskManagePanel::addChannel(const QString &id)
 {
-    if (id.isEmpty() || CClient::instance()->getChannelName(id).isEmpty())
+    // The views show the edited task: with none, a channel has nowhere to go.
+    if (!m_curTask || id.isEmpty() || CClient::instance()->getChannelName(id).isEmpty())
         return;
     const int stream = m_streamType->currentIndex() + 1;
     const int seconds = stayTimeSeconds();
@@ -828,8 +830,9 @@ void CTourTaskManagePanel::clearTaskViews()
 
 int CTourTaskManagePanel::saveCurrentTask()
 {
+    // No task is edited: nothing to save, and no failure to tell.
     if (!m_curTask)
-        return 0;
+        return -1;
     const QString name = m_taskName->text();
     const QByteArray bytes = deviceBytes(name);
     if (name.isEmpty() || name.size() > 63 || bytes.size() > 63) {

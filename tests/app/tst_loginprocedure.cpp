@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include "doubleclick.h"
 #include "cclient.h"
+#include "cerrormessager.h"
 #include "clogindlg.h"
 #include "corsett_control.h"
 #include "helper_loginfixture.h"
@@ -16,6 +17,7 @@
 #include "savedlogins.h"
 #include "cinisettings.h"
 #include "cuserlist.h"
+#include "testpaths.h"
 
 // The login procedure against the SDK stand-in and its demo server (127.0.0.1:9000,
 // admin/admin123).
@@ -184,15 +186,20 @@ private slots:
             {-11, "Tip.Invalid user ID!"},
             {-12, "Tip.Connection has some abnormals"},
             {-13, "Tip.User has locked."},
+            {-14, "Tip.Account is not activated!"},
             {-15, "Tip.Get monitor scheme failed"},
             {-506, "Tip.Change CMS"},
         };
         for (const auto &k : known)
             QTest::newRow(QByteArray::number(k.first).constData()) << k.first << QString(k.second);
-        // Every other negative code, the field checks' own codes included.
-        for (int other : {-1, -14, -16, -17, -18, -19, -20, -100, -505, -507, -601, INT_MIN})
+        // Every other negative code, the field checks' own codes included, is named, with the
+        // SDK's own text of the shipped "errors.ini" where it has one: no lost link is told as
+        // an account not activated.
+        for (int other : {-1, -16, -17, -18, -19, -20, -100, -505, -507, INT_MIN})
             QTest::newRow(("other " + QByteArray::number(other)).constData())
-                << other << QString("Tip.Account is not activated!");
+                << other << QString("Tip.Login failed (%1)").arg(other);
+        QTest::newRow("other -601") << -601 << "Tip.Login failed: No connect (-601)";
+        QTest::newRow("other -702") << -702 << "Tip.Login failed: Device grant changed (-702)";
     }
     void failureTexts()
     {
@@ -205,6 +212,14 @@ private slots:
             c.setValue("Login_Info/UserName", "kept");
         }
         const QByteArray configBefore = m_fx.readFile("Config.ini");
+        // The error texts the program ships, read from its folder.
+        QFile::remove(m_fx.appPath() + "/errors.ini");
+        QVERIFY(QFile::copy(clienttest::sourceDir("/resources/app/errors.ini"), m_fx.appPath() + "/errors.ini"));
+        CErrorMessager::release();
+        const auto dropTexts = qScopeGuard([this] {
+            QFile::remove(m_fx.appPath() + "/errors.ini");
+            CErrorMessager::release();
+        });
         Dialog d;
         d.fill("127.0.0.1", "9000", "admin", "admin123");
         d.save->setChecked(true);
@@ -270,6 +285,35 @@ private slots:
         ModalSeam::clearRequests();
         QCOMPARE(d.dlg.login("127.0.0.1", "9000", user, password), code);
         QCOMPARE(shownTexts(), QStringList{text});
+    }
+
+    // The wrong-password box stands over the login dialog where the dialog is shown; an
+    // automatic login refused before the dialog shows puts the box in the screen's middle, not
+    // over the corner the hidden dialog is known at.
+    void wrongPasswordBoxOverTheDialog_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("dialog shown") << true;
+        QTest::newRow("automatic login before the dialog shows") << false;
+    }
+    void wrongPasswordBoxOverTheDialog()
+    {
+        QFETCH(bool, shown);
+        Dialog d;
+        const QPoint placed(300, 200);
+        if (shown) {
+            d.dlg.move(placed);
+            d.dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d.dlg));
+        }
+        ModalSeam::clearRequests();
+        QCOMPARE(d.dlg.login("127.0.0.1", "9000", "admin", "nope"), -4);
+        const QList<ModalRequest> boxes = ModalSeam::requests();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QString("Tip.User password error."));
+        QCOMPARE(boxes[0].parent.data(), shown ? static_cast<QWidget *>(&d.dlg) : nullptr);
+        if (shown)
+            QCOMPARE(d.dlg.pos(), placed);
     }
 
     void successSavesBothFiles()

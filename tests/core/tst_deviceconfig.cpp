@@ -70,6 +70,7 @@ private slots:
     void broadcastStopsTalkFirst();
     void channelBlocksWrittenBack_data();
     void channelBlocksWrittenBack();
+    void titlesOfADeviceThatGrew(); // replaces the organisation and reads it again
     void titleBlockOfSeventyChannels(); // replaces the organisation: keep it last
 
 private:
@@ -533,6 +534,42 @@ void TestDeviceConfig::channelBlocksWrittenBack()
     // What went back is what was read.
     for (int ch : written)
         QCOMPARE(CorsettControl::configBlock(16, device, ch), QByteArray(360, char('a' + ch)));
+}
+
+// A one-channel device that the server then reports with three channels: "Sync channel name"
+// writes each channel's title in its entry, with no title bitmap, where the device's name went
+// over entry 0 and zeros over the others; the live tree shows its three channels.
+void TestDeviceConfig::titlesOfADeviceThatGrew()
+{
+    auto orgWith = [](int channels) {
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Organization grade=\"1\" id=\"1\">"
+                         "<Department id=\"1\" type=\"0\" name=\"HQ\" coding=\"0001\">"
+                         "<Device id=\"D1001\" type=\"1\" model=\"NVR\" manufacturer=\"1\" ip=\"10.0.0.9\" title=\"Growing\" "
+                         "desc=\"\" channel=\"" + QByteArray::number(channels) + "\" alertout=\"0\" alert=\"0\" port=\"9001\" "
+                         "coding=\"000101\" typeid=\"1\" rights=\"9001:1,2,3\">";
+        for (int n = 1; n <= channels; ++n)
+            xml += "<Channel num=\"" + QByteArray::number(n) + "\" type=\"0\" id=\"GRC" + QByteArray::number(n)
+                   + "\" camera=\"GRC" + QByteArray::number(n) + "\" title=\"Lane" + QByteArray::number(n) + "\"/>";
+        return xml + "</Device></Department></Organization>";
+    };
+    QByteArray one = orgWith(1);
+    client()->onUpdateOrganization(one.data(), one.size());
+    QVERIFY(CDeviceManager::getDevice(QStringLiteral("D1001"))->isSingleChannel());
+    QByteArray three = orgWith(3);
+    client()->onUpdateOrganization(three.data(), three.size());
+    QStandardItem *device = CDeviceManager::getDevice(QStringLiteral("D1001"))->item(SlotLive);
+    QCOMPARE(device->rowCount(), 3);
+    CorsettControl::clearCalls();
+    QCOMPARE(client()->setChannelTitleOsd(QStringLiteral("D1001")), 0);
+    const auto calls = CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig"));
+    QCOMPARE(calls.size(), 1); // the titles, no bitmap
+    const QByteArray block = CorsettControl::configBlock(2, QStringLiteral("D1001"), -1);
+    QCOMPARE(block.size(), 4096);
+    for (int j = 0; j < 3; ++j) {
+        const QByteArray name = "Lane" + QByteArray::number(j + 1);
+        QCOMPARE(titleEntry(block, j), name + QByteArray(64 - name.size(), '\0'));
+    }
+    client()->updateDeviceInfo();
 }
 
 void TestDeviceConfig::titleBlockOfSeventyChannels()

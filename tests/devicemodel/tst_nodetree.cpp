@@ -1041,28 +1041,45 @@ void TestNodeTree::emptySubDepartments()
     QCOMPARE(m_mgr->topLevelDepartments().size(), 2);
 }
 
-// A device that no longer meets the single-channel rule shows its channels again; its kind
-// stays 3.
+// The single-channel rule and the kind follow the channel count at every load: a one-channel
+// device the server now reports with three shows all three at once (its first channel too), as
+// a device of several channels, with its playback row enabled and unticked; back at one channel
+// it stands for it again.
 void TestNodeTree::singleChannelDecidedAtEveryLoad()
 {
     auto orgWith = [](const QString &device) {
         return "<Organization><Department id=\"1\" type=\"x\" name=\"A\">" + device + "</Department></Organization>";
     };
-    load(*m_mgr, orgWith(dev("S", "channel=\"1\" rights=\"9001:1,2,3$9002:1,2,3\"", chn(1, "S1"))));
+    const QString single = orgWith(dev("S", "channel=\"1\" rights=\"9001:1,2,3$9002:1,2,3\"", chn(1, "S1")));
+    load(*m_mgr, single);
     CDevice *s = CDeviceManager::getDevice("S");
     QVERIFY(s->isSingleChannel());
+    QCOMPARE(s->kind(), int(KindSingleChannelDevice));
     QCOMPARE(s->item(SlotLive)->rowCount(), 0);
 
     const QString grown = orgWith(dev("S", "channel=\"3\" rights=\"9001:1,2,3$9002:1,2,3\"", chn(1, "S1") + chn(2, "S2") + chn(3, "S3")));
     load(*m_mgr, grown);
-    QVERIFY(!s->isSingleChannel());
-    QCOMPARE(s->kind(), int(KindSingleChannelDevice));
-    QCOMPARE(s->item(SlotLive)->data(NodeKindRole).toInt(), int(KindSingleChannelDevice));
-    load(*m_mgr, grown);
     QCOMPARE(CDeviceManager::getDevice("S"), s);
+    QVERIFY(!s->isSingleChannel());
+    QCOMPARE(s->kind(), int(KindDevice));
+    for (int slot : {int(SlotLive), int(SlotPlayback), int(SlotBroadcast)})
+        QCOMPARE(s->item(slot)->data(NodeKindRole).toInt(), int(KindDevice));
+    QCOMPARE(s->item(SlotDecoderChannel)->data(NodeKindRole).toInt(), int(KindDecoderChannelDevice));
     QCOMPARE(childIds(s->item(SlotLive)), QStringList({"S1", "S2", "S3"}));
     QCOMPARE(childIds(s->item(SlotPlayback)), QStringList({"S1", "S2", "S3"}));
     QCOMPARE(childIds(s->item(SlotBroadcast)), QStringList({"S1", "S2", "S3"}));
+    QCOMPARE(childIds(s->item(SlotDecoderChannel)), QStringList({"S1", "S2", "S3"}));
+    QVERIFY(!s->item(SlotPlayback)->isCheckable());
+
+    load(*m_mgr, grown);
+    QCOMPARE(childIds(s->item(SlotLive)), QStringList({"S1", "S2", "S3"}));
+
+    load(*m_mgr, single);
+    QVERIFY(s->isSingleChannel());
+    QCOMPARE(s->kind(), int(KindSingleChannelDevice));
+    QCOMPARE(s->item(SlotLive)->data(NodeKindRole).toInt(), int(KindSingleChannelDevice));
+    QCOMPARE(s->item(SlotLive)->rowCount(), 0);
+    QCOMPARE(s->item(SlotPlayback)->rowCount(), 0);
 }
 
 // In the playback tree of the demo organisation only channels and devices that stand for their

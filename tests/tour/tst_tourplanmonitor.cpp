@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <ctime>
+#include <functional>
 
 #include "cclient.h"
 #include "cglobalregistry.h"
@@ -42,6 +43,23 @@ public:
     void setPaused(bool, bool) override {}
     bool isPaused() const override { return false; }
     QStringList log;
+};
+
+// A runner whose first stop runs a call of the test, as whatever a box shown inside the stop
+// would run (a tick's switch queued meanwhile).
+class ReenteredRunner : public RecordingRunner
+{
+public:
+    void stop() override
+    {
+        RecordingRunner::stop();
+        if (inside) {
+            const auto call = std::move(inside);
+            inside = nullptr;
+            call();
+        }
+    }
+    std::function<void()> inside;
 };
 
 QDateTime at(int hour, int minute)
@@ -1256,8 +1274,7 @@ private slots:
         QCOMPARE(CTourPlanMonitor::readState(), 3);
         tick(monitor);
         QCOMPARE(m_runner.log, (QStringList{"on Noon"}));
-        // Deleted while it runs: the task keeps running, the save is refused.
-        monitor.removePlanTime(0);
+        // A save is refused while the window runs.
         const QByteArray before = readFile();
         QCOMPARE(monitor.savePlans(), -1);
         QCOMPARE(ModalSeam::requests().last().text, QStringLiteral("Tip.A task is being executed Save failed!"));
@@ -1268,6 +1285,52 @@ private slots:
         QCOMPARE(CTourPlanMonitor::readState(), 0);
         QVERIFY(monitor.wait(3000));
         QCOMPARE(monitor.savePlans(), 0);
+    }
+
+    // A window deleted while it runs (the dialog still open, nothing saved) ends its task at the
+    // next tick, not at the schedule's stop; the save is then taken.
+    void deletedRunningWindowEndsItsTask()
+    {
+        writeFile("[]");
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        monitor.addPlanTime("Noon", "08:00", "09:00", TourTime::Saved);
+        setTime(8, 10);
+        monitor.setRunState(3);
+        tick(monitor);
+        QCOMPARE(m_runner.log, (QStringList{"on Noon"}));
+        monitor.removePlanTime(0);
+        QCOMPARE(monitor.model()->rowCount(), 0);
+        tick(monitor);
+        QCOMPARE(m_runner.log, (QStringList{"on Noon", "off"}));
+        QVERIFY(CGlobalRegistry::instance()->m_planTaskName.isEmpty());
+        QCOMPARE(monitor.savePlans(), 0);
+        monitor.setRunState(0);
+    }
+
+    // A switch whose off step lets another switch run to its end inside it (the runner's stop
+    // reaching an event loop): the switch held is found again, not read from the queue's freed
+    // head, and every task is switched in turn: Noon after Morning, then Night after Noon.
+    void switchRunInsideAnotherSwitch()
+    {
+        writeFile("[]");
+        ReenteredRunner runner;
+        MonitorPlanRunner::install(&runner);
+        const auto restore = qScopeGuard([this] { MonitorPlanRunner::install(&m_runner); });
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        monitor.setSwitchPauseMs(20);
+        QCOMPARE(monitor.plans().size(), 3);
+        monitor.monitorPlan(0, true);
+        QCOMPARE(runner.log, (QStringList{"on Morning"}));
+        runner.inside = [&monitor] { monitor.monitorPlan(2, true); };
+        monitor.monitorPlan(1, true);
+        QTRY_VERIFY(!monitor.switchPending());
+        QCOMPARE(runner.log, (QStringList{"on Morning", "off", "on Noon", "off", "on Night"}));
+        QCOMPARE(CGlobalRegistry::instance()->m_planTaskName, QStringLiteral("Night"));
+        monitor.monitorPlan(2, false);
+        QTRY_VERIFY(!monitor.switchPending());
+        QVERIFY(CGlobalRegistry::instance()->m_planTaskName.isEmpty());
     }
 
     void failedWriteIsAFailure()

@@ -2,6 +2,7 @@
 // task, the window tables and the all-windows tree, adding channels by double click, the dwell
 // and stream editors, saving with its upload, and the unsaved-change notice.
 #include <QtTest>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -12,6 +13,7 @@
 #include <QTextCodec>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include "cclient.h"
 #include "cglobalregistry.h"
@@ -492,10 +494,15 @@ private slots:
 
     void renamingInTheList_data()
     {
-        QTest::addColumn<QStringList>("typed"); // each confirmed with Return in turn
+        QTest::addColumn<QStringList>("typed"); // each confirmed with Return in turn; "Esc:" cancels it
         QTest::addColumn<QString>("message");   // of the refused ones
         QTest::addColumn<QString>("name");
         QTest::newRow("space allowed") << QStringList{"Front gate"} << QString() << "Front gate";
+        // Escape leaves the name as it was, also from a name that cannot be taken.
+        QTest::newRow("escape cancels") << QStringList{"Esc:Yard"} << QString() << "New Task";
+        QTest::newRow("escape from an illegal name") << QStringList{"Front_gate", "Esc:Front_gate"} << "Illegal character"
+                                                     << "New Task";
+        QTest::newRow("escape from an empty name") << QStringList{"Esc:"} << QString() << "New Task";
         QTest::newRow("underscore refused") << QStringList{"Front_gate", "Gate"} << "Illegal character" << "Gate";
         QTest::newRow("backslash refused") << QStringList{"a\\b", "Yard"} << "Illegal character" << "Yard";
         QTest::newRow("empty refused") << QStringList{"", "Bay"} << "task name can't empty" << "Bay";
@@ -513,12 +520,14 @@ private slots:
             QLineEdit *editor = nameEditor(row);
             QVERIFY(editor);
             QCOMPARE(editor->maxLength(), 63);
-            editor->setText(text);
-            QTest::keyClick(editor, Qt::Key_Return);
+            const bool escape = text.startsWith("Esc:");
+            editor->setText(escape ? text.mid(4) : text);
+            QTest::keyClick(editor, escape ? Qt::Key_Escape : Qt::Key_Return);
             QCoreApplication::processEvents();
             if (!message.isEmpty() && text != typed.last())
                 QCOMPARE(FancyMessageBox::instance()->text(), message);
         }
+        QVERIFY(!nameEditor(row));
         QCOMPARE(list()->topLevelItem(row)->text(0), name);
         QCOMPARE(QString::fromUtf8(CTourTaskList::taskOf(list()->topLevelItem(row))->Name()), name);
         // A task never uploaded leaves the scheme alone when deleted.
@@ -1075,21 +1084,99 @@ private slots:
         QCOMPARE(channel->timeSpan, timeSpan);
     }
 
-    // Lowering the window count deletes the windows above it with their channels: raised again,
-    // an all-windows row that was expanded shows what the record holds, not the channels gone.
-    void windowsRaisedAgainShowTheRecord()
+    // A lower window count keeps the windows above it with their channels until the task is
+    // saved: one notch of the wheel over the combo and one back lose nothing, and the save sends
+    // every channel. A lower count saved drops those windows; raised again after that, they
+    // are empty, in the record and in the all-windows tree.
+    void lowerWindowCountKeptUntilSaved_data()
     {
-        list()->setCurrentRow(rowOf("Depot"));
-        QTreeWidgetItem *row = m_panel->planList()->topLevelItem(1);
-        row->setExpanded(true);
-        QVERIFY(row->childCount() > 0);
-        m_panel->windowCountBox()->setCurrentText("1");
-        m_panel->windowCountBox()->setCurrentText("4");
-        const MonitorWindow *window = m_panel->currentTask()->Window(1);
-        QVERIFY(window);
-        QCOMPARE(window->ChannelCount(), 0);
-        row->setExpanded(true);
-        QCOMPARE(row->childCount(), 0);
+        QTest::addColumn<QString>("save"); // the bottom button that saves
+        QTest::newRow("save current") << "Monitor.SaveCurrent";
+        QTest::newRow("save all") << "Monitor.SaveAll";
+    }
+    void lowerWindowCountKeptUntilSaved()
+    {
+        QFETCH(QString, save);
+        const QByteArray whole = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        const auto restore = qScopeGuard([whole] { TourFixture::loadScheme(whole); });
+        TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"1\"><Task id=\"1\" name=\"Four\" windows=\"4\">"
+                                "<Window wndNO=\"1\"><Channel id=\"D1001C01\" subStream=\"2\" timeSpan=\"10\" presetPos=\"0\"/></Window>"
+                                "<Window wndNO=\"2\"><Channel id=\"D1001C02\" subStream=\"2\" timeSpan=\"10\" presetPos=\"0\"/></Window>"
+                                "<Window wndNO=\"3\"><Channel id=\"D1002C01\" subStream=\"2\" timeSpan=\"10\" presetPos=\"0\"/></Window>"
+                                "<Window wndNO=\"4\"><Channel id=\"D1003C01\" subStream=\"2\" timeSpan=\"10\" presetPos=\"0\"/></Window>"
+                                "</Task></Tasks></MonitorScheme>");
+        CTourTaskManagePanel panel;
+        panel.resize(984, 682);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        CTourTaskList *tasks = panel.taskList();
+        for (int i = 0; i < tasks->topLevelItemCount(); ++i)
+            if (tasks->topLevelItem(i)->text(0) == "Four")
+                tasks->setCurrentRow(i);
+        MonitorTask *four = panel.currentTask();
+        QVERIFY(four);
+        QCOMPARE(QByteArray(four->Name()), QByteArray("Four"));
+        QComboBox *count = panel.windowCountBox();
+        QCOMPARE(count->currentText(), QStringLiteral("4"));
+        QTreeWidgetItem *second = panel.planList()->topLevelItem(1);
+        second->setExpanded(true);
+        QCOMPARE(second->childCount(), 1);
+        auto wheel = [count](int delta) {
+            const QPointF at = QRectF(count->rect()).center();
+            QWheelEvent event(at, count->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(count, &event);
+        };
+        auto button = [&panel](const QString &text) -> QToolButton * {
+            for (QToolButton *b : panel.findChildren<QToolButton *>("BtnBottom"))
+                if (b->text() == text)
+                    return b;
+            return nullptr;
+        };
+        auto channelsHeld = [four] {
+            QStringList out;
+            for (int w = 0; w < MonitorTask::MaxWindows; ++w)
+                if (const MonitorWindow *window = four->Window(w))
+                    for (int c = 0; c < window->ChannelCount(); ++c)
+                        out << QString::fromLatin1(window->Channel(c)->id);
+            return out;
+        };
+        const QStringList all{"D1001C01", "D1001C02", "D1002C01", "D1003C01"};
+
+        wheel(120);
+        QCOMPARE(count->currentText(), QStringLiteral("1"));
+        QCOMPARE(panel.tabBar()->count(), 2);
+        wheel(-120);
+        QCOMPARE(count->currentText(), QStringLiteral("4"));
+        QCOMPARE(four->WindowCount(), 4);
+        QCOMPARE(channelsHeld(), all);
+        second->setExpanded(true);
+        QCOMPARE(second->childCount(), 1);
+        QCOMPARE(second->child(0)->text(2), CClient::instance()->getChannelName("D1001C02"));
+        panel.tabBar()->setCurrentIndex(3);
+        QCOMPARE(panel.planTable(3)->itemCount(), 1);
+        panel.tabBar()->setCurrentIndex(0);
+
+        // Lowered and saved: the server's task has one window; the copy follows it.
+        wheel(120);
+        QCOMPARE(four->WindowCount(), 1);
+        ModalSeam::clearRequests();
+        QTest::mouseClick(button(save), Qt::LeftButton);
+        QCOMPARE(requestTexts(), (QStringList{"Tip.Upload successfully!"}));
+        XMLMonitorScheme server;
+        QCOMPARE(server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
+        const MonitorTask *held = server.FindTask("Four");
+        QVERIFY(held);
+        QCOMPARE(held->WindowCount(), 1);
+        QCOMPARE(held->Window(0)->ChannelCount(), 1);
+        QVERIFY(held->KeptWindows().isEmpty()); // no Window element past the count
+        QCOMPARE(channelsHeld(), QStringList{"D1001C01"});
+
+        wheel(-120);
+        QCOMPARE(count->currentText(), QStringLiteral("4"));
+        QCOMPARE(channelsHeld(), QStringList{"D1001C01"});
+        second->setExpanded(true);
+        QCOMPARE(second->childCount(), 0);
     }
 
     // The window row chosen on the all-windows page hidden by a lower window count: the last
@@ -1305,6 +1392,49 @@ private slots:
         MonitorWindow *first = saved->Window(0);
         QVERIFY(first && first->ChannelCount() > 0);
         QCOMPARE(QByteArray(first->Channel(first->ChannelCount() - 1)->id), QByteArray("D2002C02"));
+    }
+
+    // A new task deleted with its close mark leaves no task to edit: the editors and Save
+    // current are off, a channel double-clicked goes nowhere, and nothing tells of a failed upload.
+    void deletedNewTaskLeavesNothingToEdit()
+    {
+        const auto restore = schemeLoadedAfresh();
+        confirmOpenNameEditor();
+        QWidget *vp = list()->viewport();
+        const int placeholder = list()->topLevelItemCount() - 1;
+        clienttest::doubleClickAt(vp, list()->visualRect(list()->model()->index(placeholder, 0)).center());
+        const int row = list()->topLevelItemCount() - 2;
+        QLineEdit *editor = nameEditor(row);
+        QVERIFY(editor);
+        editor->setText("Gone soon");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(m_panel->currentTask());
+        QVERIFY(m_panel->isNewTask());
+        m_panel->planList()->setCurrentItem(m_panel->planList()->topLevelItem(0));
+        addByDoubleClick("D1001C01");
+        QCOMPARE(m_panel->currentTask()->Window(0)->ChannelCount(), 1);
+
+        const QRect mark = list()->visualRect(list()->model()->index(row, 1));
+        QTest::mouseMove(vp, mark.center());
+        QTest::mouseClick(vp, Qt::LeftButton, {}, mark.center());
+        QCOMPARE(rowOf("Gone soon"), -1);
+        QVERIFY(!m_panel->currentTask());
+        QVERIFY(!m_panel->isNewTask());
+        QVERIFY(!m_panel->findChild<QWidget *>("panel")->isEnabled());
+        QToolButton *saveCurrent = bottomButton("Monitor.SaveCurrent");
+        QVERIFY(!saveCurrent->isEnabled());
+        QTreeWidgetItem *first = m_panel->planList()->topLevelItem(0);
+        m_panel->planList()->setCurrentItem(first);
+        const int shown = first->childCount();
+        addByDoubleClick("D1001C02");
+        QCOMPARE(first->childCount(), shown);
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        QTest::mouseClick(saveCurrent, Qt::LeftButton);
+        m_panel->onSaveCurrnent();
+        QCOMPARE(requestTexts(), QStringList());
+        QVERIFY(CorsettControl::calls("P_Client_SetServerDocument").isEmpty());
     }
 
     void doubleClickOnACloseMarkRemovesOne_data()
