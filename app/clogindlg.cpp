@@ -301,9 +301,12 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
         && plans != previousPlans && !QFile::exists(plans))
         QFile::rename(previousPlans, plans);
     // A tick of the automatic login that Config.ini did not take is not kept in memory, where
-    // the next save of the local settings would write it unasked.
+    // the next save of the local settings would write it unasked. One it took is the file's
+    // value the local settings' next save compares with (it writes only what changed).
     if (unsaved.contains(saved.configPath()))
         settings.AutoLogin = saved.configLogin().autoLogin;
+    else
+        settings.rereadKeys(CInitLanguage::instance()->appPath(), {QStringLiteral("Login_Info/AutoLogin")});
     if (passwordTooLong)
         warn(QStringLiteral(LANGKEY("Tip.Password too long to save")));
     // Logged in all the same; the operator learns which file kept its old login.

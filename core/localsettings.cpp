@@ -235,6 +235,18 @@ int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk) cons
     return 0;
 }
 
+void LocalSettings::rereadKeys(const QString &appDir, const QStringList &keys) const
+{
+    CIniSettings ini(configPath(appDir));
+    for (const QString &key : keys) {
+        const QVariant value = ini.value(key);
+        if (value.isValid())
+            OnFile.insert(key, value.toString());
+        else
+            OnFile.remove(key);
+    }
+}
+
 QStringList LocalSettings::savedKeys()
 {
     return {QStringLiteral("Login_Info/AutoLogin"),

@@ -86,6 +86,9 @@ struct LocalSettings
     // Saves, then deletes "tempConfig". false when the file was not written.
     bool apply(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk()) const;
 
+    // Takes the text "Config.ini" holds now for each of keys as the one last read, after another
+    // writer of this program (the login) wrote them there.
+    void rereadKeys(const QString &appDir, const QStringList &keys) const;
     // The keys a save writes, in their order.
     static QStringList savedKeys();
     static QString configPath(const QString &appDir);

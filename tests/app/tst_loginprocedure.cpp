@@ -9,6 +9,7 @@
 #include "cclient.h"
 #include "cerrormessager.h"
 #include "clogindlg.h"
+#include "clocalconfigpanel.h"
 #include "corsett_control.h"
 #include "helper_loginfixture.h"
 #include "modalseam.h"
@@ -436,6 +437,53 @@ private slots:
         QVERIFY(texts[0].contains("Config.ini"));
         QVERIFY(!settings().AutoLogin);
         QVERIFY(m_fx.userConfig("Login_Info0/AutoLogin").toBool()); // the file that was written
+    }
+
+    // The login writes the automatic login into Config.ini; Local Settings' Apply afterwards
+    // writes the box as the operator leaves it, whatever the file held when the program read it.
+    void localSettingsAfterLoginWriteAutoLogin_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::addColumn<bool>("saveAtLogin");
+        QTest::addColumn<bool>("autoAtLogin");
+        QTest::newRow("ticked at the login, unticked on the page") << false << true << true;
+        QTest::newRow("unticked at the login, ticked on the page") << true << true << false;
+        QTest::newRow("login not saved, ticked on the page") << true << false << false;
+    }
+    void localSettingsAfterLoginWriteAutoLogin()
+    {
+        QFETCH(bool, atStart);
+        QFETCH(bool, saveAtLogin);
+        QFETCH(bool, autoAtLogin);
+        {
+            CIniSettings c(m_fx.configPath());
+            saveAutoLogin(c, "127.0.0.1");
+            c.setValue("Login_Info/AutoLogin", atStart);
+        }
+        QCOMPARE(settings().load(m_fx.appPath(), LocalSettingsSdk()), 0);
+        QCOMPARE(settings().AutoLogin, atStart);
+        {
+            Dialog d;
+            d.fill("127.0.0.1", "9000", "admin", "admin123");
+            d.save->setChecked(saveAtLogin);
+            d.autoLogin->setChecked(autoAtLogin);
+            d.clickLogin();
+            QCOMPARE(d.dlg.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(settings().AutoLogin, autoAtLogin);
+
+        CLocalConfigPanel page;
+        page.resize(1100, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCheckBox *box = page.m_ckAutoLogin;
+        QCOMPARE(box->isChecked(), autoAtLogin);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QCOMPARE(box->isChecked(), !autoAtLogin);
+        ModalSeam::clearRequests();
+        QTest::mouseClick(page.m_btnApply, Qt::LeftButton);
+        QCOMPARE(shownTexts(), QStringList{"Tip.Save success!"});
+        QCOMPARE(m_fx.config("Login_Info/AutoLogin").toString(), QString(autoAtLogin ? "false" : "true"));
     }
 
     // The whole of "Config.ini" after a login, byte for byte: CR LF line ends, the six
