@@ -219,11 +219,15 @@ void CLoginDlg::changeEvent(QEvent *event)
 
 void CLoginDlg::warn(const QString &textKey)
 {
-    CInitLanguage *lang = CInitLanguage::instance();
+    warnText(CInitLanguage::instance()->translate(textKey));
+}
+
+void CLoginDlg::warnText(const QString &text)
+{
     // Over the dialog where it is shown; before it shows (the automatic login) in the screen's
     // middle, not over the corner a window never shown is known at.
-    ModalSeam::messageBox(QMessageBox::Warning, lang->translate(QStringLiteral("System.Prompt")),
-                          lang->translate(textKey), QMessageBox::Ok, isVisible() ? this : nullptr);
+    ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::instance()->translate(QStringLiteral("System.Prompt")),
+                          text, QMessageBox::Ok, isVisible() ? this : nullptr);
 }
 
 int CLoginDlg::login(QString address, QString port, QString user, QString password)
@@ -256,8 +260,7 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
     CClient *client = CClient::instance();
     const int result = client->login(address, port, user, password);
     if (result < 0) {
-        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::instance()->translate(QStringLiteral("System.Prompt")),
-                              loginErrorText(result), QMessageBox::Ok, this);
+        warnText(loginErrorText(result));
         return result;
     }
 
@@ -314,8 +317,7 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
         QStringList texts;
         for (const QString &path : qAsConst(unsaved))
             texts << SavedFile::failureText(path);
-        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::instance()->translate(QStringLiteral("System.Prompt")),
-                              texts.join(QLatin1Char('\n')), QMessageBox::Ok, isVisible() ? this : nullptr);
+        warnText(texts.join(QLatin1Char('\n')));
     }
     return result;
 }

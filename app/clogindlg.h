@@ -53,6 +53,8 @@ private:
     void loadLastLogin();
     void fillFields(const SavedLogin &login);
     void warn(const QString &textKey);
+    // A warning box with text, over the dialog while it is shown.
+    void warnText(const QString &text);
 
     Ui::LoginDlg *ui;
     bool m_bDragging = false;
