@@ -509,6 +509,13 @@ void TestServerDocuments::othersValuesGoBackUp_data()
                       "<Action cameraId=\"D1001C01\" action=\"258\" auto=\"0\" stay=\"10\"/></MotionDetect></AlarmDevice></AlarmLink>")
         << QByteArrayList{"view=\"256\"", "window=\"-1\" prePoint=\"300\" stay=\"70000\"",
                           "window=\"1\" prePoint=\"0\" stay=\"10\"", "action=\"258\""};
+    QTest::newRow("AlarmLink, a long source id")
+        << 5
+        << QByteArray("<AlarmLink><AlarmDevice id=\"DV0000000000000000000000000000000000042C01\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                      "<Policy cameraId=\"DV0000000000000000000000000000000000042C01\" window=\"0\" prePoint=\"1\" stay=\"10\"/>"
+                      "</MotionDetect></AlarmDevice></AlarmLink>")
+        << QByteArrayList{"<AlarmDevice id=\"DV0000000000000000000000000000000000042C01\">",
+                          "<Policy cameraId=\"DV0000000000000000000000000000000000042C01\""};
 }
 
 // What another writer put in and the program did not set goes back to the server as it was
