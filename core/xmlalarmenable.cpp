@@ -308,7 +308,8 @@ int XMLAlarmEnable::Write(tinyxml2::XMLDocument *doc)
         DeviceAlarmEnable *record = entry.second.get();
         const KeptParts *kept = &record->m_kept;
         tinyxml2::XMLElement *d = doc->NewElement("Device");
-        d->SetAttribute("id", record->GetId());
+        // The whole id the record is kept under: its id field holds only what fits.
+        d->SetAttribute("id", entry.first.c_str());
         setInt(d, kept, "harddisk", record->GetHarddisk());
         formatFlags(flags, record->m_outside);
         setText(d, kept, "outside", flags);

@@ -484,6 +484,8 @@ int XMLAlarmLink::Read(const TiXmlDocument *doc)
                 readBefore.insert(item.first == AlarmLinkDevice::FiberCode ? uint8_t(9) : item.first);
         AlarmLinkDevice *device = AddDevice(id);
         device->m_kept.keepUnknown(el, {"id"}, typeNames);
+        // An id longer than the record's field goes back as read.
+        cutText(device->m_kept, "id", id, device->GetId());
         for (const AlarmTypeElement &type : kLinkReadOrder) {
             const TiXmlElement *typeEl = el->FirstChildElement(type.name);
             if (!typeEl)
@@ -575,7 +577,7 @@ int XMLAlarmLink::Write(tinyxml2::XMLDocument *doc)
     for (const auto &entry : m_devices) {
         AlarmLinkDevice *device = entry.second.get();
         tinyxml2::XMLElement *devEl = doc->NewElement("AlarmDevice");
-        devEl->SetAttribute("id", device->GetId());
+        setText(devEl, &device->m_kept, "id", device->GetId());
         for (const AlarmTypeElement &type : kLinkWriteOrder) {
             AlarmLinkItem *item = device->FindItem(type.code);
             // A "Fiber" read apart from its "Track" goes back with its own content.

@@ -738,7 +738,8 @@ void TestAlarmDocuments::enableWrite()
     DeviceAlarmEnable *b = doc.AddDevice("B");
     b->SetOutside(255, 1);
     const QByteArray text = printDoc(doc);
-    QVERIFY(text.contains("<Device id=\"" + QByteArray(31, 'L') + "\" harddisk=\"0\" outside=\"0101\" exTime=\"01\">\n"
+    // The whole id goes back: the record is the device's by it, though its id field is shorter.
+    QVERIFY(text.contains("<Device id=\"" + longId + "\" harddisk=\"0\" outside=\"0101\" exTime=\"01\">\n"
                           "            <Channel num=\"7\" motion=\"0\" lost=\"0\" cover=\"0\" anylize=\"0\" motionTime=\"0\" "
                           "lostTime=\"0\" coverTime=\"0\" alizeTime=\"0\" human=\"1\" humanTime=\"1\"/>\n"
                           "            <Channel num=\"256\" motion=\"0\" lost=\"0\" cover=\"0\" anylize=\"1\" motionTime=\"0\" "
@@ -750,11 +751,11 @@ void TestAlarmDocuments::enableWrite()
     // Read back: num 256 lands on the last entry again; human detection travels with the rest.
     XMLAlarmEnable back;
     QCOMPARE(back.Parse(text.constData()), 0);
-    QVERIFY(back.FindDevice(QByteArray(31, 'L').constData()));
-    QCOMPARE(back.FindDevice(QByteArray(31, 'L').constData())->GetChannel(255)->GetAnylize(), uint8_t(1));
-    QCOMPARE(back.FindDevice(QByteArray(31, 'L').constData())->GetChannel(255)->GetHuman(), uint8_t(1));
-    QCOMPARE(back.FindDevice(QByteArray(31, 'L').constData())->GetChannel(6)->GetHuman(), uint8_t(1));
-    QCOMPARE(back.FindDevice(QByteArray(31, 'L').constData())->GetChannel(6)->GetHumanTime(), uint8_t(1));
+    QVERIFY(back.FindDevice(longId.constData()));
+    QCOMPARE(back.FindDevice(longId.constData())->GetChannel(255)->GetAnylize(), uint8_t(1));
+    QCOMPARE(back.FindDevice(longId.constData())->GetChannel(255)->GetHuman(), uint8_t(1));
+    QCOMPARE(back.FindDevice(longId.constData())->GetChannel(6)->GetHuman(), uint8_t(1));
+    QCOMPARE(back.FindDevice(longId.constData())->GetChannel(6)->GetHumanTime(), uint8_t(1));
     QCOMPARE(printDoc(back), text);
     QCOMPARE(back.FindDevice("B")->GetOutside(255), uint8_t(1));
 

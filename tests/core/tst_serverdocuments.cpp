@@ -491,6 +491,16 @@ void TestServerDocuments::othersValuesGoBackUp_data()
                       "<Channel num=\"2\" motion=\"0\" lost=\"0\" cover=\"0\" anylize=\"0\" motionTime=\"1\" lostTime=\"1\" coverTime=\"0\" alizeTime=\"0\"/>"
                       "</Device></ByDevice></AlarmEnable>")
         << QByteArrayList{"num=\"257\"", "<Channel num=\"2\" motion=\"0\" lost=\"0\" cover=\"0\" anylize=\"0\" motionTime=\"1\" lostTime=\"1\""};
+    // A device id longer than the record's id field: the record is the device's by its whole id.
+    QTest::newRow("AlarmEnable, a long device id")
+        << 4
+        << QByteArray("<AlarmEnable><ByType><MotionDetect enable=\"1\"/><VideoLost enable=\"1\"/><VAnalyze enable=\"1\"/>"
+                      "<ExternalAlarm enable=\"1\"/><HumanDetect enable=\"1\"/></ByType><ByDevice>"
+                      "<Device id=\"D1001\" harddisk=\"0\" outside=\"0\" exTime=\"0\"/>"
+                      "<Device id=\"DV0000000000000000000000000000000000042\" harddisk=\"0\" outside=\"1\" exTime=\"0\">"
+                      "<Channel num=\"1\" motion=\"1\" lost=\"0\" cover=\"0\" anylize=\"0\" motionTime=\"0\" lostTime=\"0\" coverTime=\"0\" alizeTime=\"0\"/>"
+                      "</Device></ByDevice></AlarmEnable>")
+        << QByteArrayList{"<Device id=\"DV0000000000000000000000000000000000042\" harddisk=\"0\" outside=\"1\""};
     QTest::newRow("AlarmLink")
         << 5
         << QByteArray("<AlarmLink><AlarmDevice id=\"D1001C01\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"256\">"
@@ -499,6 +509,13 @@ void TestServerDocuments::othersValuesGoBackUp_data()
                       "<Action cameraId=\"D1001C01\" action=\"258\" auto=\"0\" stay=\"10\"/></MotionDetect></AlarmDevice></AlarmLink>")
         << QByteArrayList{"view=\"256\"", "window=\"-1\" prePoint=\"300\" stay=\"70000\"",
                           "window=\"1\" prePoint=\"0\" stay=\"10\"", "action=\"258\""};
+    QTest::newRow("AlarmLink, a long source id")
+        << 5
+        << QByteArray("<AlarmLink><AlarmDevice id=\"DV0000000000000000000000000000000000042C01\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                      "<Policy cameraId=\"DV0000000000000000000000000000000000042C01\" window=\"0\" prePoint=\"1\" stay=\"10\"/>"
+                      "</MotionDetect></AlarmDevice></AlarmLink>")
+        << QByteArrayList{"<AlarmDevice id=\"DV0000000000000000000000000000000000042C01\">",
+                          "<Policy cameraId=\"DV0000000000000000000000000000000000042C01\""};
 }
 
 // What another writer put in and the program did not set goes back to the server as it was
