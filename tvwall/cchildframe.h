@@ -111,6 +111,9 @@ public:
     void streamNotStopped(int code, quint64 request);
     // Time (seconds since 1970) of the last block pushed to the decoder.
     qint64 playHandle() const { return m_playHandle.load(); }
+    // A playback started or moved at that time: the window's time stands there until a block of
+    // it is pushed.
+    void holdAt(qint64 seconds) { m_playHandle.store(seconds); }
 
     // The SDK's stream data callback of a wall playback; the user value is the cell. Runs on the
     // SDK's thread: a cell deleted meanwhile (a reload of the wall) is recognised and skipped.
