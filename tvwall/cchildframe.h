@@ -102,9 +102,10 @@ public:
     // Numbers a request for the window's stream (GUI thread); requests reach the decoder in
     // this order.
     quint64 nextStreamRequest() { return ++m_streamRequest; }
-    // The window's stream, asked for again by that request, was refused: a playing window holds
-    // (paused, nothing is pushed) until Play asks for it once more, and says why. A refusal of
-    // an earlier request than the last is not the stream that plays now.
+    // The window's stream, asked for again by that request, was refused, or a block pushed on it
+    // did not reach the decoder: a playing window holds (paused, nothing is pushed) until Play
+    // asks for it once more, and says why. A refusal of an earlier request than the last is not
+    // the stream that plays now.
     void streamLost(int code, quint64 request);
     // The decoder would not stop the window's stream (its code), asked by that request: a window
     // still stopped says so, with the notice line.
@@ -180,6 +181,6 @@ private:
     int m_searchSource = 0;
     int m_searchRecType = 0;
     std::atomic<int> m_playState{0};
-    quint64 m_streamRequest = 0;
+    std::atomic<quint64> m_streamRequest{0}; // read by the data callback
     QList<Period> m_fileList;
 };

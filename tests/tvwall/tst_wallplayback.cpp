@@ -977,6 +977,39 @@ private slots:
         QVERIFY(!old);
         QCOMPARE(m_playback->view()->screens().first()->cells().size(), 4);
     }
+
+    // The window's stream to the decoder goes while it plays: the failed push is told, on the
+    // window and in the notice line, the window holds with its time at the last block the
+    // decoder got, and Play sends the recording again from there.
+    void lostStreamIsTold()
+    {
+        QVERIFY(useShippedEnglish(m_client.dir()));
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+        FancyMessageBox::instance()->setText(QString());
+        m_wall.decoder()->dropStreamConnections();
+        QTRY_COMPARE_WITH_TIMEOUT(m_cell->playState(), 2, 20000);
+        const QString prefix = CInitLanguage::text("TvWall.Stream refused")
+                                   .arg(QString::number(m_cell->windowId()), QStringLiteral("\x01"))
+                                   .section(QChar(1), 0, 0);
+        QVERIFY2(m_cell->displayText().startsWith(prefix), qPrintable(m_cell->displayText()));
+        QCOMPARE(FancyMessageBox::instance()->text(), m_cell->displayText());
+        // The time line stands at what reached the wall.
+        const qint64 at = m_cell->playHandle();
+        QTest::qWait(1200);
+        QCOMPARE(m_cell->playHandle(), at);
+        QCOMPARE(m_playback->handles().size(), 1);
+
+        m_wall.decoder()->clearStreamBytes();
+        m_playback->onMatrixCommanded(0);
+        QCOMPARE(m_cell->playState(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!pushedTimes(m_wall.decoder()->streamBytes()).isEmpty(), 120000);
+        const qint64 first = pushedTimes(m_wall.decoder()->streamBytes()).first();
+        QVERIFY2(first >= at - 1 && first <= at + 1, qPrintable(QStringLiteral("held at %1, went on at %2")
+                                                                .arg(at).arg(first)));
+        m_playback->onMatrixCommanded(1);
+        QVERIFY(m_playback->handles().isEmpty());
+    }
 };
 
 QTEST_MAIN(TestWallPlayback)
