@@ -1,12 +1,17 @@
 // What the decoder's channel dialogs tell the operator, read as the shipped English shows it:
-// the decoder's own address refused as a source however it is typed.
+// the decoder's own address refused as a source however it is typed, and a refused save named
+// with the decoder's code.
+#include "cclient.h"
+#include "cdigichannelcfgpanel.h"
 #include "cinitlanguage.h"
+#include "corsett_control.h"
 #include "cremotechannelcfgpanel.h"
 #include "decoderchannelrecords.h"
 #include "helper_loggedclient.h"
 #include "helper_walltests.h"
 #include "modalseam.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QToolButton>
@@ -73,6 +78,40 @@ private slots:
             QCOMPARE(d.result(), int(QDialog::Accepted));
             QCOMPARE(QByteArray(e.address), typed.toUtf8());
         }
+    }
+
+    // The decoder refuses a save with a code the dialog has no text of its own for: the box
+    // names the code in the operator's language, not the key of the text.
+    void refusedSaveNamesTheCode_data()
+    {
+        QTest::addColumn<bool>("saving");
+        QTest::newRow("reading") << false;
+        QTest::newRow("saving") << true;
+    }
+
+    void refusedSaveNamesTheCode()
+    {
+        QFETCH(bool, saving);
+        CorsettControl::reset();
+        QVERIFY(CClient::instance()->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        CDigiChannelCfgPanel panel;
+        // Every channel is read as the decoder is bound.
+        if (!saving)
+            CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), -7);
+        panel.setDecoder(kSixChannelDecoder);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        if (saving) {
+            QVERIFY(ModalSeam::requests().isEmpty());
+            QTest::mouseClick(panel.m_ckbEnable, Qt::LeftButton);
+            CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -7);
+            QTest::mouseClick(panel.m_btnSave, Qt::LeftButton);
+            QCOMPARE(panel.result(), 0); // open, to try again
+        }
+        QVERIFY(!ModalSeam::requests().isEmpty());
+        QCOMPARE(ModalSeam::requests().last().text,
+                 saving ? QStringLiteral("The device answered with error -7, saving failed")
+                        : QStringLiteral("The device answered with error -7, reading failed"));
     }
 };
 
