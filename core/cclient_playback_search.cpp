@@ -220,8 +220,8 @@ int CClient::searchRecordFiles(const QModelIndexList &indexes, const QDateTime &
 int CClient::hasRecords(const QModelIndex &index, const QDateTime &begin, const QDateTime &end, int source,
                         int recordType)
 {
+    // The check lists nothing: the list of the search by file, its ticks and its pages stay.
     WaitCursor wait;
-    clearRecordList();
     if (!index.isValid()) {
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text("System.Prompt"), CInitLanguage::text("Tip.playback model error!"),
                               QMessageBox::Ok);
@@ -231,15 +231,11 @@ int CClient::hasRecords(const QModelIndex &index, const QDateTime &begin, const 
     const QString channelId = resolveSearchChannel(index.data(kRoleChannel).toString(), &ok);
     if (!ok)
         return -1;
-    // The list of the search before is gone, and its pages with it.
-    m_paging = RecordPaging();
-    m_paging.channelId = channelId;
     if (!requireChannelRight(channelId, P_CLIENT_RIGHT_PLAYBACK))
         return -1;
     const int query = openRecordQuery(channelId, source, recordType, begin, end);
     if (query < 0) {
         showQueryError(query, CDeviceManager::getChannelFullName(channelId));
-        clearRecordList();
         return -1;
     }
     P_Client_RecordInfo info;
