@@ -141,6 +141,8 @@ private slots:
     }
     void cleanup()
     {
+        // The tree's boxes are the shared tree's: the next test's window would find them ticked.
+        m_panel->optionPage()->uncheckChannels();
         QVERIFY(panelfixture::stopAll(m_panel));
         delete m_panel;
         // Queued and running downloads would keep their channel busy for the next test.
