@@ -29,6 +29,8 @@
 #include "helper_panelfixture.h"
 #include "cinitlanguage.h"
 #include "modalseam.h"
+#include "modelrows.h"
+#include "corsett.h"
 #include "qsubwidget.h"
 
 
@@ -1379,6 +1381,83 @@ private slots:
         QTRY_VERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0
                     && panelfixture::record(m_panel, 0)->m_nPlayHandle != handle);
         QCOMPARE(opens().last().args.value(4), iso(m_ranges[1].first.addSecs(30)));
+    }
+    // Multi-play: the first ticked channel's box ("under process": a download holds it) stands
+    // while the organisation is sent again without the device of the second. The walk plays the
+    // third ticked channel and nothing of the rows the tree freed (under valgrind, no report).
+    void multiPlayWalksOnAfterTheOrganisationChanged_data()
+    {
+        QTest::addColumn<bool>("byTime");
+        QTest::newRow("multi-play of files") << false;
+        QTest::newRow("multi-play by time") << true;
+    }
+    void multiPlayWalksOnAfterTheOrganisationChanged()
+    {
+        QFETCH(bool, byTime);
+        CClient *client = CClient::instance();
+        for (const char *id : {"D1002C01", "D1003C01"})
+            panelfixture::setTodayCatalogue(id);
+        const auto catalogues = qScopeGuard([] {
+            for (const char *id : {"D1002C01", "D1003C01"})
+                CorsettControl::setRecordCatalogue(id, 0, {});
+        });
+        QByteArray org(P_Client_GetOrganizationSize() + 1, '\0');
+        QVERIFY(P_Client_GetOrganization(org.data(), org.size()) > 0);
+        org.truncate(int(qstrlen(org.constData())));
+        QByteArray without = org;
+        const int from = without.indexOf("<Device id=\"D1003\"");
+        QVERIFY(from > 0);
+        without.remove(from, without.indexOf("</Device>", from) + 9 - from);
+        QAbstractItemModel *tree = client->playbackTreeModel();
+        const auto restore = qScopeGuard([org, tree] {
+            CorsettControl::pushMessage(P_CLIENT_MSG_ORGANIZATION, P_CLIENT_ORG_DOCUMENT, QByteArray(), org.size(), org);
+            if (!QTest::qWaitFor([tree] { return clienttest::findRow(tree, "D1003C01").isValid(); }, 5000))
+                qWarning("the organisation did not come back whole");
+            ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        });
+
+        if (!byTime)
+            searchAndTick({0, 1});
+        m_panel->optionPage()->m_chkMulty->click();
+        QVERIFY(CGlobalRegistry::instance()->m_multiPlay);
+        for (const char *id : {"D1002C01", "D1003C01", "D1001C01"})
+            QVERIFY(panelfixture::tickChannel(m_panel, id));
+        QCOMPARE(m_panel->optionPage()->checkedChannels().size(), 3);
+
+        CorsettControl::setDownloadPace(5000, 1);
+        client->addDownloadTask("D1002C01", m_ranges[0], 0, 0, nullptr, QString());
+        client->processDownloadQueue();
+        const auto download = qScopeGuard([client] {
+            while (client->downloadModel()->rowCount() > 0)
+                client->deleteDownload(client->downloadModel()->index(0, 0), 0);
+            CorsettControl::setDownloadPace(100, 10);
+        });
+        QVERIFY(client->isDownloading());
+
+        bool pushed = false;
+        ModalSeam::setAnswerer([&](const ModalRequest &request) {
+            if (!pushed && request.text.contains("under process")) {
+                CorsettControl::pushMessage(P_CLIENT_MSG_ORGANIZATION, P_CLIENT_ORG_DOCUMENT, QByteArray(),
+                                            without.size(), without);
+                pushed = QTest::qWaitFor([tree] { return !clienttest::findRow(tree, "D1003C01").isValid(); }, 5000);
+            }
+            return int(QMessageBox::Ok);
+        });
+        CorsettControl::clearCalls();
+        if (byTime) {
+            QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+            m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[4].second, 0, 0);
+        } else {
+            m_panel->resultPanel()->m_btnPlayAll->click();
+        }
+        QVERIFY(pushed);
+        QVERIFY(!clienttest::findRow(tree, "D1003C01").isValid());
+        QStringList played;
+        for (const CorsettControl::Call &c : opens())
+            played << c.args.value(0);
+        QCOMPARE(played, QStringList{"D1001C01"});
+        QVERIFY(panelfixture::record(m_panel, 1)->m_nPlayHandle > 0);
+        QCOMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, 0);
     }
 };
 
