@@ -323,12 +323,15 @@ public:
     // window took the request (what it played before stopped first); a refusal is told.
     bool playbackByTime(void *hWnd, const QString &channelId, int playType, int source, int recordType,
                         const QDateTime &begin, const QDateTime &end);
+    // Plays a window's list of ranges from the first one at or after startIndex whose times can
+    // be read; false, with nothing stopped, when there is none.
     bool playbackSegments(void *hWnd, const QString &channelId,
                           const QList<QPair<QDateTime, QDateTime>> &segments, int source,
                           int recordType, int startIndex);
     // The file watch's move of a window whose stream stands still to the range at index of its
     // list, with what the window did. 0, or the SDK's code of the refused stop of the stalled
-    // stream: the window plays on as it was, and nothing is taken from it.
+    // stream: the window plays on as it was, and nothing is taken from it. With no range from
+    // index on whose times can be read, nothing happens.
     int movePlaybackOn(void *hWnd, const QString &channelId, const QList<QPair<QDateTime, QDateTime>> &segments,
                        int source, int recordType, int index);
     // Starts a time playback in a window; 1 or more is the play handle.

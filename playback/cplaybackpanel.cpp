@@ -1072,6 +1072,10 @@ void CPlayBackPanel::checkFileProgress(int row, const QDateTime &position)
                 break;
             }
         }
+        // The next range whose times can be read; after the last of them, nothing.
+        while (next < entry.ranges.size()
+               && (!entry.ranges.at(next).first.isValid() || !entry.ranges.at(next).second.isValid()))
+            ++next;
         if (next < entry.ranges.size()) {
             qCDebug(lcPlayback) << "file playback stands still, next range" << next << "in window" << row;
             const FilePlaybackState copy = entry;

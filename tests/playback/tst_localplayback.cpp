@@ -725,6 +725,48 @@ private slots:
         client->stopPlaybackRecord(wnd(0));
     }
 
+    // The ticked files after the one that stands still have times that cannot be read: the watch
+    // has nothing to move on to, and the window plays on where it is, at every stall.
+    void stalledBeforeOnlyUnreadableFilesStays()
+    {
+        const auto restore = qScopeGuard([this] { m_ranges = panelfixture::setTodayCatalogue("D1001C01"); });
+        QList<CorsettControl::RecordEntry> records;
+        for (const panelfixture::Range &r : qAsConst(m_ranges)) {
+            CorsettControl::RecordEntry e;
+            e.begin = r.first;
+            e.end = r.second;
+            e.text = "rec#D1001C01#file.mp4";
+            records << e;
+        }
+        const QDate today = QDate::currentDate();
+        records[3].endFields = {today.year(), today.month(), today.day(), 25, 0, 0};
+        records[4].endFields = {today.year(), today.month(), today.day(), 25, 0, 0};
+        CorsettControl::setRecordCatalogue("D1001C01", 0, records);
+        searchAndTick({2, 3, 4});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
+        const int first = info->m_nPlayHandle;
+        QVERIFY(first > 0);
+        QCOMPARE(info->m_timeBegin, m_ranges[2].first);
+        QCOMPARE(P_Client_PlaybackControl(wnd(0), P_CLIENT_PLAY_PAUSE), 0);
+        CClient *client = CClient::instance();
+        QSignalSpy polled(client, &CClient::playProcess);
+        QVERIFY(polled.wait(5000));
+        const QDateTime standing = polled.last().at(1).toDateTime();
+        CorsettControl::clearCalls();
+        for (int stall = 0; stall < 2; ++stall) {
+            for (int n = 0; n < 25; ++n)
+                emit client->playProcess(0, standing, wnd(0));
+            QVERIFY(opens().isEmpty());
+            QVERIFY(CorsettControl::calls("P_Client_StopPlaybackByTime").isEmpty());
+            QCOMPARE(info->m_nPlayHandle, first);
+            QCOMPARE(info->m_timeBegin, m_ranges[2].first);
+            QCOMPARE(m_panel->stallState(wnd(0)), 99999);
+            // The stream moves a little and stands again.
+            emit client->playProcess(0, standing.addSecs(1), wnd(0));
+        }
+    }
+
     // A paused or single-framed window stands still on purpose: twelve seconds of the facade's
     // 500 ms poll leave it where it is. Played on, it is watched again from a count of zero.
     void heldPlaybackIsNotStalled_data()
