@@ -113,9 +113,8 @@ int CDevicePictureOption::queryPicture(int source, int, const QDateTime &begin, 
     if (missing > 0)
         ModalSeam::messageBox(QMessageBox::Warning, translated(LANGKEY("System.Prompt")),
                               QStringLiteral("%1 %2 (%3)")
-                                  .arg(translated(LANGKEY("Tip.Pictures without address")))
-                                  .arg(missing)
-                                  .arg(missingCode),
+                                  .arg(translated(LANGKEY("Tip.Pictures without address")), QString::number(missing),
+                                       QString::number(missingCode)),
                               QMessageBox::Ok, this);
     if (count > 0 || missing > 0)
         return count;
