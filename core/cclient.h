@@ -313,6 +313,8 @@ public:
     // The key of the reason a record query gives for a refusal code (-200 to -211, -210 "no
     // record" aside); null for any other code.
     static const char *queryRefusalKey(int code);
+    // Closes a record query; a close the SDK refuses (the query stays open there) is logged.
+    static void closeRecordQuery(int query);
     // Opens a record query; the query handle, or the SDK's error code.
     int openRecordQuery(const QString &channelId, int source, int recordType, const QDateTime &begin,
                         const QDateTime &end);

@@ -12,6 +12,7 @@
 #include "cerrormessager.h"
 #include "cinitlanguage.h"
 #include "cnode.h"
+#include "corelog.h"
 #include "modalseam.h"
 #include "recordsearchresult.h"
 
@@ -118,6 +119,13 @@ const char *CClient::queryRefusalKey(int code)
     }
 }
 
+void CClient::closeRecordQuery(int query)
+{
+    const int closed = P_Client_QueryRecordClose(query);
+    if (closed < 0)
+        qCWarning(lcCore) << "record query" << query << "not closed:" << closed;
+}
+
 void CClient::showQueryError(int code, const QString &channelName)
 {
     if (code == -210) {
@@ -210,7 +218,7 @@ int CClient::searchRecordFiles(const QModelIndexList &indexes, const QDateTime &
         m_paging.end = end;
         m_paging.nextBegin = followingPageBegin(m_recordResults, recordPageSize(source), begin, end);
         m_paging.earlier.clear();
-        P_Client_QueryRecordClose(query);
+        closeRecordQuery(query);
     }
     if (m_recordResults.isEmpty())
         showMessage(LANGKEY("Tip.No Record"));
@@ -242,7 +250,7 @@ int CClient::hasRecords(const QModelIndex &index, const QDateTime &begin, const 
     int count = 0;
     while (P_Client_QueryRecordNext(query, &info))
         ++count;
-    P_Client_QueryRecordClose(query);
+    closeRecordQuery(query);
     if (count > 0)
         return 0;
     showMessage(LANGKEY("Tip.No Record"));
@@ -292,7 +300,7 @@ int CClient::collectRecordSegments(const QString &id, const QDateTime &begin, co
             if (r.begin().isValid() && lastEnd.isValid())
                 found->append(qMakePair(r.begin(), lastEnd));
         }
-        P_Client_QueryRecordClose(query);
+        closeRecordQuery(query);
         // A page that ends where it began would ask the same page again.
         if (onPage == 0 || count % kSegmentPage != 0 || !lastEnd.isValid() || lastEnd <= from)
             break;
@@ -318,7 +326,7 @@ int CClient::queryRecordPage(const QDateTime &begin)
         page.append(new RecordSearchResult(info));
         std::memset(&info, 0, sizeof info);
     }
-    P_Client_QueryRecordClose(query);
+    closeRecordQuery(query);
     if (page.isEmpty())
         return 0;
     clearRecordList();

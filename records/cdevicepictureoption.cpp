@@ -1,5 +1,6 @@
 #include "cdevicepictureoption.h"
 
+#include "cclient.h"
 #include "cinitlanguage.h"
 #include "corsett_pictures.h"
 #include "recordsearchresult.h"
@@ -106,7 +107,7 @@ int CDevicePictureOption::queryPicture(int source, int, const QDateTime &begin, 
             emit onOpenPictureUrl(address, pictureName(node.displayName, result.text()), source);
             ++count;
         }
-        P_Client_QueryRecordClose(handle);
+        CClient::closeRecordQuery(handle);
     } else {
         qCDebug(lcRecords) << "picture query not opened:" << handle;
     }

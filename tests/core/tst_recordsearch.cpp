@@ -393,6 +393,16 @@ private slots:
         QVERIFY(client()->previousRecordPage() > 0);
     }
 
+    // A record query the SDK will not close stays open there: that is logged, and the rows read
+    // are the search's.
+    void refusedCloseIsLogged()
+    {
+        CorsettControl::scriptResult("P_Client_QueryRecordClose", -1);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("record query \\d+ not closed: -1"));
+        QCOMPARE(client()->searchRecordFiles({channel("D1001C01")}, at(8, 0), at(9, 0), 1, 0) >= 0, true);
+        QCOMPARE(CorsettControl::calls("P_Client_QueryRecordClose").size(), 1);
+    }
+
     // Times of the SDK's records as devices send them: 24:00:00 ends its day, any other field
     // out of range is no time at all (not a midnight of the same day).
     void sdkTimes_data()
