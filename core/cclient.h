@@ -192,8 +192,9 @@ public:
     int getDecoderChannelConfig(const QString &decoderId, int channel, void *buffer);
     int setDecoderChannelConfig(const QString &decoderId, int channel, const void *buffer);
     int setChannelTitleOsd(const QString &deviceId);
-    // Writes the titles of the item's device, or of every device below it; a write the device
-    // refuses is shown (its SDK code, once) and returned.
+    // Writes the titles of the item's device, or of every device below it; a write a device
+    // refuses is shown (a device's SDK code once; for a department, each device that refused
+    // with its reason) and the first refusal returned.
     int writeChannelTitles(QStandardItem *item);
     // Fills a name bitmap block from a rendered title: exactly black pixels become 1 bits.
     static void packTitleBitmap(const QImage &image, TitleBitmapBlock *block);
@@ -849,7 +850,8 @@ private:
     QStringList finishConversions();
     // Sets the progress cell of the download's row (when it still has one).
     void setDownloadProgress(int taskId, int value);
-    int writeChannelTitles(QStandardItem *item, int *refused);
+    // Writes the titles; each device that refused, with its first refused code, is appended.
+    int writeChannelTitles(QStandardItem *item, QList<QPair<QString, int>> *refusals);
     // A box naming a file the operator asked for that was not written.
     void tellFileNotSaved(const QString &file);
     // A box naming a recording that ran out of room and keeps what was written.
