@@ -74,7 +74,9 @@ CDisplayBox::CDisplayBox(QWidget *parent, bool mapMode)
     m_grid = new CVideoWnd(3, this);
     m_grid->Init(0, 256, true);
     m_grid->installEventFilter(this);
-    reg->m_liveSplitCount = 4;
+    // The registry's split count is the live page's: the map's box keeps its own.
+    if (!m_mapMode)
+        reg->m_liveSplitCount = 4;
     m_grid->SetActiveWnd(0, false);
 
     if (m_mapMode)
@@ -392,7 +394,7 @@ void CDisplayBox::changePageNo(int n, int page)
         CPlayWndInfo *rec = h0 ? reg->m_liveWnds.value(h0) : nullptr;
         // A window waiting for its device moves to the stream it will play at the return.
         if (rec && rec->inUse() && rec->m_nOpenType == 1) {
-            const int previous = reg->m_liveSplitCount;
+            const int previous = m_mapMode ? m_splitCount : reg->m_liveSplitCount;
             int stream = 0;
             if (previous == 1 && n != 1 && rec->m_nStream != 2)
                 stream = 2;
@@ -413,7 +415,10 @@ void CDisplayBox::changePageNo(int n, int page)
     const bool barElsewhere = barWnd && barWnd != wasActive && !m_grid->GetVideoWidget(barWnd);
     if (m_grid->GetActiveWnd() != wasActive && !barElsewhere)
         onActiveWnd(m_grid->GetActiveWnd(), false);
-    reg->m_liveSplitCount = n;
+    if (m_mapMode)
+        m_splitCount = n;
+    else
+        reg->m_liveSplitCount = n;
 }
 
 void CDisplayBox::onShowModeChanged(void *hWnd, int mode)

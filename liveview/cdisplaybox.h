@@ -146,6 +146,8 @@ private:
     // The stream of each window whose settings were given back (window to its stream's bind).
     QHash<void *, quint64> m_restoredStreams;
     bool m_mapMode = false;
+    // The map box's split count; the live box's is the registry's, which others read.
+    int m_splitCount = 4;
     QMetaObject::Connection m_sideBarLink;
     bool m_compact = false;
 };

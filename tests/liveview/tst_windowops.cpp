@@ -2355,6 +2355,73 @@ private slots:
         // the panel pointer does not outlive its box
         QVERIFY(!CPTZExtendPanel::current());
     }
+
+    // The live page's split count is its own: the map's box, made and closed (and its own split
+    // changed meanwhile), leaves it. The live page at one window then takes a four-window task
+    // from a window's Tour menu onto four shown windows, and a double click in the tree with the
+    // sub stream and "single window main stream" opens the main stream.
+    void mapBoxLeavesTheLiveSplitAlone_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("four-window tour task") << "task";
+        QTest::newRow("double click, single window main stream") << "double click";
+    }
+    void mapBoxLeavesTheLiveSplitAlone()
+    {
+        QFETCH(QString, then);
+        LocalSettings &settings = CClient::instance()->localSettings();
+        const LocalSettings kept = settings;
+        TaskLog runner;
+        OwnTasks tasks(&runner, {{1, 4}});
+        const auto restore = qScopeGuard([this, &settings, kept] {
+            settings.SingleMulty = kept.SingleMulty;
+            settings.UseAccessory = kept.UseAccessory;
+            m_box->changePageNo(4);
+            CDeviceTree::setMenuRunner(nullptr);
+        });
+        QTest::mouseClick(m_box->toolBar()->splitGroup()->button(1), Qt::LeftButton);
+        QCOMPARE(grid()->GetShownSplit(), 1);
+        // Made as the map's bridge makes it, split by its tool bar, and gone (last here: the
+        // PTZ panel docked beside the side bar goes with it).
+        {
+            CDisplayBox map(nullptr, true);
+            emit map.toolBar()->changeScreenCount(9);
+            QCOMPARE(map.videoWnd()->GetShownSplit(), 9);
+        }
+        QCOMPARE(grid()->GetShownSplit(), 1);
+
+        if (then == "task") {
+            void *h = play(0, "D1001C01");
+            CDisplayBox::setMenuRunner(pickTourEntry);
+            g_tourEntry = QStringLiteral("Task 1");
+            QSubWidget *surface = grid()->GetSubWidget(h);
+            QWidget *top = surface->window();
+            QTest::mouseClick(top->windowHandle(), Qt::RightButton, {},
+                              surface->mapTo(top, surface->rect().center()));
+            QCOMPARE(runner.started, QList<int>{1});
+            QCOMPARE(grid()->GetShownSplit(), 4);
+            QCOMPARE(grid()->GetPageWndCount(0), 4);
+            for (int i = 0; i < 4; ++i)
+                QVERIFY(grid()->GetSubWidget(grid()->GetWndHandle(i))->isVisible());
+            return;
+        }
+        settings.SingleMulty = true;
+        settings.UseAccessory = true;
+        CMyFilterTreeView *view = m_panel->deviceTree()->view();
+        CDevice *dev = CDeviceManager::getDevice(QStringLiteral("D1001"));
+        view->expand(view->filterProxy()->mapFromSource(dev->item(SlotLive)->index()));
+        CChannel *ch = CDeviceManager::getChannel(QStringLiteral("D1001C02"));
+        QTRY_VERIFY(ch && ch->item(SlotLive));
+        const QModelIndex row = view->filterProxy()->mapFromSource(ch->item(SlotLive)->index());
+        QVERIFY(row.isValid());
+        view->scrollTo(row);
+        CorsettControl::clearCalls();
+        clienttest::doubleClickAt(view->viewport(), view->visualRect(row).center());
+        const QList<CorsettControl::Call> opened = CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2"));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().args.value(0), QStringLiteral("D1001C02"));
+        QCOMPARE(opened.first().args.value(1), QStringLiteral("1"));
+    }
 };
 
 QTEST_MAIN(TestWindowOps)
