@@ -24,6 +24,7 @@
 #include "qsubwidget.h"
 #include "sidebar.h"
 #include "liveviewhelpers.h"
+#include "modalseam.h"
 
 Q_LOGGING_CATEGORY(lcLive, "client.liveview")
 
@@ -228,6 +229,9 @@ void CDisplayBox::onPlayDevice(QString deviceId)
     if (!dev || dev->status() == 0 || tourHoldsTheWindows())
         return;
     const int stream = CClient::instance()->localSettings().UseAccessory ? 2 : 1;
+    // A refusal's box waits for the walk's end: the organisation that arrives inside one would
+    // free the nodes walked.
+    const ModalSeam::Hold boxes;
     int i = 0;
     if (playDeviceFrom(dev, stream, &i) == AllWindowsBusy)
         CClient::instance()->logSystemNotice(CInitLanguage::text(LANGKEY("Tip.Every window is busy")));
@@ -261,6 +265,7 @@ void CDisplayBox::onPlayDepart(QString departmentId)
     if (!dept || tourHoldsTheWindows())
         return;
     const int stream = CClient::instance()->localSettings().UseAccessory ? 2 : 1;
+    const ModalSeam::Hold boxes; // as for a device's channels
     int i = 0;
     if (playDepartFrom(dept, stream, &i) == AllWindowsBusy)
         CClient::instance()->logSystemNotice(CInitLanguage::text(LANGKEY("Tip.Every window is busy")));
@@ -272,6 +277,8 @@ void CDisplayBox::onCloseDevice(QString deviceId)
     CDevice *dev = CDeviceManager::getDevice(deviceId);
     if (!dev)
         return;
+    // A refused stop's box waits for the walk's end, as at the opening.
+    const ModalSeam::Hold boxes;
     for (CNode *child : dev->children())
         if (liveChannel(child))
             CClient::instance()->onCloseVideo(child->id());
@@ -285,6 +292,7 @@ void CDisplayBox::onCloseDepart(QString departmentId)
     CDepartment *dept = CDeviceManager::getDepartment(number);
     if (!dept)
         return;
+    const ModalSeam::Hold boxes;
     for (CDepartment *sub : dept->subDepartments())
         if (sub)
             onCloseDepart(QString::number(sub->numericId()));

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -37,6 +38,7 @@
 #include "cvideowindow.h"
 #include "cparalletabbar.h"
 #include "helper_livefixture.h"
+#include "modalseam.h"
 #include "monitorplanrunner.h"
 #include "qsubwidget.h"
 
@@ -473,6 +475,86 @@ private slots:
             grid()->SetCurrentPage(grid()->GetPageCount() - 1);
             grid()->onCloseTab();
         }
+    }
+
+    // The tree's "Open all" of a device or of a department whose first channel has no live-view
+    // right: while that channel's box stands, the organisation comes again without the channel's
+    // device. The walk reads none of the nodes the new organisation freed: the other channels
+    // open, one box is told, and the device's row is gone.
+    void openAllWhileTheOrganisationComesAgain_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("device"); // the device of the channel refused, sent away
+        QTest::addColumn<QStringList>("opened");
+        QTest::newRow("device") << "D1003" << "Monitor.OpenAll" << "D1003"
+                                << QStringList{"D1003C02", "D1003C03", "D1003C04"};
+        QTest::newRow("department") << "2" << "Monitor.OpenGroup" << "D1001"
+                                    << QStringList{"D1001C02", "D1001C08", "D1002C01", "D1003C01"};
+    }
+    void openAllWhileTheOrganisationComesAgain()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, entry);
+        QFETCH(QString, device);
+        QFETCH(QStringList, opened);
+        CClient *client = CClient::instance();
+        QByteArray whole(P_Client_GetOrganizationSize() + 1, '\0');
+        QVERIFY(P_Client_GetOrganization(whole.data(), whole.size()) > 0);
+        whole.truncate(int(qstrlen(whole.constData())));
+        QByteArray without = whole;
+        const int start = without.indexOf("<Device id=\"" + device.toLatin1() + "\"");
+        const int end = without.indexOf("</Device>", start) + int(qstrlen("</Device>"));
+        QVERIFY(start > 0 && end > start);
+        without.remove(start, end - start);
+        QStringList boxes;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            boxes << r.text;
+            if (boxes.size() == 1)
+                client->onUpdateOrganization(without.data(), without.size());
+            return int(QMessageBox::Ok);
+        });
+        CDeviceTree::setMenuRunner(roadTreeEntry);
+        g_roadTreeEntry = CInitLanguage::text(entry.toLatin1().constData());
+        const auto back = qScopeGuard([&] {
+            ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+            CDeviceTree::setMenuRunner(nullptr);
+            client->onCloseVideoAll();
+            if (!CDeviceManager::getDevice(device))
+                client->onUpdateOrganization(whole.data(), whole.size());
+            while (grid()->GetPageCount() > 1) {
+                grid()->SetCurrentPage(grid()->GetPageCount() - 1);
+                grid()->onCloseTab();
+            }
+        });
+
+        CMyFilterTreeView *view = m_panel->deviceTree()->view();
+        CNode *node = CDeviceManager::getDevice(row);
+        if (!node)
+            node = CDeviceManager::getDepartment(row.toInt());
+        QVERIFY(node);
+        const QModelIndex index = rowOf(node);
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            view->QTreeView::expand(p);
+        view->scrollTo(index);
+        CorsettControl::clearCalls();
+        // The first channel asked about is refused its right.
+        CorsettControl::scriptResult("P_Client_CheckDeviceRight", 0);
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(index).center());
+
+        QTRY_COMPARE(boxes, QStringList{CInitLanguage::text("Tip.No realplay right")});
+        QVERIFY(!CDeviceManager::getDevice(device));
+        QStringList asked;
+        for (const CorsettControl::Call &c : CorsettControl::calls("P_Client_ConnectRealPlay_V2"))
+            asked << c.args.value(0);
+        for (const QString &channel : opened)
+            QVERIFY2(asked.contains(channel), qPrintable(asked.join(' ')));
+        QVERIFY(!asked.contains(device + "C01"));
+        QStringList once = asked;
+        once.removeDuplicates();
+        QCOMPARE(asked, once);
+        for (const QString &channel : asked)
+            QVERIFY2(LiveFixture::streamingChannels().contains(channel), qPrintable(channel));
     }
 
     void statesAndErrorsReachTheWindow()
