@@ -449,6 +449,87 @@ private slots:
         CClient::instance()->onCloseVideo(h);
     }
 
+    // Record and Audio picked in a window's menu during its reconnect countdown: the notice line
+    // says they come with the reopen, nothing else stops meanwhile (a running talk goes on), and
+    // at the reopen the window records into a file of its own (logged once) and plays its sound
+    // (after the talk, which keeps its place).
+    void countdownEntriesActAtTheReopen_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::newRow("record") << 5;
+        QTest::newRow("audio during a talk") << 6;
+    }
+    void countdownEntriesActAtTheReopen()
+    {
+        QFETCH(int, item);
+        CClient *client = CClient::instance();
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        auto restore = qScopeGuard([this, client] {
+            if (CDeviceManager::getDevice(QStringLiteral("D1003"))->talking)
+                client->setTalk(QStringLiteral("D1003"), false);
+            if (CPlayWndInfo *r = rec(grid()->GetWndHandle(0)); r && r->m_bRecording)
+                client->onStopLocalRecord(grid()->GetWndHandle(0));
+        });
+        void *h = play(0, "D1002C01");
+        CPlayWndInfo *r = rec(h);
+        QTRY_VERIFY(LiveFixture::framesFlowIn(h));
+        if (item == 6) {
+            client->setTalk(QStringLiteral("D1003"), true);
+            QCOMPARE(reg->m_talkDeviceId, QStringLiteral("D1003"));
+        }
+        r->setReconnectInterval(600000);
+        CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_DEVICE_OFFLINE, QByteArray(),
+                                    r->m_nPlayHandle, QByteArray());
+        QTRY_VERIFY(r->isReconnecting());
+        QCOMPARE(reg->m_activeLiveWnd, h);
+        QSignalSpy log(client, SIGNAL(sysLog(int,QString)));
+        FancyMessageBox::instance()->setText(QString());
+        CorsettControl::clearCalls();
+        g_wantedData = item;
+        QSubWidget *surface = grid()->GetSubWidget(h);
+        QTest::mouseClick(surface, Qt::RightButton, {}, surface->rect().center());
+
+        QString told = langText(item == 5 ? "Tip.Recording starts when the window plays again: %s"
+                                          : "Tip.Sound comes when the window plays again: %s");
+        told.replace("%s", CDeviceManager::getChannelFullName(QStringLiteral("D1002C01")));
+        QCOMPARE(FancyMessageBox::instance()->text(), told);
+        QCOMPARE(log.count(), 0);
+        QStringList asked;
+        for (const CorsettControl::Call &c : CorsettControl::calls())
+            if (!c.function.startsWith(QLatin1String("P_Client_Get")))
+                asked << c.function;
+        QCOMPARE(asked, QStringList());
+        if (item == 6)
+            QCOMPARE(reg->m_talkDeviceId, QStringLiteral("D1003"));
+        QScopedPointer<QMenu> menu(m_box->buildWndMenu(h));
+        for (QAction *a : menu->actions())
+            if (a->data().toInt() == item)
+                QVERIFY(a->isChecked());
+        menu.reset();
+
+        // The reopen.
+        r->setReconnectInterval(20);
+        CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArray("D1002C01"));
+        QTRY_VERIFY(r->m_nState == 1 && r->m_nPlayHandle > 0);
+        QCoreApplication::processEvents();
+        if (item == 5) {
+            QTRY_VERIFY(r->m_bRecording);
+            QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_StartRecord")).size(), 1);
+            QCOMPARE(log.count(), 1);
+            QString on = langText("Tip.Device[%s] starts recording");
+            on.replace("%s", CDeviceManager::getDevice("D1002")->name());
+            QCOMPARE(log.first().at(1).toString(), on);
+            QTRY_VERIFY(QFileInfo(r->m_strRecordFile).size() > 0);
+            return;
+        }
+        QCOMPARE(reg->m_talkDeviceId, QStringLiteral("D1003"));
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_OpenSound")).isEmpty());
+        client->setTalk(QStringLiteral("D1003"), false);
+        QCOMPARE(callsTo("P_Client_OpenSound").size(), 1);
+        QCOMPARE(reg->m_liveSoundWnd, h);
+        QVERIFY(r->m_bSound);
+    }
+
     // A window that waits for its stream or its offline device, alone in the box, is closed by
     // a right click on it: the window's close and close all are offered, and either ends the
     // wait, so the device's return opens nothing.
