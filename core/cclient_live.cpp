@@ -346,8 +346,9 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
         return;
     }
     bindLiveOpen(info, handle, sChannelId, node->videoAdjust(), nStream, nSubType);
-    // A text an earlier failure left on a window that nobody else clears.
-    if (nSubType >= 2 && nSubType <= 4)
+    // A text an earlier failure or its device's absence left on a window whose stream states
+    // are not shown (a tour's, an alarm's, the web map's): nobody else clears it.
+    if (nSubType >= 2 && nSubType <= 5)
         emit videoException(hWnd, QString());
     emit videoOpened(sChannelId, hWnd);
     if (CPlayWndInfo *again = registry->getPlayWndInfo(hWnd)) {

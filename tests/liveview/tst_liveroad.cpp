@@ -600,21 +600,44 @@ private slots:
     }
 
     // A device goes offline and comes back: its window plays again with no text over the
-    // picture, also after the offline watch has seen the window open again.
+    // picture, also after the offline watch has seen the window open again. The live page's
+    // window, and the web map's video window (open type 5), whose stream states are not shown.
+    void deviceBackLeavesNoTextOverThePicture_data()
+    {
+        QTest::addColumn<bool>("map");
+        QTest::newRow("live page") << false;
+        QTest::newRow("web map's video window") << true;
+    }
     void deviceBackLeavesNoTextOverThePicture()
     {
+        QFETCH(bool, map);
         platform::ManualClock clock;
         platform::setClock(&clock);
-        auto restore = qScopeGuard([] {
+        QScopedPointer<CDisplayBox> mapBox;
+        auto restore = qScopeGuard([&mapBox] {
             CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
             platform::setClock(nullptr);
+            if (mapBox)
+                CClient::instance()->onCloseVideo(mapBox->videoWnd()->GetActiveWnd());
         });
         const QString channel = QStringLiteral("D1002C01");
+        CVideoWnd *shown = grid();
         void *h = grid()->GetActiveWnd();
-        box()->onOpenVideo(channel, 1);
+        if (map) {
+            mapBox.reset(new CDisplayBox(nullptr, true));
+            mapBox->resize(640, 480);
+            mapBox->show();
+            QVERIFY(QTest::qWaitForWindowExposed(mapBox.data()));
+            shown = mapBox->videoWnd();
+            h = shown->GetActiveWnd();
+            CClient::instance()->onOpenVideo(h, channel, 1, 5, QString());
+        } else {
+            box()->onOpenVideo(channel, 1);
+        }
         QTRY_VERIFY(LiveFixture::framesFlowIn(h));
         CPlayWndInfo *rec = CGlobalRegistry::instance()->m_liveWnds.value(h);
-        QSubWidget *surface = grid()->GetSubWidget(h);
+        QVERIFY(rec);
+        QSubWidget *surface = shown->GetSubWidget(h);
 
         CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
         QTRY_VERIFY(rec->isOfflineWatching());
