@@ -3,6 +3,7 @@
 // stream states reach the windows, and the stream follows the split count and maximising.
 #include <QAbstractButton>
 #include <QBrush>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QIcon>
 #include <QLineEdit>
@@ -555,6 +556,34 @@ private slots:
         QCOMPARE(asked, once);
         for (const QString &channel : asked)
             QVERIFY2(LiveFixture::streamingChannels().contains(channel), qPrintable(channel));
+    }
+
+    // The operator types into the tree's search box while a tour's step opens a channel that
+    // the filter shows: the tree's row follows the channel, and the keys typed go on into the
+    // search box.
+    void programOpenLeavesTheSearchBoxItsKeys()
+    {
+        CDeviceTree *tree = m_panel->deviceTree();
+        QLineEdit *edit = tree->searchBox()->lineEdit();
+        const auto back = qScopeGuard([tree] {
+            tree->searchBox()->reset();
+            CClient::instance()->onCloseVideoAll();
+        });
+        CClient::instance()->loadChannels(QStringLiteral("D1001"));
+        CChannel *front = CDeviceManager::getChannel(QStringLiteral("D1001C01"));
+        QVERIFY(front && front->item(SlotLive));
+        m_panel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_panel));
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+        QTest::keyClicks(QApplication::focusWidget(), "Fro");
+        QTRY_VERIFY(rowOf(front).isValid());
+        CClient::instance()->onOpenVideo(grid()->GetWndHandle(1), QStringLiteral("D1001C01"), 1, 4, QString());
+        QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(1)), QStringLiteral("D1001C01"));
+        QCOMPARE(tree->view()->currentIndex(), rowOf(front));
+        QTest::keyClicks(QApplication::focusWidget(), "nt");
+        QCOMPARE(edit->text(), QStringLiteral("Front"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
     }
 
     void statesAndErrorsReachTheWindow()
