@@ -351,7 +351,7 @@ void CDisplayBox::onVideoOpened(QString channelId, void *hWnd)
     } else if (!keptLevel) {
         const int d = client->localSettings().DefaultFluency;
         CChannel *ch = reg->findChannelNode(rec->m_strChannelId);
-        if (d != 1 && rec->m_nOpenType == 1 && ch && ch->videoAdjust()->fluency == d)
+        if (d != kStreamStartFluency && rec->m_nOpenType == 1 && ch && ch->videoAdjust()->fluency == d)
             client->restoreFluency(hWnd, d);
     }
     // The side bar's panels show and act for the window they stand on: another window's open

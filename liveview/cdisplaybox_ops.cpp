@@ -122,10 +122,9 @@ QMenu *CDisplayBox::buildWndMenu(void *hWnd)
             addItem(menu, LANGKEY("Video.Audio"), Audio, true, rec->m_bSound);
         if (dev && (dev->manufacturer() == 0 || dev->manufacturer() == 6) && settings.SupportTalk)
             addItem(menu, LANGKEY("Video.Talk"), Talk, true, dev->talking);
-        // The level this window plays at; the channel's level (which another window of the same
-        // camera may have set) only for a window that has applied none.
-        const int level = rec->m_nFluency != -1 ? rec->m_nFluency
-                          : rec->m_pChannelLive ? rec->m_pChannelLive->fluency : -1;
+        // The level this window plays at: the one it applied, else its stream's own. Not the
+        // camera's level, which another window of the same camera may have set.
+        const int level = rec->m_nFluency != -1 ? rec->m_nFluency : kStreamStartFluency;
         if (QAction *a = m_fluencyActions.value(level))
             a->setChecked(true);
         else if (QAction *checked = m_fluencyGroup->checkedAction())

@@ -1927,6 +1927,38 @@ private slots:
         QVERIFY(!m_box->fluencyActions().at(5)->isChecked());
     }
 
+    // A camera's level chosen in one window; a second window of the camera opened afterwards
+    // plays at the level its own stream has (the default level given to it, or the stream's
+    // own), and its menu ticks that level, not the first window's.
+    void secondWindowTicksTheLevelItPlaysAt_data()
+    {
+        QTest::addColumn<int>("defaultLevel");
+        QTest::newRow("default level 0") << 0;
+        QTest::newRow("default level 1") << 1;
+    }
+    void secondWindowTicksTheLevelItPlaysAt()
+    {
+        QFETCH(int, defaultLevel);
+        LocalSettings &settings = CClient::instance()->localSettings();
+        const int kept = settings.DefaultFluency;
+        const auto back = qScopeGuard([&settings, kept] { settings.DefaultFluency = kept; });
+        settings.DefaultFluency = defaultLevel;
+        void *first = play(0, "D1001C04");
+        choose(8, 5);
+        QCOMPARE(rec(first)->m_nFluency, 5);
+        CorsettControl::clearCalls();
+        void *second = play(1, "D1001C04");
+        QVERIFY(first != second && rec(second)->m_nPlayHandle > 0);
+        // Nothing set the second window's stream to the first one's level.
+        for (const QString &call : callsTo("P_Client_SetFluency"))
+            QVERIFY2(!call.endsWith(QLatin1String(" 5")), qPrintable(call));
+        QScopedPointer<QMenu> menu(m_box->buildWndMenu(second));
+        QVERIFY(!m_box->fluencyActions().at(5)->isChecked());
+        QVERIFY(m_box->fluencyActions().at(1)->isChecked());
+        menu.reset(m_box->buildWndMenu(first));
+        QVERIFY(m_box->fluencyActions().at(5)->isChecked());
+    }
+
     void refusedFluencyIsNotShownChosen()
     {
         void *h = play(0, "D1001C02");
