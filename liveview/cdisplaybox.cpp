@@ -110,6 +110,13 @@ CDisplayBox::CDisplayBox(QWidget *parent, bool mapMode)
     // The tick follows the split shown, whoever changed it (a tour, the layout restore).
     connect(m_grid, &CVideoWnd::splitShown, m_toolBar, &CMonitorToolBar::setSplitShown);
     m_toolBar->setSplitShown(m_grid->GetShownSplit());
+    // The live page's split count is what its grid shows on the page shown: a split of another
+    // page counts while that page is shown, and no longer once the operator turns back.
+    if (!m_mapMode)
+        connect(m_grid, &CVideoWnd::splitShown, this, [](int shown) {
+            if (shown > 0)
+                CGlobalRegistry::instance()->m_liveSplitCount = shown;
+        });
     connect(m_toolBar, SIGNAL(fullScreen(bool)), this, SLOT(showFullScreen(bool)));
     connect(m_toolBar, SIGNAL(broadcast(bool)), this, SLOT(broadcast(bool)));
     connect(m_grid, SIGNAL(sig_OnRightMouseClick(void*)), this, SLOT(onRightClicked(void*)));
@@ -395,6 +402,8 @@ void CDisplayBox::changePageNo(int n, int page)
         return;
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     void *const wasActive = m_grid->GetActiveWnd();
+    // Taken before the grid changes: the live page's count follows what the grid shows.
+    const int previous = m_mapMode ? m_splitCount : reg->m_liveSplitCount;
     m_grid->SetShowWndNum(n, page, false);
     CClient *client = CClient::instance();
     if (client->localSettings().SingleMulty) {
@@ -402,7 +411,6 @@ void CDisplayBox::changePageNo(int n, int page)
         CPlayWndInfo *rec = h0 ? reg->m_liveWnds.value(h0) : nullptr;
         // A window waiting for its device moves to the stream it will play at the return.
         if (rec && rec->inUse() && rec->m_nOpenType == 1) {
-            const int previous = m_mapMode ? m_splitCount : reg->m_liveSplitCount;
             int stream = 0;
             if (previous == 1 && n != 1 && rec->m_nStream != 2)
                 stream = 2;
@@ -425,8 +433,6 @@ void CDisplayBox::changePageNo(int n, int page)
         onActiveWnd(m_grid->GetActiveWnd(), false);
     if (m_mapMode)
         m_splitCount = n;
-    else
-        reg->m_liveSplitCount = n;
 }
 
 void CDisplayBox::onShowModeChanged(void *hWnd, int mode)

@@ -2469,18 +2469,23 @@ private slots:
         QVERIFY(!CPTZExtendPanel::current());
     }
 
-    // The live page's split count is its own: the map's box, made and closed (and its own split
-    // changed meanwhile), leaves it. The live page at one window then takes a four-window task
-    // from a window's Tour menu onto four shown windows, and a double click in the tree with the
-    // sub stream and "single window main stream" opens the main stream.
+    // The live page's split count is what the page shown shows: the map's box, made and closed
+    // (and its own split changed meanwhile), leaves it, and another page's split counts only
+    // while that page is shown. The live page at one window then takes a four-window task from
+    // a window's Tour menu onto four shown windows, and a double click in the tree with the sub
+    // stream and "single window main stream" opens the main stream.
     void mapBoxLeavesTheLiveSplitAlone_data()
     {
+        QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<QString>("then");
-        QTest::newRow("four-window tour task") << "task";
-        QTest::newRow("double click, single window main stream") << "double click";
+        for (const char *meanwhile : {"map box", "another page split"}) {
+            QTest::addRow("%s, four-window tour task", meanwhile) << meanwhile << "task";
+            QTest::addRow("%s, double click, single window main stream", meanwhile) << meanwhile << "double click";
+        }
     }
     void mapBoxLeavesTheLiveSplitAlone()
     {
+        QFETCH(QString, meanwhile);
         QFETCH(QString, then);
         LocalSettings &settings = CClient::instance()->localSettings();
         const LocalSettings kept = settings;
@@ -2492,14 +2497,30 @@ private slots:
             m_box->changePageNo(4);
             CDeviceTree::setMenuRunner(nullptr);
         });
+        const auto closePages = qScopeGuard([this] {
+            while (grid()->GetPageCount() > 1) {
+                grid()->tabBar()->tab(grid()->GetPageCount() - 1)->click();
+                grid()->tabBar()->closeButton()->click();
+            }
+        });
         QTest::mouseClick(m_box->toolBar()->splitGroup()->button(1), Qt::LeftButton);
         QCOMPARE(grid()->GetShownSplit(), 1);
-        // Made as the map's bridge makes it, split by its tool bar, and gone (last here: the
-        // PTZ panel docked beside the side bar goes with it).
-        {
+        if (meanwhile == "map box") {
+            // Made as the map's bridge makes it, split by its tool bar, and gone (last here: the
+            // PTZ panel docked beside the side bar goes with it).
             CDisplayBox map(nullptr, true);
             emit map.toolBar()->changeScreenCount(9);
             QCOMPARE(map.videoWnd()->GetShownSplit(), 9);
+        } else {
+            // A second page, split to four while it is shown, and the first page shown again.
+            QVERIFY(grid()->GetOrAddWndHandle(grid()->GetWndCount()));
+            QCOMPARE(grid()->GetPageCount(), 2);
+            grid()->tabBar()->tab(1)->click();
+            QCOMPARE(grid()->GetCurrentPage(), 1);
+            QTest::mouseClick(m_box->toolBar()->splitGroup()->button(4), Qt::LeftButton);
+            QCOMPARE(grid()->GetShownSplit(), 4);
+            grid()->tabBar()->tab(0)->click();
+            QCOMPARE(grid()->GetCurrentPage(), 0);
         }
         QCOMPARE(grid()->GetShownSplit(), 1);
 
