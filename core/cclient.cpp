@@ -186,8 +186,7 @@ bool CClient::requireChannelRight(const QString &channelId, int rightType)
         messager->showMessageBox(QStringLiteral("System.Prompt"),
                                  QStringLiteral("%1\n%2 (%3)")
                                      .arg(CInitLanguage::text(LANGKEY("Tip.Right not checked")),
-                                          CDeviceManager::getChannelFullName(channelId))
-                                     .arg(code),
+                                          CDeviceManager::getChannelFullName(channelId), QString::number(code)),
                                  1);
         break;
     }

@@ -192,8 +192,9 @@ public:
     int getDecoderChannelConfig(const QString &decoderId, int channel, void *buffer);
     int setDecoderChannelConfig(const QString &decoderId, int channel, const void *buffer);
     int setChannelTitleOsd(const QString &deviceId);
-    // Writes the titles of the item's device, or of every device below it; a write the device
-    // refuses is shown (its SDK code, once) and returned.
+    // Writes the titles of the item's device, or of every device below it; a write a device
+    // refuses is shown (a device's SDK code once; for a department, each device that refused
+    // with its reason) and the first refusal returned.
     int writeChannelTitles(QStandardItem *item);
     // Fills a name bitmap block from a rendered title: exactly black pixels become 1 bits.
     static void packTitleBitmap(const QImage &image, TitleBitmapBlock *block);
@@ -313,6 +314,8 @@ public:
     // The key of the reason a record query gives for a refusal code (-200 to -211, -210 "no
     // record" aside); null for any other code.
     static const char *queryRefusalKey(int code);
+    // Closes a record query; a close the SDK refuses (the query stays open there) is logged.
+    static void closeRecordQuery(int query);
     // Opens a record query; the query handle, or the SDK's error code.
     int openRecordQuery(const QString &channelId, int source, int recordType, const QDateTime &begin,
                         const QDateTime &end);
@@ -323,12 +326,15 @@ public:
     // window took the request (what it played before stopped first); a refusal is told.
     bool playbackByTime(void *hWnd, const QString &channelId, int playType, int source, int recordType,
                         const QDateTime &begin, const QDateTime &end);
+    // Plays a window's list of ranges from the first one at or after startIndex whose times can
+    // be read; false, with nothing stopped, when there is none.
     bool playbackSegments(void *hWnd, const QString &channelId,
                           const QList<QPair<QDateTime, QDateTime>> &segments, int source,
                           int recordType, int startIndex);
     // The file watch's move of a window whose stream stands still to the range at index of its
     // list, with what the window did. 0, or the SDK's code of the refused stop of the stalled
-    // stream: the window plays on as it was, and nothing is taken from it.
+    // stream: the window plays on as it was, and nothing is taken from it. With no range from
+    // index on whose times can be read, nothing happens.
     int movePlaybackOn(void *hWnd, const QString &channelId, const QList<QPair<QDateTime, QDateTime>> &segments,
                        int source, int recordType, int index);
     // Starts a time playback in a window; 1 or more is the play handle.
@@ -844,7 +850,8 @@ private:
     QStringList finishConversions();
     // Sets the progress cell of the download's row (when it still has one).
     void setDownloadProgress(int taskId, int value);
-    int writeChannelTitles(QStandardItem *item, int *refused);
+    // Writes the titles; each device that refused, with its first refused code, is appended.
+    int writeChannelTitles(QStandardItem *item, QList<QPair<QString, int>> *refusals);
     // A box naming a file the operator asked for that was not written.
     void tellFileNotSaved(const QString &file);
     // A box naming a recording that ran out of room and keeps what was written.

@@ -11,8 +11,10 @@
 #include "cdevicemanager.h"
 #include "cerrormessager.h"
 #include "cglobalregistry.h"
+#include "cinitlanguage.h"
 #include "cnode.h"
 #include "corelog.h"
+#include "modalseam.h"
 #include "textbytes.h"
 #include "titlebitmap.h"
 
@@ -133,23 +135,37 @@ int CClient::setChannelTitleOsd(const QString &deviceId)
 
 int CClient::writeChannelTitles(QStandardItem *item)
 {
-    int refused = 0;
-    const int result = writeChannelTitles(item, &refused);
-    if (refused < 0) {
-        CErrorMessager::instance()->showError(refused);
-        return refused;
+    QList<QPair<QString, int>> refusals;
+    const int result = writeChannelTitles(item, &refusals);
+    if (refusals.isEmpty())
+        return result;
+    const int kind = item->data(NodeKindRole).toInt();
+    if (kind == KindDevice || kind == KindSingleChannelDevice) {
+        CErrorMessager::instance()->showError(refusals.first().second);
+    } else {
+        // A department's devices: each one that refused is named, with its reason.
+        QStringList told;
+        for (const auto &refusal : qAsConst(refusals)) {
+            const QString number = QString::number(refusal.second);
+            const QString known = CErrorMessager::instance()->errorText(refusal.second);
+            const QString reason = known == number ? number : QStringLiteral("%1, %2").arg(CInitLanguage::text(known), number);
+            told << QStringLiteral("%1 (%2)").arg(CDeviceManager::getDeviceName(refusal.first), reason);
+        }
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Channel names not written: %1")).arg(told.join(QStringLiteral("; "))),
+                              QMessageBox::Ok);
     }
-    return result;
+    return refusals.first().second;
 }
 
-int CClient::writeChannelTitles(QStandardItem *item, int *refused)
+int CClient::writeChannelTitles(QStandardItem *item, QList<QPair<QString, int>> *refusals)
 {
     if (!item)
         return -1;
     const int kind = item->data(NodeKindRole).toInt();
     if (kind != KindDevice && kind != KindSingleChannelDevice) {
         for (int r = 0; r < item->rowCount(); ++r)
-            writeChannelTitles(item->child(r, 0), refused);
+            writeChannelTitles(item->child(r, 0), refusals);
         return 0;
     }
     const QString deviceId = item->data(NodeIdRole).toString();
@@ -177,10 +193,10 @@ int CClient::writeChannelTitles(QStandardItem *item, int *refused)
             if (CChannel *c = device->getChannel(j, KindChannel))
                 putTitle(block.get(), j, c->name());
     }
-    // The first write a device refuses is what the operator is shown.
-    auto note = [refused](int result) {
-        if (result < 0 && *refused == 0)
-            *refused = result;
+    // The first write a device refuses is what the operator is shown for it.
+    auto note = [refusals, deviceId](int result) {
+        if (result < 0 && (refusals->isEmpty() || refusals->last().first != deviceId))
+            refusals->append(qMakePair(deviceId, result));
     };
     note(setDeviceConfig(deviceId, -1, P_CLIENT_CFG_CHANNEL_TITLES, block.get(), int(sizeof(ChannelTitleBlock))));
 

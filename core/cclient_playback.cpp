@@ -205,9 +205,10 @@ bool CClient::playbackSegments(void *hWnd, const QString &channelId,
             readableStart = segments.size();
         segments.append(listed.at(i));
     }
-    if (segments.isEmpty())
+    // Nothing readable from the start asked for: nothing plays (not a range before it again).
+    if (readableStart < 0)
         return false;
-    startIndex = readableStart < 0 ? segments.size() - 1 : readableStart;
+    startIndex = readableStart;
     PlayMapLock lock(&m_playMutex);
     if (!hWnd || channelId.isEmpty())
         return false;
@@ -303,6 +304,12 @@ int CClient::movePlaybackOn(void *hWnd, const QString &channelId,
     CPlayWndInfo *info = hWnd ? registry->m_playbackWnds.value(hWnd, nullptr) : nullptr;
     // A seek that waits for its reopen is the window's move until its new stream stands.
     if (!info || info->m_nPlayHandle == 0 || info->pbs._mode != kKindPlayback || info->m_bReconnect)
+        return 0;
+    // After the last range whose times can be read there is nothing to move on to.
+    bool readableAhead = false;
+    for (int i = qMax(0, index); i < segments.size() && !readableAhead; ++i)
+        readableAhead = segments.at(i).first.isValid() && segments.at(i).second.isValid();
+    if (!readableAhead)
         return 0;
     const int handle = info->m_nPlayHandle;
     const int stopped = P_Client_StopPlaybackByTime(handle);

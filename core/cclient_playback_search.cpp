@@ -12,6 +12,7 @@
 #include "cerrormessager.h"
 #include "cinitlanguage.h"
 #include "cnode.h"
+#include "corelog.h"
 #include "modalseam.h"
 #include "recordsearchresult.h"
 
@@ -117,6 +118,13 @@ const char *CClient::queryRefusalKey(int code)
     }
 }
 
+void CClient::closeRecordQuery(int query)
+{
+    const int closed = P_Client_QueryRecordClose(query);
+    if (closed < 0)
+        qCWarning(lcCore) << "record query" << query << "not closed:" << closed;
+}
+
 void CClient::showQueryError(int code, const QString &channelName)
 {
     if (code == -210) {
@@ -209,7 +217,7 @@ int CClient::searchRecordFiles(const QModelIndexList &indexes, const QDateTime &
         m_paging.end = end;
         m_paging.nextBegin = followingPageBegin(m_recordResults, recordPageSize(source), begin, end);
         m_paging.earlier.clear();
-        P_Client_QueryRecordClose(query);
+        closeRecordQuery(query);
     }
     if (m_recordResults.isEmpty())
         showMessage(LANGKEY("Tip.No Record"));
@@ -219,8 +227,8 @@ int CClient::searchRecordFiles(const QModelIndexList &indexes, const QDateTime &
 int CClient::hasRecords(const QModelIndex &index, const QDateTime &begin, const QDateTime &end, int source,
                         int recordType)
 {
+    // The check lists nothing: the list of the search by file, its ticks and its pages stay.
     WaitCursor wait;
-    clearRecordList();
     if (!index.isValid()) {
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text("System.Prompt"), CInitLanguage::text("Tip.playback model error!"),
                               QMessageBox::Ok);
@@ -230,22 +238,18 @@ int CClient::hasRecords(const QModelIndex &index, const QDateTime &begin, const 
     const QString channelId = resolveSearchChannel(index.data(kRoleChannel).toString(), &ok);
     if (!ok)
         return -1;
-    // The list of the search before is gone, and its pages with it.
-    m_paging = RecordPaging();
-    m_paging.channelId = channelId;
     if (!requireChannelRight(channelId, P_CLIENT_RIGHT_PLAYBACK))
         return -1;
     const int query = openRecordQuery(channelId, source, recordType, begin, end);
     if (query < 0) {
         showQueryError(query, CDeviceManager::getChannelFullName(channelId));
-        clearRecordList();
         return -1;
     }
     P_Client_RecordInfo info;
     int count = 0;
     while (P_Client_QueryRecordNext(query, &info))
         ++count;
-    P_Client_QueryRecordClose(query);
+    closeRecordQuery(query);
     if (count > 0)
         return 0;
     showMessage(LANGKEY("Tip.No Record"));
@@ -299,7 +303,7 @@ int CClient::collectRecordSegments(const QString &id, const QDateTime &begin, co
             if (r.begin().isValid() && r.end().isValid())
                 found->append(qMakePair(r.begin(), r.end()));
         }
-        P_Client_QueryRecordClose(query);
+        closeRecordQuery(query);
         // A page that ends where it began would ask the same page again.
         if (onPage < pageSize || !lastEnd.isValid() || lastEnd <= from || lastEnd >= end)
             break;
@@ -325,7 +329,7 @@ int CClient::queryRecordPage(const QDateTime &begin)
         page.append(new RecordSearchResult(info));
         std::memset(&info, 0, sizeof info);
     }
-    P_Client_QueryRecordClose(query);
+    closeRecordQuery(query);
     if (page.isEmpty())
         return 0;
     clearRecordList();

@@ -193,8 +193,7 @@ void CClient::readPresets(CPtzLists *lists, const QString &cameraId)
             lists->presetReadResult = result;
             FancyMessageBox::showMessage(QStringLiteral("%1 %2 (%3)")
                                              .arg(CInitLanguage::text(LANGKEY("Tip.Preset list not read")),
-                                                  CDeviceManager::getChannelFullName(node->id()))
-                                             .arg(result));
+                                                  CDeviceManager::getChannelFullName(node->id()), QString::number(result)));
         }
     }
 

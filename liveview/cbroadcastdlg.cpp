@@ -698,10 +698,10 @@ void CBroadcastDlg::onClickTree(QModelIndex curIndex)
     if (a.status < 0) {
         // The state was not read (no link, say): no target, and not taken for an offline one
         // without a word. On the notice line: a ticked device passes each of its channels.
+        // One .arg for all three: a "%3" in a camera's name stays as it is.
         FancyMessageBox::showMessage(QStringLiteral("%1 %2 (%3)")
                                          .arg(CInitLanguage::text(LANGKEY("Tip.Broadcast target state not read")),
-                                              targetName(kind, id))
-                                         .arg(a.status));
+                                              targetName(kind, id), QString::number(a.status)));
         return;
     }
     // Ticked while its device is away, it is still a target: a start names it, and it joins

@@ -124,6 +124,8 @@ private:
     // Turns off the live sound of another window than hWnd before hWnd's opens; false when the
     // SDK would not turn it off (told): one audio source plays, and hWnd's stays off.
     bool silenceOtherSound(void *hWnd);
+    // Tells on the notice line what a window in its reconnect countdown does at its reopen.
+    static void tellCountdown(const char *key, const CPlayWndInfo *rec);
     void placeInLayout();
     // The grid, the tool bar and the notice bar leave the layout; the grid becomes a window.
     void detachFromLayout();
@@ -146,6 +148,8 @@ private:
     // The stream of each window whose settings were given back (window to its stream's bind).
     QHash<void *, quint64> m_restoredStreams;
     bool m_mapMode = false;
+    // The map box's split count; the live box's is the registry's, which others read.
+    int m_splitCount = 4;
     QMetaObject::Connection m_sideBarLink;
     bool m_compact = false;
 };

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "cclient.h"
+#include "checkedrows.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cmyfiltertreeview.h"
@@ -67,9 +68,15 @@ CPlaybackOption::CPlaybackOption(QWidget *parent)
     // It plays in the active window and moves it on: a double-click plays once.
     DoubleClickGuard::install(m_btnTimeSearch);
     connect(m_btnDownloadByTime, SIGNAL(clicked()), this, SLOT(onDownloadByTime()));
-    connect(m_tree, SIGNAL(clicked(QModelIndex)), this, SLOT(onClickTree(QModelIndex)));
-    // A box toggled any other way (Space on the current row) counts as a click on it.
-    connect(m_tree->model(), &QAbstractItemModel::dataChanged, this, &CPlaybackOption::onTreeDataChanged);
+    // The list of ticked channels reads the boxes themselves: a click, Space, or the program.
+    m_checkedChannels = new CheckedRows(m_tree->model(), this);
+    m_checkedChannels->setAccepts([](const QModelIndex &index) {
+        const int kind = index.data(NodeKindRole).toInt();
+        return kind == 3 || kind == 4 || kind == 5;
+    });
+    m_checkedChannels->setLimit([] { return CGlobalRegistry::instance()->m_multiPlay ? 4 : 1; });
+    connect(m_checkedChannels, &CheckedRows::refused, this,
+            [this] { warn(LANGKEY("Tip.You can only add 4 channels to the list!")); });
     if (!client->isOldServer())
         connect(m_tree, SIGNAL(doubleClicked(QModelIndex)), this, SLOT(onDeviceTreeDoubleClicked(QModelIndex)));
     connect(m_chkMulty, SIGNAL(clicked(bool)), this, SLOT(OnMultyPlay(bool)));
@@ -83,51 +90,27 @@ CPlaybackOption::CPlaybackOption(QWidget *parent)
     connect(client, SIGNAL(expand()), m_tree, SLOT(expand()));
 }
 
-void CPlaybackOption::pruneChecked()
-{
-    for (int i = m_checkedChannels.size() - 1; i >= 0; --i)
-        if (!m_checkedChannels.at(i).isValid())
-            m_checkedChannels.removeAt(i);
-}
-
 QList<QModelIndex> CPlaybackOption::checkedChannels() const
 {
-    QList<QModelIndex> out;
-    for (const QPersistentModelIndex &i : m_checkedChannels)
-        if (i.isValid())
-            out << i;
-    return out;
+    return m_checkedChannels->rows();
+}
+
+QModelIndex CPlaybackOption::checkedChannel(const QString &id, int kind) const
+{
+    for (const QModelIndex &i : m_checkedChannels->rows())
+        if (i.data(NodeIdRole).toString() == id && i.data(NodeKindRole).toInt() == kind)
+            return i;
+    return QModelIndex();
 }
 
 void CPlaybackOption::uncheckChannels()
 {
-    const QList<QPersistentModelIndex> checked = m_checkedChannels;
-    m_checkedChannels.clear();
-    for (const QPersistentModelIndex &i : checked)
-        if (i.isValid())
-            setCheck(i, Qt::Unchecked);
+    m_checkedChannels->uncheckAll();
 }
 
 void CPlaybackOption::setLocation(int index)
 {
     m_cbLocation->setCurrentIndex(index);
-}
-
-void CPlaybackOption::setCheck(const QModelIndex &index, Qt::CheckState state)
-{
-    const bool wasSetting = m_settingChecks;
-    m_settingChecks = true;
-    m_tree->model()->setData(index, state, Qt::CheckStateRole);
-    m_settingChecks = wasSetting;
-}
-
-void CPlaybackOption::onTreeDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
-                                        const QVector<int> &roles)
-{
-    if (m_settingChecks || (!roles.isEmpty() && !roles.contains(Qt::CheckStateRole)) || !topLeft.isValid())
-        return;
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-        followCheck(topLeft.sibling(row, 0));
 }
 
 QDateTime CPlaybackOption::beginTime() const
@@ -222,43 +205,9 @@ void CPlaybackOption::OnMultyPlay(bool checked)
     emit multyPlay(checked);
 }
 
-void CPlaybackOption::onClickTree(QModelIndex index)
+void CPlaybackOption::onClickTree(QModelIndex)
 {
-    followCheck(index);
-}
-
-// The checked list takes a row's check state as it is now.
-void CPlaybackOption::followCheck(const QModelIndex &index)
-{
-    if (!index.isValid())
-        return;
-    const int kind = index.data(NodeKindRole).toInt();
-    if (kind != 3 && kind != 4 && kind != 5)
-        return;
-    pruneChecked();
-    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-    const int at = m_checkedChannels.indexOf(QPersistentModelIndex(index));
-    if (at >= 0) {
-        if (!checked)
-            m_checkedChannels.removeAt(at);
-        return;
-    }
-    if (!checked)
-        return;
-    const int limit = CGlobalRegistry::instance()->m_multiPlay ? 4 : 1;
-    if (m_checkedChannels.size() < limit) {
-        m_checkedChannels.append(index);
-        return;
-    }
-    if (limit == 1) {
-        const QPersistentModelIndex earlier = m_checkedChannels.first();
-        m_checkedChannels[0] = index;
-        if (earlier.isValid())
-            setCheck(earlier, Qt::Unchecked);
-        return;
-    }
-    setCheck(index, Qt::Unchecked);
-    warn(LANGKEY("Tip.You can only add 4 channels to the list!"));
+    // The box a click changed reached the list through the model already.
 }
 
 void CPlaybackOption::warn(const char *key)
@@ -269,8 +218,7 @@ void CPlaybackOption::warn(const char *key)
 
 bool CPlaybackOption::checkInput()
 {
-    pruneChecked();
-    if (m_checkedChannels.isEmpty()) {
+    if (checkedChannels().isEmpty()) {
         warn(LANGKEY("Tip.Playback.Please choose a channel to search."));
         return false;
     }
@@ -320,9 +268,10 @@ void CPlaybackOption::onDownloadByTime()
     if (!checkInput())
         return;
     const int source = recordSource(), type = recordType();
-    if (m_checkedChannels.size() != 1)
+    const QList<QModelIndex> checked = checkedChannels();
+    if (checked.size() != 1)
         return;
-    if (CClient::instance()->hasRecords(m_checkedChannels.first(), beginTime(), endTime(), source, type) < 0)
+    if (CClient::instance()->hasRecords(checked.first(), beginTime(), endTime(), source, type) < 0)
         return;
     m_emitted = checkedChannels();
     emit downloadByTime(m_emitted, beginTime(), endTime(), source, type);

@@ -5,9 +5,10 @@
 #include <QFrame>
 #include <QList>
 #include <QModelIndex>
-#include <QPersistentModelIndex>
 
 #include "ui_cplaybackoption.h"
+
+class CheckedRows;
 
 class CPlaybackOption : public QFrame, public Ui::CPlaybackOption
 {
@@ -15,9 +16,13 @@ class CPlaybackOption : public QFrame, public Ui::CPlaybackOption
 public:
     explicit CPlaybackOption(QWidget *parent = nullptr);
 
-    // The checked rows (indexes of the tree's proxy model), in the order they were checked.
-    // Kept as persistent indexes: a model rebuilt meanwhile leaves no stale entry behind.
+    // The checked rows (indexes of the tree's proxy model), in the order they were checked. The
+    // list reads the boxes themselves: a row the tree takes out and puts back ticked (the
+    // organisation sent again) is in it again, a row gone is not.
     QList<QModelIndex> checkedChannels() const;
+    // The checked row of a channel or single-channel device now; none when it is no longer
+    // checked or no longer in the tree.
+    QModelIndex checkedChannel(const QString &id, int kind) const;
     void uncheckChannels();
     // Shows where playback goes as the window has it (0 local, 1 TV wall): the window stayed
     // local, say, because the wall could not be entered. Its record types and multi-play box
@@ -57,12 +62,7 @@ private:
     void addType(int value, const char *key);
     bool checkInput();
     void warn(const char *key);
-    void pruneChecked();
-    void followCheck(const QModelIndex &index);
-    void setCheck(const QModelIndex &index, Qt::CheckState state);
-    void onTreeDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles);
 
-    QList<QPersistentModelIndex> m_checkedChannels;
+    CheckedRows *m_checkedChannels = nullptr;
     QList<QModelIndex> m_emitted; // the list handed out by reference with a signal
-    bool m_settingChecks = false; // the page's own check changes, not the operator's
 };

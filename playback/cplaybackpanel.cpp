@@ -295,6 +295,14 @@ QString CPlayBackPanel::resolveChannel(const QModelIndex &index) const
     return id;
 }
 
+QList<CPlayBackPanel::ChannelPick> CPlayBackPanel::picksOf(const QList<QModelIndex> &rows)
+{
+    QList<ChannelPick> picks;
+    for (const QModelIndex &row : rows)
+        picks << ChannelPick(row.data(kRoleChannel).toString(), row.data(kRoleKind).toInt());
+    return picks;
+}
+
 PlaybackFileItem CPlayBackPanel::itemOfRow(const QModelIndex &index) const
 {
     const QModelIndex first = index.sibling(index.row(), 0);
@@ -645,9 +653,12 @@ void CPlayBackPanel::playCheckedFiles()
             QApplication::restoreOverrideCursor();
             return;
         }
+        // A play can show a box, inside which the organisation can change: each channel is
+        // found again among the ticked rows before it plays.
+        const QList<ChannelPick> picks = picksOf(m_option->checkedChannels());
         int j = 0;
-        for (const QModelIndex &row : m_option->checkedChannels()) {
-            const QString id = resolveChannel(row);
+        for (const ChannelPick &pick : picks) {
+            const QString id = resolveChannel(m_option->checkedChannel(pick.first, pick.second));
             if (id.isEmpty())
                 continue;
             void *hWnd = m_grid->GetWndHandle(j);
@@ -695,6 +706,9 @@ void CPlayBackPanel::playByTimeInGrid(QList<QModelIndex> &channels, const QDateT
 {
     if (channels.isEmpty())
         return;
+    // The rows are taken by id before anything can show a box: inside one the organisation can
+    // be sent again, which frees the rows.
+    const QList<ChannelPick> picks = picksOf(channels);
     CClient *client = CClient::instance();
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -709,9 +723,11 @@ void CPlayBackPanel::playByTimeInGrid(QList<QModelIndex> &channels, const QDateT
         client->clearRecordList();
         // A row whose channel resolves to nothing is passed over, as in the multi-play of files:
         // stopping there would leave the windows before it playing without the running flag.
+        // Each channel is found again among the ticked rows: one whose device went while a box
+        // stood is passed over.
         int j = 0;
-        for (const QModelIndex &row : channels) {
-            const QString id = resolveChannel(row);
+        for (const ChannelPick &pick : picks) {
+            const QString id = resolveChannel(m_option->checkedChannel(pick.first, pick.second));
             if (id.isEmpty())
                 continue;
             void *hWnd = m_grid->GetWndHandle(j);
@@ -1056,6 +1072,10 @@ void CPlayBackPanel::checkFileProgress(int row, const QDateTime &position)
                 break;
             }
         }
+        // The next range whose times can be read; after the last of them, nothing.
+        while (next < entry.ranges.size()
+               && (!entry.ranges.at(next).first.isValid() || !entry.ranges.at(next).second.isValid()))
+            ++next;
         if (next < entry.ranges.size()) {
             qCDebug(lcPlayback) << "file playback stands still, next range" << next << "in window" << row;
             const FilePlaybackState copy = entry;

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QModelIndex>
 #include <QPoint>
 #include <QPointer>
@@ -157,6 +158,9 @@ private:
     void connectAll();
     void stopEverything();
     QString resolveChannel(const QModelIndex &index) const;
+    // A ticked row by what finds it again: its id and kind.
+    using ChannelPick = QPair<QString, int>;
+    static QList<ChannelPick> picksOf(const QList<QModelIndex> &rows);
     PlaybackFileItem itemOfRow(const QModelIndex &index) const;
     QStandardItemModel *resultModel() const;
     // The chosen rows become the result rows ticked now (a new page, a key press on a check

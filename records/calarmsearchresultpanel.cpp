@@ -47,7 +47,7 @@ int sdkRecordSlice(const QString &channelId, int source, const QDateTime &begin,
             records->append({b.toSecsSinceEpoch(), e.toSecsSinceEpoch()});
         std::memset(&info, 0, sizeof info);
     }
-    P_Client_QueryRecordClose(query);
+    CClient::closeRecordQuery(query);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "cdevicepictureoption.h"
 
+#include "cclient.h"
 #include "cinitlanguage.h"
 #include "corsett_pictures.h"
 #include "recordsearchresult.h"
@@ -106,16 +107,15 @@ int CDevicePictureOption::queryPicture(int source, int, const QDateTime &begin, 
             emit onOpenPictureUrl(address, pictureName(node.displayName, result.text()), source);
             ++count;
         }
-        P_Client_QueryRecordClose(handle);
+        CClient::closeRecordQuery(handle);
     } else {
         qCDebug(lcRecords) << "picture query not opened:" << handle;
     }
     if (missing > 0)
         ModalSeam::messageBox(QMessageBox::Warning, translated(LANGKEY("System.Prompt")),
                               QStringLiteral("%1 %2 (%3)")
-                                  .arg(translated(LANGKEY("Tip.Pictures without address")))
-                                  .arg(missing)
-                                  .arg(missingCode),
+                                  .arg(translated(LANGKEY("Tip.Pictures without address")), QString::number(missing),
+                                       QString::number(missingCode)),
                               QMessageBox::Ok, this);
     if (count > 0 || missing > 0)
         return count;

@@ -100,6 +100,13 @@ void CVideoWindow::buildLayout(bool install)
 
 void CVideoWindow::changeShowMode(void *hWnd)
 {
+    // A window of another page (one floated off a page not shown) changes nothing here: its
+    // handle would hide every window of this page.
+    bool held = false;
+    for (const CVideoWidget *w : qAsConst(m_windows))
+        held = held || w->wndHandle() == hWnd;
+    if (!held)
+        return;
     hide();
     if (m_mode == 0) {
         for (CVideoWidget *w : qAsConst(m_windows))

@@ -222,6 +222,8 @@ void QSubWidget::setOperateMode(int mode)
         m_rectTimer = 0;
         m_startPoint = QPoint(0, 0);
         m_endPoint = QPoint(0, 0);
+        m_rectMoved = false;
+        m_rectDrawn = false;
         emit sig_RectanglePoint(wndHandle(), QPoint(0, 0), QPoint(0, 0));
     }
     m_ptzMode = mode == 1;
@@ -576,8 +578,10 @@ bool QSubWidget::eventFilter(QObject *watched, QEvent *e)
 
 void QSubWidget::timerEvent(QTimerEvent *e)
 {
-    if (e->timerId() == m_rectTimer && m_pressed && m_endPoint.x() > 0 && m_endPoint.y() > 0)
+    if (e->timerId() == m_rectTimer && m_pressed && m_rectMoved) {
+        m_rectDrawn = true;
         emit sig_RectanglePoint(wndHandle(), m_startPoint, m_endPoint);
+    }
     QFrame::timerEvent(e);
 }
 
@@ -597,6 +601,7 @@ void QSubWidget::mousePressEvent(QMouseEvent *e)
         } else if (m_rectMode) {
             m_startPoint = e->pos();
             m_endPoint = QPoint(0, 0);
+            m_rectMoved = false;
             if (m_rectTimer)
                 killTimer(m_rectTimer);
             m_rectTimer = startTimer(10);
@@ -629,14 +634,20 @@ void QSubWidget::mouseReleaseEvent(QMouseEvent *e)
             m_startDirection = 0;
         }
         if (m_rectMode) {
-            if (m_endPoint == QPoint(0, 0))
-                return;
-            if (std::abs(m_startPoint.x() - m_endPoint.x()) < 5 && std::abs(m_startPoint.y() - m_endPoint.y()) < 5)
-                return;
-            emit sig_selectRegion(wndHandle(), m_startPoint, m_endPoint, width(), height());
+            // A drag to the surface's edge or corner (the end point held at 0) is a rectangle;
+            // one under 5 px both ways is dropped. Either way the drawn rectangle goes.
+            const bool selected = m_rectMoved
+                && (std::abs(m_startPoint.x() - m_endPoint.x()) >= 5 || std::abs(m_startPoint.y() - m_endPoint.y()) >= 5);
+            const QPoint start = m_startPoint, end = m_endPoint;
+            const bool drawn = m_rectDrawn;
             m_startPoint = QPoint(0, 0);
             m_endPoint = QPoint(0, 0);
-            emit sig_RectanglePoint(wndHandle(), QPoint(0, 0), QPoint(0, 0));
+            m_rectMoved = false;
+            m_rectDrawn = false;
+            if (selected)
+                emit sig_selectRegion(wndHandle(), start, end, width(), height());
+            if (selected || drawn)
+                emit sig_RectanglePoint(wndHandle(), QPoint(0, 0), QPoint(0, 0));
         }
         if (m_fishType > 0) {
             const QPoint p = e->pos() - m_inner->geometry().topLeft();
@@ -707,6 +718,7 @@ void QSubWidget::mouseMoveEvent(QMouseEvent *e)
         }
     } else if (m_pressed && m_rectMode) {
         m_endPoint = QPoint(qBound(0, x, 2 * m_halfWidth), qBound(0, y, 2 * m_halfHeight));
+        m_rectMoved = true;
         QFrame::mouseMoveEvent(e);
         return;
     }

@@ -124,6 +124,8 @@ private:
     int m_startDirection = 0;
     QPoint m_endPoint;
     QPoint m_startPoint;
+    bool m_rectMoved = false; // the rectangle's end followed the pointer since the press
+    bool m_rectDrawn = false; // a rectangle was reported to be drawn since the press
     QToolButton *m_vrButton = nullptr;
     CVRToolWidget *m_vrTools = nullptr;
     int m_fishType = 0;

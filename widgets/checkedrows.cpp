@@ -118,9 +118,20 @@ void CheckedRows::onRowsInserted(const QModelIndex &parent, int first, int last)
     scan(parent, first, last);
     const QList<QPersistentModelIndex> added = m_rows;
     m_rows = before;
-    for (const QPersistentModelIndex &i : added)
-        if (!m_rows.contains(i))
+    prune();
+    // A row that comes back ticked (the organisation sent again) after other ticks filled the
+    // limit is cleared: the ticks made since stand.
+    const int limit = m_limit ? m_limit() : 0;
+    for (const QPersistentModelIndex &i : added) {
+        if (m_rows.contains(i))
+            continue;
+        if (limit <= 0 || m_rows.size() < limit) {
             m_rows << i;
+            continue;
+        }
+        m_model->setData(i, Qt::Unchecked, Qt::CheckStateRole);
+        emit toggled(i, false);
+    }
 }
 
 void CheckedRows::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles)

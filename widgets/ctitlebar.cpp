@@ -170,10 +170,17 @@ void CTitleBar::dragTo(const QPoint &global)
 {
     if (!m_pressed || !m_window)
         return;
-    const QPoint delta = global - m_mousePosAtPress;
-    if (m_maximized)
+    if (m_maximized) {
+        // The restored window comes back under the cursor where it was held: the same share of
+        // its width left of the cursor, the same height above it.
+        const QPoint held = m_mousePosAtPress - m_windowPosAtPress;
+        const int maximisedWidth = qMax(1, m_window->width());
         onMaxNormal(true);
-    m_window->move(m_windowPosAtPress + delta);
+        const int x = int(qint64(held.x()) * m_window->width() / maximisedWidth);
+        m_windowPosAtPress = global - QPoint(x, held.y());
+        m_mousePosAtPress = global;
+    }
+    m_window->move(m_windowPosAtPress + (global - m_mousePosAtPress));
     if (m_follower)
         m_follower->moveWindow(m_window->geometry().right() + 1, m_window->geometry().top());
 }

@@ -643,7 +643,8 @@ private slots:
     }
 
     // A maximised main window dragged by any part that drags it is restored first, as a drag of
-    // its title bar is, and moves at its normal size: never full-size off the screen.
+    // its title bar is, and moves at its normal size under the cursor: never full-size off the
+    // screen.
     void maximisedWindowDraggedIsRestoredFirst_data()
     {
         QTest::addColumn<QString>("part");
@@ -694,7 +695,14 @@ private slots:
         QCOMPARE(w.size(), normal);
         QVERIFY(!w.titleBar()->isMaximized());
         QVERIFY(!w.titleBar()->maxButton()->isChecked());
-        QCOMPARE(w.pos(), full.topLeft() + way);
+        // Restored under the cursor: the same share of its width left of it, the same height
+        // above it, as where it was held.
+        const QPoint held = press - full.topLeft();
+        const QPoint expected = press + way - QPoint(held.x() * normal.width() / full.width(), held.y());
+        QVERIFY2((w.pos() - expected).manhattanLength() <= 1,
+                 qPrintable(QString("at %1,%2, not %3,%4 (held at %5,%6 of %7 wide, %8 when restored)")
+                                .arg(w.x()).arg(w.y()).arg(expected.x()).arg(expected.y()).arg(held.x())
+                                .arg(held.y()).arg(full.width()).arg(normal.width())));
     }
 
     void tabBarRules()

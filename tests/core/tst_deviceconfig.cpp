@@ -181,8 +181,8 @@ void TestDeviceConfig::titlesOfChannels()
     QCOMPARE(client()->writeChannelTitles(nullptr), -1);
 }
 
-// A device that refuses the titles (offline) is not taken as written: its code is shown, once
-// for a department whose devices all refuse.
+// A device that refuses the titles (offline) is not taken as written: its code is shown. For a
+// department, one box names each device that refused with its own code.
 void TestDeviceConfig::refusedTitlesAreShown()
 {
     QSignalSpy shown(CErrorMessager::instance(), &CErrorMessager::sig_showError);
@@ -192,11 +192,22 @@ void TestDeviceConfig::refusedTitlesAreShown()
     QCOMPARE(shown.first().first().toInt(), -114);
 
     shown.clear();
+    ModalSeam::clearRequests();
+    CorsettControl::clearCalls();
     CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -114);
     CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -115);
     QCOMPARE(client()->writeChannelTitles(client()->liveTreeModel()->item(0)), -114);
-    QCOMPARE(shown.count(), 1);
-    QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size() > 3);
+    const QList<CorsettControl::Call> writes = CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig"));
+    QVERIFY(writes.size() > 3);
+    QCOMPARE(shown.count(), 0);
+    QCOMPARE(ModalSeam::requests().size(), 1);
+    const QString told = ModalSeam::requests().first().text;
+    const QString first = CDeviceManager::getDeviceName(writes.at(0).args.value(1));
+    const QString second = CDeviceManager::getDeviceName(writes.at(1).args.value(1));
+    QVERIFY(first != second);
+    QVERIFY2(told.contains(first) && told.contains("-114") && told.contains(second) && told.contains("-115")
+                 && told.indexOf(first) < told.indexOf("-114") && told.indexOf("-114") < told.indexOf(second),
+             qPrintable(told));
 
     shown.clear();
     CorsettControl::clearCalls();

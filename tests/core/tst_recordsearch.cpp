@@ -376,19 +376,31 @@ private slots:
         QCOMPARE(CorsettControl::calls("P_Client_QueryRecordClose").size(), 2);
     }
 
-    // The check (a download by time asks it) empties the list of a search by file: the pages of
-    // that search go with it, and none is fetched for the checked channel from the old search's
-    // times, source and type.
-    void checkEndsThePagingOfTheSearchBefore()
+    // The check (a download by time asks it) lists nothing: the list of a search by file and
+    // its pages stay as they were, and the next page is that search's.
+    void checkLeavesTheSearchBefore()
     {
         QCOMPARE(client()->searchRecordFiles({channel("D1001C01")}, at(0, 0), at(23, 59, 59), 1, 0), 63);
-        QVERIFY(client()->nextRecordPage() > 0);
         QCOMPARE(client()->hasRecords(channel("D1001C02"), at(8, 0), at(9, 0), 0, 0), 0);
+        QCOMPARE(client()->recordModel()->rowCount(), 64);
+        QCOMPARE(client()->recordModel()->item(0, 0)->data(Qt::UserRole + 2).toString(), QStringLiteral("D1001C01"));
         CorsettControl::clearCalls();
-        QCOMPARE(client()->nextRecordPage(), 0);
-        QCOMPARE(client()->previousRecordPage(), 0);
-        QVERIFY(queries().isEmpty());
-        QCOMPARE(client()->recordModel()->rowCount(), 0);
+        QCOMPARE(client()->nextRecordPage(), 64);
+        QCOMPARE(queries().size(), 1);
+        QCOMPARE(queries().first().args.mid(0, 3), (QStringList{"D1001C01", "1", "0"}));
+        QCOMPARE(client()->hasRecords(channel("D1001C01"), at(6, 35), at(6, 55), 1, 0), -1);
+        QCOMPARE(client()->recordModel()->rowCount(), 64);
+        QVERIFY(client()->previousRecordPage() > 0);
+    }
+
+    // A record query the SDK will not close stays open there: that is logged, and the rows read
+    // are the search's.
+    void refusedCloseIsLogged()
+    {
+        CorsettControl::scriptResult("P_Client_QueryRecordClose", -1);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("record query \\d+ not closed: -1"));
+        QCOMPARE(client()->searchRecordFiles({channel("D1001C01")}, at(8, 0), at(9, 0), 1, 0) >= 0, true);
+        QCOMPARE(CorsettControl::calls("P_Client_QueryRecordClose").size(), 1);
     }
 
     // Times of the SDK's records as devices send them: 24:00:00 ends its day, any other field

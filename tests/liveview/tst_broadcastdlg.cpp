@@ -899,9 +899,15 @@ private slots:
     }
 
     // A channel whose state the SDK does not give (no link) is no target, and that is told,
-    // not taken for an offline channel without a word.
+    // not taken for an offline channel without a word; the camera's name is told as it is, also
+    // one with a "%3" in it.
     void unreadStateIsToldAtTheTick()
     {
+        CChannel *channel = CDeviceManager::getChannel("D1001C01");
+        QVERIFY(channel);
+        const QString name = channel->name();
+        channel->setName(name + " %3");
+        const auto rename = qScopeGuard([channel, name] { channel->setName(name); });
         CBroadcastDlg dlg;
         FancyMessageBox::instance()->setText(QString());
         CorsettControl::scriptResult("P_Client_GetChannelStatus", P_CLIENT_ERR_NO_CONNECT);
@@ -909,7 +915,8 @@ private slots:
         QVERIFY(dlg.targetIds().isEmpty());
         const QString told = FancyMessageBox::instance()->text();
         QVERIFY2(told.startsWith(langText("Tip.Broadcast target state not read"))
-                     && told.contains(CDeviceManager::getChannelFullName("D1001C01")) && told.contains("(-601)"),
+                     && told.contains(CDeviceManager::getChannelFullName("D1001C01")) && told.endsWith(" (-601)")
+                     && told.contains(name + " %3"),
                  qPrintable(told));
         // Read, the same tick makes it a target.
         item("D1001C01")->setCheckState(Qt::Unchecked);

@@ -29,6 +29,8 @@
 #include "helper_panelfixture.h"
 #include "cinitlanguage.h"
 #include "modalseam.h"
+#include "modelrows.h"
+#include "corsett.h"
 #include "qsubwidget.h"
 
 
@@ -87,6 +89,8 @@ private slots:
     }
     void cleanup()
     {
+        // The tree's boxes are the shared tree's: the next test's window would find them ticked.
+        m_panel->optionPage()->uncheckChannels();
         QVERIFY(panelfixture::stopAll(m_panel));
         delete m_panel;
         CClient::instance()->clearRecordList();
@@ -719,6 +723,48 @@ private slots:
                 order << c.function;
         QCOMPARE(order, (QStringList{"P_Client_PlaybackByTime_V2", "P_Client_OpenSound"}));
         client->stopPlaybackRecord(wnd(0));
+    }
+
+    // The ticked files after the one that stands still have times that cannot be read: the watch
+    // has nothing to move on to, and the window plays on where it is, at every stall.
+    void stalledBeforeOnlyUnreadableFilesStays()
+    {
+        const auto restore = qScopeGuard([this] { m_ranges = panelfixture::setTodayCatalogue("D1001C01"); });
+        QList<CorsettControl::RecordEntry> records;
+        for (const panelfixture::Range &r : qAsConst(m_ranges)) {
+            CorsettControl::RecordEntry e;
+            e.begin = r.first;
+            e.end = r.second;
+            e.text = "rec#D1001C01#file.mp4";
+            records << e;
+        }
+        const QDate today = QDate::currentDate();
+        records[3].endFields = {today.year(), today.month(), today.day(), 25, 0, 0};
+        records[4].endFields = {today.year(), today.month(), today.day(), 25, 0, 0};
+        CorsettControl::setRecordCatalogue("D1001C01", 0, records);
+        searchAndTick({2, 3, 4});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
+        const int first = info->m_nPlayHandle;
+        QVERIFY(first > 0);
+        QCOMPARE(info->m_timeBegin, m_ranges[2].first);
+        QCOMPARE(P_Client_PlaybackControl(wnd(0), P_CLIENT_PLAY_PAUSE), 0);
+        CClient *client = CClient::instance();
+        QSignalSpy polled(client, &CClient::playProcess);
+        QVERIFY(polled.wait(5000));
+        const QDateTime standing = polled.last().at(1).toDateTime();
+        CorsettControl::clearCalls();
+        for (int stall = 0; stall < 2; ++stall) {
+            for (int n = 0; n < 25; ++n)
+                emit client->playProcess(0, standing, wnd(0));
+            QVERIFY(opens().isEmpty());
+            QVERIFY(CorsettControl::calls("P_Client_StopPlaybackByTime").isEmpty());
+            QCOMPARE(info->m_nPlayHandle, first);
+            QCOMPARE(info->m_timeBegin, m_ranges[2].first);
+            QCOMPARE(m_panel->stallState(wnd(0)), 99999);
+            // The stream moves a little and stands again.
+            emit client->playProcess(0, standing.addSecs(1), wnd(0));
+        }
     }
 
     // A paused or single-framed window stands still on purpose: twelve seconds of the facade's
@@ -1377,6 +1423,83 @@ private slots:
         QTRY_VERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0
                     && panelfixture::record(m_panel, 0)->m_nPlayHandle != handle);
         QCOMPARE(opens().last().args.value(4), iso(m_ranges[1].first.addSecs(30)));
+    }
+    // Multi-play: the first ticked channel's box ("under process": a download holds it) stands
+    // while the organisation is sent again without the device of the second. The walk plays the
+    // third ticked channel and nothing of the rows the tree freed (under valgrind, no report).
+    void multiPlayWalksOnAfterTheOrganisationChanged_data()
+    {
+        QTest::addColumn<bool>("byTime");
+        QTest::newRow("multi-play of files") << false;
+        QTest::newRow("multi-play by time") << true;
+    }
+    void multiPlayWalksOnAfterTheOrganisationChanged()
+    {
+        QFETCH(bool, byTime);
+        CClient *client = CClient::instance();
+        for (const char *id : {"D1002C01", "D1003C01"})
+            panelfixture::setTodayCatalogue(id);
+        const auto catalogues = qScopeGuard([] {
+            for (const char *id : {"D1002C01", "D1003C01"})
+                CorsettControl::setRecordCatalogue(id, 0, {});
+        });
+        QByteArray org(P_Client_GetOrganizationSize() + 1, '\0');
+        QVERIFY(P_Client_GetOrganization(org.data(), org.size()) > 0);
+        org.truncate(int(qstrlen(org.constData())));
+        QByteArray without = org;
+        const int from = without.indexOf("<Device id=\"D1003\"");
+        QVERIFY(from > 0);
+        without.remove(from, without.indexOf("</Device>", from) + 9 - from);
+        QAbstractItemModel *tree = client->playbackTreeModel();
+        const auto restore = qScopeGuard([org, tree] {
+            CorsettControl::pushMessage(P_CLIENT_MSG_ORGANIZATION, P_CLIENT_ORG_DOCUMENT, QByteArray(), org.size(), org);
+            if (!QTest::qWaitFor([tree] { return clienttest::findRow(tree, "D1003C01").isValid(); }, 5000))
+                qWarning("the organisation did not come back whole");
+            ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        });
+
+        if (!byTime)
+            searchAndTick({0, 1});
+        m_panel->optionPage()->m_chkMulty->click();
+        QVERIFY(CGlobalRegistry::instance()->m_multiPlay);
+        for (const char *id : {"D1002C01", "D1003C01", "D1001C01"})
+            QVERIFY(panelfixture::tickChannel(m_panel, id));
+        QCOMPARE(m_panel->optionPage()->checkedChannels().size(), 3);
+
+        CorsettControl::setDownloadPace(5000, 1);
+        client->addDownloadTask("D1002C01", m_ranges[0], 0, 0, nullptr, QString());
+        client->processDownloadQueue();
+        const auto download = qScopeGuard([client] {
+            while (client->downloadModel()->rowCount() > 0)
+                client->deleteDownload(client->downloadModel()->index(0, 0), 0);
+            CorsettControl::setDownloadPace(100, 10);
+        });
+        QVERIFY(client->isDownloading());
+
+        bool pushed = false;
+        ModalSeam::setAnswerer([&](const ModalRequest &request) {
+            if (!pushed && request.text.contains("under process")) {
+                CorsettControl::pushMessage(P_CLIENT_MSG_ORGANIZATION, P_CLIENT_ORG_DOCUMENT, QByteArray(),
+                                            without.size(), without);
+                pushed = QTest::qWaitFor([tree] { return !clienttest::findRow(tree, "D1003C01").isValid(); }, 5000);
+            }
+            return int(QMessageBox::Ok);
+        });
+        CorsettControl::clearCalls();
+        if (byTime) {
+            QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+            m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[4].second, 0, 0);
+        } else {
+            m_panel->resultPanel()->m_btnPlayAll->click();
+        }
+        QVERIFY(pushed);
+        QVERIFY(!clienttest::findRow(tree, "D1003C01").isValid());
+        QStringList played;
+        for (const CorsettControl::Call &c : opens())
+            played << c.args.value(0);
+        QCOMPARE(played, QStringList{"D1001C01"});
+        QVERIFY(panelfixture::record(m_panel, 1)->m_nPlayHandle > 0);
+        QCOMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, 0);
     }
 };
 

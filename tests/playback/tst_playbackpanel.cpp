@@ -141,6 +141,8 @@ private slots:
     }
     void cleanup()
     {
+        // The tree's boxes are the shared tree's: the next test's window would find them ticked.
+        m_panel->optionPage()->uncheckChannels();
         QVERIFY(panelfixture::stopAll(m_panel));
         delete m_panel;
         // Queued and running downloads would keep their channel busy for the next test.
@@ -520,6 +522,24 @@ private slots:
         QCOMPARE(ModalSeam::requests().size(), warned ? 1 : 0);
         if (warned)
             QCOMPARE(ModalSeam::requests().first().text, langText("Tip.please choose right channel"));
+    }
+
+    // Download by time checks the range for recordings; the list of the search by file, its
+    // ticks and its header stay, and Play and Download still take the rows ticked.
+    void downloadByTimeLeavesTheResultList()
+    {
+        searchOneChannel();
+        panelfixture::tickRow(m_panel, 1);
+        CPlaybackOption *page = m_panel->optionPage();
+        page->m_timeBegin->setTime(QTime(8, 0));
+        page->m_timeEnd->setTime(QTime(9, 0));
+        page->m_btnDownloadByTime->click();
+        QCOMPARE(downloads(), 1);
+        QCOMPARE(results()->rowCount(), 5);
+        QCOMPARE(results()->item(1, 0)->checkState(), Qt::Checked);
+        QCOMPARE(m_panel->resultPanel()->m_lbChannel->text(), QStringLiteral("D1001C01"));
+        QCOMPARE(m_panel->checkedItems().size(), 1);
+        QCOMPARE(m_panel->checkedItems().first().begin, m_ranges[1].first);
     }
 
     void deleteMenuOfTheDownloadList()

@@ -49,6 +49,25 @@ QStringList ids(const QList<QModelIndex> &rows)
     return out;
 }
 
+// The organisation document the server holds now.
+QByteArray organisation()
+{
+    QByteArray org(P_Client_GetOrganizationSize() + 1, '\0');
+    if (P_Client_GetOrganization(org.data(), org.size()) <= 0)
+        return QByteArray();
+    org.truncate(int(qstrlen(org.constData())));
+    return org;
+}
+
+// The server sends the organisation again; true once the shared tree shows (or no longer shows)
+// the row of that id.
+bool sendOrganisation(const QByteArray &org, const QString &id, bool shown)
+{
+    CorsettControl::pushMessage(P_CLIENT_MSG_ORGANIZATION, P_CLIENT_ORG_DOCUMENT, QByteArray(), org.size(), org);
+    QAbstractItemModel *tree = CClient::instance()->playbackTreeModel();
+    return QTest::qWaitFor([=] { return clienttest::findRow(tree, id).isValid() == shown; }, 5000);
+}
+
 void typeFilter(FilterWidget *filter, const QString &text)
 {
     filter->lineEdit()->setFocus();
@@ -161,16 +180,67 @@ private slots:
         tickByMouse(option->treeView(), "D1001C01");
         QCOMPARE(ids(option->checkedIndexes()), QStringList{"D1001C01"});
 
-        QByteArray org(P_Client_GetOrganizationSize() + 1, '\0');
-        QVERIFY(P_Client_GetOrganization(org.data(), org.size()) > 0);
-        org.truncate(int(qstrlen(org.constData())));
+        QByteArray org = organisation();
         QVERIFY(org.contains("</Organization>"));
         org.replace("</Organization>", "<Department id=\"99\" type=\"0\" name=\"Depot\" coding=\"0099\"/></Organization>");
-        CorsettControl::pushMessage(P_CLIENT_MSG_ORGANIZATION, P_CLIENT_ORG_DOCUMENT, QByteArray(), org.size(), org);
-        QTRY_VERIFY(clienttest::findRow(CClient::instance()->playbackTreeModel(), "99").isValid());
+        QVERIFY(sendOrganisation(org, "99", true));
         QCOMPARE(ticked(option->treeView()->model()), QStringList{"D1001C01"});
         QCOMPARE(ids(option->checkedIndexes()), QStringList{"D1001C01"});
         QCOMPARE(ticked(search->m_tree->model()), QStringList{"D1001C02"});
+        // The page's list is what its boxes show: its search and play by time take the channel.
+        QCOMPARE(ids(search->checkedChannels()), QStringList{"D1001C02"});
+        CorsettControl::clearCalls();
+        search->m_dateEdit->setDate(QDate::currentDate());
+        QTest::mouseClick(search->m_btnSearch, Qt::LeftButton);
+        const QList<CorsettControl::Call> asked = CorsettControl::calls("P_Client_QueryRecordOpen");
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().args.value(0), QStringLiteral("D1001C02"));
+    }
+
+    // One channel at a time: a tick taken out with its device while another channel is ticked
+    // comes back cleared when the device comes back; the tick made since stands alone.
+    void aChannelComingBackKeepsTheLimit_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("playback page") << "page";
+        QTest::newRow("alarm record window") << "alarm";
+    }
+    void aChannelComingBackKeepsTheLimit()
+    {
+        QFETCH(QString, window);
+        CPlayBackPanel page;
+        CDeviceAlarm records;
+        QWidget *shown = &page;
+        QTreeView *tree = page.optionPage()->m_tree;
+        std::function<QList<QModelIndex>()> checked = [&page] { return page.optionPage()->checkedChannels(); };
+        if (window == "alarm") {
+            shown = &records;
+            tree = records.optionPanel()->treeView();
+            checked = [&records] { return records.optionPanel()->checkedIndexes(); };
+        }
+        const auto untick = qScopeGuard([&] {
+            QAbstractItemModel *model = tree->model();
+            for (const QString &id : ticked(model))
+                model->setData(clienttest::findRow(model, id), Qt::Unchecked, Qt::CheckStateRole);
+        });
+        shown->resize(1100, 750);
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        const QByteArray org = organisation();
+        const auto restore = qScopeGuard([org] { QVERIFY(sendOrganisation(org, "D1003C01", true)); });
+        tickByMouse(tree, "D1003C01");
+        QCOMPARE(ids(checked()), QStringList{"D1003C01"});
+        QByteArray without = org;
+        const int from = without.indexOf("<Device id=\"D1003\"");
+        QVERIFY(from > 0);
+        without.remove(from, without.indexOf("</Device>", from) + 9 - from);
+        QVERIFY(sendOrganisation(without, "D1003C01", false));
+        QVERIFY(checked().isEmpty());
+        tickByMouse(tree, "D1001C01");
+        QVERIFY(sendOrganisation(org, "D1003C01", true));
+        tree->expandAll();
+        QCOMPARE(ticked(tree->model()), QStringList{"D1001C01"});
+        QCOMPARE(ids(checked()), QStringList{"D1001C01"});
     }
 };
 

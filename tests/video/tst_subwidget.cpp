@@ -105,20 +105,26 @@ private slots:
         release(f.s, QPoint(300, 150));
     }
 
+    // A drag reports its rectangle while the button is held; at the release a rectangle of 5 px
+    // or more either way is selected (also one held at the surface's edge or corner), and the
+    // drawn rectangle goes whether or not it was selected.
     void rectangleSelection_data()
     {
         QTest::addColumn<QPoint>("end");
-        QTest::addColumn<bool>("moved");
+        QTest::addColumn<QPoint>("corner"); // the end held on the surface
         QTest::addColumn<bool>("reported");
-        QTest::newRow("narrow but tall") << QPoint(13, 40) << true << true;
-        QTest::newRow("under 5 px both ways") << QPoint(14, 14) << true << false;
-        QTest::newRow("no move") << QPoint(10, 10) << false << false;
+        QTest::newRow("narrow but tall") << QPoint(13, 40) << QPoint(13, 40) << true;
+        QTest::newRow("under 5 px both ways") << QPoint(14, 14) << QPoint(14, 14) << false;
+        QTest::newRow("past the top-left corner") << QPoint(-30, -20) << QPoint(0, 0) << true;
+        QTest::newRow("past the left edge") << QPoint(-8, 60) << QPoint(0, 60) << true;
+        QTest::newRow("no move") << QPoint(10, 10) << QPoint(10, 10) << false;
     }
     void rectangleSelection()
     {
         QFETCH(QPoint, end);
-        QFETCH(bool, moved);
+        QFETCH(QPoint, corner);
         QFETCH(bool, reported);
+        const bool moved = end != QPoint(10, 10);
         Surface f;
         f.s->setOperateMode(2);
         QSignalSpy points(f.s, SIGNAL(sig_RectanglePoint(void*,QPoint,QPoint)));
@@ -130,7 +136,7 @@ private slots:
             QCOMPARE(points.count(), 0);
             QVERIFY(points.wait(1000));
             QCOMPARE(points.last().at(1).toPoint(), QPoint(10, 10));
-            QCOMPARE(points.last().at(2).toPoint(), end);
+            QCOMPARE(points.last().at(2).toPoint(), corner);
             QCOMPARE(points.last().at(0).value<void *>(), f.s->wndHandle());
         }
         points.clear();
@@ -139,17 +145,17 @@ private slots:
         if (reported) {
             const QList<QVariant> r = region.first();
             QCOMPARE(r.at(1).toPoint(), QPoint(10, 10));
-            QCOMPARE(r.at(2).toPoint(), end);
+            QCOMPARE(r.at(2).toPoint(), corner);
             QCOMPARE(r.at(3).toInt(), 400);
             QCOMPARE(r.at(4).toInt(), 300);
-            QCOMPARE(points.count(), 1);
-            QCOMPARE(points.first().at(2).toPoint(), QPoint(0, 0));
-        } else {
-            QCOMPARE(points.count(), 0);
         }
+        // The drawn rectangle is taken away once; nothing was drawn without a move.
+        QCOMPARE(points.count(), moved ? 1 : 0);
+        if (moved)
+            QCOMPARE(points.first().at(2).toPoint(), QPoint(0, 0));
         // no report after the release
         QTest::qWait(30);
-        QCOMPARE(points.count(), reported ? 1 : 0);
+        QCOMPARE(points.count(), moved ? 1 : 0);
     }
 
     void rectangleEndIsClampedToTheSurface()

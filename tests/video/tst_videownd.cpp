@@ -186,6 +186,36 @@ private slots:
         QVERIFY(grid.GetVideoWidget(h)->rect().contains(surface->geometry()));
     }
 
+    // A window floated off page 0, double-clicked while page 1 is shown: page 1 keeps its
+    // windows, and page 0 keeps its grid.
+    void doubleClickOnAWindowFloatedOffAnotherPage()
+    {
+        setMultiPage(true);
+        CVideoWnd grid(3);
+        grid.Init(0, 256, true);
+        grid.resize(800, 600);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        void *h = grid.GetWndHandle(0);
+        QSubWidget *surface = grid.GetSubWidget(h);
+        grid.setWndFloating(h, true);
+        const auto dock = qScopeGuard([&] { grid.setWndFloating(h, false); });
+        QVERIFY(surface->isWindow() && surface->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(surface));
+        grid.SetActiveWnd(3, false);
+        grid.ActiveNext();
+        QCOMPARE(grid.GetCurrentPage(), 1);
+        CVideoWindow *shown = grid.GetCurrentPageWidget();
+        const int count = shown->shownCount();
+        QVERIFY(count > 1);
+        QSignalSpy mode(shown, SIGNAL(showModeChanged(void*,int)));
+        clienttest::doubleClickAt(surface, surface->rect().center());
+        QCOMPARE(shown->showMode(), 0);
+        QVERIFY(mode.isEmpty());
+        for (int i = 0; i < count; ++i)
+            QVERIFY2(shown->windowAt(i)->isVisible(), qPrintable(QString::number(i)));
+    }
+
     void withoutAutoPageShrinkOnlyShowsFewer()
     {
         CVideoWnd grid(4);

@@ -221,16 +221,40 @@ private slots:
         QCOMPARE(w.dialog.pos(), before);
     }
 
-    void draggingMaximisedRestoresFirst()
+    // A maximised window dragged by its bar is restored under the cursor: the cursor holds the
+    // restored window at the same share of its width and the same height in its bar.
+    void draggingMaximisedRestoresUnderTheCursor_data()
     {
+        QTest::addColumn<QPoint>("press");
+        QTest::addColumn<QPoint>("delta");
+        QTest::newRow("near the left end") << QPoint(10, 10) << QPoint(20, 15);
+        QTest::newRow("in the middle") << QPoint(-1, 20) << QPoint(5, 30);
+        QTest::newRow("near the buttons") << QPoint(-120, 5) << QPoint(-40, 12);
+    }
+    void draggingMaximisedRestoresUnderTheCursor()
+    {
+        QFETCH(QPoint, press);
+        QFETCH(QPoint, delta);
         Window w(QRect(100, 100, 400, 300));
         const QRect normal = w.dialog.geometry();
         w.bar->onMaxNormal();
-        const QPoint maximisedPos = w.dialog.pos();
-        drag(w.bar, QPoint(10, 10), QPoint(20, 15));
+        const QRect maximised = w.dialog.geometry();
+        QVERIFY(maximised.width() > normal.width());
+        // Negative x: from the bar's right end; -1: its middle.
+        const int x = press.x() == -1 ? w.bar->width() / 2 : press.x() < 0 ? w.bar->width() + press.x() : press.x();
+        const QPoint at(x, press.y());
+        const QPoint cursor = w.bar->mapToGlobal(at) + delta;
+        drag(w.bar, at, delta);
         QVERIFY(!w.bar->isMaximized());
         QCOMPARE(w.dialog.size(), normal.size());
-        QCOMPARE(w.dialog.pos(), maximisedPos + QPoint(20, 15));
+        const QPoint held = cursor - w.dialog.pos();
+        QCOMPARE(held.y(), at.y());
+        QVERIFY2(qAbs(held.x() - x * normal.width() / maximised.width()) <= 1,
+                 qPrintable(QString("held at %1 of %2").arg(held.x()).arg(normal.width())));
+        // The next move carries it on with the cursor.
+        const QPoint restoredAt = w.dialog.pos();
+        drag(w.bar, at, QPoint(7, 3));
+        QCOMPARE(w.dialog.pos(), restoredAt + QPoint(7, 3));
     }
 
     void followerIsDraggedAlong()
@@ -276,8 +300,10 @@ private slots:
         CTitleBar::setSharedNormalRect(QRect());
         QVERIFY(!w.bar->isMaximized());
         QCOMPARE(w.dialog.size(), QSize(400, 300));
+        // The drag holds it where the cursor took it: 10 px from the bar's left end of 600, so
+        // 6 px of 400; 10 px down.
         if (byDrag)
-            QCOMPARE(w.dialog.pos(), QPoint(50, 40));
+            QCOMPARE(w.dialog.pos(), QPoint(60 - 10 * 400 / 600, 40));
         else
             QVERIFY((w.dialog.geometry().center() - centre).manhattanLength() <= 2);
     }
