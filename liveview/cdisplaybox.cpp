@@ -545,6 +545,14 @@ void CDisplayBox::onActiveWnd(void *hWnd, bool byOperator)
     client->onCloseSound(reg->m_liveSoundWnd);
 }
 
+void CDisplayBox::onActiveWndBack(void *hWnd)
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    CPlayWndInfo *rec = takeSideBar(hWnd);
+    if (rec && reg->findChannelNode(rec->m_strChannelId))
+        emit selectChannel(rec->m_strChannelId);
+}
+
 void CDisplayBox::showEvent(QShowEvent *e)
 {
     QFrame::showEvent(e);

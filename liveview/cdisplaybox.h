@@ -81,6 +81,10 @@ public slots:
     // A window made active: by the operator's click, or by the program (a split change, the
     // saved layout), whose sound refusals go to the notice line.
     void onActiveWnd(void *hWnd, bool byOperator = true);
+    // The saved layout's restore after the server link's return: the active window is the one
+    // it was, and the panels take it again; the sound stays where the reopens put it back, as
+    // at a device's return.
+    void onActiveWndBack(void *hWnd);
     // Shows the split tool bar as a frameless window at the bottom centre of the desktop.
     void showToolBarFloating();
 
