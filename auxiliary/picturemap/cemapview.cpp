@@ -351,15 +351,16 @@ void CEMapView::on_moveCenterDown()
     moveCenter(m_center);
 }
 
+// "right" brings into sight what lies right of the view, "left" what lies left of it.
 void CEMapView::on_moveCenterRight()
 {
-    m_center.rx() -= 50;
+    m_center.rx() += 50;
     moveCenter(m_center);
 }
 
 void CEMapView::on_moveCenterLeft()
 {
-    m_center.rx() += 50;
+    m_center.rx() -= 50;
     moveCenter(m_center);
 }
 

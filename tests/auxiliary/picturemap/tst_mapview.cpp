@@ -264,17 +264,28 @@ void TestMapView::panButtons()
     CEMapView view(false, nullptr);
     CPictureMapDocument doc;
     loadDemo(view, doc);
-    view.translateto(QPoint(400, 300));
-    for (int i = 0; i < 3; ++i)
-        button(view, "right")->click();
-    QCOMPARE(view.center(), QPoint(250, 300));
-    button(view, "up")->click();
-    button(view, "left")->click();
-    button(view, "down")->click();
-    button(view, "down")->click();
-    QCOMPARE(view.center(), QPoint(300, 350));
-    // Dragging moves the centre by the pointer's way in view pixels.
     view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // What the view shows: the map point in the middle of its window.
+    const auto shown = [&view] { return view.mapToScene(view.viewport()->rect().center()); };
+    const auto near = [](const QPointF &a, const QPoint &b) { return (a - b).manhattanLength() <= 2; };
+    view.translateto(QPoint(400, 300));
+    // An arrow brings into sight what lies that way on the map.
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(button(view, "right"), Qt::LeftButton);
+    QCOMPARE(view.center(), QPoint(550, 300));
+    QVERIFY2(near(shown(), QPoint(550, 300)), qPrintable(QStringLiteral("%1,%2").arg(shown().x()).arg(shown().y())));
+    QTest::mouseClick(button(view, "up"), Qt::LeftButton);
+    QCOMPARE(view.center(), QPoint(550, 250));
+    QTest::mouseClick(button(view, "left"), Qt::LeftButton);
+    QCOMPARE(view.center(), QPoint(500, 250));
+    QVERIFY(near(shown(), QPoint(500, 250)));
+    QTest::mouseClick(button(view, "down"), Qt::LeftButton);
+    QTest::mouseClick(button(view, "down"), Qt::LeftButton);
+    QCOMPARE(view.center(), QPoint(500, 350));
+    QVERIFY(near(shown(), QPoint(500, 350)));
+    // Dragging moves the centre by the pointer's way in view pixels.
+    view.translateto(QPoint(300, 350));
     QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(260, 330));
     QCOMPARE(view.center(), QPoint(340, 320));
