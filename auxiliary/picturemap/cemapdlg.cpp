@@ -9,6 +9,7 @@
 #include "cglobalregistry.h"
 #include "cinisettings.h"
 #include "cinitlanguage.h"
+#include "cmaplabelitem.h"
 #include "cmapscene.h"
 #include "cmyfilterproxymodel.h"
 #include "cmyfiltertreeview.h"
@@ -420,11 +421,28 @@ bool CEMapDlg::videoChannelOf(QString &id, bool mustBeKnown)
     return true;
 }
 
+bool CEMapDlg::namesAChannel(const QString &id) const
+{
+    // The marker's kind decides, whatever its id's length: a link names a map; a camera or an
+    // alarm input names a channel. An id with no marker in sight is a channel when the
+    // organisation knows it as one.
+    CMapScene *scene = m_mapView ? m_mapView->currentScene() : nullptr;
+    QGraphicsWidget *item = scene ? scene->items().value(id) : nullptr;
+    if (qobject_cast<CMapImageItem *>(item))
+        return false;
+    auto *marker = qobject_cast<CMapLabelItem *>(item);
+    if (marker && marker->element()) {
+        const QByteArray tag(marker->element()->Value());
+        return tag == "Camera" || tag == "AlarmDev" || tag == "IDEV";
+    }
+    return CDeviceManager::getChannel(id) != nullptr;
+}
+
 void CEMapDlg::onItemDoubleClicked(QString id)
 {
     if (!m_devicePopup)
         m_devicePopup = new CEMapDisplay(this);
-    if (id.size() == 15 || id.size() == 16) {
+    if (namesAChannel(id)) {
         if (!videoChannelOf(id, false))
             return;
         m_devicePopup->openVideo(id);

@@ -76,6 +76,8 @@ private:
     // For an alarm input, the video channel with its number on its device; other ids stay.
     // False when an alarm input's channel does not exist, or (known) the id is unknown.
     static bool videoChannelOf(QString &id, bool mustBeKnown);
+    // A double-clicked marker's id names a channel (else a linked map).
+    bool namesAChannel(const QString &id) const;
     // An alarm that comes before the view is kept while it is on; the view, once made, takes
     // the kept ones in the order they started.
     void keepUntilTheView(const QString &id, int nType, int Status);

@@ -154,6 +154,36 @@ QStringList popupChannels(const CEMapDlg &dlg)
     return out;
 }
 
+// The operator clicks the tree's row at path (the map, or a row of it) with the mouse.
+bool clickTreeRow(CEMapDlg &dlg, const QString &path)
+{
+    CMyFilterTreeView *tree = dlg.tree();
+    const QModelIndex shown = tree->filterProxy()->mapFromSource(at(dlg.treeModel(), path));
+    if (!shown.isValid())
+        return false;
+    for (QModelIndex p = shown.parent(); p.isValid(); p = p.parent())
+        static_cast<QTreeView *>(tree)->expand(p);
+    tree->scrollTo(shown);
+    const QRect row = tree->visualRect(shown);
+    if (!tree->viewport()->rect().contains(row.center()))
+        return false;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row.center());
+    return true;
+}
+
+// The operator double-clicks the marker with the mouse where the view shows it.
+bool doubleClickMarker(CEMapView *view, CMapLabelItem *marker)
+{
+    if (!marker || marker->scene() != view->scene())
+        return false;
+    // The marker keeps its size at every zoom: its box is in view pixels from its position.
+    const QPoint at = view->mapFromScene(marker->pos()) + marker->boundingRect().center().toPoint();
+    if (!view->viewport()->rect().contains(at))
+        return false;
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    return true;
+}
+
 } // namespace
 
 class TestEMapDialog : public QObject
@@ -232,6 +262,8 @@ private slots:
     void documentAgainWhileAPictureBoxStands();
     void markerDoubleClick_data();
     void markerDoubleClick();
+    void markerDoubleClickedByMouse_data();
+    void markerDoubleClickedByMouse();
     void settings_data();
     void settings();
     void settingsLeftAloneStayAsWritten_data();
@@ -846,6 +878,42 @@ void TestEMapDialog::markerDoubleClick()
     popup->m_titleBar->closeButton()->click();
     QVERIFY(!popup->isVisible());
     QCOMPARE(LiveFixture::channelIn(popup->videoHandle()), QString());
+}
+
+void TestEMapDialog::markerDoubleClickedByMouse_data()
+{
+    QTest::addColumn<QString>("id");      // the marker on the map in sight (M1)
+    QTest::addColumn<QString>("playing"); // channel in the device pop-up; "" none
+    QTest::addColumn<QString>("map");     // the map in sight afterwards
+    QTest::newRow("camera with a short id") << "D1001C01" << "D1001C01" << "M1";
+    QTest::newRow("alarm input: its camera") << kFenceInput << kFenceCamera << "M1";
+    QTest::newRow("link to a nested map") << "M3" << "" << "M3";
+}
+
+// The marker's kind decides what a double click opens, whatever its id's length: the demo's own
+// cameras (ids of 8 characters) play in the pop-up; a link opens its map.
+void TestEMapDialog::markerDoubleClickedByMouse()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, playing);
+    QFETCH(QString, map);
+    auto dlg = makeDialog();
+    QVERIFY(dlg);
+    dlg->resize(963, 700);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    CEMapView *view = dlg->mapView();
+    QVERIFY(clickTreeRow(*dlg, "0"));
+    QTRY_VERIFY(!view->currentScene()->picture().isNull());
+    CMapLabelItem *target = marker(view, "M1", id);
+    QVERIFY(target);
+    view->centerOn(target);
+    QVERIFY(doubleClickMarker(view, target));
+    CEMapDisplay *popup = dlg->devicePopup();
+    QVERIFY(popup);
+    QCOMPARE(popup->isVisible(), !playing.isEmpty());
+    QCOMPARE(LiveFixture::channelIn(popup->videoHandle()), playing);
+    QCOMPARE(shownMap(view), map);
 }
 
 void TestEMapDialog::settings_data()
