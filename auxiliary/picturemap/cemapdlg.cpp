@@ -108,6 +108,9 @@ CEMapDlg::CEMapDlg(QWidget *parent)
     m_savedWndCount = m_spWndCount->value();
 
     connect(m_ckShowWnd, &QCheckBox::clicked, this, &CEMapDlg::onShowWndChanged);
+    // A setting is written when it changes: the program may end with the map open.
+    connect(m_ckShowWnd, &QCheckBox::toggled, this, &CEMapDlg::onSave);
+    connect(m_spWndCount, qOverload<int>(&QSpinBox::valueChanged), this, &CEMapDlg::onSave);
     connect(m_title, &CDialogTitle::closed, this, &CEMapDlg::onSave);
 }
 
@@ -472,11 +475,12 @@ void CEMapDlg::onEmapAlarm(QString id, int nType, int Status)
         return;
     }
     if (Status == 1 && m_ckShowWnd->isChecked()) {
-        if (!isVisible())
-            return;
         // An alarm input's pop-up plays its camera: a second start of the input finds it there.
         QString videoId = id;
         const bool known = nType != 2 || videoChannelOf(videoId, true);
+        // With preview on, the start brings the map up (closed or not) with its pop-up.
+        if (known)
+            show();
         for (CDisplay *popup : qAsConst(m_alarmPopups)) {
             if (known && popup->isChannel(videoId)) {
                 popup->onAlarmStart(videoId);

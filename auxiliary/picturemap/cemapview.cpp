@@ -502,56 +502,56 @@ int CEMapView::on_emapAlarm(QString sId, int nType, int Status)
         return 0;
     }
     qCDebug(lcPictureMap) << "getAlarm:" << sId << "nStaus:" << Status;
-    if (Status != 1)
+    const QString now = QTime::currentTime().toString(QStringLiteral("mm:ss"));
+    if (Status != 1) {
         m_alarmsOn.removeAll(sId);
+        CMapLabelItem *marker = m_currentScene ? qobject_cast<CMapLabelItem *>(m_currentScene->items().value(sId)) : nullptr;
+        CMapScene *holder = marker ? m_currentScene : nullptr;
+        for (auto it = m_scenes.cbegin(); !marker && it != m_scenes.cend(); ++it) {
+            marker = qobject_cast<CMapLabelItem *>((*it)->items().value(sId));
+            holder = marker ? *it : nullptr;
+        }
+        if (marker) {
+            const bool blinking = marker->blinkTimerId() != 0;
+            marker->stop();
+            qCDebug(lcPictureMap) << now << "Alarm miss";
+            if (blinking && holder->m_alarmCount > 0)
+                --holder->m_alarmCount;
+        }
+        return 0;
+    }
     // An alarm that blinks, or whose marker no map holds yet, is kept: the maps of a document that
     // comes later show it blinking.
-    const auto keep = [this, &sId] {
-        if (!m_alarmsOn.contains(sId))
-            m_alarmsOn.append(sId);
-    };
+    if (!m_alarmsOn.contains(sId))
+        m_alarmsOn.append(sId);
     CMapLabelItem *marker = m_currentScene ? qobject_cast<CMapLabelItem *>(m_currentScene->items().value(sId)) : nullptr;
     CMapScene *holder = marker ? m_currentScene : nullptr;
-    // A start elsewhere takes the view only from a map that shows no alarm; an end is followed to
-    // its marker's map wherever the view stands.
-    if (!marker && (Status != 1 || !m_currentScene || m_currentScene->m_alarmCount <= 0)) {
-        if (m_currentScene)
-            qCDebug(lcPictureMap) << QStringLiteral("on_emapAlarm():m_currentScene->m_alarmCount = %1").arg(m_currentScene->m_alarmCount);
-        for (CMapScene *scene : m_scenes) {
+    if (!marker) {
+        for (CMapScene *scene : qAsConst(m_scenes)) {
             marker = qobject_cast<CMapLabelItem *>(scene->items().value(sId));
             if (marker) {
                 holder = scene;
-                if (Status == 1)
-                    switchMapScene(scene, marker->pos());
                 break;
             }
         }
+        // The view goes to the marker's map only from a map that shows no alarm; otherwise the
+        // marker blinks on its own map, which shows it when the operator opens it.
+        if (m_currentScene)
+            qCDebug(lcPictureMap) << QStringLiteral("on_emapAlarm():m_currentScene->m_alarmCount = %1").arg(m_currentScene->m_alarmCount);
+        if (marker && (!m_currentScene || m_currentScene->m_alarmCount <= 0))
+            switchMapScene(holder, marker->pos());
     }
-    if (!marker) {
-        if (Status == 1 && std::none_of(m_scenes.cbegin(), m_scenes.cend(),
-                                         [&sId](CMapScene *scene) { return scene->items().contains(sId); }))
-            keep();
-        return Status == 1 ? -1 : 0;
-    }
+    if (!marker)
+        return -1;
     qCDebug(lcPictureMap) << "find item";
-    const QString now = QTime::currentTime().toString(QStringLiteral("mm:ss"));
-    // The map's count is the number of its markers blinking: a repeated start or end of the
-    // same marker changes nothing.
+    // The map's count is the number of its markers blinking: a repeated start changes nothing.
     const bool blinking = marker->blinkTimerId() != 0;
-    if (Status == 1) {
-        marker->start();
-        keep();
-        qCDebug(lcPictureMap) << now << "Alarm accept";
-        if (!blinking)
-            ++holder->m_alarmCount;
-        if (m_currentScene == holder)
-            moveCenter(marker->pos().toPoint());
-    } else {
-        marker->stop();
-        qCDebug(lcPictureMap) << now << "Alarm miss";
-        if (blinking && holder->m_alarmCount > 0)
-            --holder->m_alarmCount;
-    }
+    marker->start();
+    qCDebug(lcPictureMap) << now << "Alarm accept";
+    if (!blinking)
+        ++holder->m_alarmCount;
+    if (m_currentScene == holder)
+        moveCenter(marker->pos().toPoint());
     return 0;
 }
 

@@ -253,6 +253,8 @@ private slots:
     void alarmsOnOutliveTheDocument();
     void alarmsBeforeTheView_data();
     void alarmsBeforeTheView();
+    void previewBringsTheClosedMapUp();
+    void secondAlarmBlinksOnItsOwnMap();
     void popupChoice_data();
     void popupChoice();
     void loweredCountStaysBounded();
@@ -266,6 +268,7 @@ private slots:
     void markerDoubleClickedByMouse();
     void settings_data();
     void settings();
+    void settingsWrittenWhenChanged();
     void settingsLeftAloneStayAsWritten_data();
     void settingsLeftAloneStayAsWritten();
 };
@@ -590,11 +593,11 @@ void TestEMapDialog::alarmsBeforeTheView_data()
         << QStringList{"D1001 0 1"} << false << "M1" << QStringList{"M1/D1001C01"} << QStringList{} << true;
     QTest::newRow("alarm on then off before the view")
         << QStringList{"D1001 0 1", "D1001 0 0"} << false << "" << QStringList{} << QStringList{} << false;
-    // The first alarm's map comes into sight; the second's camera is on a map not shown, and
-    // is handled as an alarm there would be while the map in sight shows one.
+    // The first alarm's map comes into sight; the second's camera is on a map not shown: its
+    // marker blinks there, and the map counts it.
     QTest::newRow("alarm for a camera not on the shown map")
-        << QStringList{"D1001 0 1", "DV000000000001 0 1"} << false << "M1" << QStringList{"M1/D1001C01"}
-        << QStringList{} << true;
+        << QStringList{"D1001 0 1", "DV000000000001 0 1"} << false << "M1"
+        << QStringList{"M1/D1001C01", "M2/CH00000000000011"} << QStringList{} << true;
     QTest::newRow("alarm for a camera on no map")
         << QStringList{"D1003 3 1"} << false << "" << QStringList{} << QStringList{} << true;
     QTest::newRow("alarm on before the view, preview on")
@@ -658,6 +661,64 @@ void TestEMapDialog::alarmsBeforeTheView()
         CorsettControl::pushAlarm(3, p[0], p[1].toInt(), 0, 0);
     }
     QTRY_COMPARE(reached.count(), alarms.size());
+    QCOMPARE(blinkingMarkers(view), QStringList());
+    for (CMapScene *scene : view->scenes())
+        QCOMPARE(scene->m_alarmCount, 0);
+}
+
+// The operator ticked preview and closed the map: an alarm's start brings it up with the
+// marker blinking and the camera in a pop-up; its end stops the blinking.
+void TestEMapDialog::previewBringsTheClosedMapUp()
+{
+    auto dlg = makeDialog();
+    QVERIFY(dlg);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    QTest::mouseClick(dlg->showWndCheck(), Qt::LeftButton, {}, QPoint(6, dlg->showWndCheck()->height() / 2));
+    QVERIFY(dlg->showWndCheck()->isChecked());
+    dlg->titleBar()->closeButton()->click();
+    QVERIFY(!dlg->isVisible());
+    armMotion(QStringLiteral("D1001"), 0);
+    QSignalSpy reached(m_alarms, &CAlarmManager::emapAlarm);
+    CorsettControl::pushAlarm(3, QStringLiteral("D1001"), 0, 1, 0);
+    QTRY_COMPARE(reached.count(), 1);
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(shownMap(dlg->mapView()), QStringLiteral("M1"));
+    QCOMPARE(blinkingMarkers(dlg->mapView()), QStringList{"M1/D1001C01"});
+    QCOMPARE(popupChannels(*dlg), QStringList{"D1001C01"});
+    QTRY_VERIFY(LiveFixture::streamingChannels().contains(QStringLiteral("D1001C01")));
+    CorsettControl::pushAlarm(3, QStringLiteral("D1001"), 0, 0, 0);
+    QTRY_COMPARE(reached.count(), 2);
+    QCOMPARE(blinkingMarkers(dlg->mapView()), QStringList());
+}
+
+// While the map in sight shows an alarm, a second alarm whose marker is on another map does not
+// take the view: its marker blinks on its own map, it gets its pop-up, and it stays blinking
+// while it is on (the map opened, the document read again), until its end.
+void TestEMapDialog::secondAlarmBlinksOnItsOwnMap()
+{
+    auto dlg = makeDialog(true, 5);
+    QVERIFY(dlg);
+    CEMapView *view = dlg->mapView();
+    view->showMap(QStringLiteral("M1"));
+    emit m_alarms->emapAlarm(QStringLiteral("D1001C01"), 3, 1);
+    emit m_alarms->emapAlarm(QStringLiteral("CH00000000000011"), 3, 1);
+    QCOMPARE(shownMap(view), QStringLiteral("M1"));
+    QCOMPARE(blinkingMarkers(view), (QStringList{"M1/D1001C01", "M2/CH00000000000011"}));
+    QCOMPARE(view->scenes().value("M1")->m_alarmCount, 1);
+    QCOMPARE(view->scenes().value("M2")->m_alarmCount, 1);
+    QCOMPARE(popupChannels(*dlg), (QStringList{"D1001C01", "CH00000000000011"}));
+    // The operator opens the other map: its marker blinks there.
+    QVERIFY(clickTreeRow(*dlg, "1"));
+    QCOMPARE(shownMap(view), QStringLiteral("M2"));
+    QVERIFY(marker(view, "M2", "CH00000000000011")->blinkTimerId() != 0);
+    // Another workstation's change: the document comes again while both are on.
+    QByteArray again = m_document;
+    again.replace("<Camera id=\"D1001C07\" pos=\"120:20\"/>", "");
+    dlg->onUpdateMap(again.data());
+    QCOMPARE(blinkingMarkers(view), (QStringList{"M1/D1001C01", "M2/CH00000000000011"}));
+    emit m_alarms->emapAlarm(QStringLiteral("CH00000000000011"), 3, 0);
+    emit m_alarms->emapAlarm(QStringLiteral("D1001C01"), 3, 0);
     QCOMPARE(blinkingMarkers(view), QStringList());
     for (CMapScene *scene : view->scenes())
         QCOMPARE(scene->m_alarmCount, 0);
@@ -742,11 +803,13 @@ void TestEMapDialog::loweredCountStaysBounded()
     emit m_alarms->emapAlarm(QStringLiteral("D1001C07"), 3, 1);
     QCOMPARE(popupChannels(*dlg), (QStringList{"D1002C02", "D1001C07", "D1001C04"}));
 
-    // Hidden dialog: the view is told, no pop-up opens, the dialog stays hidden.
+    // Hidden dialog: the start brings it up, and the stored pop-up at the next index (every
+    // one plays) takes the camera; no pop-up beyond the count is made.
     dlg->hide();
     emit m_alarms->emapAlarm(QStringLiteral("CH00000000000011"), 3, 1);
-    QVERIFY(!dlg->isVisible());
+    QVERIFY(dlg->isVisible());
     QCOMPARE(dlg->alarmPopups().size(), 3);
+    QCOMPARE(popupChannels(*dlg), (QStringList{"CH00000000000011", "D1001C07", "D1001C04"}));
     QCOMPARE(LiveFixture::streamingChannels().size(), 3);
     // The pop-ups close their video when the dialog goes.
     dlg.reset();
@@ -916,6 +979,29 @@ void TestEMapDialog::markerDoubleClickedByMouse()
     QCOMPARE(shownMap(view), map);
 }
 
+// Each setting is written as the operator changes it: the program may end with the map open.
+void TestEMapDialog::settingsWrittenWhenChanged()
+{
+    {
+        CEMapDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QTest::mouseClick(dlg.showWndCheck(), Qt::LeftButton, {}, QPoint(6, dlg.showWndCheck()->height() / 2));
+        QVERIFY(dlg.showWndCheck()->isChecked());
+        dlg.wndCountSpin()->setFocus();
+        QTest::keyClick(dlg.wndCountSpin(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dlg.wndCountSpin(), "4");
+        QCOMPARE(dlg.wndCountSpin()->value(), 4);
+        // The program ends with the map open: no close button.
+    }
+    CIniSettings saved(configFile());
+    QCOMPARE(saved.value(QStringLiteral("MapSet/ShowWnd")).toBool(), true);
+    QCOMPARE(saved.value(QStringLiteral("MapSet/WndCount")).toInt(), 4);
+    CEMapDlg again;
+    QVERIFY(again.showWndCheck()->isChecked());
+    QCOMPARE(again.wndCountSpin()->value(), 4);
+}
+
 void TestEMapDialog::settings_data()
 {
     QTest::addColumn<QByteArray>("ini");
@@ -937,9 +1023,6 @@ void TestEMapDialog::settings()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(ini);
     }
-    auto dlg = makeDialog();
-    QVERIFY(dlg);
-    // makeDialog sets the controls; read what the file gave through a fresh dialog.
     CEMapDlg fresh;
     QCOMPARE(fresh.showWndCheck()->isChecked(), check);
     QCOMPARE(fresh.wndCountSpin()->value(), count);
@@ -990,8 +1073,6 @@ void TestEMapDialog::settingsLeftAloneStayAsWritten()
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(ini);
     }
-    auto dlg = makeDialog();
-    QVERIFY(dlg);
     CEMapDlg fresh;
     fresh.show();
     if (edit == QLatin1String("check"))

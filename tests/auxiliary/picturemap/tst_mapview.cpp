@@ -588,9 +588,20 @@ void TestMapView::alarms()
     QVERIFY(marker->blinkTimerId() > 0);
     QCOMPARE(m3->m_alarmCount, 1);
     QCOMPARE(view.center(), QPoint(200, 150));
-    // While this map shows an alarm, one elsewhere does not take the view away.
-    QCOMPARE(view.on_emapAlarm("D2002", 1, 1), -1);
+    // While this map shows an alarm, one elsewhere does not take the view away: its marker
+    // blinks on its own map, which counts it.
+    QCOMPARE(view.on_emapAlarm("D2002", 1, 1), 0);
     QCOMPARE(view.currentScene(), m3);
+    CMapScene *elsewhere = nullptr;
+    for (CMapScene *scene : view.scenes()) {
+        if (scene->items().contains("D2002"))
+            elsewhere = scene;
+    }
+    QVERIFY(elsewhere && elsewhere != m3);
+    QVERIFY(qobject_cast<CMapLabelItem *>(elsewhere->items().value("D2002"))->blinkTimerId() > 0);
+    QCOMPARE(elsewhere->m_alarmCount, 1);
+    QCOMPARE(view.on_emapAlarm("D2002", 1, 0), 0);
+    QCOMPARE(elsewhere->m_alarmCount, 0);
     QCOMPARE(view.on_emapAlarm("D1004C01", 1, 0), 0);
     QCOMPARE(marker->blinkTimerId(), 0);
     QCOMPARE(marker->textColor(), int(Qt::white));
