@@ -505,18 +505,16 @@ int CEMapView::on_emapAlarm(QString sId, int nType, int Status)
     const QString now = QTime::currentTime().toString(QStringLiteral("mm:ss"));
     if (Status != 1) {
         m_alarmsOn.removeAll(sId);
-        CMapLabelItem *marker = m_currentScene ? qobject_cast<CMapLabelItem *>(m_currentScene->items().value(sId)) : nullptr;
-        CMapScene *holder = marker ? m_currentScene : nullptr;
-        for (auto it = m_scenes.cbegin(); !marker && it != m_scenes.cend(); ++it) {
-            marker = qobject_cast<CMapLabelItem *>((*it)->items().value(sId));
-            holder = marker ? *it : nullptr;
-        }
-        if (marker) {
-            const bool blinking = marker->blinkTimerId() != 0;
+        // The end stops the markers its start lit, on whichever map they are (not the marker
+        // of the map in sight); each map counts one alarm less.
+        for (CMapScene *scene : qAsConst(m_scenes)) {
+            auto *marker = qobject_cast<CMapLabelItem *>(scene->items().value(sId));
+            if (!marker || marker->blinkTimerId() == 0)
+                continue;
             marker->stop();
-            qCDebug(lcPictureMap) << now << "Alarm miss";
-            if (blinking && holder->m_alarmCount > 0)
-                --holder->m_alarmCount;
+            qCDebug(lcPictureMap) << now << "Alarm miss" << scene->mapId();
+            if (scene->m_alarmCount > 0)
+                --scene->m_alarmCount;
         }
         return 0;
     }

@@ -255,6 +255,7 @@ private slots:
     void alarmsBeforeTheView();
     void previewBringsTheClosedMapUp();
     void secondAlarmBlinksOnItsOwnMap();
+    void alarmEndStopsTheMarkerItsStartLit();
     void popupChoice_data();
     void popupChoice();
     void loweredCountStaysBounded();
@@ -722,6 +723,37 @@ void TestEMapDialog::secondAlarmBlinksOnItsOwnMap()
     QCOMPARE(blinkingMarkers(view), QStringList());
     for (CMapScene *scene : view->scenes())
         QCOMPARE(scene->m_alarmCount, 0);
+}
+
+// A camera with markers on two maps: the alarm's end stops the marker its start lit, though the
+// operator has gone to the other map meanwhile; the first map then takes later alarms again.
+void TestEMapDialog::alarmEndStopsTheMarkerItsStartLit()
+{
+    auto dlg = makeDialog();
+    QVERIFY(dlg);
+    dlg->resize(963, 700);
+    dlg->show();
+    QByteArray twice = m_document;
+    twice.replace("<Camera id=\"D1002C02\" pos=\"300:200\"/>",
+                  "<Camera id=\"D1002C02\" pos=\"300:200\"/><Camera id=\"D1001C01\" pos=\"320:220\"/>");
+    dlg->onUpdateMap(twice.data());
+    CEMapView *view = dlg->mapView();
+    QVERIFY(marker(view, "M1", "D1001C01") && marker(view, "M2", "D1001C01"));
+    QVERIFY(clickTreeRow(*dlg, "0"));
+    QCOMPARE(shownMap(view), QStringLiteral("M1"));
+    emit m_alarms->emapAlarm(QStringLiteral("D1001C01"), 3, 1);
+    QCOMPARE(blinkingMarkers(view), QStringList{"M1/D1001C01"});
+    QVERIFY(clickTreeRow(*dlg, "1"));
+    QCOMPARE(shownMap(view), QStringLiteral("M2"));
+    emit m_alarms->emapAlarm(QStringLiteral("D1001C01"), 3, 0);
+    QCOMPARE(blinkingMarkers(view), QStringList());
+    QCOMPARE(view->scenes().value("M1")->m_alarmCount, 0);
+    QCOMPARE(view->scenes().value("M2")->m_alarmCount, 0);
+    // Back on the first map, an alarm of the other map's camera takes the view there.
+    QVERIFY(clickTreeRow(*dlg, "0"));
+    emit m_alarms->emapAlarm(QStringLiteral("D1002C02"), 3, 1);
+    QCOMPARE(shownMap(view), QStringLiteral("M2"));
+    QCOMPARE(blinkingMarkers(view), QStringList{"M2/D1002C02"});
 }
 
 void TestEMapDialog::popupChoice_data()
