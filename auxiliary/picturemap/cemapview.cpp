@@ -79,6 +79,7 @@ void CEMapView::setMapSource(TiXmlElement *maps, TiXmlElement *images)
     // under the walk, and would stand once per map.
     const ModalSeam::Hold boxes;
     clearMaps(false);
+    m_picturesTold.clear();
     m_mapsElement = maps;
     m_imagesElement = images;
     if (!maps || !images)
@@ -111,6 +112,8 @@ int CEMapView::setMapScene(TiXmlElement *nodeInfo, bool bNew, bool bset)
     auto *scene = new CMapScene(this, m_editable);
     if (!MapDoc::hasId(nodeInfo))
         return -1;
+    if (bNew)
+        m_picturesTold.clear(); // a map the operator adds tells its own picture's failure
     const QString id = MapDoc::id(nodeInfo);
     scene->setMapId(id);
     TiXmlElement *source = findImage(id);
@@ -164,6 +167,7 @@ void CEMapView::showMap(const QString &id)
     setScene(scene);
     setCurrentPicture(scene);
     m_center = QPoint(scene->picture().width() / 2, scene->picture().height() / 2);
+    m_centreAwaitsPicture = scene->picture().isNull();
     moveCenter(m_center);
     m_currentScene = scene;
     showOnThumbnail(scene->picture());
@@ -174,11 +178,12 @@ void CEMapView::pictureArrived(CMapScene *scene)
 {
     if (scene != m_currentScene)
         return;
-    // Shown before its picture came: the map is centred now that it has a size.
-    const bool hadPicture = m_currentPicture && !m_currentPicture->isNull();
+    // Shown before its picture came: the map is centred now that it has a size, unless the
+    // view was put on a place of it meanwhile (an alarm's marker, the arrows, a drag).
     setCurrentPicture(scene);
-    if (!hadPicture)
+    if (m_centreAwaitsPicture)
         m_center = QPoint(scene->picture().width() / 2, scene->picture().height() / 2);
+    m_centreAwaitsPicture = false;
     moveCenter(m_center);
     showOnThumbnail(scene->picture());
     m_thumbnail->setItems(scene->items());
@@ -205,6 +210,7 @@ bool CEMapView::switchMapScene(TiXmlElement *mapSource)
         m_currentScene = scene;
         setCurrentPicture(scene);
         m_center = QPoint(scene->picture().width() / 2, scene->picture().height() / 2);
+        m_centreAwaitsPicture = scene->picture().isNull();
         moveCenter(m_center);
         delete mapSource;
     } else {
@@ -221,10 +227,13 @@ void CEMapView::showScene(CMapScene *scene, const QPointF &center)
     setScene(scene);
     m_currentScene = scene;
     setCurrentPicture(scene);
-    if (center == QPointF(0, 0))
+    if (center == QPointF(0, 0)) {
         m_center = QPoint(scene->picture().width() / 2, scene->picture().height() / 2);
-    else
+        m_centreAwaitsPicture = scene->picture().isNull();
+    } else {
         m_center = center.toPoint();
+        m_centreAwaitsPicture = false;
+    }
     moveCenter(m_center);
     showOnThumbnail(scene->picture());
     m_thumbnail->setItems(scene->items());
@@ -290,6 +299,14 @@ void CEMapView::clearMaps(bool removeElements)
     m_thumbnail->setPixmap(QPixmap());
 }
 
+bool CEMapView::firstPictureFailure(const QString &text)
+{
+    if (m_picturesTold.contains(text))
+        return false;
+    m_picturesTold.insert(text);
+    return true;
+}
+
 TiXmlElement *CEMapView::findImage(const QString &id) const
 {
     return MapDoc::findImage(m_imagesElement, id);
@@ -336,18 +353,21 @@ void CEMapView::centerAt(qreal x, qreal y)
 void CEMapView::translateto(QPoint point)
 {
     m_center = point;
+    m_centreAwaitsPicture = false;
     moveCenter(m_center);
 }
 
 void CEMapView::on_moveCenterUp()
 {
     m_center.ry() -= 50;
+    m_centreAwaitsPicture = false;
     moveCenter(m_center);
 }
 
 void CEMapView::on_moveCenterDown()
 {
     m_center.ry() += 50;
+    m_centreAwaitsPicture = false;
     moveCenter(m_center);
 }
 
@@ -355,12 +375,14 @@ void CEMapView::on_moveCenterDown()
 void CEMapView::on_moveCenterRight()
 {
     m_center.rx() += 50;
+    m_centreAwaitsPicture = false;
     moveCenter(m_center);
 }
 
 void CEMapView::on_moveCenterLeft()
 {
     m_center.rx() -= 50;
+    m_centreAwaitsPicture = false;
     moveCenter(m_center);
 }
 
@@ -425,6 +447,7 @@ void CEMapView::mouseReleaseEvent(QMouseEvent *event)
     // The pointer's way in view pixels is a shorter or longer way on the zoomed map.
     const qreal scale = transform().m11() > 0 ? transform().m11() : 1.0;
     m_center += (QPointF(m_pressPos - event->pos()) / scale).toPoint();
+    m_centreAwaitsPicture = false;
     m_thumbnail->translate(m_center);
 }
 

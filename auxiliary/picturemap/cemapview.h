@@ -4,6 +4,7 @@
 // alarms that bring their marker into view.
 #include <QGraphicsView>
 #include <QMap>
+#include <QSet>
 #include <QUrl>
 
 class CMapScene;
@@ -35,6 +36,9 @@ public:
     void centerAt(qreal x, qreal y);
     // Every scene and marker lets go of the elements inside root, which is about to go.
     void dropElementsWithin(const TiXmlElement *root);
+    // True the first time a map's picture fails with this text since the document came (or a
+    // map was added): each text is told once, however many maps it stands for.
+    bool firstPictureFailure(const QString &text);
 
     QUrl pictureRoot() const { return m_pictureRoot; }
     // The "imgRoot" text with forward slashes: picture URLs are this followed by the name.
@@ -106,9 +110,14 @@ private:
     bool m_editable = true;
     CMapScene *m_currentScene = nullptr;
     QPoint m_center;
+    // The map on show has no picture yet and the centre is its picture's: the centre follows
+    // the picture when it comes (a centre the view was put on stays).
+    bool m_centreAwaitsPicture = false;
     QUrl m_pictureRoot;
     QString m_pictureRootPath;
     QPixmap m_pictureCopy; // what m_currentPicture points to
     // Sources whose alarm started and has not ended, in the order they started.
     QStringList m_alarmsOn;
+    // Texts of picture failures told for the maps of this document.
+    QSet<QString> m_picturesTold;
 };

@@ -6,6 +6,7 @@
 #include "cmapscene.h"
 #include "cthumbnail.h"
 #include "helper_mapfixture.h"
+#include "loopbackhttpserver.h"
 #include "mapdocument.h"
 #include "modalseam.h"
 #include "textfit.h"
@@ -50,6 +51,7 @@ private slots:
     void wheel_data();
     void wheel();
     void panButtons();
+    void picturesComeWhileTheMapIsUsed();
     void markerDragLeavesTheCentre_data();
     void markerDragLeavesTheCentre();
     void thumbnailRectangle();
@@ -295,6 +297,39 @@ void TestMapView::panButtons()
     QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(260, 330));
     QCOMPARE(view.center(), QPoint(416, 288));
+}
+
+// A slow picture server: the maps are there at once and the view answers the operator while
+// their pictures come; a picture shows when it has come.
+void TestMapView::picturesComeWhileTheMapIsUsed()
+{
+    LoopbackHttpServer slow;
+    QVERIFY(slow.start([](const QByteArray &path, const QByteArray &) {
+        LoopbackHttpServer::Answer a = demoMapAnswer(path);
+        a.delayMs = 2000;
+        return a;
+    }));
+    QByteArray text = m_fx->documentText();
+    text.replace(":" + QByteArray::number(m_fx->server.port()) + "/", ":" + QByteArray::number(slow.port()) + "/");
+    CEMapView view(false, nullptr);
+    view.resize(800, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    CPictureMapDocument doc;
+    QElapsedTimer took;
+    took.start();
+    QVERIFY(doc.setText(text.constData(), &view));
+    view.showMap("M1");
+    QVERIFY2(took.elapsed() < 1500, qPrintable(QString::number(took.elapsed())));
+    QVERIFY(view.currentScene()->picture().isNull());
+    QCOMPARE(view.currentScene()->items().size(), 5);
+    // The panel answers meanwhile.
+    const QPoint before = view.center();
+    QTest::mouseClick(button(view, "down"), Qt::LeftButton);
+    QCOMPARE(view.center(), before + QPoint(0, 50));
+    QTRY_VERIFY_WITH_TIMEOUT(!view.currentScene()->picture().isNull(), 15000);
+    QCOMPARE(view.currentScene()->picture().size(), QSize(800, 600));
+    QVERIFY(ModalSeam::requests().isEmpty());
 }
 
 void TestMapView::markerDragLeavesTheCentre_data()
