@@ -571,8 +571,12 @@ int CEMapView::on_emapAlarm(QString sId, int nType, int Status)
     qCDebug(lcPictureMap) << now << "Alarm accept";
     if (!blinking)
         ++holder->m_alarmCount;
-    if (m_currentScene == holder)
-        moveCenter(marker->pos().toPoint());
+    // The view stands on the marker: the arrows, a drag and the picture's arrival go on from it.
+    if (m_currentScene == holder) {
+        m_center = marker->pos().toPoint();
+        m_centreAwaitsPicture = false;
+        moveCenter(m_center);
+    }
     return 0;
 }
 

@@ -67,6 +67,7 @@ private slots:
     void thumbnailStandsForTheShownMap();
     void alarms();
     void alarmEndCountsOnTheMarkersMap();
+    void arrowsGoOnFromAnAlarmsMarker();
     void switchByElement();
     void sourceEditor();
     void sourceEditorCopy();
@@ -678,6 +679,26 @@ void TestMapView::alarmEndCountsOnTheMarkersMap()
     QCOMPARE(other->m_alarmCount, 0);
     QCOMPARE(view.on_emapAlarm("D2002", 1, 0), 0);
     QCOMPARE(other->m_alarmCount, 0);
+}
+
+// An alarm of a marker on the map in sight puts the view on the marker: an arrow then moves on
+// from the marker, not from where the view stood before the alarm.
+void TestMapView::arrowsGoOnFromAnAlarmsMarker()
+{
+    CEMapView view(false, nullptr);
+    CPictureMapDocument doc;
+    loadDemo(view, doc);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const auto shown = [&view] { return view.mapToScene(view.viewport()->rect().center()); };
+    QCOMPARE(view.center(), QPoint(400, 300));
+    QCOMPARE(view.on_emapAlarm("D1001C01", 1, 1), 0);
+    QCOMPARE(view.currentScene()->mapId(), QStringLiteral("M1"));
+    QVERIFY((shown() - QPointF(120, 80)).manhattanLength() <= 2);
+    QTest::mouseClick(button(view, "down"), Qt::LeftButton);
+    QCOMPARE(view.center(), QPoint(120, 130));
+    QVERIFY2((shown() - QPointF(120, 130)).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(shown().x()).arg(shown().y())));
 }
 
 void TestMapView::switchByElement()
