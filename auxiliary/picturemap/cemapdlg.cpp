@@ -281,13 +281,11 @@ void CEMapDlg::keepUntilTheView(const QString &id, int nType, int Status)
 {
     if (nType == -1)
         return; // the view does nothing with it
-    // A marker blinks for its source, whatever the type: the source's end ends it.
-    for (int i = m_alarmsBeforeView.size() - 1; i >= 0; --i) {
-        if (m_alarmsBeforeView.at(i).first == id)
-            m_alarmsBeforeView.removeAt(i);
-    }
+    // Each type of a source ends by itself; a marker blinks while any of them is on.
+    const QPair<QString, int> alarm(id, nType);
+    m_alarmsBeforeView.removeAll(alarm);
     if (Status == 1)
-        m_alarmsBeforeView.append(qMakePair(id, nType));
+        m_alarmsBeforeView.append(alarm);
 }
 
 void CEMapDlg::alarmsBeforeTheView()
@@ -511,9 +509,28 @@ void CEMapDlg::onEmapAlarm(QString id, int nType, int Status)
     }
     if (!m_alarmPopups.isEmpty() && nType == 2 && !videoChannelOf(id, true))
         return;
+    // A camera's video stays while another of its alarms is on (another type, or its alarm
+    // input's): the last end starts the countdown.
+    if (Status != 1 && videoAlarmOn(id)) {
+        show();
+        return;
+    }
     for (CDisplay *popup : qAsConst(m_alarmPopups))
         popup->onAlarmStop(id);
     show();
+}
+
+bool CEMapDlg::videoAlarmOn(const QString &videoId)
+{
+    for (const QString &source : m_mapView->alarmsOn()) {
+        bool preview = false;
+        for (int type : m_mapView->alarmTypesOn(source))
+            preview = preview || isPreviewType(type);
+        QString video = source;
+        if (preview && videoChannelOf(video, true) && video == videoId)
+            return true;
+    }
+    return false;
 }
 
 void CEMapDlg::onShowWndChanged(bool checked)

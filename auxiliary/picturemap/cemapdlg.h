@@ -76,6 +76,8 @@ private:
     // For an alarm input, the video channel with its number on its device; other ids stay.
     // False when an alarm input's channel does not exist, or (known) the id is unknown.
     static bool videoChannelOf(QString &id, bool mustBeKnown);
+    // An alarm of a pop-up's kind is on whose video is this channel.
+    bool videoAlarmOn(const QString &videoId);
     // A double-clicked marker's id names a channel (else a linked map).
     bool namesAChannel(const QString &id) const;
     // An alarm that comes before the view is kept while it is on; the view, once made, takes

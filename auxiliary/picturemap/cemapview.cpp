@@ -527,6 +527,15 @@ int CEMapView::on_emapAlarm(QString sId, int nType, int Status)
     qCDebug(lcPictureMap) << "getAlarm:" << sId << "nStaus:" << Status;
     const QString now = QTime::currentTime().toString(QStringLiteral("mm:ss"));
     if (Status != 1) {
+        // The marker blinks while any alarm of its source is on: the end of one type leaves it
+        // blinking while another type is on.
+        const auto types = m_alarmTypesOn.find(sId);
+        if (types != m_alarmTypesOn.end()) {
+            types->remove(nType);
+            if (!types->isEmpty())
+                return 0;
+            m_alarmTypesOn.erase(types);
+        }
         m_alarmsOn.removeAll(sId);
         // The end stops the markers its start lit, on whichever map they are (not the marker
         // of the map in sight); each map counts one alarm less.
@@ -545,6 +554,7 @@ int CEMapView::on_emapAlarm(QString sId, int nType, int Status)
     // comes later show it blinking.
     if (!m_alarmsOn.contains(sId))
         m_alarmsOn.append(sId);
+    m_alarmTypesOn[sId].insert(nType);
     CMapLabelItem *marker = m_currentScene ? qobject_cast<CMapLabelItem *>(m_currentScene->items().value(sId)) : nullptr;
     CMapScene *holder = marker ? m_currentScene : nullptr;
     if (!marker) {

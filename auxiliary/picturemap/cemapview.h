@@ -3,6 +3,7 @@
 // control panel, the wheel and dragging, an overview in step, drops turned into markers and
 // alarms that bring their marker into view.
 #include <QGraphicsView>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QUrl>
@@ -47,6 +48,9 @@ public:
     QPoint center() const { return m_center; }
     CMapScene *currentScene() const { return m_currentScene; }
     QMap<QString, CMapScene *> scenes() const { return m_scenes; }
+    // Sources with an alarm on, and the types on of one.
+    QStringList alarmsOn() const { return m_alarmsOn; }
+    QSet<int> alarmTypesOn(const QString &sId) const { return m_alarmTypesOn.value(sId); }
     CThumbnail *thumbnail() const { return m_thumbnail; }
     QWidget *panel() const { return m_panel; }
     Ui_ContralPanel *panelUi() const { return m_ui; }
@@ -116,8 +120,10 @@ private:
     QUrl m_pictureRoot;
     QString m_pictureRootPath;
     QPixmap m_pictureCopy; // what m_currentPicture points to
-    // Sources whose alarm started and has not ended, in the order they started.
+    // Sources whose alarm started and has not ended, in the order they started, with the
+    // types on of each (a covered camera also sees motion: each type ends by itself).
     QStringList m_alarmsOn;
+    QHash<QString, QSet<int>> m_alarmTypesOn;
     // Texts of picture failures told for the maps of this document.
     QSet<QString> m_picturesTold;
 };

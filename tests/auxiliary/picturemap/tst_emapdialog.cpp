@@ -256,6 +256,8 @@ private slots:
     void previewBringsTheClosedMapUp();
     void secondAlarmBlinksOnItsOwnMap();
     void alarmEndStopsTheMarkerItsStartLit();
+    void alarmTypesOfOneCameraEndApart_data();
+    void alarmTypesOfOneCameraEndApart();
     void popupChoice_data();
     void popupChoice();
     void loweredCountStaysBounded();
@@ -584,7 +586,7 @@ void TestEMapDialog::alarmsOnOutliveTheDocument()
 
 void TestEMapDialog::alarmsBeforeTheView_data()
 {
-    QTest::addColumn<QStringList>("alarms");   // "device channel status", motion, pushed by the SDK
+    QTest::addColumn<QStringList>("alarms");   // "device channel status [type]", pushed by the SDK (motion when no type)
     QTest::addColumn<bool>("preview");
     QTest::addColumn<QString>("map");          // the map in sight once the document is in
     QTest::addColumn<QStringList>("blinking"); // "map/marker"
@@ -603,6 +605,9 @@ void TestEMapDialog::alarmsBeforeTheView_data()
         << QStringList{"D1003 3 1"} << false << "" << QStringList{} << QStringList{} << true;
     QTest::newRow("alarm on before the view, preview on")
         << QStringList{"D1001 0 1"} << true << "M1" << QStringList{"M1/D1001C01"} << QStringList{"D1001C01"} << true;
+    QTest::newRow("cover still on before the view, the motion ended")
+        << QStringList{"D1001 0 1 3", "D1001 0 1 4", "D1001 0 0 3"} << false << "M1" << QStringList{"M1/D1001C01"}
+        << QStringList{} << true;
 }
 
 // Alarms that come while the dialog waits for its document (it asked for it on opening) blink
@@ -616,8 +621,15 @@ void TestEMapDialog::alarmsBeforeTheView()
     QFETCH(QStringList, blinking);
     QFETCH(QStringList, popups);
     QFETCH(bool, visible);
-    for (const QString &a : alarms)
-        armMotion(a.section(QLatin1Char(' '), 0, 0), a.section(QLatin1Char(' '), 1, 1).toInt());
+    for (const QString &a : alarms) {
+        const QStringList p = a.split(QLatin1Char(' '));
+        armMotion(p[0], p[1].toInt());
+        if (p.value(3) == QLatin1String("4")) {
+            CClient *client = CClient::instance();
+            client->appliedAlarmGlobal()->notices()->Find(4)->SetView(1);
+            client->appliedAlarmEnable()->AddDevice(p[0].toLocal8Bit().constData())->GetChannel(uint8_t(p[1].toInt()))->SetCover(1);
+        }
+    }
     // The server's reply to the dialog's request is held back until the alarms are in.
     CorsettControl::scriptResult(QStringLiteral("P_Client_UpdateEmapInfo"), 0);
     CEMapDlg dlg;
@@ -627,7 +639,7 @@ void TestEMapDialog::alarmsBeforeTheView()
     QSignalSpy reached(m_alarms, &CAlarmManager::emapAlarm);
     for (const QString &a : alarms) {
         const QStringList p = a.split(QLatin1Char(' '));
-        CorsettControl::pushAlarm(3, p[0], p[1].toInt(), p[2].toInt(), 0);
+        CorsettControl::pushAlarm(p.value(3, QStringLiteral("3")).toInt(), p[0], p[1].toInt(), p[2].toInt(), 0);
     }
     QTRY_COMPARE(reached.count(), alarms.size());
     QVERIFY(!dlg.mapView());
@@ -659,7 +671,7 @@ void TestEMapDialog::alarmsBeforeTheView()
     reached.clear();
     for (const QString &a : alarms) {
         const QStringList p = a.split(QLatin1Char(' '));
-        CorsettControl::pushAlarm(3, p[0], p[1].toInt(), 0, 0);
+        CorsettControl::pushAlarm(p.value(3, QStringLiteral("3")).toInt(), p[0], p[1].toInt(), 0, 0);
     }
     QTRY_COMPARE(reached.count(), alarms.size());
     QCOMPARE(blinkingMarkers(view), QStringList());
@@ -691,6 +703,53 @@ void TestEMapDialog::previewBringsTheClosedMapUp()
     CorsettControl::pushAlarm(3, QStringLiteral("D1001"), 0, 0, 0);
     QTRY_COMPARE(reached.count(), 2);
     QCOMPARE(blinkingMarkers(dlg->mapView()), QStringList());
+}
+
+// A covered camera also sees motion: two alarms of one camera, each with its own end. The end
+// of one leaves the marker blinking and the video playing while the other is on; the last end
+// stops the marker and starts the pop-up's countdown.
+void TestEMapDialog::alarmTypesOfOneCameraEndApart_data()
+{
+    QTest::addColumn<int>("firstEnd");
+    QTest::addColumn<int>("lastEnd");
+    QTest::newRow("motion ends while the cover is on") << 3 << 4;
+    QTest::newRow("cover ends while the motion is on") << 4 << 3;
+}
+
+void TestEMapDialog::alarmTypesOfOneCameraEndApart()
+{
+    QFETCH(int, firstEnd);
+    QFETCH(int, lastEnd);
+    auto dlg = makeDialog(true, 5);
+    QVERIFY(dlg);
+    CEMapView *view = dlg->mapView();
+    armMotion(QStringLiteral("D1001"), 0);
+    CClient *client = CClient::instance();
+    AlarmNoticeItem *cover = client->appliedAlarmGlobal()->notices()->Find(4);
+    QVERIFY(cover);
+    cover->SetView(1);
+    client->appliedAlarmEnable()->AddDevice("D1001")->GetChannel(0)->SetCover(1);
+    QSignalSpy reached(m_alarms, &CAlarmManager::emapAlarm);
+    CorsettControl::pushAlarm(3, QStringLiteral("D1001"), 0, 1, 0);
+    CorsettControl::pushAlarm(4, QStringLiteral("D1001"), 0, 1, 0);
+    QTRY_COMPARE(reached.count(), 2);
+    QCOMPARE(blinkingMarkers(view), QStringList{"M1/D1001C01"});
+    QCOMPARE(popupChannels(*dlg), QStringList{"D1001C01"});
+    CDisplay *popup = dlg->alarmPopups().value(0);
+    QVERIFY(popup);
+
+    CorsettControl::pushAlarm(firstEnd, QStringLiteral("D1001"), 0, 0, 0);
+    QTRY_COMPARE(reached.count(), 3);
+    QCOMPARE(blinkingMarkers(view), QStringList{"M1/D1001C01"});
+    QCOMPARE(view->scenes().value("M1")->m_alarmCount, 1);
+    QVERIFY(!popup->closePending());
+    QCOMPARE(popupChannels(*dlg), QStringList{"D1001C01"});
+
+    CorsettControl::pushAlarm(lastEnd, QStringLiteral("D1001"), 0, 0, 0);
+    QTRY_COMPARE(reached.count(), 4);
+    QCOMPARE(blinkingMarkers(view), QStringList());
+    QCOMPARE(view->scenes().value("M1")->m_alarmCount, 0);
+    QVERIFY(popup->closePending());
 }
 
 // While the map in sight shows an alarm, a second alarm whose marker is on another map does not
