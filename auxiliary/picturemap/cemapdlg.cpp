@@ -458,6 +458,17 @@ void CEMapDlg::onItemDoubleClicked(QString id)
 
 void CEMapDlg::onEmapAlarm(QString id, int nType, int Status)
 {
+    // The alarm of a one-channel device's camera names the device: its camera's marker stands
+    // for it (unless a map shows the device itself).
+    if (CDevice *device = CDeviceManager::getDevice(id)) {
+        if (device->isSingleChannel() && !mapsHold(id)) {
+            CChannel *camera = device->getChannel(0, KindChannel);
+            if (!camera)
+                camera = device->getChannel(0, KindDigitalChannel);
+            if (camera)
+                id = camera->id();
+        }
+    }
     if (!m_mapView) {
         // The document has not come yet: its markers blink once it has.
         keepUntilTheView(id, nType, Status);
@@ -518,6 +529,17 @@ void CEMapDlg::onEmapAlarm(QString id, int nType, int Status)
     for (CDisplay *popup : qAsConst(m_alarmPopups))
         popup->onAlarmStop(id);
     show();
+}
+
+bool CEMapDlg::mapsHold(const QString &id) const
+{
+    if (!m_mapView)
+        return false;
+    for (CMapScene *scene : m_mapView->scenes()) {
+        if (scene->items().contains(id))
+            return true;
+    }
+    return false;
 }
 
 bool CEMapDlg::videoAlarmOn(const QString &videoId)

@@ -78,6 +78,8 @@ private:
     static bool videoChannelOf(QString &id, bool mustBeKnown);
     // An alarm of a pop-up's kind is on whose video is this channel.
     bool videoAlarmOn(const QString &videoId);
+    // A marker of this id is on one of the maps.
+    bool mapsHold(const QString &id) const;
     // A double-clicked marker's id names a channel (else a linked map).
     bool namesAChannel(const QString &id) const;
     // An alarm that comes before the view is kept while it is on; the view, once made, takes

@@ -258,6 +258,7 @@ private slots:
     void alarmEndStopsTheMarkerItsStartLit();
     void alarmTypesOfOneCameraEndApart_data();
     void alarmTypesOfOneCameraEndApart();
+    void singleChannelDeviceAlarm();
     void popupChoice_data();
     void popupChoice();
     void loweredCountStaysBounded();
@@ -749,6 +750,33 @@ void TestEMapDialog::alarmTypesOfOneCameraEndApart()
     QTRY_COMPARE(reached.count(), 4);
     QCOMPARE(blinkingMarkers(view), QStringList());
     QCOMPARE(view->scenes().value("M1")->m_alarmCount, 0);
+    QVERIFY(popup->closePending());
+}
+
+// The alarm of a one-channel device's camera names the device (as the program does for such
+// devices): the marker of its camera on the map blinks and the camera plays in a pop-up.
+void TestEMapDialog::singleChannelDeviceAlarm()
+{
+    auto dlg = makeDialog(true, 5);
+    QVERIFY(dlg);
+    CEMapView *view = dlg->mapView();
+    view->showMap(QStringLiteral("M2"));
+    armMotion(QStringLiteral("D1004"), 0);
+    QSignalSpy reached(m_alarms, &CAlarmManager::emapAlarm);
+    CorsettControl::pushAlarm(3, QStringLiteral("D1004"), 0, 1, 0);
+    QTRY_COMPARE(reached.count(), 1);
+    QCOMPARE(reached.first().first().toString(), QStringLiteral("D1004"));
+    QCOMPARE(shownMap(view), QStringLiteral("M3"));
+    QCOMPARE(blinkingMarkers(view), QStringList{"M3/D1004C01"});
+    QCOMPARE(popupChannels(*dlg), QStringList{"D1004C01"});
+    CDisplay *popup = dlg->alarmPopups().value(0);
+    QVERIFY(popup);
+    QVERIFY(!popup->closePending());
+
+    CorsettControl::pushAlarm(3, QStringLiteral("D1004"), 0, 0, 0);
+    QTRY_COMPARE(reached.count(), 2);
+    QCOMPARE(blinkingMarkers(view), QStringList());
+    QCOMPARE(view->scenes().value("M3")->m_alarmCount, 0);
     QVERIFY(popup->closePending());
 }
 
