@@ -346,8 +346,10 @@ void CEMapView::moveCenter(const QPoint &point)
 
 void CEMapView::centerAt(qreal x, qreal y)
 {
-    centerOn(x, y);
-    m_thumbnail->translate(int(x), int(y));
+    // The view stands there: the arrows, a drag and the picture's arrival go on from it.
+    m_center = QPoint(int(x), int(y));
+    m_centreAwaitsPicture = false;
+    moveCenter(m_center);
 }
 
 void CEMapView::translateto(QPoint point)

@@ -248,6 +248,7 @@ private slots:
     void refusedDocumentRequest();
     void treeClicks_data();
     void treeClicks();
+    void treeClickBeforeTheMapsPicture();
     void alarmsSwitchAndBlink();
     void alarmsOnOutliveTheDocument_data();
     void alarmsOnOutliveTheDocument();
@@ -473,6 +474,43 @@ void TestEMapDialog::treeClicks()
         const QPointF seen = view->mapToScene(view->viewport()->rect().center());
         QVERIFY2((seen - QPointF(centre)).manhattanLength() < 2, qPrintable(QStringLiteral("%1,%2").arg(seen.x()).arg(seen.y())));
     }
+}
+
+// The pictures come from a slow server: a camera's row clicked before its map's picture has come
+// keeps the view on the camera when the picture comes, and the arrows go on from the camera.
+void TestEMapDialog::treeClickBeforeTheMapsPicture()
+{
+    LoopbackHttpServer slow;
+    QVERIFY(slow.start([](const QByteArray &path, const QByteArray &) {
+        LoopbackHttpServer::Answer a = demoMapAnswer(path);
+        a.delayMs = 1500;
+        return a;
+    }));
+    auto dlg = makeDialog();
+    QVERIFY(dlg);
+    dlg->resize(963, 700);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    CEMapView *view = dlg->mapView();
+    view->showMap(QStringLiteral("M1"));
+    QTRY_VERIFY(!view->currentScene()->picture().isNull());
+    // Zoomed in, so that every point of the pictures can be the centre.
+    view->on_zoomChanged(70);
+    QByteArray text = m_document;
+    text.replace(":" + QByteArray::number(m_pictures.port()) + "/", ":" + QByteArray::number(slow.port()) + "/");
+    dlg->onUpdateMap(text.data());
+    QVERIFY(clickTreeRow(*dlg, "1/0"));
+    QCOMPARE(shownMap(view), QStringLiteral("M2"));
+    QVERIFY(view->currentScene()->picture().isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!view->currentScene()->picture().isNull(), 15000);
+    QPointF seen = view->mapToScene(view->viewport()->rect().center());
+    QVERIFY2((seen - QPointF(100, 100)).manhattanLength() < 2, qPrintable(QStringLiteral("%1,%2").arg(seen.x()).arg(seen.y())));
+    QToolButton *right = view->panel()->findChild<QToolButton *>(QStringLiteral("right"));
+    QVERIFY(right);
+    QTest::mouseClick(right, Qt::LeftButton);
+    QCOMPARE(view->center(), QPoint(150, 100));
+    seen = view->mapToScene(view->viewport()->rect().center());
+    QVERIFY2((seen - QPointF(150, 100)).manhattanLength() < 2, qPrintable(QStringLiteral("%1,%2").arg(seen.x()).arg(seen.y())));
 }
 
 void TestEMapDialog::alarmsSwitchAndBlink()
