@@ -459,14 +459,28 @@ void CEMapDlg::onItemDoubleClicked(QString id)
 void CEMapDlg::onEmapAlarm(QString id, int nType, int Status)
 {
     // The alarm of a one-channel device's camera names the device: its camera's marker stands
-    // for it (unless a map shows the device itself).
-    if (CDevice *device = CDeviceManager::getDevice(id)) {
-        if (device->isSingleChannel() && !mapsHold(id)) {
+    // for it (unless a map shows the device itself). The marker its first start took stays the
+    // device's until its last end, though a map showing the device comes meanwhile.
+    if (CDevice *device = CDeviceManager::getDevice(id); device && device->isSingleChannel()) {
+        const QString deviceId = id;
+        auto taken = m_deviceAlarmsAs.find(deviceId);
+        if (taken != m_deviceAlarmsAs.end()) {
+            id = taken->first;
+        } else if (!mapsHold(id)) {
             CChannel *camera = device->getChannel(0, KindChannel);
             if (!camera)
                 camera = device->getChannel(0, KindDigitalChannel);
             if (camera)
                 id = camera->id();
+        }
+        if (Status == 1 && nType != -1) {
+            if (taken == m_deviceAlarmsAs.end())
+                taken = m_deviceAlarmsAs.insert(deviceId, qMakePair(id, QSet<int>()));
+            taken->second.insert(nType);
+        } else if (taken != m_deviceAlarmsAs.end()) {
+            taken->second.remove(nType);
+            if (nType == -1 || taken->second.isEmpty())
+                m_deviceAlarmsAs.erase(taken);
         }
     }
     if (!m_mapView) {

@@ -6,8 +6,11 @@
 #include "mapdocument.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QIcon>
 #include <QMap>
+#include <QPair>
+#include <QSet>
 #include <QStandardItemModel>
 
 class CDialogTitle;
@@ -110,6 +113,8 @@ private:
     QMap<int, CDisplay *> m_alarmPopups;
     // Alarms on (source id and type) that came before there was a view.
     QList<QPair<QString, int>> m_alarmsBeforeView;
+    // One-channel devices with an alarm on: the id their alarm was taken as, and its types on.
+    QHash<QString, QPair<QString, QSet<int>>> m_deviceAlarmsAs;
     int m_nextPopup = 0;
     // The tree's highlight is being put on the map in sight: nothing to show from it.
     bool m_followingView = false;

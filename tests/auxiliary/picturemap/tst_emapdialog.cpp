@@ -260,6 +260,7 @@ private slots:
     void alarmTypesOfOneCameraEndApart_data();
     void alarmTypesOfOneCameraEndApart();
     void singleChannelDeviceAlarm();
+    void singleChannelDeviceAlarmEndsWhereItStarted();
     void popupChoice_data();
     void popupChoice();
     void loweredCountStaysBounded();
@@ -815,6 +816,37 @@ void TestEMapDialog::singleChannelDeviceAlarm()
     QTRY_COMPARE(reached.count(), 2);
     QCOMPARE(blinkingMarkers(view), QStringList());
     QCOMPARE(view->scenes().value("M3")->m_alarmCount, 0);
+    QVERIFY(popup->closePending());
+}
+
+// A map showing the one-channel device itself comes (another workstation's change) while the
+// device's alarm is on, lit on its camera's marker: the end stops that marker and its pop-up, and
+// the camera's map takes later alarms again.
+void TestEMapDialog::singleChannelDeviceAlarmEndsWhereItStarted()
+{
+    auto dlg = makeDialog(true, 5);
+    QVERIFY(dlg);
+    CEMapView *view = dlg->mapView();
+    armMotion(QStringLiteral("D1004"), 0);
+    QSignalSpy reached(m_alarms, &CAlarmManager::emapAlarm);
+    CorsettControl::pushAlarm(3, QStringLiteral("D1004"), 0, 1, 0);
+    QTRY_COMPARE(reached.count(), 1);
+    QCOMPARE(blinkingMarkers(view), QStringList{"M3/D1004C01"});
+    CDisplay *popup = dlg->alarmPopups().value(0);
+    QVERIFY(popup);
+
+    QByteArray withDevice = m_document;
+    withDevice.replace("<Camera id=\"D1002C02\" pos=\"300:200\"/>",
+                       "<Camera id=\"D1002C02\" pos=\"300:200\"/><Device id=\"D1004\" pos=\"330:230\"/>");
+    dlg->onUpdateMap(withDevice.data());
+    QVERIFY(view->scenes().value("M2")->items().contains("D1004"));
+    QCOMPARE(blinkingMarkers(view), QStringList{"M3/D1004C01"});
+
+    CorsettControl::pushAlarm(3, QStringLiteral("D1004"), 0, 0, 0);
+    QTRY_COMPARE(reached.count(), 2);
+    QCOMPARE(blinkingMarkers(view), QStringList());
+    for (CMapScene *scene : view->scenes())
+        QCOMPARE(scene->m_alarmCount, 0);
     QVERIFY(popup->closePending());
 }
 
