@@ -20,12 +20,14 @@
 #include "filterwidget.h"
 #include "modalseam.h"
 #include "picturemaplog.h"
+#include "programend.h"
 #include "savedfile.h"
 #include "skincolors.h"
 
 #include <tinyxml.h>
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -583,6 +585,26 @@ void CEMapDlg::onShowWndChanged(bool checked)
 }
 
 void CEMapDlg::onWndCountChanged(int) {}
+
+void CEMapDlg::reject()
+{
+    if (ProgramEnd::closing()) {
+        QDialog::reject();
+        return;
+    }
+    hide();
+}
+
+void CEMapDlg::closeEvent(QCloseEvent *event)
+{
+    if (ProgramEnd::closing()) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    // Hidden, not closed: a window that is deleted on close would take no further alarm.
+    hide();
+    event->ignore();
+}
 
 void CEMapDlg::onSave()
 {

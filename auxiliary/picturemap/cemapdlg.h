@@ -67,6 +67,12 @@ public slots:
     void onWndCountChanged(int count);
     void onSave();
 
+protected:
+    // Closed by Escape or by the window system, the map hides as its title's close does: it
+    // stays to take alarms and comes up with the next one. It goes with the program.
+    void reject() override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void setupForm();
     void initIcons();

@@ -255,6 +255,8 @@ private slots:
     void alarmsBeforeTheView_data();
     void alarmsBeforeTheView();
     void previewBringsTheClosedMapUp();
+    void closedAnyWayStillTakesAlarms_data();
+    void closedAnyWayStillTakesAlarms();
     void secondAlarmBlinksOnItsOwnMap();
     void alarmEndStopsTheMarkerItsStartLit();
     void alarmTypesOfOneCameraEndApart_data();
@@ -740,6 +742,53 @@ void TestEMapDialog::previewBringsTheClosedMapUp()
     QCOMPARE(blinkingMarkers(dlg->mapView()), QStringList{"M1/D1001C01"});
     QCOMPARE(popupChannels(*dlg), QStringList{"D1001C01"});
     QTRY_VERIFY(LiveFixture::streamingChannels().contains(QStringLiteral("D1001C01")));
+    CorsettControl::pushAlarm(3, QStringLiteral("D1001"), 0, 0, 0);
+    QTRY_COMPARE(reached.count(), 2);
+    QCOMPARE(blinkingMarkers(dlg->mapView()), QStringList());
+}
+
+void TestEMapDialog::closedAnyWayStillTakesAlarms_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("title's close button") << "title";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("closed by the window system") << "close";
+}
+
+// The map as the program opens it (it goes when its window is deleted), preview ticked: however
+// the operator closes it, it stays to bring the next alarm's map up.
+void TestEMapDialog::closedAnyWayStillTakesAlarms()
+{
+    QFETCH(QString, how);
+    QPointer<CEMapDlg> dlg = new CEMapDlg;
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    auto gone = qScopeGuard([&dlg] { delete dlg.data(); });
+    QTRY_COMPARE(dlg->treeModel()->rowCount(), 3);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.data()));
+    QTest::mouseClick(dlg->showWndCheck(), Qt::LeftButton, {}, QPoint(6, dlg->showWndCheck()->height() / 2));
+    QVERIFY(dlg->showWndCheck()->isChecked());
+    if (how == "title") {
+        QTest::mouseClick(dlg->titleBar()->closeButton(), Qt::LeftButton);
+    } else if (how == "escape") {
+        dlg->tree()->setFocus();
+        QTest::keyClick(dlg->tree(), Qt::Key_Escape);
+    } else {
+        QCloseEvent close;
+        QApplication::sendEvent(dlg.data(), &close);
+        if (close.isAccepted())
+            dlg->hide();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(dlg);
+    QVERIFY(!dlg->isVisible());
+    armMotion(QStringLiteral("D1001"), 0);
+    QSignalSpy reached(m_alarms, &CAlarmManager::emapAlarm);
+    CorsettControl::pushAlarm(3, QStringLiteral("D1001"), 0, 1, 0);
+    QTRY_COMPARE(reached.count(), 1);
+    QVERIFY(dlg);
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(blinkingMarkers(dlg->mapView()), QStringList{"M1/D1001C01"});
     CorsettControl::pushAlarm(3, QStringLiteral("D1001"), 0, 0, 0);
     QTRY_COMPARE(reached.count(), 2);
     QCOMPARE(blinkingMarkers(dlg->mapView()), QStringList());
