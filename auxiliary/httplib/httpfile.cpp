@@ -47,7 +47,7 @@ HTTPFileProcessor::~HTTPFileProcessor()
     MutexDestroy(&m_connectLock);
 }
 
-int32_t HTTPFileProcessor::SplitUrl(const char *url, char (&host)[32], int32_t *port, const char **path)
+int32_t HTTPFileProcessor::SplitUrl(const char *url, char (&host)[64], int32_t *port, const char **path)
 {
     std::memset(host, 0, sizeof host);
     if (!url)
@@ -56,19 +56,27 @@ int32_t HTTPFileProcessor::SplitUrl(const char *url, char (&host)[32], int32_t *
     if (!slashes)
         return -1;
     const char *hostStart = slashes + 2;
-    const char *colon = std::strchr(hostStart, ':');
-    if (!colon || colon - hostStart > 16)
+    const char *slash = std::strchr(hostStart, '/');
+    if (!slash)
         return -1;
-    const char *slash = std::strchr(colon + 1, '/');
-    if (!slash || slash - colon - 1 > 10)
+    // A port is given after a ":" before the path; without one it is HTTP's own, 80.
+    const char *colon = static_cast<const char *>(std::memchr(hostStart, ':', size_t(slash - hostStart)));
+    const char *hostEnd = colon ? colon : slash;
+    // The host with ":" and a five-digit port fits the request's Host field (63 characters).
+    if (hostEnd == hostStart || hostEnd - hostStart > 57)
         return -1;
-    int64_t value = 0;
-    for (const char *p = colon + 1; p < slash && *p >= '0' && *p <= '9'; ++p) {
-        value = value * 10 + (*p - '0');
-        if (value > 65535)
+    int64_t value = 80;
+    if (colon) {
+        if (slash - colon - 1 > 10)
             return -1;
+        value = 0;
+        for (const char *p = colon + 1; p < slash && *p >= '0' && *p <= '9'; ++p) {
+            value = value * 10 + (*p - '0');
+            if (value > 65535)
+                return -1;
+        }
     }
-    SafeStrNCpy(host, sizeof host, hostStart, size_t(colon - hostStart));
+    SafeStrNCpy(host, sizeof host, hostStart, size_t(hostEnd - hostStart));
     if (port)
         *port = int32_t(value);
     if (path)
@@ -118,7 +126,7 @@ int32_t requestTarget(const char *path, char (&target)[256])
 
 HTTPRequest *HTTPFileProcessor::MakeRequest(const char *url, int32_t seq)
 {
-    char host[32];
+    char host[64];
     int32_t port = 0;
     const char *path = nullptr;
     char target[256];
@@ -229,7 +237,7 @@ int32_t HTTPFileProcessor::NextSequence()
 
 int32_t HTTPFileProcessor::GetFile(const char *url)
 {
-    char host[32];
+    char host[64];
     int32_t port = 0;
     if (SplitUrl(url, host, &port) < 0)
         return HTTP_FILE_INVALID_URL;
@@ -243,7 +251,7 @@ int32_t HTTPFileProcessor::GetFile(const char *url, int32_t seq)
 
 int32_t HTTPFileProcessor::GetFile(const char *url, int32_t seq, int32_t connectMs)
 {
-    char host[32];
+    char host[64];
     int32_t port = 0;
     if (SplitUrl(url, host, &port) < 0)
         return HTTP_FILE_INVALID_URL;

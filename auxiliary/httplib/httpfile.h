@@ -68,9 +68,9 @@ public:
     bool IsConnected() const { return m_connected.load() != 0; }
     int32_t PendingCount();
 
-    // URL parts: host (at most 16 characters), port, and where the path starts (the "/" after
-    // the port). 0 or -1.
-    static int32_t SplitUrl(const char *url, char (&host)[32], int32_t *port, const char **path = nullptr);
+    // URL parts: host (an address or a name, at most 57 characters), port (80 when the URL
+    // gives none), and where the path starts (the "/" after the host or port). 0 or -1.
+    static int32_t SplitUrl(const char *url, char (&host)[64], int32_t *port, const char **path = nullptr);
     // The GET request for the URL (count 0), or null when the URL cannot be split or its
     // target does not fit the request's URI field (255 characters). The target is in origin
     // form: the path and query, without a fragment, with the bytes a request line cannot
@@ -117,7 +117,7 @@ private:
     int32_t m_autoStart;
     CThreadMutex *m_tcpMutex;
     TPTCPClient *m_tcp;
-    char m_host[32] = {0};
+    char m_host[64] = {0};
     int32_t m_port = 0;
     int32_t m_seqCounter = 0;
     MutexRecord m_seqLock;

@@ -4,6 +4,7 @@
 #include "httplog.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -509,8 +510,49 @@ int32_t TPTCPClient::ConnectFrom(const char *localHost, int32_t localPort, const
     return Connect(host, port);
 }
 
+namespace {
+// The address of a host name, in text: an IPv4 one when the name has one, else an IPv6 one.
+bool lookUpHost(const char *name, char (&address)[INET6_ADDRSTRLEN])
+{
+    addrinfo hints {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (!name || !*name || ::getaddrinfo(name, nullptr, &hints, &found) != 0 || !found)
+        return false;
+    const addrinfo *pick = nullptr;
+    for (const addrinfo *ai = found; ai; ai = ai->ai_next) {
+        if (ai->ai_family == AF_INET) {
+            pick = ai;
+            break;
+        }
+        if (ai->ai_family == AF_INET6 && !pick)
+            pick = ai;
+    }
+    bool ok = false;
+    if (pick && pick->ai_family == AF_INET)
+        ok = inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(pick->ai_addr)->sin_addr, address, sizeof address);
+    else if (pick)
+        ok = inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 *>(pick->ai_addr)->sin6_addr, address, sizeof address);
+    ::freeaddrinfo(found);
+    return ok;
+}
+} // namespace
+
 int32_t TPTCPClient::Connect(const char *host, int32_t port)
 {
+    // A name is looked up before the lock: the lookup may wait on the resolver.
+    char resolved[INET6_ADDRSTRLEN] = {0};
+    {
+        in_addr a {};
+        in6_addr a6 {};
+        if (host && inet_pton(AF_INET, host, &a) != 1 && inet_pton(AF_INET6, host, &a6) != 1) {
+            if (!lookUpHost(host, resolved))
+                return -1;
+            qCDebug(lcHttpLib) << "host" << host << "is" << resolved;
+            host = resolved;
+        }
+    }
     ObjectLock lock(m_mutex);
     in_addr a {};
     in6_addr a6 {};
@@ -519,7 +561,7 @@ int32_t TPTCPClient::Connect(const char *host, int32_t port)
     m_remoteAddress = isV4 ? a.s_addr : 0;
     m_remotePort = htons(uint16_t(port));
     if (!isV4 && !isV6)
-        return -1; // names are not resolved
+        return -1;
     if (port < 0 || port > 65535)
         return -1;
 

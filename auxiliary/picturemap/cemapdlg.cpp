@@ -9,6 +9,7 @@
 #include "cglobalregistry.h"
 #include "cinisettings.h"
 #include "cinitlanguage.h"
+#include "cmaplabelitem.h"
 #include "cmapscene.h"
 #include "cmyfilterproxymodel.h"
 #include "cmyfiltertreeview.h"
@@ -19,12 +20,14 @@
 #include "filterwidget.h"
 #include "modalseam.h"
 #include "picturemaplog.h"
+#include "programend.h"
 #include "savedfile.h"
 #include "skincolors.h"
 
 #include <tinyxml.h>
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -107,6 +110,9 @@ CEMapDlg::CEMapDlg(QWidget *parent)
     m_savedWndCount = m_spWndCount->value();
 
     connect(m_ckShowWnd, &QCheckBox::clicked, this, &CEMapDlg::onShowWndChanged);
+    // A setting is written when it changes: the program may end with the map open.
+    connect(m_ckShowWnd, &QCheckBox::toggled, this, &CEMapDlg::onSave);
+    connect(m_spWndCount, qOverload<int>(&QSpinBox::valueChanged), this, &CEMapDlg::onSave);
     connect(m_title, &CDialogTitle::closed, this, &CEMapDlg::onSave);
 }
 
@@ -277,13 +283,11 @@ void CEMapDlg::keepUntilTheView(const QString &id, int nType, int Status)
 {
     if (nType == -1)
         return; // the view does nothing with it
-    // A marker blinks for its source, whatever the type: the source's end ends it.
-    for (int i = m_alarmsBeforeView.size() - 1; i >= 0; --i) {
-        if (m_alarmsBeforeView.at(i).first == id)
-            m_alarmsBeforeView.removeAt(i);
-    }
+    // Each type of a source ends by itself; a marker blinks while any of them is on.
+    const QPair<QString, int> alarm(id, nType);
+    m_alarmsBeforeView.removeAll(alarm);
     if (Status == 1)
-        m_alarmsBeforeView.append(qMakePair(id, nType));
+        m_alarmsBeforeView.append(alarm);
 }
 
 void CEMapDlg::alarmsBeforeTheView()
@@ -420,11 +424,28 @@ bool CEMapDlg::videoChannelOf(QString &id, bool mustBeKnown)
     return true;
 }
 
+bool CEMapDlg::namesAChannel(const QString &id) const
+{
+    // The marker's kind decides, whatever its id's length: a link names a map; a camera or an
+    // alarm input names a channel. An id with no marker in sight is a channel when the
+    // organisation knows it as one.
+    CMapScene *scene = m_mapView ? m_mapView->currentScene() : nullptr;
+    QGraphicsWidget *item = scene ? scene->items().value(id) : nullptr;
+    if (qobject_cast<CMapImageItem *>(item))
+        return false;
+    auto *marker = qobject_cast<CMapLabelItem *>(item);
+    if (marker && marker->element()) {
+        const QByteArray tag(marker->element()->Value());
+        return tag == "Camera" || tag == "AlarmDev" || tag == "IDEV";
+    }
+    return CDeviceManager::getChannel(id) != nullptr;
+}
+
 void CEMapDlg::onItemDoubleClicked(QString id)
 {
     if (!m_devicePopup)
         m_devicePopup = new CEMapDisplay(this);
-    if (id.size() == 15 || id.size() == 16) {
+    if (namesAChannel(id)) {
         if (!videoChannelOf(id, false))
             return;
         m_devicePopup->openVideo(id);
@@ -439,6 +460,31 @@ void CEMapDlg::onItemDoubleClicked(QString id)
 
 void CEMapDlg::onEmapAlarm(QString id, int nType, int Status)
 {
+    // The alarm of a one-channel device's camera names the device: its camera's marker stands
+    // for it (unless a map shows the device itself). The marker its first start took stays the
+    // device's until its last end, though a map showing the device comes meanwhile.
+    if (CDevice *device = CDeviceManager::getDevice(id); device && device->isSingleChannel()) {
+        const QString deviceId = id;
+        auto taken = m_deviceAlarmsAs.find(deviceId);
+        if (taken != m_deviceAlarmsAs.end()) {
+            id = taken->first;
+        } else if (!mapsHold(id)) {
+            CChannel *camera = device->getChannel(0, KindChannel);
+            if (!camera)
+                camera = device->getChannel(0, KindDigitalChannel);
+            if (camera)
+                id = camera->id();
+        }
+        if (Status == 1 && nType != -1) {
+            if (taken == m_deviceAlarmsAs.end())
+                taken = m_deviceAlarmsAs.insert(deviceId, qMakePair(id, QSet<int>()));
+            taken->second.insert(nType);
+        } else if (taken != m_deviceAlarmsAs.end()) {
+            taken->second.remove(nType);
+            if (nType == -1 || taken->second.isEmpty())
+                m_deviceAlarmsAs.erase(taken);
+        }
+    }
     if (!m_mapView) {
         // The document has not come yet: its markers blink once it has.
         keepUntilTheView(id, nType, Status);
@@ -454,11 +500,12 @@ void CEMapDlg::onEmapAlarm(QString id, int nType, int Status)
         return;
     }
     if (Status == 1 && m_ckShowWnd->isChecked()) {
-        if (!isVisible())
-            return;
         // An alarm input's pop-up plays its camera: a second start of the input finds it there.
         QString videoId = id;
         const bool known = nType != 2 || videoChannelOf(videoId, true);
+        // With preview on, the start brings the map up (closed or not) with its pop-up.
+        if (known)
+            show();
         for (CDisplay *popup : qAsConst(m_alarmPopups)) {
             if (known && popup->isChannel(videoId)) {
                 popup->onAlarmStart(videoId);
@@ -489,9 +536,39 @@ void CEMapDlg::onEmapAlarm(QString id, int nType, int Status)
     }
     if (!m_alarmPopups.isEmpty() && nType == 2 && !videoChannelOf(id, true))
         return;
+    // A camera's video stays while another of its alarms is on (another type, or its alarm
+    // input's): the last end starts the countdown.
+    if (Status != 1 && videoAlarmOn(id)) {
+        show();
+        return;
+    }
     for (CDisplay *popup : qAsConst(m_alarmPopups))
         popup->onAlarmStop(id);
     show();
+}
+
+bool CEMapDlg::mapsHold(const QString &id) const
+{
+    if (!m_mapView)
+        return false;
+    for (CMapScene *scene : m_mapView->scenes()) {
+        if (scene->items().contains(id))
+            return true;
+    }
+    return false;
+}
+
+bool CEMapDlg::videoAlarmOn(const QString &videoId)
+{
+    for (const QString &source : m_mapView->alarmsOn()) {
+        bool preview = false;
+        for (int type : m_mapView->alarmTypesOn(source))
+            preview = preview || isPreviewType(type);
+        QString video = source;
+        if (preview && videoChannelOf(video, true) && video == videoId)
+            return true;
+    }
+    return false;
 }
 
 void CEMapDlg::onShowWndChanged(bool checked)
@@ -508,6 +585,26 @@ void CEMapDlg::onShowWndChanged(bool checked)
 }
 
 void CEMapDlg::onWndCountChanged(int) {}
+
+void CEMapDlg::reject()
+{
+    if (ProgramEnd::closing()) {
+        QDialog::reject();
+        return;
+    }
+    hide();
+}
+
+void CEMapDlg::closeEvent(QCloseEvent *event)
+{
+    if (ProgramEnd::closing()) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    // Hidden, not closed: a window that is deleted on close would take no further alarm.
+    hide();
+    event->ignore();
+}
 
 void CEMapDlg::onSave()
 {

@@ -6,8 +6,11 @@
 #include "mapdocument.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QIcon>
 #include <QMap>
+#include <QPair>
+#include <QSet>
 #include <QStandardItemModel>
 
 class CDialogTitle;
@@ -64,6 +67,12 @@ public slots:
     void onWndCountChanged(int count);
     void onSave();
 
+protected:
+    // Closed by Escape or by the window system, the map hides as its title's close does: it
+    // stays to take alarms and comes up with the next one. It goes with the program.
+    void reject() override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void setupForm();
     void initIcons();
@@ -76,6 +85,12 @@ private:
     // For an alarm input, the video channel with its number on its device; other ids stay.
     // False when an alarm input's channel does not exist, or (known) the id is unknown.
     static bool videoChannelOf(QString &id, bool mustBeKnown);
+    // An alarm of a pop-up's kind is on whose video is this channel.
+    bool videoAlarmOn(const QString &videoId);
+    // A marker of this id is on one of the maps.
+    bool mapsHold(const QString &id) const;
+    // A double-clicked marker's id names a channel (else a linked map).
+    bool namesAChannel(const QString &id) const;
     // An alarm that comes before the view is kept while it is on; the view, once made, takes
     // the kept ones in the order they started.
     void keepUntilTheView(const QString &id, int nType, int Status);
@@ -104,6 +119,8 @@ private:
     QMap<int, CDisplay *> m_alarmPopups;
     // Alarms on (source id and type) that came before there was a view.
     QList<QPair<QString, int>> m_alarmsBeforeView;
+    // One-channel devices with an alarm on: the id their alarm was taken as, and its types on.
+    QHash<QString, QPair<QString, QSet<int>>> m_deviceAlarmsAs;
     int m_nextPopup = 0;
     // The tree's highlight is being put on the map in sight: nothing to show from it.
     bool m_followingView = false;

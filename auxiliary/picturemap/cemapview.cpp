@@ -79,6 +79,7 @@ void CEMapView::setMapSource(TiXmlElement *maps, TiXmlElement *images)
     // under the walk, and would stand once per map.
     const ModalSeam::Hold boxes;
     clearMaps(false);
+    m_picturesTold.clear();
     m_mapsElement = maps;
     m_imagesElement = images;
     if (!maps || !images)
@@ -111,6 +112,8 @@ int CEMapView::setMapScene(TiXmlElement *nodeInfo, bool bNew, bool bset)
     auto *scene = new CMapScene(this, m_editable);
     if (!MapDoc::hasId(nodeInfo))
         return -1;
+    if (bNew)
+        m_picturesTold.clear(); // a map the operator adds tells its own picture's failure
     const QString id = MapDoc::id(nodeInfo);
     scene->setMapId(id);
     TiXmlElement *source = findImage(id);
@@ -164,6 +167,7 @@ void CEMapView::showMap(const QString &id)
     setScene(scene);
     setCurrentPicture(scene);
     m_center = QPoint(scene->picture().width() / 2, scene->picture().height() / 2);
+    m_centreAwaitsPicture = scene->picture().isNull();
     moveCenter(m_center);
     m_currentScene = scene;
     showOnThumbnail(scene->picture());
@@ -174,11 +178,12 @@ void CEMapView::pictureArrived(CMapScene *scene)
 {
     if (scene != m_currentScene)
         return;
-    // Shown before its picture came: the map is centred now that it has a size.
-    const bool hadPicture = m_currentPicture && !m_currentPicture->isNull();
+    // Shown before its picture came: the map is centred now that it has a size, unless the
+    // view was put on a place of it meanwhile (an alarm's marker, the arrows, a drag).
     setCurrentPicture(scene);
-    if (!hadPicture)
+    if (m_centreAwaitsPicture)
         m_center = QPoint(scene->picture().width() / 2, scene->picture().height() / 2);
+    m_centreAwaitsPicture = false;
     moveCenter(m_center);
     showOnThumbnail(scene->picture());
     m_thumbnail->setItems(scene->items());
@@ -205,6 +210,7 @@ bool CEMapView::switchMapScene(TiXmlElement *mapSource)
         m_currentScene = scene;
         setCurrentPicture(scene);
         m_center = QPoint(scene->picture().width() / 2, scene->picture().height() / 2);
+        m_centreAwaitsPicture = scene->picture().isNull();
         moveCenter(m_center);
         delete mapSource;
     } else {
@@ -221,10 +227,13 @@ void CEMapView::showScene(CMapScene *scene, const QPointF &center)
     setScene(scene);
     m_currentScene = scene;
     setCurrentPicture(scene);
-    if (center == QPointF(0, 0))
+    if (center == QPointF(0, 0)) {
         m_center = QPoint(scene->picture().width() / 2, scene->picture().height() / 2);
-    else
+        m_centreAwaitsPicture = scene->picture().isNull();
+    } else {
         m_center = center.toPoint();
+        m_centreAwaitsPicture = false;
+    }
     moveCenter(m_center);
     showOnThumbnail(scene->picture());
     m_thumbnail->setItems(scene->items());
@@ -290,6 +299,14 @@ void CEMapView::clearMaps(bool removeElements)
     m_thumbnail->setPixmap(QPixmap());
 }
 
+bool CEMapView::firstPictureFailure(const QString &text)
+{
+    if (m_picturesTold.contains(text))
+        return false;
+    m_picturesTold.insert(text);
+    return true;
+}
+
 TiXmlElement *CEMapView::findImage(const QString &id) const
 {
     return MapDoc::findImage(m_imagesElement, id);
@@ -329,37 +346,45 @@ void CEMapView::moveCenter(const QPoint &point)
 
 void CEMapView::centerAt(qreal x, qreal y)
 {
-    centerOn(x, y);
-    m_thumbnail->translate(int(x), int(y));
+    // The view stands there: the arrows, a drag and the picture's arrival go on from it.
+    m_center = QPoint(int(x), int(y));
+    m_centreAwaitsPicture = false;
+    moveCenter(m_center);
 }
 
 void CEMapView::translateto(QPoint point)
 {
     m_center = point;
+    m_centreAwaitsPicture = false;
     moveCenter(m_center);
 }
 
 void CEMapView::on_moveCenterUp()
 {
     m_center.ry() -= 50;
+    m_centreAwaitsPicture = false;
     moveCenter(m_center);
 }
 
 void CEMapView::on_moveCenterDown()
 {
     m_center.ry() += 50;
+    m_centreAwaitsPicture = false;
     moveCenter(m_center);
 }
 
+// "right" brings into sight what lies right of the view, "left" what lies left of it.
 void CEMapView::on_moveCenterRight()
 {
-    m_center.rx() -= 50;
+    m_center.rx() += 50;
+    m_centreAwaitsPicture = false;
     moveCenter(m_center);
 }
 
 void CEMapView::on_moveCenterLeft()
 {
-    m_center.rx() += 50;
+    m_center.rx() -= 50;
+    m_centreAwaitsPicture = false;
     moveCenter(m_center);
 }
 
@@ -424,6 +449,7 @@ void CEMapView::mouseReleaseEvent(QMouseEvent *event)
     // The pointer's way in view pixels is a shorter or longer way on the zoomed map.
     const qreal scale = transform().m11() > 0 ? transform().m11() : 1.0;
     m_center += (QPointF(m_pressPos - event->pos()) / scale).toPoint();
+    m_centreAwaitsPicture = false;
     m_thumbnail->translate(m_center);
 }
 
@@ -501,55 +527,67 @@ int CEMapView::on_emapAlarm(QString sId, int nType, int Status)
         return 0;
     }
     qCDebug(lcPictureMap) << "getAlarm:" << sId << "nStaus:" << Status;
-    if (Status != 1)
+    const QString now = QTime::currentTime().toString(QStringLiteral("mm:ss"));
+    if (Status != 1) {
+        // The marker blinks while any alarm of its source is on: the end of one type leaves it
+        // blinking while another type is on.
+        const auto types = m_alarmTypesOn.find(sId);
+        if (types != m_alarmTypesOn.end()) {
+            types->remove(nType);
+            if (!types->isEmpty())
+                return 0;
+            m_alarmTypesOn.erase(types);
+        }
         m_alarmsOn.removeAll(sId);
+        // The end stops the markers its start lit, on whichever map they are (not the marker
+        // of the map in sight); each map counts one alarm less.
+        for (CMapScene *scene : qAsConst(m_scenes)) {
+            auto *marker = qobject_cast<CMapLabelItem *>(scene->items().value(sId));
+            if (!marker || marker->blinkTimerId() == 0)
+                continue;
+            marker->stop();
+            qCDebug(lcPictureMap) << now << "Alarm miss" << scene->mapId();
+            if (scene->m_alarmCount > 0)
+                --scene->m_alarmCount;
+        }
+        return 0;
+    }
     // An alarm that blinks, or whose marker no map holds yet, is kept: the maps of a document that
     // comes later show it blinking.
-    const auto keep = [this, &sId] {
-        if (!m_alarmsOn.contains(sId))
-            m_alarmsOn.append(sId);
-    };
+    if (!m_alarmsOn.contains(sId))
+        m_alarmsOn.append(sId);
+    m_alarmTypesOn[sId].insert(nType);
     CMapLabelItem *marker = m_currentScene ? qobject_cast<CMapLabelItem *>(m_currentScene->items().value(sId)) : nullptr;
     CMapScene *holder = marker ? m_currentScene : nullptr;
-    // A start elsewhere takes the view only from a map that shows no alarm; an end is followed to
-    // its marker's map wherever the view stands.
-    if (!marker && (Status != 1 || !m_currentScene || m_currentScene->m_alarmCount <= 0)) {
-        if (m_currentScene)
-            qCDebug(lcPictureMap) << QStringLiteral("on_emapAlarm():m_currentScene->m_alarmCount = %1").arg(m_currentScene->m_alarmCount);
-        for (CMapScene *scene : m_scenes) {
+    if (!marker) {
+        for (CMapScene *scene : qAsConst(m_scenes)) {
             marker = qobject_cast<CMapLabelItem *>(scene->items().value(sId));
             if (marker) {
                 holder = scene;
-                if (Status == 1)
-                    switchMapScene(scene, marker->pos());
                 break;
             }
         }
+        // The view goes to the marker's map only from a map that shows no alarm; otherwise the
+        // marker blinks on its own map, which shows it when the operator opens it.
+        if (m_currentScene)
+            qCDebug(lcPictureMap) << QStringLiteral("on_emapAlarm():m_currentScene->m_alarmCount = %1").arg(m_currentScene->m_alarmCount);
+        if (marker && (!m_currentScene || m_currentScene->m_alarmCount <= 0))
+            switchMapScene(holder, marker->pos());
     }
-    if (!marker) {
-        if (Status == 1 && std::none_of(m_scenes.cbegin(), m_scenes.cend(),
-                                         [&sId](CMapScene *scene) { return scene->items().contains(sId); }))
-            keep();
-        return Status == 1 ? -1 : 0;
-    }
+    if (!marker)
+        return -1;
     qCDebug(lcPictureMap) << "find item";
-    const QString now = QTime::currentTime().toString(QStringLiteral("mm:ss"));
-    // The map's count is the number of its markers blinking: a repeated start or end of the
-    // same marker changes nothing.
+    // The map's count is the number of its markers blinking: a repeated start changes nothing.
     const bool blinking = marker->blinkTimerId() != 0;
-    if (Status == 1) {
-        marker->start();
-        keep();
-        qCDebug(lcPictureMap) << now << "Alarm accept";
-        if (!blinking)
-            ++holder->m_alarmCount;
-        if (m_currentScene == holder)
-            moveCenter(marker->pos().toPoint());
-    } else {
-        marker->stop();
-        qCDebug(lcPictureMap) << now << "Alarm miss";
-        if (blinking && holder->m_alarmCount > 0)
-            --holder->m_alarmCount;
+    marker->start();
+    qCDebug(lcPictureMap) << now << "Alarm accept";
+    if (!blinking)
+        ++holder->m_alarmCount;
+    // The view stands on the marker: the arrows, a drag and the picture's arrival go on from it.
+    if (m_currentScene == holder) {
+        m_center = marker->pos().toPoint();
+        m_centreAwaitsPicture = false;
+        moveCenter(m_center);
     }
     return 0;
 }

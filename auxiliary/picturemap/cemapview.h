@@ -3,7 +3,9 @@
 // control panel, the wheel and dragging, an overview in step, drops turned into markers and
 // alarms that bring their marker into view.
 #include <QGraphicsView>
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QUrl>
 
 class CMapScene;
@@ -35,6 +37,9 @@ public:
     void centerAt(qreal x, qreal y);
     // Every scene and marker lets go of the elements inside root, which is about to go.
     void dropElementsWithin(const TiXmlElement *root);
+    // True the first time a map's picture fails with this text since the document came (or a
+    // map was added): each text is told once, however many maps it stands for.
+    bool firstPictureFailure(const QString &text);
 
     QUrl pictureRoot() const { return m_pictureRoot; }
     // The "imgRoot" text with forward slashes: picture URLs are this followed by the name.
@@ -43,6 +48,9 @@ public:
     QPoint center() const { return m_center; }
     CMapScene *currentScene() const { return m_currentScene; }
     QMap<QString, CMapScene *> scenes() const { return m_scenes; }
+    // Sources with an alarm on, and the types on of one.
+    QStringList alarmsOn() const { return m_alarmsOn; }
+    QSet<int> alarmTypesOn(const QString &sId) const { return m_alarmTypesOn.value(sId); }
     CThumbnail *thumbnail() const { return m_thumbnail; }
     QWidget *panel() const { return m_panel; }
     Ui_ContralPanel *panelUi() const { return m_ui; }
@@ -106,9 +114,16 @@ private:
     bool m_editable = true;
     CMapScene *m_currentScene = nullptr;
     QPoint m_center;
+    // The map on show has no picture yet and the centre is its picture's: the centre follows
+    // the picture when it comes (a centre the view was put on stays).
+    bool m_centreAwaitsPicture = false;
     QUrl m_pictureRoot;
     QString m_pictureRootPath;
     QPixmap m_pictureCopy; // what m_currentPicture points to
-    // Sources whose alarm started and has not ended, in the order they started.
+    // Sources whose alarm started and has not ended, in the order they started, with the
+    // types on of each (a covered camera also sees motion: each type ends by itself).
     QStringList m_alarmsOn;
+    QHash<QString, QSet<int>> m_alarmTypesOn;
+    // Texts of picture failures told for the maps of this document.
+    QSet<QString> m_picturesTold;
 };

@@ -16,10 +16,69 @@
 #include <QGraphicsSceneDragDropEvent>
 #include <QImageReader>
 #include <QTimer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFutureInterface>
+#include <QFutureWatcher>
+#include <QImage>
+#include <QPointer>
+#include <QThreadPool>
+
+// What a fetch of a map's picture gave: its result and the picture read from its file.
+struct FetchedPicture
+{
+    int result = HTTP_FILE_TIMEOUT;
+    QImage image;
+};
+
+namespace {
+
+// Map pictures are fetched on a worker of their own, one after another (maps may share a file
+// name in the maps folder), never on the GUI thread: the map stays usable while they come.
+QThreadPool *picturePool()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        // The application's child: it waits for the fetch under way when the program ends.
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+    }
+    return pool;
+}
+
+const char *failureKey(int result)
+{
+    switch (result) {
+    case HTTP_FILE_OK:
+        return nullptr;
+    case HTTP_FILE_OPEN_FAILED:
+        return LANGKEY("Tip.Open map file failed!");
+    case HTTP_FILE_TIMEOUT:
+        return LANGKEY("Tip.Download map file timeout!");
+    case HTTP_FILE_INVALID_URL:
+        return LANGKEY("Tip.Http file invalid url!");
+    case HTTP_FILE_CONNECT_FAILED:
+        return LANGKEY("Tip.Connect web server failed!");
+    case HTTP_FILE_OTHER_SERVER:
+        return LANGKEY("Tip.Http file other server!");
+    case HTTP_FILE_SEND_FAILED:
+        return LANGKEY("Tip.Http file send failed!");
+    case HTTP_FILE_BAD_STATUS:
+        return LANGKEY("Tip.Http file error status!");
+    case HTTP_FILE_CLOSED:
+        return LANGKEY("Tip.Http file connection closed!");
+    case HTTP_FILE_BROKEN_ANSWER:
+        return LANGKEY("Tip.Http file broken answer!");
+    default:
+        return LANGKEY("Tip.Download map file unknown failed!");
+    }
+}
+
+} // namespace
 
 CMapScene::CMapScene(QObject *parent, bool movable)
     : QGraphicsScene(parent), m_view(qobject_cast<CEMapView *>(parent)), m_movable(movable),
-      m_download(new CPicFileDownload)
+      m_gone(std::make_shared<std::atomic<bool>>(false))
 {
 }
 
@@ -30,7 +89,8 @@ CMapScene::CMapScene(const QString &pictureName, QObject *parent, bool movable) 
 
 CMapScene::~CMapScene()
 {
-    delete m_download;
+    // A fetch not yet started for this scene is not made.
+    *m_gone = true;
     // Links made while the scene had no map element belong to nobody else.
     for (QGraphicsItem *item : QGraphicsScene::items()) {
         if (auto *marker = dynamic_cast<CMapLabelItem *>(item)) {
@@ -48,59 +108,76 @@ QPixmap *CMapScene::loadPicture(const QString &name)
     QDir().mkpath(folder);
     // The picture is written only into the maps folder, under its file-name part.
     const QString local = CPicFileDownload::localPathIn(folder, MapDoc::pictureFileName(name));
-    int result = HTTP_FILE_OPEN_FAILED;
-    if (!local.isEmpty()) {
-        const QString root = m_view ? m_view->pictureRootPath() : QString();
-        // The name is a file's: a "%", "?" or "#" in it is part of the name, not of the address.
-        QString file = name;
-        file.replace(QLatin1Char('%'), QLatin1String("%25"))
-            .replace(QLatin1Char('?'), QLatin1String("%3F"))
-            .replace(QLatin1Char('#'), QLatin1String("%23"));
-        const QByteArray url = (root + file).toLocal8Bit();
-        result = m_download->downloadFile(url, local.toLocal8Bit());
+    if (local.isEmpty()) {
+        pictureFailed(HTTP_FILE_OPEN_FAILED);
+        return nullptr;
     }
-    const char *key = nullptr;
-    switch (result) {
-    case HTTP_FILE_OK:
-        // Taken from the file now: the download's report comes later, when the file may hold
-        // another map's picture of the same name, downloaded meanwhile.
-        done(local);
-        break;
-    case HTTP_FILE_OPEN_FAILED:
-        key = LANGKEY("Tip.Open map file failed!");
-        break;
-    case HTTP_FILE_TIMEOUT:
-        key = LANGKEY("Tip.Download map file timeout!");
-        break;
-    case HTTP_FILE_INVALID_URL:
-        key = LANGKEY("Tip.Http file invalid url!");
-        break;
-    case HTTP_FILE_CONNECT_FAILED:
-        key = LANGKEY("Tip.Connect web server failed!");
-        break;
-    case HTTP_FILE_OTHER_SERVER:
-        key = LANGKEY("Tip.Http file other server!");
-        break;
-    case HTTP_FILE_SEND_FAILED:
-        key = LANGKEY("Tip.Http file send failed!");
-        break;
-    case HTTP_FILE_BAD_STATUS:
-        key = LANGKEY("Tip.Http file error status!");
-        break;
-    case HTTP_FILE_CLOSED:
-        key = LANGKEY("Tip.Http file connection closed!");
-        break;
-    case HTTP_FILE_BROKEN_ANSWER:
-        key = LANGKEY("Tip.Http file broken answer!");
-        break;
-    default:
-        key = LANGKEY("Tip.Download map file unknown failed!");
-        break;
-    }
-    if (key)
-        ModalSeam::messageBox(QMessageBox::Critical, lang->translate(QStringLiteral("System.LoadWedServer")),
-                              lang->translate(QString::fromLatin1(key)), QMessageBox::Ok, nullptr);
+    const QString root = m_view ? m_view->pictureRootPath() : QString();
+    // The name is a file's: a "%", "?" or "#" in it is part of the name, not of the address.
+    QString file = name;
+    file.replace(QLatin1Char('%'), QLatin1String("%25"))
+        .replace(QLatin1Char('?'), QLatin1String("%3F"))
+        .replace(QLatin1Char('#'), QLatin1String("%23"));
+    const QByteArray url = (root + file).toLocal8Bit();
+    const QByteArray path = local.toLocal8Bit();
+
+    QFutureInterface<FetchedPicture> fetch;
+    fetch.reportStarted();
+    // The end reaches the scene on the GUI thread, and only while the scene lives.
+    auto *watcher = new QFutureWatcher<FetchedPicture>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        if (watcher->future().resultCount() > 0)
+            pictureFetched(watcher->future().result());
+    });
+    watcher->setFuture(fetch.future());
+    const std::shared_ptr<std::atomic<bool>> gone = m_gone;
+    picturePool()->start([fetch, url, path, gone]() mutable {
+        FetchedPicture fetched;
+        if (!*gone) {
+            CPicFileDownload download;
+            fetched.result = download.downloadFile(url, path);
+            // Read now: a later fetch of another map may write a file of the same name.
+            if (fetched.result == HTTP_FILE_OK)
+                fetched.image.load(QFile::decodeName(path));
+        }
+        fetch.reportResult(fetched);
+        fetch.reportFinished();
+    });
     return nullptr;
+}
+
+void CMapScene::pictureFetched(const FetchedPicture &fetched)
+{
+    if (fetched.result != HTTP_FILE_OK) {
+        pictureFailed(fetched.result);
+        return;
+    }
+    if (fetched.image.isNull()) {
+        qCDebug(lcPictureMap) << "Load picture of map" << m_mapId << "false!";
+        tellFailure(LANGKEY("Tip.Map file is not a picture!"));
+        return;
+    }
+    setPicture(QPixmap::fromImage(fetched.image));
+}
+
+void CMapScene::pictureFailed(int result)
+{
+    if (const char *key = failureKey(result))
+        tellFailure(key);
+}
+
+void CMapScene::tellFailure(const char *key)
+{
+    CInitLanguage *lang = CInitLanguage::instance();
+    const QString text = lang->translate(QString::fromLatin1(key));
+    // A map's picture comes in a report: the box is told once the report has ended, and a text
+    // the view has told for the maps of this document is not told again.
+    if (m_view && !m_view->firstPictureFailure(text))
+        return;
+    const ModalSeam::Hold boxes;
+    ModalSeam::messageBox(QMessageBox::Critical, lang->translate(QStringLiteral("System.LoadWedServer")), text,
+                          QMessageBox::Ok, nullptr);
 }
 
 void CMapScene::done(QString path)
@@ -110,12 +187,14 @@ void CMapScene::done(QString path)
     if (picture.isNull()) {
         qCDebug(lcPictureMap) << "Load picture from" << path << "false!";
         // Arrived whole but no picture: told as a failed download is.
-        CInitLanguage *lang = CInitLanguage::instance();
-        ModalSeam::messageBox(QMessageBox::Critical, lang->translate(QStringLiteral("System.LoadWedServer")),
-                              lang->translate(QStringLiteral(LANGKEY("Tip.Map file is not a picture!"))),
-                              QMessageBox::Ok, nullptr);
+        tellFailure(LANGKEY("Tip.Map file is not a picture!"));
         return;
     }
+    setPicture(picture);
+}
+
+void CMapScene::setPicture(const QPixmap &picture)
+{
     m_picture = picture;
     if (m_background)
         removeItem(static_cast<QGraphicsItem *>(m_background));

@@ -5,9 +5,12 @@
 #include <QMap>
 #include <QPixmap>
 
+#include <atomic>
+#include <memory>
+
 class CEMapView;
 class CMapLabelItem;
-class CPicFileDownload;
+struct FetchedPicture;
 class QGraphicsPixmapItem;
 class QGraphicsWidget;
 class TiXmlElement;
@@ -20,7 +23,8 @@ public:
     CMapScene(const QString &pictureName, QObject *parent, bool movable);
     ~CMapScene() override;
 
-    // Downloads the picture into the maps folder and shows it (done()); always null.
+    // Downloads the picture into the maps folder off the GUI thread and shows it when it has
+    // come; always null.
     QPixmap *loadPicture(const QString &name);
     QPixmap picture() const { return m_picture; }
     QMap<QString, QGraphicsWidget *> &items() { return m_items; }
@@ -65,6 +69,10 @@ protected:
     void dragMoveEvent(QGraphicsSceneDragDropEvent *event) override;
 
 private:
+    void pictureFetched(const FetchedPicture &fetched);
+    void pictureFailed(int result);
+    void tellFailure(const char *key);
+    void setPicture(const QPixmap &picture);
     void place(CMapLabelItem *marker, const QString &id, const QPointF &pos);
 
     QPixmap m_picture;
@@ -73,7 +81,8 @@ private:
     QMap<QString, QGraphicsWidget *> m_items;
     CEMapView *m_view = nullptr;
     bool m_movable = false;
-    CPicFileDownload *m_download = nullptr;
+    // Set when the scene goes: a fetch of its picture not yet started is not made.
+    std::shared_ptr<std::atomic<bool>> m_gone;
     QString m_mapId;
     QList<TiXmlElement *> m_orphans;
 };

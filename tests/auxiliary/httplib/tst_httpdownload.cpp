@@ -213,6 +213,7 @@ private slots:
     void closedAfterFinish();
     void localFailures_data();
     void localFailures();
+    void hostNameLookedUp();
     void localPathIn();
     void splitUrl_data();
     void splitUrl();
@@ -552,11 +553,10 @@ void TestHttpDownload::localFailures_data()
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<int>("result");
     const QByteArray port = QByteArray::number(0); // filled in the test
-    QTest::newRow("no port") << QByteArray("http://127.0.0.1/ok.png") << QByteArray("f.png") << -1;
     QTest::newRow("no slashes") << QByteArray("127.0.0.1:80/ok.png") << QByteArray("f.png") << -1;
-    QTest::newRow("host too long") << QByteArray("http://127.000.000.00001:80/ok.png") << QByteArray("f.png") << -1;
+    QTest::newRow("host too long") << "http://" + QByteArray(58, 'h') + ":80/ok.png" << QByteArray("f.png") << -1;
     QTest::newRow("port beyond range") << QByteArray("http://127.0.0.1:4294967377/ok.png") << QByteArray("f.png") << -1;
-    QTest::newRow("host name") << QByteArray("http://localhost:PORT/ok.png") << QByteArray("f.png") << -2;
+    QTest::newRow("host name that is no host") << QByteArray("http://no-such-host.invalid:PORT/ok.png") << QByteArray("f.png") << -2;
     QTest::newRow("refused") << QByteArray("http://127.0.0.1:CLOSED/ok.png") << QByteArray("f.png") << -2;
     QTest::newRow("folder missing") << QByteArray("http://127.0.0.1:PORT/ok.png") << QByteArray("none/f.png") << -11;
     QTest::newRow("dot dot") << QByteArray("http://127.0.0.1:PORT/ok.png") << QByteArray("sub/../f.png") << -11;
@@ -582,6 +582,18 @@ void TestHttpDownload::localFailures()
     QCOMPARE(m_server->requests().size(), 0);
 }
 
+// A server named by its host name is looked up and asked, under its name.
+void TestHttpDownload::hostNameLookedUp()
+{
+    CPicFileDownload download;
+    const QByteArray url = "http://localhost:" + QByteArray::number(m_server->port()) + "/ok.png";
+    QCOMPARE(download.downloadFile(url, local("f.png")), 0);
+    QCOMPARE(readFile(QString::fromUtf8(local("f.png"))), QByteArray("picture bytes"));
+    QCOMPARE(m_server->requests().size(), 1);
+    QVERIFY2(m_server->requests().value(0).contains("\r\nHost: localhost:" + QByteArray::number(m_server->port()) + "\r\n"),
+             m_server->requests().value(0).constData());
+}
+
 void TestHttpDownload::localPathIn()
 {
     const QString folder = m_dir->path();
@@ -604,8 +616,14 @@ void TestHttpDownload::splitUrl_data()
     QTest::newRow("address and port") << QByteArray("http://192.168.1.20:80/maps/a.png") << 0 << QByteArray("192.168.1.20") << 80;
     QTest::newRow("scheme not read") << QByteArray("xyz://10.0.0.1:8080/a") << 0 << QByteArray("10.0.0.1") << 8080;
     QTest::newRow("port text with letters") << QByteArray("http://10.0.0.1:81x/a") << 0 << QByteArray("10.0.0.1") << 81;
-    QTest::newRow("16 characters") << QByteArray("http://1234567890123456:1/a") << 0 << QByteArray("1234567890123456") << 1;
-    QTest::newRow("17 characters") << QByteArray("http://12345678901234567:1/a") << -1 << QByteArray() << 0;
+    // A URL without a port asks HTTP's own, 80; a host may be a name.
+    QTest::newRow("no port") << QByteArray("http://192.168.1.20/maps/a.png") << 0 << QByteArray("192.168.1.20") << 80;
+    QTest::newRow("host name, no port") << QByteArray("http://maps.example.com/a:b.png") << 0 << QByteArray("maps.example.com") << 80;
+    QTest::newRow("host name and port") << QByteArray("http://pictures.depot.example.org:8080/a") << 0
+                                        << QByteArray("pictures.depot.example.org") << 8080;
+    QTest::newRow("57 characters") << "http://" + QByteArray(57, 'h') + ":1/a" << 0 << QByteArray(57, 'h') << 1;
+    QTest::newRow("58 characters") << "http://" + QByteArray(58, 'h') + ":1/a" << -1 << QByteArray() << 0;
+    QTest::newRow("no host") << QByteArray("http://:80/a") << -1 << QByteArray() << 0;
     QTest::newRow("port over 10") << QByteArray("http://1.2.3.4:12345678901/a") << -1 << QByteArray() << 0;
     QTest::newRow("no slash after port") << QByteArray("http://1.2.3.4:80") << -1 << QByteArray() << 0;
 }
@@ -616,7 +634,7 @@ void TestHttpDownload::splitUrl()
     QFETCH(int, result);
     QFETCH(QByteArray, host);
     QFETCH(int, port);
-    char h[32];
+    char h[64];
     int32_t p = 0;
     QCOMPARE(HTTPFileProcessor::SplitUrl(url.constData(), h, &p), result);
     if (result == 0) {
@@ -647,7 +665,10 @@ void TestHttpDownload::requestHead_data()
                                     << "GET /" + QByteArray(254, 'a') + " HTTP/1.1\r\n" + tail + "Host: 10.0.0.1:81\r\n\r\n";
     QTest::newRow("256 characters") << "http://10.0.0.1:81/" + QByteArray(255, 'a') << QByteArray();
     QTest::newRow("too long once escaped") << "http://10.0.0.1:81/" + QByteArray(90, ' ') << QByteArray();
-    QTest::newRow("no port") << QByteArray("http://10.0.0.1/a.png") << QByteArray();
+    QTest::newRow("no port: 80, Host without it") << QByteArray("http://10.0.0.1/a.png")
+                                                 << "GET /a.png HTTP/1.1\r\n" + tail + "Host: 10.0.0.1\r\n\r\n";
+    QTest::newRow("host name") << QByteArray("http://maps.example.com:8080/a.png")
+                               << "GET /a.png HTTP/1.1\r\n" + tail + "Host: maps.example.com:8080\r\n\r\n";
 }
 
 void TestHttpDownload::requestHead()

@@ -318,8 +318,14 @@ void TestTpClient::connectAndRefusal()
     refused.SetTimeout(5, 0);
     QCOMPARE(refused.Connect("127.0.0.1", closedPort()), -1);
     QCOMPARE(refused.GetSocket(), -1);
-    QCOMPARE(refused.Connect("no.such.name", 80), -1);
+    QCOMPARE(refused.Connect("no-such-host.invalid", 80), -1);
     QCOMPARE(refused.Poll(), -1);
+    // A host name is looked up.
+    Listener byName;
+    TPTCPClient named(&r, 6);
+    named.SetTimeout(5, 0);
+    QVERIFY(named.Connect("localhost", byName.port) >= 0);
+    QVERIFY(byName.accept());
 
     TPTCPClient bindFails(&r, 5);
     QCOMPARE(bindFails.ConnectFrom("192.0.2.1", 0, "127.0.0.1", l.port), int(TP_BIND_FAILED));

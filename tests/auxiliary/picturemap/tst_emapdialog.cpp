@@ -154,6 +154,36 @@ QStringList popupChannels(const CEMapDlg &dlg)
     return out;
 }
 
+// The operator clicks the tree's row at path (the map, or a row of it) with the mouse.
+bool clickTreeRow(CEMapDlg &dlg, const QString &path)
+{
+    CMyFilterTreeView *tree = dlg.tree();
+    const QModelIndex shown = tree->filterProxy()->mapFromSource(at(dlg.treeModel(), path));
+    if (!shown.isValid())
+        return false;
+    for (QModelIndex p = shown.parent(); p.isValid(); p = p.parent())
+        static_cast<QTreeView *>(tree)->expand(p);
+    tree->scrollTo(shown);
+    const QRect row = tree->visualRect(shown);
+    if (!tree->viewport()->rect().contains(row.center()))
+        return false;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row.center());
+    return true;
+}
+
+// The operator double-clicks the marker with the mouse where the view shows it.
+bool doubleClickMarker(CEMapView *view, CMapLabelItem *marker)
+{
+    if (!marker || marker->scene() != view->scene())
+        return false;
+    // The marker keeps its size at every zoom: its box is in view pixels from its position.
+    const QPoint at = view->mapFromScene(marker->pos()) + marker->boundingRect().center().toPoint();
+    if (!view->viewport()->rect().contains(at))
+        return false;
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    return true;
+}
+
 } // namespace
 
 class TestEMapDialog : public QObject
@@ -218,11 +248,21 @@ private slots:
     void refusedDocumentRequest();
     void treeClicks_data();
     void treeClicks();
+    void treeClickBeforeTheMapsPicture();
     void alarmsSwitchAndBlink();
     void alarmsOnOutliveTheDocument_data();
     void alarmsOnOutliveTheDocument();
     void alarmsBeforeTheView_data();
     void alarmsBeforeTheView();
+    void previewBringsTheClosedMapUp();
+    void closedAnyWayStillTakesAlarms_data();
+    void closedAnyWayStillTakesAlarms();
+    void secondAlarmBlinksOnItsOwnMap();
+    void alarmEndStopsTheMarkerItsStartLit();
+    void alarmTypesOfOneCameraEndApart_data();
+    void alarmTypesOfOneCameraEndApart();
+    void singleChannelDeviceAlarm();
+    void singleChannelDeviceAlarmEndsWhereItStarted();
     void popupChoice_data();
     void popupChoice();
     void loweredCountStaysBounded();
@@ -232,8 +272,11 @@ private slots:
     void documentAgainWhileAPictureBoxStands();
     void markerDoubleClick_data();
     void markerDoubleClick();
+    void markerDoubleClickedByMouse_data();
+    void markerDoubleClickedByMouse();
     void settings_data();
     void settings();
+    void settingsWrittenWhenChanged();
     void settingsLeftAloneStayAsWritten_data();
     void settingsLeftAloneStayAsWritten();
 };
@@ -436,6 +479,43 @@ void TestEMapDialog::treeClicks()
     }
 }
 
+// The pictures come from a slow server: a camera's row clicked before its map's picture has come
+// keeps the view on the camera when the picture comes, and the arrows go on from the camera.
+void TestEMapDialog::treeClickBeforeTheMapsPicture()
+{
+    LoopbackHttpServer slow;
+    QVERIFY(slow.start([](const QByteArray &path, const QByteArray &) {
+        LoopbackHttpServer::Answer a = demoMapAnswer(path);
+        a.delayMs = 1500;
+        return a;
+    }));
+    auto dlg = makeDialog();
+    QVERIFY(dlg);
+    dlg->resize(963, 700);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    CEMapView *view = dlg->mapView();
+    view->showMap(QStringLiteral("M1"));
+    QTRY_VERIFY(!view->currentScene()->picture().isNull());
+    // Zoomed in, so that every point of the pictures can be the centre.
+    view->on_zoomChanged(70);
+    QByteArray text = m_document;
+    text.replace(":" + QByteArray::number(m_pictures.port()) + "/", ":" + QByteArray::number(slow.port()) + "/");
+    dlg->onUpdateMap(text.data());
+    QVERIFY(clickTreeRow(*dlg, "1/0"));
+    QCOMPARE(shownMap(view), QStringLiteral("M2"));
+    QVERIFY(view->currentScene()->picture().isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!view->currentScene()->picture().isNull(), 15000);
+    QPointF seen = view->mapToScene(view->viewport()->rect().center());
+    QVERIFY2((seen - QPointF(100, 100)).manhattanLength() < 2, qPrintable(QStringLiteral("%1,%2").arg(seen.x()).arg(seen.y())));
+    QToolButton *right = view->panel()->findChild<QToolButton *>(QStringLiteral("right"));
+    QVERIFY(right);
+    QTest::mouseClick(right, Qt::LeftButton);
+    QCOMPARE(view->center(), QPoint(150, 100));
+    seen = view->mapToScene(view->viewport()->rect().center());
+    QVERIFY2((seen - QPointF(150, 100)).manhattanLength() < 2, qPrintable(QStringLiteral("%1,%2").arg(seen.x()).arg(seen.y())));
+}
+
 void TestEMapDialog::alarmsSwitchAndBlink()
 {
     auto dlg = makeDialog();
@@ -548,7 +628,7 @@ void TestEMapDialog::alarmsOnOutliveTheDocument()
 
 void TestEMapDialog::alarmsBeforeTheView_data()
 {
-    QTest::addColumn<QStringList>("alarms");   // "device channel status", motion, pushed by the SDK
+    QTest::addColumn<QStringList>("alarms");   // "device channel status [type]", pushed by the SDK (motion when no type)
     QTest::addColumn<bool>("preview");
     QTest::addColumn<QString>("map");          // the map in sight once the document is in
     QTest::addColumn<QStringList>("blinking"); // "map/marker"
@@ -558,15 +638,18 @@ void TestEMapDialog::alarmsBeforeTheView_data()
         << QStringList{"D1001 0 1"} << false << "M1" << QStringList{"M1/D1001C01"} << QStringList{} << true;
     QTest::newRow("alarm on then off before the view")
         << QStringList{"D1001 0 1", "D1001 0 0"} << false << "" << QStringList{} << QStringList{} << false;
-    // The first alarm's map comes into sight; the second's camera is on a map not shown, and
-    // is handled as an alarm there would be while the map in sight shows one.
+    // The first alarm's map comes into sight; the second's camera is on a map not shown: its
+    // marker blinks there, and the map counts it.
     QTest::newRow("alarm for a camera not on the shown map")
-        << QStringList{"D1001 0 1", "DV000000000001 0 1"} << false << "M1" << QStringList{"M1/D1001C01"}
-        << QStringList{} << true;
+        << QStringList{"D1001 0 1", "DV000000000001 0 1"} << false << "M1"
+        << QStringList{"M1/D1001C01", "M2/CH00000000000011"} << QStringList{} << true;
     QTest::newRow("alarm for a camera on no map")
         << QStringList{"D1003 3 1"} << false << "" << QStringList{} << QStringList{} << true;
     QTest::newRow("alarm on before the view, preview on")
         << QStringList{"D1001 0 1"} << true << "M1" << QStringList{"M1/D1001C01"} << QStringList{"D1001C01"} << true;
+    QTest::newRow("cover still on before the view, the motion ended")
+        << QStringList{"D1001 0 1 3", "D1001 0 1 4", "D1001 0 0 3"} << false << "M1" << QStringList{"M1/D1001C01"}
+        << QStringList{} << true;
 }
 
 // Alarms that come while the dialog waits for its document (it asked for it on opening) blink
@@ -580,8 +663,15 @@ void TestEMapDialog::alarmsBeforeTheView()
     QFETCH(QStringList, blinking);
     QFETCH(QStringList, popups);
     QFETCH(bool, visible);
-    for (const QString &a : alarms)
-        armMotion(a.section(QLatin1Char(' '), 0, 0), a.section(QLatin1Char(' '), 1, 1).toInt());
+    for (const QString &a : alarms) {
+        const QStringList p = a.split(QLatin1Char(' '));
+        armMotion(p[0], p[1].toInt());
+        if (p.value(3) == QLatin1String("4")) {
+            CClient *client = CClient::instance();
+            client->appliedAlarmGlobal()->notices()->Find(4)->SetView(1);
+            client->appliedAlarmEnable()->AddDevice(p[0].toLocal8Bit().constData())->GetChannel(uint8_t(p[1].toInt()))->SetCover(1);
+        }
+    }
     // The server's reply to the dialog's request is held back until the alarms are in.
     CorsettControl::scriptResult(QStringLiteral("P_Client_UpdateEmapInfo"), 0);
     CEMapDlg dlg;
@@ -591,7 +681,7 @@ void TestEMapDialog::alarmsBeforeTheView()
     QSignalSpy reached(m_alarms, &CAlarmManager::emapAlarm);
     for (const QString &a : alarms) {
         const QStringList p = a.split(QLatin1Char(' '));
-        CorsettControl::pushAlarm(3, p[0], p[1].toInt(), p[2].toInt(), 0);
+        CorsettControl::pushAlarm(p.value(3, QStringLiteral("3")).toInt(), p[0], p[1].toInt(), p[2].toInt(), 0);
     }
     QTRY_COMPARE(reached.count(), alarms.size());
     QVERIFY(!dlg.mapView());
@@ -623,12 +713,253 @@ void TestEMapDialog::alarmsBeforeTheView()
     reached.clear();
     for (const QString &a : alarms) {
         const QStringList p = a.split(QLatin1Char(' '));
-        CorsettControl::pushAlarm(3, p[0], p[1].toInt(), 0, 0);
+        CorsettControl::pushAlarm(p.value(3, QStringLiteral("3")).toInt(), p[0], p[1].toInt(), 0, 0);
     }
     QTRY_COMPARE(reached.count(), alarms.size());
     QCOMPARE(blinkingMarkers(view), QStringList());
     for (CMapScene *scene : view->scenes())
         QCOMPARE(scene->m_alarmCount, 0);
+}
+
+// The operator ticked preview and closed the map: an alarm's start brings it up with the
+// marker blinking and the camera in a pop-up; its end stops the blinking.
+void TestEMapDialog::previewBringsTheClosedMapUp()
+{
+    auto dlg = makeDialog();
+    QVERIFY(dlg);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    QTest::mouseClick(dlg->showWndCheck(), Qt::LeftButton, {}, QPoint(6, dlg->showWndCheck()->height() / 2));
+    QVERIFY(dlg->showWndCheck()->isChecked());
+    dlg->titleBar()->closeButton()->click();
+    QVERIFY(!dlg->isVisible());
+    armMotion(QStringLiteral("D1001"), 0);
+    QSignalSpy reached(m_alarms, &CAlarmManager::emapAlarm);
+    CorsettControl::pushAlarm(3, QStringLiteral("D1001"), 0, 1, 0);
+    QTRY_COMPARE(reached.count(), 1);
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(shownMap(dlg->mapView()), QStringLiteral("M1"));
+    QCOMPARE(blinkingMarkers(dlg->mapView()), QStringList{"M1/D1001C01"});
+    QCOMPARE(popupChannels(*dlg), QStringList{"D1001C01"});
+    QTRY_VERIFY(LiveFixture::streamingChannels().contains(QStringLiteral("D1001C01")));
+    CorsettControl::pushAlarm(3, QStringLiteral("D1001"), 0, 0, 0);
+    QTRY_COMPARE(reached.count(), 2);
+    QCOMPARE(blinkingMarkers(dlg->mapView()), QStringList());
+}
+
+void TestEMapDialog::closedAnyWayStillTakesAlarms_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("title's close button") << "title";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("closed by the window system") << "close";
+}
+
+// The map as the program opens it (it goes when its window is deleted), preview ticked: however
+// the operator closes it, it stays to bring the next alarm's map up.
+void TestEMapDialog::closedAnyWayStillTakesAlarms()
+{
+    QFETCH(QString, how);
+    QPointer<CEMapDlg> dlg = new CEMapDlg;
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    auto gone = qScopeGuard([&dlg] { delete dlg.data(); });
+    QTRY_COMPARE(dlg->treeModel()->rowCount(), 3);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.data()));
+    QTest::mouseClick(dlg->showWndCheck(), Qt::LeftButton, {}, QPoint(6, dlg->showWndCheck()->height() / 2));
+    QVERIFY(dlg->showWndCheck()->isChecked());
+    if (how == "title") {
+        QTest::mouseClick(dlg->titleBar()->closeButton(), Qt::LeftButton);
+    } else if (how == "escape") {
+        dlg->tree()->setFocus();
+        QTest::keyClick(dlg->tree(), Qt::Key_Escape);
+    } else {
+        QCloseEvent close;
+        QApplication::sendEvent(dlg.data(), &close);
+        if (close.isAccepted())
+            dlg->hide();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(dlg);
+    QVERIFY(!dlg->isVisible());
+    armMotion(QStringLiteral("D1001"), 0);
+    QSignalSpy reached(m_alarms, &CAlarmManager::emapAlarm);
+    CorsettControl::pushAlarm(3, QStringLiteral("D1001"), 0, 1, 0);
+    QTRY_COMPARE(reached.count(), 1);
+    QVERIFY(dlg);
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(blinkingMarkers(dlg->mapView()), QStringList{"M1/D1001C01"});
+    CorsettControl::pushAlarm(3, QStringLiteral("D1001"), 0, 0, 0);
+    QTRY_COMPARE(reached.count(), 2);
+    QCOMPARE(blinkingMarkers(dlg->mapView()), QStringList());
+}
+
+// A covered camera also sees motion: two alarms of one camera, each with its own end. The end
+// of one leaves the marker blinking and the video playing while the other is on; the last end
+// stops the marker and starts the pop-up's countdown.
+void TestEMapDialog::alarmTypesOfOneCameraEndApart_data()
+{
+    QTest::addColumn<int>("firstEnd");
+    QTest::addColumn<int>("lastEnd");
+    QTest::newRow("motion ends while the cover is on") << 3 << 4;
+    QTest::newRow("cover ends while the motion is on") << 4 << 3;
+}
+
+void TestEMapDialog::alarmTypesOfOneCameraEndApart()
+{
+    QFETCH(int, firstEnd);
+    QFETCH(int, lastEnd);
+    auto dlg = makeDialog(true, 5);
+    QVERIFY(dlg);
+    CEMapView *view = dlg->mapView();
+    armMotion(QStringLiteral("D1001"), 0);
+    CClient *client = CClient::instance();
+    AlarmNoticeItem *cover = client->appliedAlarmGlobal()->notices()->Find(4);
+    QVERIFY(cover);
+    cover->SetView(1);
+    client->appliedAlarmEnable()->AddDevice("D1001")->GetChannel(0)->SetCover(1);
+    QSignalSpy reached(m_alarms, &CAlarmManager::emapAlarm);
+    CorsettControl::pushAlarm(3, QStringLiteral("D1001"), 0, 1, 0);
+    CorsettControl::pushAlarm(4, QStringLiteral("D1001"), 0, 1, 0);
+    QTRY_COMPARE(reached.count(), 2);
+    QCOMPARE(blinkingMarkers(view), QStringList{"M1/D1001C01"});
+    QCOMPARE(popupChannels(*dlg), QStringList{"D1001C01"});
+    CDisplay *popup = dlg->alarmPopups().value(0);
+    QVERIFY(popup);
+
+    CorsettControl::pushAlarm(firstEnd, QStringLiteral("D1001"), 0, 0, 0);
+    QTRY_COMPARE(reached.count(), 3);
+    QCOMPARE(blinkingMarkers(view), QStringList{"M1/D1001C01"});
+    QCOMPARE(view->scenes().value("M1")->m_alarmCount, 1);
+    QVERIFY(!popup->closePending());
+    QCOMPARE(popupChannels(*dlg), QStringList{"D1001C01"});
+
+    CorsettControl::pushAlarm(lastEnd, QStringLiteral("D1001"), 0, 0, 0);
+    QTRY_COMPARE(reached.count(), 4);
+    QCOMPARE(blinkingMarkers(view), QStringList());
+    QCOMPARE(view->scenes().value("M1")->m_alarmCount, 0);
+    QVERIFY(popup->closePending());
+}
+
+// The alarm of a one-channel device's camera names the device (as the program does for such
+// devices): the marker of its camera on the map blinks and the camera plays in a pop-up.
+void TestEMapDialog::singleChannelDeviceAlarm()
+{
+    auto dlg = makeDialog(true, 5);
+    QVERIFY(dlg);
+    CEMapView *view = dlg->mapView();
+    view->showMap(QStringLiteral("M2"));
+    armMotion(QStringLiteral("D1004"), 0);
+    QSignalSpy reached(m_alarms, &CAlarmManager::emapAlarm);
+    CorsettControl::pushAlarm(3, QStringLiteral("D1004"), 0, 1, 0);
+    QTRY_COMPARE(reached.count(), 1);
+    QCOMPARE(reached.first().first().toString(), QStringLiteral("D1004"));
+    QCOMPARE(shownMap(view), QStringLiteral("M3"));
+    QCOMPARE(blinkingMarkers(view), QStringList{"M3/D1004C01"});
+    QCOMPARE(popupChannels(*dlg), QStringList{"D1004C01"});
+    CDisplay *popup = dlg->alarmPopups().value(0);
+    QVERIFY(popup);
+    QVERIFY(!popup->closePending());
+
+    CorsettControl::pushAlarm(3, QStringLiteral("D1004"), 0, 0, 0);
+    QTRY_COMPARE(reached.count(), 2);
+    QCOMPARE(blinkingMarkers(view), QStringList());
+    QCOMPARE(view->scenes().value("M3")->m_alarmCount, 0);
+    QVERIFY(popup->closePending());
+}
+
+// A map showing the one-channel device itself comes (another workstation's change) while the
+// device's alarm is on, lit on its camera's marker: the end stops that marker and its pop-up, and
+// the camera's map takes later alarms again.
+void TestEMapDialog::singleChannelDeviceAlarmEndsWhereItStarted()
+{
+    auto dlg = makeDialog(true, 5);
+    QVERIFY(dlg);
+    CEMapView *view = dlg->mapView();
+    armMotion(QStringLiteral("D1004"), 0);
+    QSignalSpy reached(m_alarms, &CAlarmManager::emapAlarm);
+    CorsettControl::pushAlarm(3, QStringLiteral("D1004"), 0, 1, 0);
+    QTRY_COMPARE(reached.count(), 1);
+    QCOMPARE(blinkingMarkers(view), QStringList{"M3/D1004C01"});
+    CDisplay *popup = dlg->alarmPopups().value(0);
+    QVERIFY(popup);
+
+    QByteArray withDevice = m_document;
+    withDevice.replace("<Camera id=\"D1002C02\" pos=\"300:200\"/>",
+                       "<Camera id=\"D1002C02\" pos=\"300:200\"/><Device id=\"D1004\" pos=\"330:230\"/>");
+    dlg->onUpdateMap(withDevice.data());
+    QVERIFY(view->scenes().value("M2")->items().contains("D1004"));
+    QCOMPARE(blinkingMarkers(view), QStringList{"M3/D1004C01"});
+
+    CorsettControl::pushAlarm(3, QStringLiteral("D1004"), 0, 0, 0);
+    QTRY_COMPARE(reached.count(), 2);
+    QCOMPARE(blinkingMarkers(view), QStringList());
+    for (CMapScene *scene : view->scenes())
+        QCOMPARE(scene->m_alarmCount, 0);
+    QVERIFY(popup->closePending());
+}
+
+// While the map in sight shows an alarm, a second alarm whose marker is on another map does not
+// take the view: its marker blinks on its own map, it gets its pop-up, and it stays blinking
+// while it is on (the map opened, the document read again), until its end.
+void TestEMapDialog::secondAlarmBlinksOnItsOwnMap()
+{
+    auto dlg = makeDialog(true, 5);
+    QVERIFY(dlg);
+    CEMapView *view = dlg->mapView();
+    view->showMap(QStringLiteral("M1"));
+    emit m_alarms->emapAlarm(QStringLiteral("D1001C01"), 3, 1);
+    emit m_alarms->emapAlarm(QStringLiteral("CH00000000000011"), 3, 1);
+    QCOMPARE(shownMap(view), QStringLiteral("M1"));
+    QCOMPARE(blinkingMarkers(view), (QStringList{"M1/D1001C01", "M2/CH00000000000011"}));
+    QCOMPARE(view->scenes().value("M1")->m_alarmCount, 1);
+    QCOMPARE(view->scenes().value("M2")->m_alarmCount, 1);
+    QCOMPARE(popupChannels(*dlg), (QStringList{"D1001C01", "CH00000000000011"}));
+    // The operator opens the other map: its marker blinks there.
+    QVERIFY(clickTreeRow(*dlg, "1"));
+    QCOMPARE(shownMap(view), QStringLiteral("M2"));
+    QVERIFY(marker(view, "M2", "CH00000000000011")->blinkTimerId() != 0);
+    // Another workstation's change: the document comes again while both are on.
+    QByteArray again = m_document;
+    again.replace("<Camera id=\"D1001C07\" pos=\"120:20\"/>", "");
+    dlg->onUpdateMap(again.data());
+    QCOMPARE(blinkingMarkers(view), (QStringList{"M1/D1001C01", "M2/CH00000000000011"}));
+    emit m_alarms->emapAlarm(QStringLiteral("CH00000000000011"), 3, 0);
+    emit m_alarms->emapAlarm(QStringLiteral("D1001C01"), 3, 0);
+    QCOMPARE(blinkingMarkers(view), QStringList());
+    for (CMapScene *scene : view->scenes())
+        QCOMPARE(scene->m_alarmCount, 0);
+}
+
+// A camera with markers on two maps: the alarm's end stops the marker its start lit, though the
+// operator has gone to the other map meanwhile; the first map then takes later alarms again.
+void TestEMapDialog::alarmEndStopsTheMarkerItsStartLit()
+{
+    auto dlg = makeDialog();
+    QVERIFY(dlg);
+    dlg->resize(963, 700);
+    dlg->show();
+    QByteArray twice = m_document;
+    twice.replace("<Camera id=\"D1002C02\" pos=\"300:200\"/>",
+                  "<Camera id=\"D1002C02\" pos=\"300:200\"/><Camera id=\"D1001C01\" pos=\"320:220\"/>");
+    dlg->onUpdateMap(twice.data());
+    CEMapView *view = dlg->mapView();
+    QVERIFY(marker(view, "M1", "D1001C01") && marker(view, "M2", "D1001C01"));
+    QVERIFY(clickTreeRow(*dlg, "0"));
+    QCOMPARE(shownMap(view), QStringLiteral("M1"));
+    emit m_alarms->emapAlarm(QStringLiteral("D1001C01"), 3, 1);
+    QCOMPARE(blinkingMarkers(view), QStringList{"M1/D1001C01"});
+    QVERIFY(clickTreeRow(*dlg, "1"));
+    QCOMPARE(shownMap(view), QStringLiteral("M2"));
+    emit m_alarms->emapAlarm(QStringLiteral("D1001C01"), 3, 0);
+    QCOMPARE(blinkingMarkers(view), QStringList());
+    QCOMPARE(view->scenes().value("M1")->m_alarmCount, 0);
+    QCOMPARE(view->scenes().value("M2")->m_alarmCount, 0);
+    // Back on the first map, an alarm of the other map's camera takes the view there.
+    QVERIFY(clickTreeRow(*dlg, "0"));
+    emit m_alarms->emapAlarm(QStringLiteral("D1002C02"), 3, 1);
+    QCOMPARE(shownMap(view), QStringLiteral("M2"));
+    QCOMPARE(blinkingMarkers(view), QStringList{"M2/D1002C02"});
 }
 
 void TestEMapDialog::popupChoice_data()
@@ -710,11 +1041,13 @@ void TestEMapDialog::loweredCountStaysBounded()
     emit m_alarms->emapAlarm(QStringLiteral("D1001C07"), 3, 1);
     QCOMPARE(popupChannels(*dlg), (QStringList{"D1002C02", "D1001C07", "D1001C04"}));
 
-    // Hidden dialog: the view is told, no pop-up opens, the dialog stays hidden.
+    // Hidden dialog: the start brings it up, and the stored pop-up at the next index (every
+    // one plays) takes the camera; no pop-up beyond the count is made.
     dlg->hide();
     emit m_alarms->emapAlarm(QStringLiteral("CH00000000000011"), 3, 1);
-    QVERIFY(!dlg->isVisible());
+    QVERIFY(dlg->isVisible());
     QCOMPARE(dlg->alarmPopups().size(), 3);
+    QCOMPARE(popupChannels(*dlg), (QStringList{"CH00000000000011", "D1001C07", "D1001C04"}));
     QCOMPARE(LiveFixture::streamingChannels().size(), 3);
     // The pop-ups close their video when the dialog goes.
     dlg.reset();
@@ -848,6 +1181,65 @@ void TestEMapDialog::markerDoubleClick()
     QCOMPARE(LiveFixture::channelIn(popup->videoHandle()), QString());
 }
 
+void TestEMapDialog::markerDoubleClickedByMouse_data()
+{
+    QTest::addColumn<QString>("id");      // the marker on the map in sight (M1)
+    QTest::addColumn<QString>("playing"); // channel in the device pop-up; "" none
+    QTest::addColumn<QString>("map");     // the map in sight afterwards
+    QTest::newRow("camera with a short id") << "D1001C01" << "D1001C01" << "M1";
+    QTest::newRow("alarm input: its camera") << kFenceInput << kFenceCamera << "M1";
+    QTest::newRow("link to a nested map") << "M3" << "" << "M3";
+}
+
+// The marker's kind decides what a double click opens, whatever its id's length: the demo's own
+// cameras (ids of 8 characters) play in the pop-up; a link opens its map.
+void TestEMapDialog::markerDoubleClickedByMouse()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, playing);
+    QFETCH(QString, map);
+    auto dlg = makeDialog();
+    QVERIFY(dlg);
+    dlg->resize(963, 700);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    CEMapView *view = dlg->mapView();
+    QVERIFY(clickTreeRow(*dlg, "0"));
+    QTRY_VERIFY(!view->currentScene()->picture().isNull());
+    CMapLabelItem *target = marker(view, "M1", id);
+    QVERIFY(target);
+    view->centerOn(target);
+    QVERIFY(doubleClickMarker(view, target));
+    CEMapDisplay *popup = dlg->devicePopup();
+    QVERIFY(popup);
+    QCOMPARE(popup->isVisible(), !playing.isEmpty());
+    QCOMPARE(LiveFixture::channelIn(popup->videoHandle()), playing);
+    QCOMPARE(shownMap(view), map);
+}
+
+// Each setting is written as the operator changes it: the program may end with the map open.
+void TestEMapDialog::settingsWrittenWhenChanged()
+{
+    {
+        CEMapDlg dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QTest::mouseClick(dlg.showWndCheck(), Qt::LeftButton, {}, QPoint(6, dlg.showWndCheck()->height() / 2));
+        QVERIFY(dlg.showWndCheck()->isChecked());
+        dlg.wndCountSpin()->setFocus();
+        QTest::keyClick(dlg.wndCountSpin(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dlg.wndCountSpin(), "4");
+        QCOMPARE(dlg.wndCountSpin()->value(), 4);
+        // The program ends with the map open: no close button.
+    }
+    CIniSettings saved(configFile());
+    QCOMPARE(saved.value(QStringLiteral("MapSet/ShowWnd")).toBool(), true);
+    QCOMPARE(saved.value(QStringLiteral("MapSet/WndCount")).toInt(), 4);
+    CEMapDlg again;
+    QVERIFY(again.showWndCheck()->isChecked());
+    QCOMPARE(again.wndCountSpin()->value(), 4);
+}
+
 void TestEMapDialog::settings_data()
 {
     QTest::addColumn<QByteArray>("ini");
@@ -869,9 +1261,6 @@ void TestEMapDialog::settings()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(ini);
     }
-    auto dlg = makeDialog();
-    QVERIFY(dlg);
-    // makeDialog sets the controls; read what the file gave through a fresh dialog.
     CEMapDlg fresh;
     QCOMPARE(fresh.showWndCheck()->isChecked(), check);
     QCOMPARE(fresh.wndCountSpin()->value(), count);
@@ -922,8 +1311,6 @@ void TestEMapDialog::settingsLeftAloneStayAsWritten()
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(ini);
     }
-    auto dlg = makeDialog();
-    QVERIFY(dlg);
     CEMapDlg fresh;
     fresh.show();
     if (edit == QLatin1String("check"))

@@ -341,8 +341,8 @@ void TestMapScene::failedDownload()
     QVERIFY(!QFile::exists(m_fx->appPath() + "/../escape/missing.png"));
     const QString local = m_fx->appPath() + "/maps/" + QFileInfo(QString::fromUtf8(picture)).fileName();
     QVERIFY(!QFile::exists(local));
-    // The message names the failure that happened.
-    QCOMPARE(ModalSeam::requests().size(), 1);
+    // The message names the failure that happened, once the fetch has ended.
+    QTRY_COMPARE(ModalSeam::requests().size(), 1);
     QCOMPARE(ModalSeam::requests().value(0).icon, QMessageBox::Critical);
     QCOMPARE(ModalSeam::requests().value(0).text, CInitLanguage::instance()->translate(key));
     QCOMPARE(m1->items().size(), 5);

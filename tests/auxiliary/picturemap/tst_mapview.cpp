@@ -6,6 +6,7 @@
 #include "cmapscene.h"
 #include "cthumbnail.h"
 #include "helper_mapfixture.h"
+#include "loopbackhttpserver.h"
 #include "mapdocument.h"
 #include "modalseam.h"
 #include "textfit.h"
@@ -50,6 +51,7 @@ private slots:
     void wheel_data();
     void wheel();
     void panButtons();
+    void picturesComeWhileTheMapIsUsed();
     void markerDragLeavesTheCentre_data();
     void markerDragLeavesTheCentre();
     void thumbnailRectangle();
@@ -65,6 +67,7 @@ private slots:
     void thumbnailStandsForTheShownMap();
     void alarms();
     void alarmEndCountsOnTheMarkersMap();
+    void arrowsGoOnFromAnAlarmsMarker();
     void switchByElement();
     void sourceEditor();
     void sourceEditorCopy();
@@ -264,17 +267,28 @@ void TestMapView::panButtons()
     CEMapView view(false, nullptr);
     CPictureMapDocument doc;
     loadDemo(view, doc);
-    view.translateto(QPoint(400, 300));
-    for (int i = 0; i < 3; ++i)
-        button(view, "right")->click();
-    QCOMPARE(view.center(), QPoint(250, 300));
-    button(view, "up")->click();
-    button(view, "left")->click();
-    button(view, "down")->click();
-    button(view, "down")->click();
-    QCOMPARE(view.center(), QPoint(300, 350));
-    // Dragging moves the centre by the pointer's way in view pixels.
     view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // What the view shows: the map point in the middle of its window.
+    const auto shown = [&view] { return view.mapToScene(view.viewport()->rect().center()); };
+    const auto near = [](const QPointF &a, const QPoint &b) { return (a - b).manhattanLength() <= 2; };
+    view.translateto(QPoint(400, 300));
+    // An arrow brings into sight what lies that way on the map.
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(button(view, "right"), Qt::LeftButton);
+    QCOMPARE(view.center(), QPoint(550, 300));
+    QVERIFY2(near(shown(), QPoint(550, 300)), qPrintable(QStringLiteral("%1,%2").arg(shown().x()).arg(shown().y())));
+    QTest::mouseClick(button(view, "up"), Qt::LeftButton);
+    QCOMPARE(view.center(), QPoint(550, 250));
+    QTest::mouseClick(button(view, "left"), Qt::LeftButton);
+    QCOMPARE(view.center(), QPoint(500, 250));
+    QVERIFY(near(shown(), QPoint(500, 250)));
+    QTest::mouseClick(button(view, "down"), Qt::LeftButton);
+    QTest::mouseClick(button(view, "down"), Qt::LeftButton);
+    QCOMPARE(view.center(), QPoint(500, 350));
+    QVERIFY(near(shown(), QPoint(500, 350)));
+    // Dragging moves the centre by the pointer's way in view pixels.
+    view.translateto(QPoint(300, 350));
     QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(260, 330));
     QCOMPARE(view.center(), QPoint(340, 320));
@@ -284,6 +298,39 @@ void TestMapView::panButtons()
     QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(260, 330));
     QCOMPARE(view.center(), QPoint(416, 288));
+}
+
+// A slow picture server: the maps are there at once and the view answers the operator while
+// their pictures come; a picture shows when it has come.
+void TestMapView::picturesComeWhileTheMapIsUsed()
+{
+    LoopbackHttpServer slow;
+    QVERIFY(slow.start([](const QByteArray &path, const QByteArray &) {
+        LoopbackHttpServer::Answer a = demoMapAnswer(path);
+        a.delayMs = 2000;
+        return a;
+    }));
+    QByteArray text = m_fx->documentText();
+    text.replace(":" + QByteArray::number(m_fx->server.port()) + "/", ":" + QByteArray::number(slow.port()) + "/");
+    CEMapView view(false, nullptr);
+    view.resize(800, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    CPictureMapDocument doc;
+    QElapsedTimer took;
+    took.start();
+    QVERIFY(doc.setText(text.constData(), &view));
+    view.showMap("M1");
+    QVERIFY2(took.elapsed() < 1500, qPrintable(QString::number(took.elapsed())));
+    QVERIFY(view.currentScene()->picture().isNull());
+    QCOMPARE(view.currentScene()->items().size(), 5);
+    // The panel answers meanwhile.
+    const QPoint before = view.center();
+    QTest::mouseClick(button(view, "down"), Qt::LeftButton);
+    QCOMPARE(view.center(), before + QPoint(0, 50));
+    QTRY_VERIFY_WITH_TIMEOUT(!view.currentScene()->picture().isNull(), 15000);
+    QCOMPARE(view.currentScene()->picture().size(), QSize(800, 600));
+    QVERIFY(ModalSeam::requests().isEmpty());
 }
 
 void TestMapView::markerDragLeavesTheCentre_data()
@@ -577,9 +624,20 @@ void TestMapView::alarms()
     QVERIFY(marker->blinkTimerId() > 0);
     QCOMPARE(m3->m_alarmCount, 1);
     QCOMPARE(view.center(), QPoint(200, 150));
-    // While this map shows an alarm, one elsewhere does not take the view away.
-    QCOMPARE(view.on_emapAlarm("D2002", 1, 1), -1);
+    // While this map shows an alarm, one elsewhere does not take the view away: its marker
+    // blinks on its own map, which counts it.
+    QCOMPARE(view.on_emapAlarm("D2002", 1, 1), 0);
     QCOMPARE(view.currentScene(), m3);
+    CMapScene *elsewhere = nullptr;
+    for (CMapScene *scene : view.scenes()) {
+        if (scene->items().contains("D2002"))
+            elsewhere = scene;
+    }
+    QVERIFY(elsewhere && elsewhere != m3);
+    QVERIFY(qobject_cast<CMapLabelItem *>(elsewhere->items().value("D2002"))->blinkTimerId() > 0);
+    QCOMPARE(elsewhere->m_alarmCount, 1);
+    QCOMPARE(view.on_emapAlarm("D2002", 1, 0), 0);
+    QCOMPARE(elsewhere->m_alarmCount, 0);
     QCOMPARE(view.on_emapAlarm("D1004C01", 1, 0), 0);
     QCOMPARE(marker->blinkTimerId(), 0);
     QCOMPARE(marker->textColor(), int(Qt::white));
@@ -621,6 +679,26 @@ void TestMapView::alarmEndCountsOnTheMarkersMap()
     QCOMPARE(other->m_alarmCount, 0);
     QCOMPARE(view.on_emapAlarm("D2002", 1, 0), 0);
     QCOMPARE(other->m_alarmCount, 0);
+}
+
+// An alarm of a marker on the map in sight puts the view on the marker: an arrow then moves on
+// from the marker, not from where the view stood before the alarm.
+void TestMapView::arrowsGoOnFromAnAlarmsMarker()
+{
+    CEMapView view(false, nullptr);
+    CPictureMapDocument doc;
+    loadDemo(view, doc);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const auto shown = [&view] { return view.mapToScene(view.viewport()->rect().center()); };
+    QCOMPARE(view.center(), QPoint(400, 300));
+    QCOMPARE(view.on_emapAlarm("D1001C01", 1, 1), 0);
+    QCOMPARE(view.currentScene()->mapId(), QStringLiteral("M1"));
+    QVERIFY((shown() - QPointF(120, 80)).manhattanLength() <= 2);
+    QTest::mouseClick(button(view, "down"), Qt::LeftButton);
+    QCOMPARE(view.center(), QPoint(120, 130));
+    QVERIFY2((shown() - QPointF(120, 130)).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(shown().x()).arg(shown().y())));
 }
 
 void TestMapView::switchByElement()
