@@ -540,27 +540,49 @@ void CAlarmConfigPanel::showEvent(QShowEvent *event)
     } else if (m_keepEditsOnShow) {
         // Shown by a quit that was cancelled or whose upload failed: the edits stay on show.
         m_keepEditsOnShow = false;
+    } else if (hasUnappliedEdits()) {
+        // The question waits until the page is on show: a box opened inside the showing would
+        // stand while the page switch holds the window's painting, over the page it left.
+        if (!m_settleOnShowQueued) {
+            m_settleOnShowQueued = true;
+            QTimer::singleShot(0, this, &CAlarmConfigPanel::settleEditsOnShow);
+        }
     } else {
-        // Edits not applied yet would go with the server's copies: the operator says whether
-        // they go up first. Edits that do not reach the server stay on show, still to apply.
-        bool reloadNow = true;
-        if (m_bGlobalChanged || m_bEnableChanged || m_bLinkChanged) {
-            const int answer = ModalSeam::messageBox(
-                QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")),
-                CInitLanguage::text(LANGKEY("Tip.The alarm settings have changes that are not applied. Apply them?")),
-                QMessageBox::Apply | QMessageBox::Discard, this);
-            if (answer == QMessageBox::Apply) {
-                applyChanges(true);
-                reloadNow = !(m_bGlobalChanged || m_bEnableChanged || m_bLinkChanged);
-            }
-        }
-        if (reloadNow) {
-            loadGlobalSettings();
-            reload(false);
-        }
+        // A read the reload tells of is told once the showing has returned.
+        const ModalSeam::Hold hold;
+        loadGlobalSettings();
+        reload(false);
     }
     fitTreeWidth(m_pTree->namesWidth());
     QFrame::showEvent(event);
+}
+
+void CAlarmConfigPanel::settleEditsOnShow()
+{
+    // Asked already by a quit meanwhile; or hidden again before it was asked: the edits stay,
+    // and the next showing asks. Arm all reloads at its end.
+    if (!m_settleOnShowQueued)
+        return;
+    m_settleOnShowQueued = false;
+    if (!isVisible() || isArming())
+        return;
+    // Edits not applied yet would go with the server's copies: the operator says whether
+    // they go up first. Edits that do not reach the server stay on show, still to apply.
+    bool reloadNow = true;
+    if (hasUnappliedEdits()) {
+        const int answer = ModalSeam::messageBox(
+            QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")),
+            CInitLanguage::text(LANGKEY("Tip.The alarm settings have changes that are not applied. Apply them?")),
+            QMessageBox::Apply | QMessageBox::Discard, this);
+        if (answer == QMessageBox::Apply) {
+            applyChanges(true);
+            reloadNow = !hasUnappliedEdits();
+        }
+    }
+    if (reloadNow) {
+        loadGlobalSettings();
+        reload(false);
+    }
 }
 
 bool CAlarmConfigPanel::settleEditsBeforeQuit()
@@ -569,6 +591,7 @@ bool CAlarmConfigPanel::settleEditsBeforeQuit()
     // apart.
     if (refusedWhileArming())
         return false;
+    m_settleOnShowQueued = false; // asked here, not again by the showing
     if (!hasUnappliedEdits())
         return true;
     const int answer = ModalSeam::messageBox(

@@ -203,6 +203,8 @@ private:
     // Arm all or disarm all runs: a second request is not taken, and the operator is told.
     bool refusedWhileArming();
     void loadGlobalSettings();
+    // A showing's question on edits not applied, asked once the showing has returned.
+    void settleEditsOnShow();
     void showGlobalSettings(); // the controls from the documents, no edit marked
     void showDeviceSettings(const QString &deviceId);
     void writeSchedule(int nAlarmDate, char *schedule) const;
@@ -256,6 +258,7 @@ private:
     bool m_holdingDocuments = false;
     bool m_armingChosen = false; // a department or device of the tree is armed or disarmed
     bool m_keepEditsOnShow = false; // the next showing keeps the edits the quit did not settle
+    bool m_settleOnShowQueued = false; // a showing's question waits for the showing to return
     bool m_armEnable = false;
     int m_armDate = 0;
     // The day and night periods as they stood when arming began: every device gets the same.

@@ -92,6 +92,8 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
     m_splitGroup->setExclusive(true);
     m_splitMenu = new QMenu(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // It shows itself at an alarm: it does not take the keyboard from what the operator types in.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     hide();
 
     m_grid = new CVideoWnd(2, this);
@@ -231,9 +233,16 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item, const QString &sourceI
     for (int r = item->FirstPolicy(&policy); r == 0; r = item->NextPolicy(&policy))
         policies.append(policy);
     CClient *client = CClient::instance();
-    if (client->localSettings().AlarmVideo && isHidden()) {
-        show();
-        qCDebug(lcAlarm) << "Show";
+    if (client->localSettings().AlarmVideo) {
+        if (isHidden()) {
+            show();
+            qCDebug(lcAlarm) << "Show";
+        } else if (isMinimized()) {
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+        }
+        // Each linked alarm comes to the front, also when the window stands behind the one the
+        // operator clicked since; the keyboard stays where the operator types.
+        raise();
     }
     const auto turnToPreset = [this, client](const QString &cameraId, bool online, int prePoint) {
         // Preset 0: the policy names no preset, and the camera stays where it is. Without the

@@ -135,11 +135,6 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
     if (nStatus != 1)
         return;
 
-    if (m_nTimerId == -1)
-        startSerialCycle(stay);
-    else if (m_bComEnable)
-        m_nStayLeft = stay;
-
     // A record holds 256 channels and inputs: one beyond them is not armed (its low byte names
     // another channel's entry).
     if (channel < 0 || channel > 255)
@@ -163,6 +158,12 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
     if (!range || !inPeriod(now.hour(), now.minute(), range->beginHour, range->beginMinute, range->endHour,
                             range->endMinute))
         return;
+
+    // The output sounds for the alarms handled here, not for those the arming drops.
+    if (m_nTimerId == -1)
+        startSerialCycle(stay);
+    else if (m_bComEnable)
+        m_nStayLeft = stay;
 
     AlarmLogRecord *record = registry->newLogRecord();
     record->clear();
@@ -200,23 +201,32 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
 
 // ---------------------------------------------------------------- serial output
 
-QByteArray CAlarmManager::hexToBytes(const QString &text)
+QByteArray CAlarmManager::hexToBytes(const QString &text, bool *whole)
 {
-    // Blanks separate groups of hexadecimal pairs ("AA BB" is AA and BB, "A B" is 0A and 0B);
-    // a blank never becomes part of a byte.
+    // Commas and blanks separate groups ("AA BB" is AA and BB, "0x1,0x2" is 01 and 02, "A B" is
+    // 0A and 0B); a separator never becomes part of a byte.
     QByteArray bytes;
-    for (const QString &group : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+    bool skipped = false;
+    const QStringList groups = text.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+    for (QString group : groups) {
+        group.remove(QStringLiteral("0x"), Qt::CaseInsensitive);
+        if (group.isEmpty())
+            skipped = true;
         for (int i = 0; i < group.size(); i += 2) {
             const QString piece = group.mid(i, 2);
             bool ok = false;
             const uint value = piece.toUInt(&ok, 16);
-            if (!ok) {
+            // toUInt takes a sign or blank as part of a number: a piece is hexadecimal digits only.
+            if (!ok || piece.contains(QRegularExpression(QStringLiteral("[^0-9A-Fa-f]")))) {
                 qCDebug(lcAlarm) << "invalid code piece" << piece;
+                skipped = true;
                 continue;
             }
             bytes.append(char(value & 0xff));
         }
     }
+    if (whole)
+        *whole = !skipped && !bytes.isEmpty();
     return bytes;
 }
 
@@ -229,11 +239,9 @@ bool CAlarmManager::openSerialPort()
     m_bComEnable = settings.comEnable ? 1 : 0;
     m_nTick = 0;
     m_nTimerId = -1;
-    auto strip = [](QString code) {
-        return code.remove(QStringLiteral("0x")).remove(QLatin1Char(','));
-    };
-    m_strStartCode = strip(settings.startCode);
-    m_strEndCode = strip(settings.endCode);
+    // The codes as stored: their commas separate bytes (hexToBytes).
+    m_strStartCode = settings.startCode;
+    m_strEndCode = settings.endCode;
     if (!m_bComEnable)
         return false;
 

@@ -22,9 +22,11 @@ public:
 
     // Reads the serial settings and opens the configured port; true when it is open.
     bool openSerialPort();
-    // Code text to bytes: "0x" and "," are removed before this; pieces of two characters are
-    // read as hexadecimal, invalid pieces skipped.
-    static QByteArray hexToBytes(const QString &text);
+    // Code text to bytes: commas and blanks separate groups, "0x" is dropped from a group, and
+    // each group's pieces of two characters are read as hexadecimal ("0x1,0x2" is 01 02, "AA55"
+    // is AA 55). Invalid pieces are skipped; *whole (when given) says whether none was and
+    // some byte came out, that is whether the text goes out as typed.
+    static QByteArray hexToBytes(const QString &text, bool *whole = nullptr);
     // Whether an (hour, minute) lies in a period: begin and end inclusive, wrapping
     // midnight when end is before begin, nothing when begin equals end.
     static bool inPeriod(int hour, int minute, int beginHour, int beginMinute, int endHour, int endMinute);

@@ -11,6 +11,7 @@
 #include "alarmhelpers.h"
 #include "alarmlog.h"
 #include "alarmoutputs.h"
+#include "calarmmanager.h"
 #include "cinitlanguage.h"
 #include "modalseam.h"
 #include "savedfile.h"
@@ -118,6 +119,22 @@ void CComSendDlg::on_btnSet_clicked()
                               CInitLanguage::instance()->translate(LANGKEY("Tip.Please enter the content to send!")),
                               QMessageBox::Ok, this);
         return;
+    }
+    // A code goes out as typed, or is not saved: a piece that is no hexadecimal byte would be
+    // left out of what the port sends.
+    for (QLineEdit *code : {lineEditStart, lineEditEnd}) {
+        bool whole = false;
+        CAlarmManager::hexToBytes(code->text(), &whole);
+        if (!whole) {
+            ModalSeam::messageBox(
+                QMessageBox::Warning, CInitLanguage::instance()->translate(LANGKEY("System.Prompt")),
+                CInitLanguage::instance()
+                    ->translate(LANGKEY("Tip.%1 is no code that can be sent: type hexadecimal bytes, such as 0xAA,0x55 or AA 55!"))
+                    .arg(code->text()),
+                QMessageBox::Ok, this);
+            code->setFocus();
+            return;
+        }
     }
     SerialAlarmSettings s = SerialAlarmSettings::read();
     s.com = comboBoxCom->currentText();

@@ -10,6 +10,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <functional>
 
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
@@ -240,22 +241,30 @@ QByteArray printWhole(Document &document)
 // against the print read here (base): what one side changed since the read is taken, a record
 // both changed goes as the operator says. 0 (theirs is the one read), 2 (*merged holds the
 // texts put together), 1 (nothing to upload) or a negative code.
-int mergeTextsOntoServer(const QByteArray &baseText, const QByteArray &myText, const QByteArray &theirText,
-                         const std::vector<std::string> &keys, const QString &documentName, std::string *merged,
-                         bool *asked = nullptr)
+// A record both changed is named by recordName where it gives a name, else by its path.
+using RecordName = std::function<QString(const std::vector<xmlmerge::Step> &)>;
+
+int mergeTextsByRules(const QByteArray &baseText, const QByteArray &myText, const QByteArray &theirText,
+                      const xmlmerge::Rules &rules, const QString &documentName, std::string *merged,
+                      bool *asked = nullptr, const RecordName &recordName = RecordName())
 {
     if (!baseText.isEmpty() && baseText == theirText)
         return 0; // nobody else changed it
     if (baseText.isEmpty() || theirText.isEmpty() || myText.isEmpty())
         return -101;
     xmlmerge::Result result =
-        xmlmerge::merge(baseText.constData(), myText.constData(), theirText.constData(), keys, xmlmerge::Side::Mine);
+        xmlmerge::merge(baseText.constData(), myText.constData(), theirText.constData(), rules, xmlmerge::Side::Mine);
     if (!result.ok)
         return -101;
     if (!result.conflicts.empty()) {
         QStringList records;
-        for (const std::string &path : result.conflicts)
-            records << (path.empty() ? documentName : QString::fromStdString(path));
+        for (size_t i = 0; i < result.conflicts.size(); ++i) {
+            const std::string &path = result.conflicts.at(i);
+            const QString named = recordName && i < result.conflictSteps.size() ? recordName(result.conflictSteps.at(i)) : QString();
+            const QString record = !named.isEmpty() ? named : path.empty() ? documentName : QString::fromStdString(path);
+            if (!records.contains(record))
+                records << record;
+        }
         if (asked)
             *asked = true;
         const int answer = ModalSeam::messageBox(
@@ -266,13 +275,43 @@ int mergeTextsOntoServer(const QByteArray &baseText, const QByteArray &myText, c
         if (answer != QMessageBox::Yes && answer != QMessageBox::No)
             return 1;
         if (answer == QMessageBox::No)
-            result = xmlmerge::merge(baseText.constData(), myText.constData(), theirText.constData(), keys,
+            result = xmlmerge::merge(baseText.constData(), myText.constData(), theirText.constData(), rules,
                                      xmlmerge::Side::Theirs);
     }
     if (!result.ok)
         return -101;
     *merged = result.text;
     return 2;
+}
+
+int mergeTextsOntoServer(const QByteArray &baseText, const QByteArray &myText, const QByteArray &theirText,
+                         const std::vector<std::string> &keys, const QString &documentName, std::string *merged,
+                         bool *asked = nullptr, const RecordName &recordName = RecordName())
+{
+    xmlmerge::Rules rules;
+    rules.keys = keys;
+    return mergeTextsByRules(baseText, myText, theirText, rules, documentName, merged, asked, recordName);
+}
+
+// What one operator edits in the alarm documents: an attribute; an alarm type's flag with its
+// period, as the page sets them together; an input's flag and period in "outside" and "exTime";
+// a period's begin with its end; a child by its key (a device, a channel, a linked camera), by
+// its name (an alarm type of a linked source), or by its place (the day and the night period).
+xmlmerge::Rules alarmMergeRules()
+{
+    xmlmerge::Rules rules;
+    // A linked camera is its policy's or action's key: a camera removed or added moves the
+    // others' places in the list.
+    rules.keys = {"id", "num", "cameraId"};
+    rules.perAttribute = true;
+    rules.groups = {{"motion", "motionTime"}, {"lost", "lostTime"},   {"cover", "coverTime"},
+                    {"anylize", "alizeTime"}, {"human", "humanTime"}, {"begintime", "endtime"}};
+    rules.rows = {"outside", "exTime"};
+    // A channel nothing is armed on is left out of the print.
+    rules.optional = {"Channel"};
+    rules.byPlace = {"Period"};
+    rules.singlesByName = true;
+    return rules;
 }
 
 // The page's document with its edits put onto the server's copy (mergeTextsOntoServer); with 2
@@ -288,10 +327,8 @@ int mergeOntoServer(Document &mine, Document &base, const QByteArray &serverText
             return read;
     }
     std::string text;
-    // A linked camera is its policy's or action's key: a camera removed or added moves the
-    // others' places in the list.
-    const int merged = mergeTextsOntoServer(printWhole(base), printWhole(mine), printWhole(theirs),
-                                            {"id", "num", "cameraId"}, documentName, &text, asked);
+    const int merged = mergeTextsByRules(printWhole(base), printWhole(mine), printWhole(theirs), alarmMergeRules(),
+                                         documentName, &text, asked);
     if (merged != 2)
         return merged;
     Document result;
@@ -698,10 +735,35 @@ int CClient::saveDecoderPreProgram(int)
             theirText = printWhole(theirs);
         }
     }
+    // A scheme is told by its name, a placed decoder by the decoder's name and the scheme's.
+    const auto schemeName = [this, &theirs](const std::string &id) {
+        const int32_t value = QByteArray::fromStdString(id).toInt();
+        const DecoderPreProgram *program = m_preProgramManager.FindById(value);
+        if (!program)
+            program = theirs.FindById(value);
+        return program && !program->name.isEmpty() ? program->name : QString::fromStdString(id);
+    };
+    const auto recordName = [this, &schemeName](const std::vector<xmlmerge::Step> &steps) {
+        if (steps.empty() || steps.front().element != "PROGRAM" || steps.front().key != "id")
+            return QString();
+        const QString scheme = schemeName(steps.front().value);
+        if (steps.size() == 1)
+            return CInitLanguage::text(LANGKEY("Document.Scheme %1")).arg(scheme);
+        const xmlmerge::Step &placed = steps.at(1);
+        if (placed.element != "WND" || placed.key != "devID")
+            return QString();
+        const QString decoder = getDeviceName(QString::fromStdString(placed.value));
+        if (placed.place > 0)
+            return CInitLanguage::text(LANGKEY("Document.Decoder %1, placed again (%3), in scheme %2"))
+                .arg(decoder, scheme, QString::number(placed.place + 1));
+        return CInitLanguage::text(LANGKEY("Document.Decoder %1 in scheme %2")).arg(decoder, scheme);
+    };
     std::string mergedText;
+    // A placed decoder is its scheme's record by its id: one removed and another placed here do
+    // not take the place of a third that another workstation moved.
     const int merged = mergeTextsOntoServer(m_basePreProgramText, printWhole(m_preProgramManager), theirText,
-                                            {"id"}, CInitLanguage::text(LANGKEY("Document.TV wall schemes")),
-                                            &mergedText);
+                                            {"id", "devID"}, CInitLanguage::text(LANGKEY("Document.TV wall schemes")),
+                                            &mergedText, nullptr, recordName);
     if (merged == 1)
         return PreProgramHeldBack;
     if (merged < 0) {

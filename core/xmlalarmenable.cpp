@@ -224,11 +224,17 @@ int XMLAlarmEnable::Read(const TiXmlDocument *doc)
         readFlags(record->m_outside, outside);
         readFlags(record->m_exTime, exTime);
         // A row goes back as it was read while its flags stay as read: its trailing zeros, other
-        // characters than 0 and 1, and inputs beyond those a record holds.
+        // characters than 0 and 1, and inputs beyond those a record holds. Only a text that
+        // reads alone as the record's row stands for it: a device listed twice holds the earlier
+        // element's inputs beyond a shorter later text.
         char flags[257];
+        char own[257];
         for (const auto &row : {std::make_pair("outside", outside), std::make_pair("exTime", exTime)}) {
             formatFlags(flags, row.first[0] == 'o' ? record->m_outside : record->m_exTime);
-            if (std::strcmp(row.second, flags) != 0)
+            uint8_t alone[256] = {};
+            readFlags(alone, row.second);
+            formatFlags(own, alone);
+            if (std::strcmp(own, flags) == 0 && std::strcmp(row.second, flags) != 0)
                 kept.keepText(row.first, row.second, flags);
         }
 

@@ -1,5 +1,6 @@
 #include "xmlmerge.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -45,20 +46,61 @@ bool sameNode(const XMLNode *a, const XMLNode *b)
 struct Keyed
 {
     std::string label;
+    Step step;
     const XMLElement *element;
 };
+
+bool listed(const std::vector<std::string> &names, const char *name)
+{
+    for (const std::string &n : names)
+        if (n == name)
+            return true;
+    return false;
+}
+
+const char *attributeOf(const XMLElement *e, const std::string &name)
+{
+    return e ? e->Attribute(name.c_str()) : nullptr;
+}
 
 class Merger
 {
 public:
-    Merger(const std::vector<std::string> &keys, Side side, XMLDocument *out)
-        : m_keys(keys), m_side(side), m_out(out)
+    Merger(const Rules &rules, Side side, XMLDocument *out)
+        : m_rules(rules), m_side(side), m_out(out)
     {
     }
 
     std::vector<std::string> conflicts;
+    std::vector<std::vector<Step>> conflictSteps;
 
-    XMLElement *merge(const XMLElement *b, const XMLElement *m, const XMLElement *t, const std::string &path)
+    XMLElement *merge(const XMLElement *b, const XMLElement *m, const XMLElement *t, const std::string &path,
+                      const std::vector<Step> &steps = {})
+    {
+        const XMLElement *any = m ? m : t ? t : b;
+        if (!any)
+            return nullptr;
+        const bool optional = listed(m_rules.optional, any->Name());
+        if (optional) {
+            // Left out while it holds nothing: absent is empty.
+            b = b ? b : empty(any->Name());
+            m = m ? m : empty(any->Name());
+            t = t ? t : empty(any->Name());
+        } else if (!b && m && t && m_rules.perAttribute) {
+            // Added on both sides: what each added is put together.
+            b = empty(any->Name());
+        }
+        XMLElement *merged = mergeElements(b, m, t, path, steps);
+        if (optional && merged && !merged->FirstAttribute() && !merged->FirstChild()) {
+            m_out->DeleteNode(merged);
+            return nullptr;
+        }
+        return merged;
+    }
+
+private:
+    XMLElement *mergeElements(const XMLElement *b, const XMLElement *m, const XMLElement *t, const std::string &path,
+                              const std::vector<Step> &steps)
     {
         if (m && t && sameNode(m, t))
             return clone(m);
@@ -72,16 +114,22 @@ public:
         // Children without a key match by place only while each side holds as many of them:
         // otherwise one was added or removed, and the element is one record.
         if (!b || !m || !t || !children(b, &bc, nullptr, &bu) || !children(m, &mc, &mOrder, &mu)
-            || !children(t, &tc, &tOrder, &tu) || bu != mu || bu != tu)
-            return conflict(path, m, t);
+            || !children(t, &tc, &tOrder, &tu) || !countsAgree(bu, mu, tu))
+            return conflict(path, steps, m, t);
         XMLElement *merged = m_out->NewElement(t->Name());
-        const XMLElement *own = sameAttributes(m, b) ? t : sameAttributes(t, b) || sameAttributes(m, t) ? m : nullptr;
-        if (!own) {
-            conflicts.push_back(path);
-            own = m_side == Side::Mine ? m : t;
+        if (m_rules.perAttribute) {
+            mergeAttributes(b, m, t, path, steps, merged);
+        } else {
+            const XMLElement *own =
+                sameAttributes(m, b) ? t : sameAttributes(t, b) || sameAttributes(m, t) ? m : nullptr;
+            if (!own) {
+                conflicts.push_back(path);
+                conflictSteps.push_back(steps);
+                own = m_side == Side::Mine ? m : t;
+            }
+            for (const XMLAttribute *a = own->FirstAttribute(); a; a = a->Next())
+                merged->SetAttribute(a->Name(), a->Value());
         }
-        for (const XMLAttribute *a = own->FirstAttribute(); a; a = a->Next())
-            merged->SetAttribute(a->Name(), a->Value());
         // Theirs in their order, then what was added here.
         std::set<std::string> seen;
         auto take = [&](const std::string &key) {
@@ -95,8 +143,10 @@ public:
             const XMLElement *ct = find(tc);
             if (!cm && !ct)
                 return;
-            const std::string &label = (cm ? mc : tc).at(key).label;
-            if (XMLElement *child = merge(find(bc), cm, ct, path.empty() ? label : path + '/' + label))
+            const Keyed &keyed = (cm ? mc : tc).at(key);
+            std::vector<Step> below = steps;
+            below.push_back(keyed.step);
+            if (XMLElement *child = merge(find(bc), cm, ct, path.empty() ? keyed.label : path + '/' + keyed.label, below))
                 merged->InsertEndChild(child);
         };
         for (const std::string &key : tOrder)
@@ -106,12 +156,178 @@ public:
         return merged;
     }
 
-private:
+    // The side whose value of one unit goes: the one that changed it, theirs when neither or
+    // both alike did; both changed it otherwise: asked (a conflict named by label, its steps
+    // those of the element that holds the unit).
+    const XMLElement *choose(const std::string &vb, const std::string &vm, const std::string &vt, const XMLElement *m,
+                             const XMLElement *t, const std::string &label, const std::vector<Step> &steps)
+    {
+        if (vm == vt || vm == vb)
+            return t;
+        if (vt == vb)
+            return m;
+        conflicts.push_back(label);
+        conflictSteps.push_back(steps);
+        return m_side == Side::Mine ? m : t;
+    }
+
+    // An element's own attributes, unit by unit: its key, each group, each input of the rows,
+    // each other attribute.
+    void mergeAttributes(const XMLElement *b, const XMLElement *m, const XMLElement *t, const std::string &path,
+                         const std::vector<Step> &steps, XMLElement *merged)
+    {
+        const std::string prefix = path.empty() ? std::string() : path + '/';
+        std::vector<std::string> order;
+        std::set<std::string> named;
+        for (const XMLElement *e : {t, m, b})
+            for (const XMLAttribute *a = e->FirstAttribute(); a; a = a->Next())
+                if (named.insert(a->Name()).second)
+                    order.push_back(a->Name());
+        std::map<std::string, std::string> values;
+        std::set<std::string> done;
+        const XMLElement *sides[] = {t, m, b};
+        // The key is the same on every side that holds the element.
+        for (const std::string &key : m_rules.keys) {
+            if (!named.count(key))
+                continue;
+            for (const XMLElement *e : sides)
+                if (const char *v = attributeOf(e, key)) {
+                    values[key] = v;
+                    break;
+                }
+            done.insert(key);
+            break;
+        }
+        for (const std::vector<std::string> &group : m_rules.groups) {
+            bool present = false;
+            for (const std::string &name : group)
+                present = present || named.count(name);
+            if (!present || done.count(group.front()))
+                continue;
+            auto value = [&group](const XMLElement *e) {
+                const char *flag = attributeOf(e, group.front());
+                if (!flag || std::strcmp(flag, "0") == 0)
+                    return std::string();
+                std::string v;
+                for (const std::string &name : group) {
+                    const char *x = attributeOf(e, name);
+                    v += x ? x : "\x1e";
+                    v += '\x1f';
+                }
+                return v;
+            };
+            const XMLElement *from = choose(value(b), value(m), value(t), m, t, prefix + group.front(), steps);
+            for (const std::string &name : group) {
+                const char *x = attributeOf(from, name);
+                values[name] = x ? x : "0";
+                done.insert(name);
+            }
+        }
+        if (!m_rules.rows.empty() && named.count(m_rules.rows.front())) {
+            const std::vector<std::string> &rows = m_rules.rows;
+            size_t length = 0;
+            for (const XMLElement *e : sides)
+                for (const std::string &row : rows)
+                    if (const char *x = attributeOf(e, row))
+                        length = std::max(length, std::strlen(x));
+            auto at = [](const XMLElement *e, const std::string &row, size_t i) {
+                const char *x = attributeOf(e, row);
+                return x && i < std::strlen(x) ? x[i] : '0';
+            };
+            auto input = [&](const XMLElement *e, size_t i) {
+                if (at(e, rows.front(), i) == '0')
+                    return std::string();
+                std::string v;
+                for (const std::string &row : rows)
+                    v += at(e, row, i);
+                return v;
+            };
+            std::vector<std::string> out(rows.size(), std::string(length, '0'));
+            for (size_t i = 0; i < length; ++i) {
+                const XMLElement *from =
+                    choose(input(b, i), input(m, i), input(t, i), m, t,
+                           prefix + rows.front() + ' ' + std::to_string(i + 1), steps);
+                for (size_t r = 0; r < rows.size(); ++r)
+                    out[r][i] = at(from, rows[r], i);
+            }
+            for (size_t r = 0; r < rows.size(); ++r) {
+                // A side's own text where it reads as the row: its trailing zeros stay.
+                std::string text = out[r];
+                while (text.size() > 1 && text.back() == '0')
+                    text.pop_back();
+                if (text.empty())
+                    text = "0";
+                for (const XMLElement *e : {t, m}) {
+                    const char *x = attributeOf(e, rows[r]);
+                    if (!x)
+                        continue;
+                    std::string padded(x);
+                    if (padded.size() < length)
+                        padded.append(length - padded.size(), '0');
+                    if (padded == out[r]) {
+                        text = x;
+                        break;
+                    }
+                }
+                values[rows[r]] = text;
+                done.insert(rows[r]);
+            }
+        }
+        for (const std::string &name : order) {
+            if (done.count(name))
+                continue;
+            auto value = [&name](const XMLElement *e) {
+                const char *x = attributeOf(e, name);
+                return x ? std::string(1, '=') + x : std::string();
+            };
+            const XMLElement *from = choose(value(b), value(m), value(t), m, t, prefix + name, steps);
+            if (const char *x = attributeOf(from, name))
+                values[name] = x;
+        }
+        for (const std::string &name : order) {
+            const auto it = values.find(name);
+            if (it != values.end())
+                merged->SetAttribute(name.c_str(), it->second.c_str());
+        }
+    }
+
+    // Whether the children without a key can be matched by place (see Rules).
+    bool countsAgree(const std::map<std::string, int> &b, const std::map<std::string, int> &m,
+                     const std::map<std::string, int> &t) const
+    {
+        std::set<std::string> names;
+        for (const auto *side : {&b, &m, &t})
+            for (const auto &entry : *side)
+                names.insert(entry.first);
+        auto count = [](const std::map<std::string, int> &in, const std::string &name) {
+            const auto it = in.find(name);
+            return it == in.end() ? 0 : it->second;
+        };
+        for (const std::string &name : names) {
+            if (listed(m_rules.byPlace, name.c_str()))
+                continue;
+            const int cb = count(b, name), cm = count(m, name), ct = count(t, name);
+            if (m_rules.singlesByName && cb <= 1 && cm <= 1 && ct <= 1)
+                continue;
+            if (cb != cm || cb != ct)
+                return false;
+        }
+        return true;
+    }
+
     XMLElement *clone(const XMLElement *e) { return e ? e->DeepClone(m_out)->ToElement() : nullptr; }
 
-    XMLElement *conflict(const std::string &path, const XMLElement *m, const XMLElement *t)
+    const XMLElement *empty(const char *name)
+    {
+        XMLElement *e = m_scratch.NewElement(name);
+        m_scratch.InsertEndChild(e);
+        return e;
+    }
+
+    XMLElement *conflict(const std::string &path, const std::vector<Step> &steps, const XMLElement *m, const XMLElement *t)
     {
         conflicts.push_back(path);
+        conflictSteps.push_back(steps);
         return clone(m_side == Side::Mine ? m : t);
     }
 
@@ -123,28 +339,36 @@ private:
         std::map<std::string, int> total;
         for (const XMLElement *e = parent->FirstChildElement(); e; e = e->NextSiblingElement())
             ++total[e->Name()];
+        std::map<std::string, int> sameKey;
         for (const XMLNode *n = parent->FirstChild(); n; n = n->NextSibling()) {
             const XMLElement *e = n->ToElement();
             if (!e)
                 return false;
             std::string key = e->Name();
             std::string label = e->Name();
-            bool keyed = false;
-            for (const std::string &name : m_keys) {
+            Step step;
+            step.element = e->Name();
+            for (const std::string &name : m_rules.keys) {
                 if (const char *value = e->Attribute(name.c_str())) {
                     key += '\x1f' + name + '=' + value;
                     label += std::string(" ") + value;
-                    keyed = true;
+                    step.key = name;
+                    step.value = value;
                     break;
                 }
             }
-            if (!keyed) {
-                const int place = (*unkeyed)[e->Name()]++;
-                key += '#' + std::to_string(place);
+            if (step.key.empty()) {
+                step.place = (*unkeyed)[e->Name()]++;
+                key += '#' + std::to_string(step.place);
                 if (total[e->Name()] > 1)
-                    label += ' ' + std::to_string(place + 1);
+                    label += ' ' + std::to_string(step.place + 1);
+            } else if ((step.place = sameKey[key]++) > 0) {
+                // A key value met again (a document that lists one record twice): the later
+                // ones go by their place among those of the value.
+                key += '\x1e' + std::to_string(step.place);
+                label += " (" + std::to_string(step.place + 1) + ')';
             }
-            if (!out->emplace(key, Keyed{label, e}).second)
+            if (!out->emplace(key, Keyed{label, step, e}).second)
                 return false;
             if (order)
                 order->push_back(key);
@@ -152,15 +376,23 @@ private:
         return true;
     }
 
-    const std::vector<std::string> &m_keys;
+    const Rules &m_rules;
     Side m_side;
     XMLDocument *m_out;
+    XMLDocument m_scratch;
 };
 
 } // namespace
 
 Result merge(const char *base, const char *mine, const char *theirs, const std::vector<std::string> &keys,
              Side onConflict)
+{
+    Rules rules;
+    rules.keys = keys;
+    return merge(base, mine, theirs, rules, onConflict);
+}
+
+Result merge(const char *base, const char *mine, const char *theirs, const Rules &rules, Side onConflict)
 {
     Result result;
     XMLDocument b, m, t;
@@ -173,7 +405,7 @@ Result merge(const char *base, const char *mine, const char *theirs, const std::
     if (!rb || !rm || !rt || std::strcmp(rb->Name(), rm->Name()) != 0 || std::strcmp(rb->Name(), rt->Name()) != 0)
         return result;
     XMLDocument out;
-    Merger merger(keys, onConflict, &out);
+    Merger merger(rules, onConflict, &out);
     XMLElement *root = merger.merge(rb, rm, rt, std::string());
     if (!root)
         return result;
@@ -183,6 +415,7 @@ Result merge(const char *base, const char *mine, const char *theirs, const std::
     result.ok = true;
     result.text = printer.CStr();
     result.conflicts = merger.conflicts;
+    result.conflictSteps = merger.conflictSteps;
     return result;
 }
 

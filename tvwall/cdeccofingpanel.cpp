@@ -403,10 +403,8 @@ int32_t CDecCofingPanel::dropSchemeBar()
 {
     const int32_t shown = m_current ? m_current->id : -1;
     // The buttons and the scene hold the programs a new read replaces: they go first.
-    for (CSchemeButton *button : qAsConst(m_buttons)) {
-        horizontalLayout_3->removeWidget(button);
-        delete button;
-    }
+    for (CSchemeButton *button : qAsConst(m_buttons))
+        retireButton(button);
     m_buttons.clear();
     m_selected = nullptr;
     m_current = nullptr;
@@ -420,6 +418,11 @@ void CDecCofingPanel::showSchemeBar(int32_t shown)
     // Shown, not applied: the wall keeps what it shows until a scheme is chosen.
     loadSchemeButtons(false);
     // The scheme chosen before stays chosen when the document still holds it.
+    markShown(shown);
+}
+
+void CDecCofingPanel::markShown(int32_t shown)
+{
     for (CSchemeButton *button : qAsConst(m_buttons)) {
         DecoderPreProgram *program = button->data();
         if (!program || program->id != shown || program == m_current)
@@ -440,11 +443,22 @@ void CDecCofingPanel::showSchemeBar(int32_t shown)
 void CDecCofingPanel::dropSelectedButton()
 {
     if (m_selected) {
-        horizontalLayout_3->removeWidget(m_selected);
         m_buttons.removeOne(m_selected);
-        delete m_selected;
+        retireButton(m_selected);
     }
     m_selected = nullptr;
+}
+
+// A button leaves the bar at once, and is deleted once the event that reached here is over: the
+// click of a scheme button can be the one that drops the bar (a merge inside its settle), and
+// the button's own release handler goes on after its click.
+void CDecCofingPanel::retireButton(CSchemeButton *button)
+{
+    horizontalLayout_3->removeWidget(button);
+    button->hide();
+    button->disconnect(this);
+    button->setData(nullptr);
+    button->deleteLater();
 }
 
 // The one question about a scheme's edits not saved, with the answers the caller offers.
@@ -467,10 +481,25 @@ bool CDecCofingPanel::selectScheme(CSchemeButton *button)
     }
     // Edits of the scheme left (a new scheme too) are saved or let go before the switch, as at
     // the quit; cancelled, or not saved, the page stays on the scheme with its edits.
+    const int32_t wanted = button && button->data() ? button->data()->id : -1;
     if (!settleSchemeEdits(this)) {
         for (CSchemeButton *b : qAsConst(m_buttons))
             b->setChecked(b == m_selected);
         return false;
+    }
+    // The save may have put this page's schemes onto another workstation's: the bar was shown
+    // again with new buttons and programs. The scheme chosen is found again by its id; gone
+    // there, the page shows what the bar shows now.
+    if (!m_buttons.contains(button)) {
+        button = nullptr;
+        for (CSchemeButton *b : qAsConst(m_buttons))
+            if (b->data() && b->data()->id == wanted)
+                button = b;
+        if (!button || button == m_selected) {
+            for (CSchemeButton *b : qAsConst(m_buttons))
+                b->setChecked(b == m_selected);
+            return true;
+        }
     }
     for (CSchemeButton *b : qAsConst(m_buttons))
         b->setChecked(false);
@@ -709,7 +738,14 @@ void CDecCofingPanel::onRemoveScheme()
     // The scene still shows the removed program's boxes: let it forget them first.
     m_scene->clear();
     // The scheme's walls go with it once the server has let it go: its id is not given again.
-    if (onSavePreProgram(false) >= 0) {
+    // Another workstation's change of it, kept at the merge question, keeps it on the server,
+    // on the bar and in the scheme file.
+    const int result = onSavePreProgram(false);
+    if (result >= 0) {
+        if (m_programs->FindById(removed)) {
+            markShown(removed);
+            return;
+        }
         forgetSchemeFile(removed);
     } else if (taken && m_programs->GiveBack(taken.get())) {
         // Refused (told): the server keeps the scheme, and so does the page, selected in its place.
@@ -1377,7 +1413,8 @@ void CDecCofingPanel::hideEvent(QHideEvent *event)
         m_sentPrograms = programsText();
     if (result == CClient::PreProgramNotRead)
         FancyMessageBox::showMessage(CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Schemes not read whole"))));
-    else if (result < 0)
+    // Kept here by the operator (the merge question cancelled): nothing went, nothing failed.
+    else if (result < 0 && result != CClient::PreProgramHeldBack)
         FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tip.Upload Failed!")) + CInitLanguage::text(LANGKEY("error:%1")).arg(result));
     QFrame::hideEvent(event);
 }

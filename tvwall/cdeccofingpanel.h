@@ -144,6 +144,7 @@ private:
     // The scheme back as it was when editing began; a new scheme never saved goes.
     void discardSchemeEdits();
     void dropSelectedButton();
+    void retireButton(CSchemeButton *button);
     int askSchemeUnsaved(QMessageBox::StandardButtons buttons, QWidget *parent);
     void buildDeviceTrees();
     void fitDrawerWidth();
@@ -159,6 +160,8 @@ private:
     // of the scheme shown is returned), and show the programs read, that scheme chosen again.
     int32_t dropSchemeBar();
     void showSchemeBar(int32_t shown);
+    // The bar's scheme of the id is the one chosen, shown on the scene, not applied.
+    void markShown(int32_t shown);
     // A step that keeps a program across a wait holds the fetch until it has ended.
     void holdRefetch();
     void releaseRefetch();

@@ -40,10 +40,25 @@ QString gbText(const char (&field)[N])
     return QTextCodec::codecForName("GB18030")->toUnicode(field, int(fieldLength(field)));
 }
 
+int entriesOf(const DigitalChannelConfig &r)
+{
+    return qBound(0, int(r.entryCount), kDecoderEntries);
+}
+
+bool sameEntry(const RemoteChannelEntry &a, const RemoteChannelEntry &b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 // The edits of a record (edited against read) laid over the record as the decoder holds it now
 // (fresh): what was not edited keeps the decoder's value, which another window may have set
-// meanwhile. The source list goes whole, with its single-mode entry, when it was edited.
-void takeEdits(DigitalChannelConfig &fresh, const DigitalChannelConfig &edited, const DigitalChannelConfig &read)
+// meanwhile. The source list goes entry by entry: origin gives, for each edited entry, the
+// entry read that it is (-1 for one added here); an entry changed on one side only takes that
+// side's, entries added on either side are kept (the decoder's first). Entries both sides
+// changed otherwise go as keepMine says, and their numbers as read go into conflicts. False
+// when the list put together does not fit the record.
+bool takeEdits(DigitalChannelConfig &fresh, const DigitalChannelConfig &edited, const DigitalChannelConfig &read,
+               const QVector<int> &origin, bool keepMine, QList<int> *conflicts)
 {
     if (edited.enabled != read.enabled)
         fresh.enabled = edited.enabled;
@@ -55,13 +70,72 @@ void takeEdits(DigitalChannelConfig &fresh, const DigitalChannelConfig &edited, 
         fresh.timeSync = edited.timeSync;
     const bool listEdited = edited.entryCount != read.entryCount
         || std::memcmp(edited.entries, read.entries, sizeof edited.entries) != 0;
-    if (listEdited) {
-        std::memcpy(fresh.entries, edited.entries, sizeof fresh.entries);
-        fresh.entryCount = edited.entryCount;
-        fresh.singleEntryNo = edited.singleEntryNo;
-    } else if (edited.singleEntryNo != read.singleEntryNo) {
-        fresh.singleEntryNo = edited.singleEntryNo;
+    if (!listEdited && edited.singleEntryNo == read.singleEntryNo)
+        return true;
+
+    const int nb = entriesOf(read);
+    const int nm = entriesOf(edited);
+    const int nt = entriesOf(fresh);
+    // Each entry by what it is: an entry read (its place then), one added at the decoder
+    // (1000 + its place there) or one added here (2000 + its place here).
+    const auto originOf = [&origin, nb](int j) {
+        const int k = j < origin.size() ? origin.at(j) : -1;
+        return k >= 0 && k < nb ? k : 2000 + j;
+    };
+    QVector<int> mineOf(nb, -1);
+    for (int j = 0; j < nm; ++j)
+        if (originOf(j) < nb)
+            mineOf[originOf(j)] = j;
+    QVector<RemoteChannelEntry> out;
+    QVector<int> ids;
+    for (int k = 0; k < nb; ++k) {
+        const int j = mineOf.at(k);
+        const bool mineHas = j >= 0;
+        const bool theirsHas = k < nt;
+        const bool mineChanged = !mineHas || !sameEntry(edited.entries[j], read.entries[k]);
+        const bool theirsChanged = !theirsHas || !sameEntry(fresh.entries[k], read.entries[k]);
+        bool mine = mineChanged;
+        if (mineChanged && theirsChanged
+            && (mineHas != theirsHas || (mineHas && !sameEntry(edited.entries[j], fresh.entries[k])))) {
+            conflicts->append(k + 1);
+            mine = keepMine;
+        }
+        if (mine ? mineHas : theirsHas) {
+            out.append(mine ? edited.entries[j] : fresh.entries[k]);
+            ids.append(k);
+        }
     }
+    for (int k = nb; k < nt; ++k) {
+        out.append(fresh.entries[k]);
+        ids.append(1000 + k);
+    }
+    for (int j = 0; j < nm; ++j) {
+        if (originOf(j) >= nb) {
+            out.append(edited.entries[j]);
+            ids.append(originOf(j));
+        }
+    }
+    // The single mode's entry, by what it is on each side.
+    const auto baseSingle = read.singleEntryNo >= 1 && read.singleEntryNo <= nb ? read.singleEntryNo - 1 : -1;
+    const auto mineSingle = edited.singleEntryNo >= 1 && edited.singleEntryNo <= nm ? originOf(edited.singleEntryNo - 1) : -1;
+    int theirsSingle = -1;
+    if (fresh.singleEntryNo >= 1 && fresh.singleEntryNo <= nt)
+        theirsSingle = fresh.singleEntryNo <= nb ? fresh.singleEntryNo - 1 : 1000 + fresh.singleEntryNo - 1;
+    int single = mineSingle == baseSingle ? theirsSingle : mineSingle;
+    if (mineSingle != baseSingle && theirsSingle != baseSingle && mineSingle != theirsSingle) {
+        const int shown = edited.singleEntryNo;
+        if (!conflicts->contains(shown))
+            conflicts->append(shown);
+        single = keepMine ? mineSingle : theirsSingle;
+    }
+    if (out.size() > kDecoderEntries)
+        return false;
+    std::memset(fresh.entries, 0, sizeof fresh.entries);
+    for (int i = 0; i < out.size(); ++i)
+        fresh.entries[i] = out.at(i);
+    fresh.entryCount = out.size();
+    fresh.singleEntryNo = single < 0 ? 0 : ids.indexOf(single) + 1;
+    return true;
 }
 
 // The channel box: a name longer than its field ends in an ellipsis, and the box's tip gives
@@ -282,6 +356,32 @@ int CDigiChannelCfgPanel::usedEntries()
     return qBound(0, int(current()->entryCount), kDecoderEntries);
 }
 
+void CDigiChannelCfgPanel::resetOrigin(int channel)
+{
+    QVector<int> &origin = m_origins[channel];
+    origin.resize(entriesOf(m_read[size_t(channel)]));
+    for (int i = 0; i < origin.size(); ++i)
+        origin[i] = i;
+}
+
+void CDigiChannelCfgPanel::resetOrigins()
+{
+    for (int i = 0; i < kDecoderChannels; ++i)
+        resetOrigin(i);
+}
+
+QVector<int> &CDigiChannelCfgPanel::originOf(int channel)
+{
+    // One place per entry of the record; entries the list came to hold otherwise count as added.
+    QVector<int> &origin = m_origins[channel];
+    const int used = entriesOf(m_records[size_t(channel)]);
+    if (origin.size() > used)
+        origin.resize(used);
+    while (origin.size() < used)
+        origin.append(-1);
+    return origin;
+}
+
 bool CDigiChannelCfgPanel::edited(int channel) const
 {
     return std::memcmp(&m_records[size_t(channel)], &m_read[size_t(channel)], sizeof(DigitalChannelConfig)) != 0;
@@ -388,6 +488,7 @@ void CDigiChannelCfgPanel::onUpdateConfig()
     const int result = CClient::instance()->getDecoderChannelConfig(m_decoderId, -1, m_records.get());
     qCDebug(lcTvWall) << "digital channel configuration of" << m_decoderId << result;
     std::memcpy(m_read.get(), m_records.get(), sizeof(DigitalChannelConfig) * kDecoderChannels);
+    resetOrigins();
     m_wasRead.fill(result >= 0);
     // The form shows what the buffer holds, also after a failed read: no values of the read
     // before stand for this one.
@@ -593,6 +694,7 @@ void CDigiChannelCfgPanel::onBtnInsert()
     // The dialog's wait may have let the form move on.
     if (r != current() || usedEntries() != used)
         return;
+    originOf(m_currentChannel).append(-1);
     r->entries[used] = e;
     r->entryCount = used + 1;
     updateRow(used, true);
@@ -620,6 +722,7 @@ void CDigiChannelCfgPanel::onBtnDelete()
     DigitalChannelConfig *r = current();
     const int used = usedEntries();
     if (row >= 0 && row < used) {
+        originOf(m_currentChannel).remove(row);
         for (int i = row + 1; i < used; ++i)
             r->entries[i - 1] = r->entries[i];
         std::memset(&r->entries[used - 1], 0, sizeof(RemoteChannelEntry));
@@ -652,6 +755,7 @@ void CDigiChannelCfgPanel::onBtnUpdate()
     }
     *r = fresh;
     m_read[size_t(m_currentChannel)] = fresh;
+    resetOrigin(m_currentChannel);
     m_wasRead.setBit(m_currentChannel);
     showChannel(m_currentChannel);
 }
@@ -688,6 +792,7 @@ bool CDigiChannelCfgPanel::settleEditsBeforeQuit()
         return saveEdits();
     if (answer == QMessageBox::Discard) {
         std::memcpy(m_records.get(), m_read.get(), sizeof(DigitalChannelConfig) * kDecoderChannels);
+        resetOrigins();
         showChannel(m_currentChannel);
         return true;
     }
@@ -724,7 +829,39 @@ bool CDigiChannelCfgPanel::saveEdits()
             warn(CInitLanguage::text(LANGKEY("Tip.Failed to get the configuration!")));
             return false;
         }
-        takeEdits(fresh, m_records[size_t(channel)], m_read[size_t(channel)]);
+        // The source list goes entry by entry; where both sides changed one entry, the operator
+        // says which stays.
+        QList<int> both;
+        bool fits = takeEdits(fresh, m_records[size_t(channel)], m_read[size_t(channel)], originOf(channel), true, &both);
+        if (!both.isEmpty()) {
+            if (channel != m_currentChannel)
+                showChannel(channel);
+            QStringList numbers;
+            for (int n : qAsConst(both))
+                numbers << QString::number(n);
+            const int answer = ModalSeam::messageBox(
+                QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")),
+                CInitLanguage::text(LANGKEY("Tip.Sources %1 of %2 were changed at the decoder since they were read here, and here too. Keep the changes made here?"))
+                    .arg(numbers.join(QStringLiteral(", ")), m_cmbChannel->itemText(m_cmbChannel->findData(channel))),
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+            if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+                return false; // nothing written; the edits stay
+            // Read again: the decoder's list may have moved on while the question was up.
+            std::memset(&fresh, 0, sizeof fresh);
+            if (CClient::instance()->getDecoderChannelConfig(m_decoderId, channel, &fresh) < 0) {
+                warn(CInitLanguage::text(LANGKEY("Tip.Failed to get the configuration!")));
+                return false;
+            }
+            both.clear();
+            fits = takeEdits(fresh, m_records[size_t(channel)], m_read[size_t(channel)], originOf(channel),
+                             answer == QMessageBox::Yes, &both);
+        }
+        if (!fits) {
+            if (channel != m_currentChannel)
+                showChannel(channel);
+            warn(CInitLanguage::text(LANGKEY("Tip.The source list is full: at most %1 sources.")).arg(kDecoderEntries - 1));
+            return false;
+        }
         const int result = CClient::instance()->setDecoderChannelConfig(m_decoderId, channel, &fresh);
         qCDebug(lcTvWall) << "save digital channel" << channel << "of" << m_decoderId << result;
         if (result < 0) {
@@ -736,6 +873,7 @@ bool CDigiChannelCfgPanel::saveEdits()
         }
         m_read[size_t(channel)] = fresh;
         m_records[size_t(channel)] = fresh;
+        resetOrigin(channel);
         if (channel == m_currentChannel)
             showChannel(channel);
     }
@@ -746,6 +884,7 @@ void CDigiChannelCfgPanel::onBtnCancel()
 {
     // Closed without saving: the edits are let go.
     std::memcpy(m_records.get(), m_read.get(), sizeof(DigitalChannelConfig) * kDecoderChannels);
+    resetOrigins();
     reject();
 }
 
@@ -799,6 +938,7 @@ void CDigiChannelCfgPanel::onDropEvent(QDropEvent *event)
             warn(CInitLanguage::text(LANGKEY("Tip.The source list is full: at most %1 sources.")).arg(kDecoderEntries - 1));
             return;
         }
+        originOf(m_currentChannel).append(-1);
         fillDecoderEntry(r->entries[used], device, channel->number());
         r->entryCount = used + 1;
         QTreeWidgetItem *item = rowItem(used);

@@ -5,6 +5,7 @@
 // record as the decoder holds it then.
 #include <QBitArray>
 #include <QDialog>
+#include <QVector>
 #include <QStyledItemDelegate>
 #include <memory>
 
@@ -112,6 +113,9 @@ private:
     DigitalChannelConfig *current() { return record(m_currentChannel); }
     int usedEntries(); // entryCount of the current record, held to 0..32
     bool edited(int channel) const; // differs from the record as read
+    void resetOrigin(int channel);  // the record's entries are the ones read
+    void resetOrigins();
+    QVector<int> &originOf(int channel);
     // Writes the edits of every edited channel over a fresh read of it; false, told, at a
     // refusal or a failed read.
     bool saveEdits();
@@ -130,6 +134,8 @@ private:
     std::unique_ptr<DigitalChannelConfig[]> m_records;
     std::unique_ptr<DigitalChannelConfig[]> m_read; // the records as read or last saved
     QBitArray m_wasRead{kDecoderChannels};           // record i came from the decoder
+    // Per record, for each entry of its source list, the entry read that it is (-1: added here).
+    QVector<QVector<int>> m_origins = QVector<QVector<int>>(kDecoderChannels);
     // The list's ticks however set; one at most in single mode.
     CheckedRows *m_ticks = nullptr;
     bool m_showingTicks = false; // the list is being filled from the record

@@ -722,31 +722,45 @@ private slots:
         QTest::addColumn<QString>("edit");    // this page's: "motion at night" of D1001's channel 1, "day start"
         QTest::addColumn<int>("answer");      // to the question; 0: none asked
         QTest::addColumn<QByteArrayList>("stored");
+        QTest::addColumn<QList<int>>("shown"); // channel 1's motion and video loss choices after it
         const QByteArray mine = "<Channel num=\"1\" motion=\"1\" lost=\"1\" cover=\"0\" anylize=\"0\" motionTime=\"1\" lostTime=\"1\"";
-        const QByteArray theirs = "<Channel num=\"1\" motion=\"1\" lost=\"1\" cover=\"0\" anylize=\"0\" motionTime=\"0\" lostTime=\"0\"";
         const QByteArray lostAtNight = "motionTime=\"0\" lostTime=\"1\"";
         const QByteArray lostByDay = "motionTime=\"0\" lostTime=\"0\"";
+        const QByteArray motionOn = "<Channel num=\"1\" motion=\"1\" lost=\"1\"";
+        const QByteArray motionOff = "<Channel num=\"1\" motion=\"0\" lost=\"1\"";
+        const QByteArray theirs = "<Channel num=\"1\" motion=\"0\" lost=\"1\" cover=\"0\" anylize=\"0\" motionTime=\"0\" lostTime=\"1\"";
         const QByteArray untouched = "<Device id=\"D1001\" harddisk=\"0\" outside=\"10\" exTime=\"01\">";
         QTest::newRow("another device's inputs")
             << 4 << QByteArray("<Device id=\"D2004\" harddisk=\"0\" outside=\"11\" exTime=\"10\"/>")
             << QByteArray("<Device id=\"D2004\" harddisk=\"0\" outside=\"11\" exTime=\"30\"/>") << "motion at night" << 0
             << QByteArrayList{"<Device id=\"D2004\" harddisk=\"0\" outside=\"11\" exTime=\"30\"/>", mine, untouched,
-                              "<Device id=\"D1002\" harddisk=\"0\" outside=\"1\" exTime=\"0\">"};
+                              "<Device id=\"D1002\" harddisk=\"0\" outside=\"1\" exTime=\"0\">"}
+            << QList<int>{2, 2};
         QTest::newRow("another channel of the device")
             << 4 << QByteArray("<Channel num=\"2\" motion=\"1\"") << QByteArray("<Channel num=\"2\" motion=\"0\"")
-            << "motion at night" << 0 << QByteArrayList{"<Channel num=\"2\" motion=\"0\"", mine, untouched};
-        QTest::newRow("the same channel, keep mine") << 4 << lostAtNight << lostByDay << "motion at night"
-                                                     << int(QMessageBox::Yes) << QByteArrayList{mine, untouched};
-        QTest::newRow("the same channel, keep theirs") << 4 << lostAtNight << lostByDay << "motion at night"
-                                                       << int(QMessageBox::No) << QByteArrayList{theirs, untouched};
-        QTest::newRow("the same channel, cancel") << 4 << lostAtNight << lostByDay << "motion at night"
-                                                  << int(QMessageBox::Cancel) << QByteArrayList{theirs};
+            << "motion at night" << 0 << QByteArrayList{"<Channel num=\"2\" motion=\"0\"", mine, untouched}
+            << QList<int>{2, 2};
+        // An alarm type is edited with its period: another type of the same channel is another
+        // operator's edit, both go up and nothing is asked.
+        QTest::newRow("another alarm type of the channel")
+            << 4 << lostAtNight << lostByDay << "motion at night" << 0
+            << QByteArrayList{"<Channel num=\"1\" motion=\"1\" lost=\"1\" cover=\"0\" anylize=\"0\" motionTime=\"1\" lostTime=\"0\"",
+                              untouched}
+            << QList<int>{2, 1};
+        QTest::newRow("the same alarm type, keep mine") << 4 << motionOn << motionOff << "motion at night"
+                                                        << int(QMessageBox::Yes) << QByteArrayList{mine, untouched}
+                                                        << QList<int>{2, 2};
+        QTest::newRow("the same alarm type, keep theirs") << 4 << motionOn << motionOff << "motion at night"
+                                                          << int(QMessageBox::No) << QByteArrayList{theirs, untouched}
+                                                          << QList<int>{0, 2};
+        QTest::newRow("the same alarm type, cancel") << 4 << motionOn << motionOff << "motion at night"
+                                                     << int(QMessageBox::Cancel) << QByteArrayList{theirs} << QList<int>{};
         QTest::newRow("settings: their stay, my day start")
             << 3 << QByteArray("<VideoStay value=\"30\"/>") << QByteArray("<VideoStay value=\"45\"/>") << "day start" << 0
-            << QByteArrayList{"<VideoStay value=\"45\"/>", "<Period begintime=\"07:15\" endtime=\"20:00\""};
+            << QByteArrayList{"<VideoStay value=\"45\"/>", "<Period begintime=\"07:15\" endtime=\"20:00\""} << QList<int>{};
         QTest::newRow("settings: the same period, keep theirs")
             << 3 << QByteArray("<Period begintime=\"08:00\"") << QByteArray("<Period begintime=\"06:00\"") << "day start"
-            << int(QMessageBox::No) << QByteArrayList{"<Period begintime=\"06:00\" endtime=\"20:00\""};
+            << int(QMessageBox::No) << QByteArrayList{"<Period begintime=\"06:00\" endtime=\"20:00\""} << QList<int>{};
     }
 
     void applyKeepsAnotherWorkstationsChanges()
@@ -757,6 +771,7 @@ private slots:
         QFETCH(QString, edit);
         QFETCH(int, answer);
         QFETCH(QByteArrayList, stored);
+        QFETCH(QList<int>, shown);
         m_page->onTreePressed(clienttest::findRow(m_page->tree()->model(), "D1001"));
         QCOMPARE(m_page->currentDeviceId(), QString("D1001"));
         const QList<CAlarmChnlDefinedUint *> rows = m_page->form().m_definedTable->rows();
@@ -791,7 +806,7 @@ private slots:
         } else {
             QVERIFY(!asked.isEmpty());
             QCOMPARE(asked.first().icon, QMessageBox::Question);
-            const QString record = type == 3 ? "AlarmPeriod/Period 1" : "ByDevice/Device D1001/Channel 1";
+            const QString record = type == 3 ? ": AlarmPeriod/Period 1/begintime." : ": ByDevice/Device D1001/Channel 1/motion.";
             QVERIFY2(asked.first().text.contains(record), qPrintable(asked.first().text));
         }
         if (answer == int(QMessageBox::Cancel)) {
@@ -808,8 +823,9 @@ private slots:
         if (type == 3)
             QCOMPARE(m_page->form().m_teDayStart->time(), answer == int(QMessageBox::No) ? QTime(6, 0) : QTime(7, 15));
         else
-            QCOMPARE(m_page->form().m_definedTable->rows()[0]->unit(1)->choice()->currentIndex(),
-                     answer == int(QMessageBox::No) ? 1 : 2); // video lost by day, or at night as read
+            QCOMPARE((QList<int>{m_page->form().m_definedTable->rows()[0]->unit(3)->choice()->currentIndex(),
+                                 m_page->form().m_definedTable->rows()[0]->unit(1)->choice()->currentIndex()}),
+                     shown);
         // And the next Apply of an edit asks nothing more: the server holds what was read.
         ModalSeam::clearRequests();
         m_page->form().m_ckbAutoCover->click();
@@ -828,7 +844,7 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QByteArrayList>("stored");
         const QByteArray mine = "<Channel num=\"1\" motion=\"1\" lost=\"1\" cover=\"0\" anylize=\"0\" motionTime=\"1\" lostTime=\"1\"";
-        const QByteArray theirs = "<Channel num=\"1\" motion=\"1\" lost=\"1\" cover=\"0\" anylize=\"0\" motionTime=\"0\" lostTime=\"0\"";
+        const QByteArray theirs = "<Channel num=\"1\" motion=\"0\" lost=\"1\" cover=\"0\" anylize=\"0\" motionTime=\"0\" lostTime=\"1\"";
         const QByteArray later = "<Device id=\"D2004\" harddisk=\"0\" outside=\"11\" exTime=\"30\"/>";
         QTest::newRow("arming, keep mine") << 4 << int(QMessageBox::Yes) << QByteArrayList{mine, later};
         QTest::newRow("arming, keep theirs") << 4 << int(QMessageBox::No) << QByteArrayList{theirs, later};
@@ -843,9 +859,10 @@ private slots:
         QFETCH(QByteArrayList, stored);
         m_page->onTreePressed(clienttest::findRow(m_page->tree()->model(), "D1001"));
         const QList<CAlarmChnlDefinedUint *> rows = m_page->form().m_definedTable->rows();
-        // The other workstation's first store: the record this page edits.
-        const QByteArray first = type == 3 ? QByteArray("<Period begintime=\"08:00\"") : QByteArray("motionTime=\"0\" lostTime=\"1\"");
-        const QByteArray firstTo = type == 3 ? QByteArray("<Period begintime=\"06:00\"") : QByteArray("motionTime=\"0\" lostTime=\"0\"");
+        // The other workstation's first store: what this page edits (the day period, channel 1's
+        // motion detection).
+        const QByteArray first = type == 3 ? QByteArray("<Period begintime=\"08:00\"") : QByteArray("<Channel num=\"1\" motion=\"1\" lost=\"1\"");
+        const QByteArray firstTo = type == 3 ? QByteArray("<Period begintime=\"06:00\"") : QByteArray("<Channel num=\"1\" motion=\"0\" lost=\"1\"");
         QByteArray other = CorsettControl::document(type);
         QVERIFY2(other.contains(first), other.constData());
         QCOMPARE(P_Client_SetServerDocument(type, other.replace(first, firstTo).constData(), 0), 0);
@@ -894,11 +911,12 @@ private slots:
         const QList<CAlarmChnlDefinedUint *> rows = m_page->form().m_definedTable->rows();
         QComboBox *secondMotion = rows[1]->unit(3)->choice();
         QCOMPARE(secondMotion->currentIndex(), 2); // channel 2's motion at night
-        // The other workstation: channel 1 (which this page edits) and channel 2's motion by day.
+        // The other workstation: channel 1's motion (which this page edits) off, and channel 2's
+        // motion by day.
         QByteArray other = CorsettControl::document(4);
-        const QByteArray one = "motionTime=\"0\" lostTime=\"1\"", two = "motionTime=\"1\" lostTime=\"255\" coverTime=\"0\"";
+        const QByteArray one = "<Channel num=\"1\" motion=\"1\" lost=\"1\"", two = "motionTime=\"1\" lostTime=\"255\" coverTime=\"0\"";
         QVERIFY(other.contains(one) && other.contains(two));
-        other.replace(one, "motionTime=\"0\" lostTime=\"0\"").replace(two, "motionTime=\"0\" lostTime=\"255\" coverTime=\"0\"");
+        other.replace(one, "<Channel num=\"1\" motion=\"0\" lost=\"1\"").replace(two, "motionTime=\"0\" lostTime=\"255\" coverTime=\"0\"");
         QCOMPARE(P_Client_SetServerDocument(4, other.constData(), 0), 0);
         rows[0]->unit(3)->choice()->setCurrentIndex(2);
         int asked = 0;
@@ -907,12 +925,13 @@ private slots:
                 return int(QMessageBox::Ok);
             if (++asked > 1)
                 return int(QMessageBox::Cancel);
-            // While asked: channel 1 changed there once more, or the next read fails.
+            // While asked: channel 1's motion changed there once more (on by day), or the next
+            // read fails.
             if (readFails) {
                 CorsettControl::scriptResult("P_Client_GetServerDocument", -1);
             } else {
                 QByteArray now = CorsettControl::document(4);
-                now.replace("<Channel num=\"1\" motion=\"1\" lost=\"1\" cover=\"0\"", "<Channel num=\"1\" motion=\"1\" lost=\"1\" cover=\"1\"");
+                now.replace("<Channel num=\"1\" motion=\"0\" lost=\"1\"", "<Channel num=\"1\" motion=\"1\" lost=\"1\"");
                 P_Client_SetServerDocument(4, now.constData(), 0);
                 CorsettControl::clearCalls(); // the other's store is no upload of this page's
             }
@@ -2352,7 +2371,7 @@ private slots:
         QCOMPARE(messages().last(), QString("Tip.Upload successfully!"));
         QCOMPARE(messages().size(), edit == "period" ? 2 : 1);
         if (edit == "period")
-            QVERIFY2(messages().first().contains(": AlarmPeriod/Period 1."), qPrintable(messages().first()));
+            QVERIFY2(messages().first().contains(": AlarmPeriod/Period 1/begintime."), qPrintable(messages().first()));
         QVERIFY(!m_page->hasUnappliedEdits());
         if (edit == "period")
             QVERIFY(CorsettControl::document(3).contains("<Period begintime=\"07:15\" endtime=\"20:00\""));
@@ -2422,6 +2441,8 @@ private slots:
         if (refused)
             CorsettControl::scriptResult("P_Client_SetServerDocument", P_CLIENT_ERR_NO_CONNECT);
         m_page->show();
+        // Asked once the showing has returned.
+        QTRY_VERIFY(!ModalSeam::requests().isEmpty());
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
         const QList<ModalRequest> asked = ModalSeam::requests();
         QVERIFY(!asked.isEmpty());

@@ -182,7 +182,7 @@ private slots:
         QTest::newRow("outer alarm: the input's id")
             << 2 << "D1001" << 0 << 1 << "12:00" << day << "input:D1001:0" << "input:D1001:0" << 2 << false << "map" << true;
         QTest::newRow("outer alarm on a disarmed input")
-            << 2 << "D1001" << 1 << 1 << "12:00" << day << "input:D1001:1" << "" << 0 << false << "" << true;
+            << 2 << "D1001" << 1 << 1 << "12:00" << day << "input:D1001:1" << "" << 0 << false << "" << false;
         QTest::newRow("sound off for the type") << 1 << "D1001" << 0 << 1 << "12:00" << day << "D1001C01" << "D1001C01" << 1
                                                 << false << "" << true;
         // A period holds its begin and its end minute: 08:00 to 18:00 admits 08:00:00 to
@@ -190,21 +190,21 @@ private slots:
         QTest::newRow("day begin is inside") << 3 << "D1001" << 0 << 1 << "08:00" << day << "D1001C01" << "D1001C01" << 3
                                              << true << "map" << true;
         QTest::newRow("day begin - 1 min") << 3 << "D1001" << 0 << 1 << "07:59" << day << "D1001C01" << "" << 0 << false << ""
-                                           << true;
+                                           << false;
         QTest::newRow("day end is inside") << 3 << "D1001" << 0 << 1 << "18:00" << day << "D1001C01" << "D1001C01" << 3 << true
                                            << "map" << true;
         QTest::newRow("day end + 1 min") << 3 << "D1001" << 0 << 1 << "18:01" << day << "D1001C01" << "" << 0 << false << ""
-                                         << true;
+                                         << false;
         QTest::newRow("night begin is inside") << 3 << "D1001" << 1 << 1 << "22:00" << day << "D1001C02" << "D1001C02" << 3
                                                << true << "map" << true;
         QTest::newRow("night begin - 1 min") << 3 << "D1001" << 1 << 1 << "21:59" << day << "D1001C02" << "" << 0 << false
-                                             << "" << true;
+                                             << "" << false;
         QTest::newRow("night over midnight") << 3 << "D1001" << 1 << 1 << "23:30" << day << "D1001C02" << "D1001C02" << 3
                                              << true << "map" << true;
         QTest::newRow("night end is inside") << 3 << "D1001" << 1 << 1 << "06:00" << day << "D1001C02" << "D1001C02" << 3
                                              << true << "map" << true;
         QTest::newRow("night end + 1 min") << 3 << "D1001" << 1 << 1 << "06:01" << day << "D1001C02" << "" << 0 << false << ""
-                                           << true;
+                                           << false;
         // The whole day, as the time edits can set it (to 23:59) and as a document can hold it
         // (to 24:00): midnight's minute is in it.
         QTest::newRow("00:00 to 23:59, midnight") << 3 << "D1001" << 0 << 1 << "00:00" << "00:00-23:59" << "D1001C01"
@@ -212,9 +212,9 @@ private slots:
         QTest::newRow("00:00 to 24:00, midnight") << 3 << "D1001" << 0 << 1 << "00:00" << "00:00-24:00" << "D1001C01"
                                                   << "D1001C01" << 3 << true << "map" << true;
         QTest::newRow("period index 7 is not armed") << 7 << "D1001" << 1 << 1 << "12:00" << day << "D1001C02" << "" << 0
-                                                     << false << "" << true;
+                                                     << false << "" << false;
         QTest::newRow("begin equal to end admits nothing") << 3 << "D1001" << 0 << 1 << "07:30" << "07:30-07:30" << "D1001C01"
-                                                           << "" << 0 << false << "" << true;
+                                                           << "" << 0 << false << "" << false;
         QTest::newRow("short period, inner minute") << 3 << "D1001" << 0 << 1 << "08:11" << "08:10-08:50" << "D1001C01"
                                                     << "D1001C01" << 3 << true << "map" << true;
     }

@@ -28,10 +28,11 @@ private:
     QString m_near;
     QString m_far;
 
-    // Sends one alarm start of D1001 channel 2 (stay 20, no policy of its own).
+    // Sends one alarm start that the program handles: video loss of D1001 channel 1, armed for
+    // the day at the fixture's noon (stay 20, no link of its own).
     static void alarmStart(CAlarmManager &manager)
     {
-        manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), "D1001", 1, 1, 0);
+        manager.onAlarmEmited(enum_P_Client_AlarmMsg(1), "D1001", 0, 1, 0);
     }
 
 private slots:
@@ -69,6 +70,8 @@ private slots:
         QTest::newRow("blanks separate pairs") << "AA BB" << QByteArray::fromHex("aabb");
         QTest::newRow("blanks separate single digits") << " A  B\t0C " << QByteArray::fromHex("0a0b0c");
         QTest::newRow("empty") << "" << QByteArray();
+        QTest::newRow("commas separate bytes") << "0x1,0x2" << QByteArray::fromHex("0102");
+        QTest::newRow("commas and blanks") << "0xAA, 0x5 ,B" << QByteArray::fromHex("aa050b");
     }
 
     void codes()
@@ -340,6 +343,46 @@ private slots:
             QVERIFY2(!text.contains(absent), text.constData());
     }
 
+    // A code typed in the dialog goes out at the port byte for byte as typed.
+    void typedCodeGoesOutAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("commas between single digits") << "0x1,0x2" << QByteArray::fromHex("0102");
+        QTest::newRow("commas between pairs") << "0xAA,0x55" << QByteArray::fromHex("aa55");
+        QTest::newRow("a comma and a blank") << "1, 2" << QByteArray::fromHex("0102");
+        QTest::newRow("pairs run together") << "AA55" << QByteArray::fromHex("aa55");
+    }
+    void typedCodeGoesOutAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, bytes);
+        m_fixture.writeConfig({{"ComEnable", "true"}, {"Com", m_near}, {"StartCode", "11"}, {"EndCode", "22"},
+                               {"SendTimes", 1}, {"SendInterval", 1}});
+        {
+            CComSendDlg dlg;
+            dlg.show();
+            QCOMPARE(dlg.findChild<QComboBox *>("comboBoxCom")->currentText(), m_near);
+            auto *start = dlg.findChild<QLineEdit *>("lineEditStart");
+            start->selectAll();
+            QTest::keyClicks(start, typed);
+            QCOMPARE(start->text(), typed);
+            QTest::mouseClick(dlg.findChild<QPushButton *>("btnSet"), Qt::LeftButton);
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        QSerialPort far(m_far);
+        QVERIFY(far.open(QIODevice::ReadOnly));
+        far.clear();
+        CAlarmManager manager;
+        alarmStart(manager);
+        QVERIFY(manager.serialRunning());
+        manager.serialTick();
+        QByteArray got;
+        while (got.size() < bytes.size() && far.waitForReadyRead(10000))
+            got += far.readAll();
+        QCOMPARE(got.toHex(), bytes.toHex());
+    }
+
     void dialogRefuses_data()
     {
         QTest::addColumn<QString>("start");
@@ -347,6 +390,12 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("empty start code") << "" << "2" << "Tip.Please enter the content to send!";
         QTest::newRow("negative send times") << "AA" << "-1" << "Tip.Send times or interval out of range!";
+        // What the port could not send as typed: no byte at all, or a piece left out.
+        const QString notSendable = "Tip.%1 is no code that can be sent: type hexadecimal bytes, such as 0xAA,0x55 or AA 55!";
+        QTest::newRow("no hexadecimal digit") << "ZZ" << "2" << notSendable.arg("ZZ");
+        QTest::newRow("one piece not hexadecimal") << "0xAA,0xG1" << "2" << notSendable.arg("0xAA,0xG1");
+        QTest::newRow("a prefix alone") << "0x" << "2" << notSendable.arg("0x");
+        QTest::newRow("a sign") << "-1" << "2" << notSendable.arg("-1");
     }
 
     void dialogRefuses()
@@ -357,10 +406,16 @@ private slots:
         m_fixture.writeConfig({{"StartCode", "11"}, {"EndCode", "22"}, {"SendTimes", 2}});
         CComSendDlg dlg;
         dlg.initDlg();
-        dlg.findChild<QLineEdit *>("lineEditStart")->setText(start);
-        dlg.findChild<QLineEdit *>("lineEditTimes")->setText(times);
+        dlg.show();
+        for (const auto &field : {qMakePair(QString("lineEditStart"), start), qMakePair(QString("lineEditTimes"), times)}) {
+            auto *edit = dlg.findChild<QLineEdit *>(field.first);
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, field.second);
+            QCOMPARE(edit->text(), field.second);
+        }
         ModalSeam::clearRequests();
-        dlg.findChild<QPushButton *>("btnSet")->click();
+        QTest::mouseClick(dlg.findChild<QPushButton *>("btnSet"), Qt::LeftButton);
         QCOMPARE(ModalSeam::requests().size(), 1);
         QCOMPARE(ModalSeam::requests()[0].text, message);
         QCOMPARE(dlg.result(), 0);

@@ -38,6 +38,7 @@
 #include "clocalconfigpanel.h"
 #include "localsettings.h"
 #include "cmainwindow.h"
+#include "cmaintabbar.h"
 #include "clocalconfigpanel.h"
 #include "cmodifypwdlg.h"
 #include "cmonitorpanel.h"
@@ -215,6 +216,43 @@ private slots:
         clickOn(w, w.titleBar()->closeButton());
         QVERIFY(!w.isVisible());
         QVERIFY(CorsettControl::calls("P_Client_SetServerDocument").isEmpty());
+    }
+
+    // The alarm page shown again from its tab while it holds edits not applied: the question
+    // comes once the page switch has returned, so the window paints the alarm page behind it,
+    // not the live view it left, standing still. Discard lets the server's copy in.
+    void alarmEditsAskedOnceThePageIsOnShow()
+    {
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        CAlarmConfigPanel *page = editAlarmPage(w);
+        QVERIFY(page);
+        const int alarmTab = w.currentTab();
+        QVERIFY(alarmTab > 4);
+        w.switchPanel(0);
+        QVERIFY(!page->isVisible());
+
+        int asked = 0;
+        bool painted = false;
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            if (r.text != kAsk)
+                return int(QMessageBox::Ok);
+            ++asked;
+            painted = page->isVisible() && page->updatesEnabled() && w.monitorPanel()->isHidden();
+            return int(QMessageBox::Discard);
+        });
+        const auto restoreAnswers = qScopeGuard([] {
+            ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        });
+        clickOn(w, w.tabBar()->tab(alarmTab));
+        QVERIFY(page->isVisible());
+        QTRY_COMPARE(asked, 1);
+        QVERIFY2(painted, "the question stood while the page switch held the window's painting");
+        QTRY_VERIFY(!page->globalChanged());
+        QCoreApplication::processEvents();
+        QCOMPARE(asked, 1);
     }
 
     // Every page that holds work not saved is asked for at the quit, as the alarm page is: a

@@ -203,6 +203,8 @@ private slots:
     void enableKeepsWhatItDoesNotTake();
     void enableFlagRowsAsRead_data();
     void enableFlagRowsAsRead();
+    void enableRepeatedDeviceGoesBackAsHeld_data();
+    void enableRepeatedDeviceGoesBackAsHeld();
     void enableRecords();
 
     void cruiseRead_data();
@@ -848,6 +850,47 @@ void TestAlarmDocuments::enableFlagRowsAsRead()
     const QByteArray row = "<Device id=\"A\" harddisk=\"0\" outside=\"" + written + "\" exTime=\"" + written + "\"/>";
     QVERIFY2(printed.contains(row), printed.constData());
     QVERIFY(printed.contains("<Device id=\"B\" harddisk=\"0\" outside=\"1\" exTime=\"0\"/>"));
+}
+
+// A device id the server's document lists twice is one record: a later element's inputs are
+// set over the earlier one's, and inputs beyond its text keep the earlier values. What goes
+// back is what the record holds (a text of the later element alone would disarm the inputs
+// only the earlier one armed), both as printed and as read again.
+void TestAlarmDocuments::enableRepeatedDeviceGoesBackAsHeld_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<QByteArray>("outside"); // the record's inputs 1 to 4, as flags
+    QTest::addColumn<QByteArray>("exTime");
+    QTest::newRow("shorter later text") << QByteArray("R1") << QByteArray("0100") << QByteArray("0100");
+    QTest::newRow("later text arms the first input") << QByteArray("R2") << QByteArray("1100") << QByteArray("1000");
+    QTest::newRow("longer later text") << QByteArray("R3") << QByteArray("0100") << QByteArray("0100");
+    QTest::newRow("empty later text") << QByteArray("R4") << QByteArray("0010") << QByteArray("0010");
+}
+
+void TestAlarmDocuments::enableRepeatedDeviceGoesBackAsHeld()
+{
+    QFETCH(QByteArray, id);
+    QFETCH(QByteArray, outside);
+    QFETCH(QByteArray, exTime);
+    auto row = [](DeviceAlarmEnable *record, bool inputs) {
+        QByteArray flags;
+        for (uint8_t i = 0; i < 4; ++i)
+            flags += (inputs ? record->GetOutside(i) : record->GetExTime(i)) ? '1' : '0';
+        return flags;
+    };
+    XMLAlarmEnable doc;
+    QCOMPARE(doc.Parse(fixture("/alarmdocs/", QStringLiteral("enable-repeated-device.xml")).constData()), 0);
+    QVERIFY(doc.FindDevice(id.constData()));
+    QCOMPARE(row(doc.FindDevice(id.constData()), true), outside);
+    QCOMPARE(row(doc.FindDevice(id.constData()), false), exTime);
+
+    const QByteArray printed = printDoc(doc);
+    XMLAlarmEnable again;
+    QCOMPARE(again.Parse(printed.constData()), 0);
+    QVERIFY(again.FindDevice(id.constData()));
+    QVERIFY2(row(again.FindDevice(id.constData()), true) == outside, printed.constData());
+    QVERIFY2(row(again.FindDevice(id.constData()), false) == exTime, printed.constData());
+    QCOMPARE(printDoc(again), printed);
 }
 
 void TestAlarmDocuments::enableRecords()

@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <QAction>
 #include <QActionGroup>
+#include <QScopeGuard>
 #include <QTextCodec>
 #include <QWidget>
 
@@ -160,6 +161,8 @@ private slots:
     void alarmConfigsSignalAlways();
     void othersValuesGoBackUp_data();
     void othersValuesGoBackUp();
+    void twoOperatorsMergeByWhatEachEdits_data();
+    void twoOperatorsMergeByWhatEachEdits();
     void unreadDocumentToldAtTheRead_data();
     void unreadDocumentToldAtTheRead();
     void uploadRetriedWithNeededSize();
@@ -517,6 +520,101 @@ void TestServerDocuments::othersValuesGoBackUp()
     const QByteArray uploaded = CorsettControl::document(type);
     for (const QByteArray &part : kept)
         QVERIFY2(uploaded.contains(part), part.constData());
+}
+
+// Two operators edit one alarm document: this program's edit goes onto the other's store,
+// unit by unit as an operator edits them (an alarm type with its period, one input's flag with
+// its period, a period's begin with its end, an attribute, a child by its key, by its name or
+// by its place). Only where both changed the same unit is the operator asked (answered Yes).
+void TestServerDocuments::twoOperatorsMergeByWhatEachEdits_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("from"); // the other operator's store: from becomes to
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("edit");    // this program's
+    QTest::addColumn<QString>("asked");   // the unit named in the question; "" none asked
+    QTest::addColumn<QByteArrayList>("stored");
+    QTest::newRow("video loss here, video cover there, one channel")
+        << 4 << QByteArray("cover=\"0\" anylize=\"0\" motionTime=\"0\" lostTime=\"255\" coverTime=\"255\"")
+        << QByteArray("cover=\"1\" anylize=\"0\" motionTime=\"0\" lostTime=\"255\" coverTime=\"1\"") << "D1002 loss" << ""
+        << QByteArrayList{"<Channel num=\"1\" motion=\"1\" lost=\"1\" cover=\"1\" anylize=\"0\" motionTime=\"0\" lostTime=\"0\" coverTime=\"1\""};
+    QTest::newRow("video loss here and there")
+        << 4 << QByteArray("motion=\"1\" lost=\"0\" cover=\"0\" anylize=\"0\" motionTime=\"0\" lostTime=\"255\"")
+        << QByteArray("motion=\"1\" lost=\"1\" cover=\"0\" anylize=\"0\" motionTime=\"0\" lostTime=\"1\"") << "D1002 loss"
+        << "ByDevice/Device D1002/Channel 1/lost"
+        << QByteArrayList{"<Channel num=\"1\" motion=\"1\" lost=\"1\" cover=\"0\" anylize=\"0\" motionTime=\"0\" lostTime=\"0\""};
+    QTest::newRow("one input here, another there")
+        << 4 << QByteArray("outside=\"10\" exTime=\"01\"") << QByteArray("outside=\"11\" exTime=\"01\"") << "D1001 input 3"
+        << "" << QByteArrayList{"<Device id=\"D1001\" harddisk=\"0\" outside=\"111\" exTime=\"011\">"};
+    QTest::newRow("one input here and there")
+        << 4 << QByteArray("outside=\"10\" exTime=\"01\"") << QByteArray("outside=\"00\" exTime=\"01\"") << "D1001 input 1"
+        << "ByDevice/Device D1001/outside 1" << QByteArrayList{"<Device id=\"D1001\" harddisk=\"0\" outside=\"10\" exTime=\"11\">"};
+    QTest::newRow("linkage: a sound here, another alarm type there")
+        << 5 << QByteArray("<AlarmDevice id=\"D1002C01\">")
+        << QByteArray("<AlarmDevice id=\"D1002C01\"><MotionDetect resumeTask=\"0\" notice=\"1\" view=\"1\" popVideo=\"0\"/>")
+        << "D1002C01 loss sound" << ""
+        << QByteArrayList{"<MotionDetect resumeTask=\"0\" notice=\"1\" view=\"1\" popVideo=\"0\"/>", "soundFile=\"loss.wav\""};
+    QTest::newRow("linkage: a sound here, the sound off there")
+        << 5 << QByteArray("<VideoLost resumeTask=\"0\" notice=\"0\" view=\"1\" popVideo=\"0\"/>")
+        << QByteArray("<VideoLost resumeTask=\"0\" notice=\"1\" view=\"1\" popVideo=\"0\"/>") << "D1002C01 loss sound" << ""
+        << QByteArrayList{"<VideoLost resumeTask=\"0\" notice=\"1\" view=\"1\" popVideo=\"0\" soundFile=\"loss.wav\"/>"};
+    QTest::newRow("settings: a period added there, the day's begin here")
+        << 3 << QByteArray("</AlarmPeriod>") << QByteArray("<Period begintime=\"01:00\" endtime=\"02:00\"/></AlarmPeriod>")
+        << "day begin" << ""
+        << QByteArrayList{"<Period begintime=\"07:15\" endtime=\"20:00\"", "<Period begintime=\"01:00\" endtime=\"02:00\"/>"};
+    QTest::newRow("settings: the day's end there, its begin here")
+        << 3 << QByteArray("<Period begintime=\"08:00\" endtime=\"20:00\"")
+        << QByteArray("<Period begintime=\"08:00\" endtime=\"19:00\"") << "day begin"
+        << "AlarmPeriod/Period 1/begintime" << QByteArrayList{"<Period begintime=\"07:15\" endtime=\"20:00\""};
+}
+
+void TestServerDocuments::twoOperatorsMergeByWhatEachEdits()
+{
+    QFETCH(int, type);
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, edit);
+    QFETCH(QString, asked);
+    QFETCH(QByteArrayList, stored);
+    // The demo's documents as read here.
+    const char *const files[] = {"alarm-global", "alarm-enable", "alarm-link"};
+    QFile file(clienttest::sourceDir("/resources/app/demo-server/documents/") + files[type - 3] + ".xml");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    putDocument(type, file.readAll());
+    QCOMPARE(client()->loadAlarmConfigs(), 0);
+    QVERIFY(client()->alarmDocumentRead(type));
+    if (edit == "D1002 loss") {
+        client()->alarmEnable()->FindDevice("D1002")->GetChannel(0)->SetLost(1);
+        client()->alarmEnable()->FindDevice("D1002")->GetChannel(0)->SetLostTime(0);
+    } else if (edit.startsWith("D1001 input ")) {
+        const uint8_t input = uint8_t(edit.right(1).toInt() - 1);
+        client()->alarmEnable()->FindDevice("D1001")->SetOutside(input, 1);
+        client()->alarmEnable()->FindDevice("D1001")->SetExTime(input, 1 - input % 2);
+    } else if (edit == "D1002C01 loss sound") {
+        client()->alarmLink()->FindDevice("D1002C01")->FindItem(1)->SetSoundFile("loss.wav");
+    } else if (edit == "day begin") {
+        client()->alarmGlobal()->period(0)->beginHour = 7;
+        client()->alarmGlobal()->period(0)->beginMinute = 15;
+    }
+    QByteArray other = CorsettControl::document(type);
+    QVERIFY2(other.count(from) == 1, other.constData());
+    putDocument(type, other.replace(from, to));
+
+    QStringList questions;
+    ModalSeam::setAnswerer([&questions](const ModalRequest &r) {
+        if (r.icon != QMessageBox::Question)
+            return int(QMessageBox::Ok);
+        questions << r.text;
+        return int(QMessageBox::Yes);
+    });
+    const auto restore = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+    QCOMPARE(client()->uploadAlarmConfig(type, false), 1);
+    QCOMPARE(questions.size(), asked.isEmpty() ? 0 : 1);
+    if (!asked.isEmpty())
+        QVERIFY2(questions[0].contains(": " + asked + "."), qPrintable(questions[0]));
+    const QByteArray server = CorsettControl::document(type);
+    for (const QByteArray &part : stored)
+        QVERIFY2(server.contains(part), (part + "\nnot in\n" + server).constData());
 }
 
 void TestServerDocuments::unreadDocumentToldAtTheRead_data()

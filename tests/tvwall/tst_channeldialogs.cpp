@@ -406,28 +406,59 @@ private slots:
     // A camera dropped on a decoder preview window while the dialog is open on the same decoder
     // is written there at once; Save then writes only what the operator edited, over the record
     // as the decoder holds it now: with nothing edited nothing is written, and fields not
-    // edited keep the dropped camera. An edited source list goes whole.
+    // edited keep the dropped camera. The source list goes entry by entry: a source inserted
+    // here joins the dropped camera; the one source edited on both sides is asked about (Yes
+    // keeps the edit here, No the dropped camera, Cancel writes nothing and keeps the edit).
     void saveWritesOnlyTheEdits_data()
     {
         QTest::addColumn<QString>("edit");
+        QTest::addColumn<int>("answer"); // to the question about the source; 0: none asked
         QTest::addColumn<int>("writes");
         QTest::addColumn<int>("enabled");
-        QTest::addColumn<int>("remoteChannel"); // of channel 0's first source
+        QTest::addColumn<QList<int>>("sources"); // remote channels of channel 0's sources
         QTest::addColumn<int>("stayTimeOfChannel1");
-        QTest::newRow("nothing edited") << "" << 0 << 1 << 2 << 20;
-        QTest::newRow("Enable unticked") << "enable" << 1 << 0 << 2 << 20;
-        QTest::newRow("another channel's stay time") << "stay" << 1 << 1 << 2 << 30;
-        QTest::newRow("the source edited") << "source" << 1 << 1 << 4 << 20;
+        QTest::newRow("nothing edited") << "" << 0 << 0 << 1 << QList<int>{2} << 20;
+        QTest::newRow("Enable unticked") << "enable" << 0 << 1 << 0 << QList<int>{2} << 20;
+        QTest::newRow("another channel's stay time") << "stay" << 0 << 1 << 1 << QList<int>{2} << 30;
+        QTest::newRow("a source inserted") << "insert" << 0 << 1 << 1 << QList<int>{2, 6} << 20;
+        QTest::newRow("the source edited on both sides, keep mine")
+            << "source" << int(QMessageBox::Yes) << 1 << 1 << QList<int>{4} << 20;
+        QTest::newRow("the source edited on both sides, keep the decoder's")
+            << "source" << int(QMessageBox::No) << 1 << 1 << QList<int>{2} << 20;
+        QTest::newRow("the source edited on both sides, cancel")
+            << "source" << int(QMessageBox::Cancel) << 0 << 1 << QList<int>{2} << 20;
     }
 
     void saveWritesOnlyTheEdits()
     {
         QFETCH(QString, edit);
+        QFETCH(int, answer);
         QFETCH(int, writes);
         QFETCH(int, enabled);
-        QFETCH(int, remoteChannel);
+        QFETCH(QList<int>, sources);
         QFETCH(int, stayTimeOfChannel1);
         QCOMPARE(stored(0).entries[0].remoteChannel, 0);
+        QStringList asked;
+        ModalSeam::setAnswerer([&asked, answer](const ModalRequest &r) {
+            if (r.kind == ModalRequest::MessageBox) {
+                asked << r.text;
+                return r.buttons.testFlag(QMessageBox::Yes) ? answer : int(QMessageBox::Ok);
+            }
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *d = qobject_cast<CRemoteChannelCfgPanel *>(w);
+                if (!d || d->objectName() != r.objectName)
+                    continue;
+                if (d->m_leIp->text().isEmpty()) {
+                    d->m_leIp->setText(QStringLiteral("192.0.2.8"));
+                    d->m_leChannel->setText(QStringLiteral("7"));
+                } else {
+                    d->m_leChannel->setText(QStringLiteral("5"));
+                }
+                d->onOk();
+                return d->result();
+            }
+            return 0;
+        });
         if (edit == QLatin1String("enable")) {
             m_panel->m_ckbEnable->click();
         } else if (edit == QLatin1String("stay")) {
@@ -435,22 +466,30 @@ private slots:
             m_panel->m_sbTourTime->setValue(30);
             m_panel->m_cmbChannel->setCurrentIndex(0);
         } else if (edit == QLatin1String("source")) {
-            answerRemoteDialog([](CRemoteChannelCfgPanel *d) { d->m_leChannel->setText(QStringLiteral("5")); }, true);
             m_panel->onTreeItemDoubleClicked(list()->topLevelItem(0), 1);
+        } else if (edit == QLatin1String("insert")) {
+            m_panel->m_btnInsert->click();
+            QCOMPARE(list()->topLevelItemCount(), 2);
         }
         CDecoderDisplayBox box;
         box.setDecoder(kSixChannelDecoder);
         box.setChannelToWindow(box.videoGrid()->GetWndHandle(0), QStringLiteral("D1001C03"));
         QCOMPARE(stored(0).entries[0].remoteChannel, 2);
         CorsettControl::clearCalls();
-        ModalSeam::clearRequests();
+        asked.clear();
         m_panel->m_btnSave->click();
-        QCOMPARE(m_panel->result(), int(QDialog::Accepted));
-        QVERIFY(ModalSeam::requests().isEmpty());
+        QCOMPARE(asked.size(), answer ? 1 : 0);
+        if (answer)
+            QVERIFY2(asked.first().contains(QStringLiteral("1")), qPrintable(asked.first()));
+        QCOMPARE(m_panel->result(), answer == QMessageBox::Cancel ? int(QDialog::Rejected) : int(QDialog::Accepted));
+        QCOMPARE(m_panel->hasUnsavedEdits(), answer == QMessageBox::Cancel);
         QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).size(), writes);
         QCOMPARE(int(stored(0).enabled), enabled);
-        QCOMPARE(stored(0).entryCount, 1);
-        QCOMPARE(stored(0).entries[0].remoteChannel, remoteChannel);
+        QList<int> written;
+        for (int i = 0; i < stored(0).entryCount; ++i)
+            written << stored(0).entries[i].remoteChannel;
+        QCOMPARE(written, sources);
+        QCOMPARE(stored(0).singleEntryNo, 1);
         QCOMPARE(stored(1).stayTime, stayTimeOfChannel1);
     }
 

@@ -994,6 +994,68 @@ private slots:
         QVERIFY(!CorsettControl::document(6).contains("id=\"" + QByteArray::number(id) + "\""));
     }
 
+    // A scheme deleted here that another workstation renamed since it was read: Yes takes it
+    // off the server, the bar and the scheme file; No keeps the other's, and with it the scheme
+    // on the bar, chosen, and its walls in the scheme file, which a later pick applies.
+    void removalOfASchemeChangedThere_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("keep the removal") << int(QMessageBox::Yes);
+        QTest::newRow("keep theirs") << int(QMessageBox::No);
+    }
+
+    void removalOfASchemeChangedThere()
+    {
+        QFETCH(int, answer);
+        const bool kept = answer == QMessageBox::No;
+        CDecCofingPanel panel;
+        panel.resize(1000, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        DecoderPreProgram *program = savedSchemeWithWall(panel);
+        QVERIFY(program);
+        const int id = program->id;
+        const QList<int> walls = WallFixture::decoderWindows(wallIp());
+        QVERIFY(walls != (QList<int>{1, 1}));
+        const QByteArray entry = "<Scheme ID=\"" + QByteArray::number(id) + '"';
+        QVERIFY(readAll(schemeFile()).contains(entry));
+        QByteArray theirs = CorsettControl::document(6);
+        const QByteArray head = "<PROGRAM id=\"" + QByteArray::number(id) + "\" name=\"" + program->name.toUtf8() + '"';
+        QVERIFY2(theirs.contains(head), theirs.constData());
+        theirs.replace(head, "<PROGRAM id=\"" + QByteArray::number(id) + "\" name=\"Their scheme\"");
+        QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+        m_promptAnswer = answer;
+        ModalSeam::clearRequests();
+        QTest::mouseClick(panel.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          panel.m_btnDelete->mapTo(&panel, panel.m_btnDelete->rect().center()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QVERIFY(!ModalSeam::requests().isEmpty());
+        QCOMPARE(ModalSeam::requests().first().icon, QMessageBox::Question);
+        const QByteArray server = CorsettControl::document(6);
+        QCOMPARE(server.contains("<PROGRAM id=\"" + QByteArray::number(id) + '"'), kept);
+        QCOMPARE(readAll(schemeFile()).contains(entry), kept);
+        QStringList bar;
+        for (CSchemeButton *b : panel.schemeButtons())
+            bar << b->text();
+        QCOMPARE(bar.contains(QStringLiteral("Their scheme")), kept);
+        QVERIFY(panel.currentProgram());
+        QVERIFY(panel.schemeButtons().contains(panel.selectedButton()));
+        QCOMPARE(panel.selectedButton()->data(), panel.currentProgram());
+        if (!kept)
+            return;
+        QCOMPARE(panel.currentProgram()->id, id);
+        QVERIFY(panel.scene()->box(kWall));
+        // Picked again after another scheme, its wall goes back onto the decoder.
+        QVERIFY(writeDecoderLayout(wallIp(), {1, 1}));
+        QTest::mouseClick(panel.schemeButtons().first(), Qt::LeftButton);
+        ModalSeam::clearRequests();
+        QTest::mouseClick(panel.schemeButtons().last(), Qt::LeftButton);
+        QCOMPARE(panel.currentProgram()->id, id);
+        QVERIFY(requestTexts().contains(CLoadingWidget::instance()->objectName()));
+        QCOMPARE(WallFixture::decoderWindows(wallIp()), walls);
+    }
+
     // A double-click on a step's close mark in the window tour dialog removes that step only.
     void doubleClickRemovesOneTourStep()
     {
@@ -1292,9 +1354,10 @@ private slots:
     }
 
     // Another workstation stores the schemes after this page read them; this page's Save puts
-    // its edit (the wall decoder placed in "Control room") onto what the server holds now. A
-    // scheme both changed is asked about: Yes keeps this page's, No the other's, Cancel sends
-    // nothing and the edit stays.
+    // its edits (the wall decoder placed in "Control room", the decoder there moved) onto what
+    // the server holds now. A placed decoder both changed is asked about, by the names of the
+    // decoder and the scheme: Yes keeps this page's, No the other's (this page's other edits
+    // still go up), Cancel sends nothing and the edits stay.
     void saveKeepsAnotherWorkstationsSchemes_data()
     {
         QTest::addColumn<QByteArray>("from"); // the other workstation's change, in the server's text
@@ -1304,18 +1367,27 @@ private slots:
         QTest::addColumn<QByteArrayList>("gone");
         QTest::addColumn<QString>("shown");   // the scheme the bar shows afterwards
         const QByteArray room = "<PROGRAM id=\"1\" name=\"Control room\"";
-        const QByteArray hall = "<PROGRAM id=\"1\" name=\"Dispatch hall\"";
+        const QByteArray placed = "devID=\"X9001\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\"";
+        const QByteArray movedThere = "devID=\"X9001\" left=\"400\" top=\"300\" right=\"599\" bottom=\"419\"";
+        const QByteArray movedHere = "devID=\"X9001\" left=\"90\" top=\"50\" right=\"289\" bottom=\"169\"";
         const QByteArray mine = "devID=\"W1\"";
         QTest::newRow("another scheme added there")
             << QByteArray("<GLOBAL index=\"2\"") << QByteArray("<PROGRAM id=\"2\" name=\"Theirs\" used=\"0\" />\n<GLOBAL index=\"3\"")
-            << 0 << QByteArrayList{"<PROGRAM id=\"2\" name=\"Theirs\"", "<GLOBAL index=\"3\"", room, mine, "devID=\"X9001\""}
+            << 0 << QByteArrayList{"<PROGRAM id=\"2\" name=\"Theirs\"", "<GLOBAL index=\"3\"", room, mine, movedHere}
             << QByteArrayList{} << "Control room";
-        QTest::newRow("the same scheme renamed there, keep mine")
-            << room << hall << int(QMessageBox::Yes) << QByteArrayList{room, mine} << QByteArrayList{hall} << "Control room";
-        QTest::newRow("the same scheme renamed there, keep theirs")
-            << room << hall << int(QMessageBox::No) << QByteArrayList{hall} << QByteArrayList{room, mine} << "Dispatch hall";
-        QTest::newRow("the same scheme renamed there, cancel")
-            << room << hall << int(QMessageBox::Cancel) << QByteArrayList{hall} << QByteArrayList{room, mine} << "Control room";
+        QTest::newRow("the same scheme renamed there")
+            << room << QByteArray("<PROGRAM id=\"1\" name=\"Dispatch hall\"") << 0
+            << QByteArrayList{"<PROGRAM id=\"1\" name=\"Dispatch hall\"", mine, movedHere} << QByteArrayList{room}
+            << "Dispatch hall";
+        QTest::newRow("the same decoder moved there, keep mine")
+            << placed << movedThere << int(QMessageBox::Yes) << QByteArrayList{room, mine, movedHere}
+            << QByteArrayList{movedThere} << "Control room";
+        QTest::newRow("the same decoder moved there, keep theirs")
+            << placed << movedThere << int(QMessageBox::No) << QByteArrayList{room, mine, movedThere}
+            << QByteArrayList{movedHere} << "Control room";
+        QTest::newRow("the same decoder moved there, cancel")
+            << placed << movedThere << int(QMessageBox::Cancel) << QByteArrayList{room, movedThere}
+            << QByteArrayList{mine, movedHere} << "Control room";
     }
 
     void saveKeepsAnotherWorkstationsSchemes()
@@ -1334,6 +1406,7 @@ private slots:
         QCOMPARE(panel.currentProgram()->name, QStringLiteral("Control room"));
         QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
         QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 200)));
+        panel.currentProgram()->windows.first()->rect.translate(50, 20); // as a drag of the box does
 
         // The other workstation's store, after this page read the schemes.
         QByteArray theirs = CorsettControl::document(6);
@@ -1356,7 +1429,10 @@ private slots:
             QCOMPARE(requestTexts(), QStringList{"Tip.Upload successfully!"});
         } else {
             QCOMPARE(asked.first().icon, QMessageBox::Question);
-            QVERIFY2(asked.first().text.contains("PROGRAM 1"), qPrintable(asked.first().text));
+            const QString named = CInitLanguage::text("Document.Decoder %1 in scheme %2")
+                                      .arg(CClient::instance()->getDeviceName(QStringLiteral("X9001")), QStringLiteral("Control room"));
+            QVERIFY2(asked.first().text.contains(named), qPrintable(asked.first().text));
+            QVERIFY2(!asked.first().text.contains("PROGRAM"), qPrintable(asked.first().text));
         }
         if (answer == QMessageBox::Cancel) {
             // Nothing sent; the edit stays, to be saved or let go.
@@ -1372,6 +1448,154 @@ private slots:
             QCOMPARE(panel.selectedButton()->data(), panel.currentProgram());
             QCOMPARE(bool(panel.scene()->box(kWall)), server.contains("devID=\"W1\""));
             QCOMPARE(panel.schemeButtons().size(), server.count("<PROGRAM "));
+        }
+    }
+
+    // A scheme's placed decoders are its records by their ids. Here one decoder is removed and
+    // another placed while another workstation moves a third: each change stays, nothing is
+    // asked. A scheme stored with one decoder twice keeps both of its places when another
+    // workstation renames the scheme and a decoder is placed here.
+    void placedDecodersMergedById_data()
+    {
+        QTest::addColumn<QByteArray>("wnds");  // the scheme's placed decoders on the server
+        QTest::addColumn<QString>("removed");  // here, before the wall decoder is placed
+        QTest::addColumn<QByteArray>("from");  // the other workstation's change
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QStringList>("stored"); // devID:left,top of the scheme's decoders after the Save
+        QTest::addColumn<QString>("name");
+        const QByteArray three = "<WND devID=\"X9001\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" />\n"
+                                 "<WND devID=\"D2004\" left=\"300\" top=\"30\" right=\"499\" bottom=\"149\" />\n"
+                                 "<WND devID=\"D1001\" left=\"600\" top=\"30\" right=\"799\" bottom=\"149\" />\n";
+        QTest::newRow("one removed and one placed here, a third moved there")
+            << three << "X9001" << QByteArray("devID=\"D2004\" left=\"300\" top=\"30\" right=\"499\"")
+            << QByteArray("devID=\"D2004\" left=\"300\" top=\"400\" right=\"499\"")
+            << QStringList{"D2004:300,400", "D1001:600,30", "W1:"} << "Control room";
+        const QByteArray twice = "<WND devID=\"X9001\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" />\n"
+                                 "<WND devID=\"D2004\" left=\"300\" top=\"30\" right=\"499\" bottom=\"149\" />\n"
+                                 "<WND devID=\"X9001\" left=\"600\" top=\"30\" right=\"799\" bottom=\"149\" />\n";
+        QTest::newRow("a decoder listed twice, the scheme renamed there")
+            << twice << "" << QByteArray("name=\"Control room\"") << QByteArray("name=\"Dispatch hall\"")
+            << QStringList{"X9001:40,30", "D2004:300,30", "X9001:600,30", "W1:"} << "Dispatch hall";
+    }
+
+    void placedDecodersMergedById()
+    {
+        QFETCH(QByteArray, wnds);
+        QFETCH(QString, removed);
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, name);
+        CClient::instance()->localSettings().MatrixMultiScheme = false;
+        const QByteArray read = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
+                                "<PROGRAM id=\"1\" name=\"Control room\" used=\"1\">\n" + wnds +
+                                "</PROGRAM>\n<GLOBAL index=\"2\" />\n</PPRPROGRAM>\n";
+        QCOMPARE(P_Client_SetServerDocument(6, read.constData(), read.size()), 0);
+        CDecCofingPanel panel;
+        panel.resize(1000, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
+        if (!removed.isEmpty())
+            clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onShowDecRightMenu(removed, 1); });
+        QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 400)));
+
+        QByteArray theirs = CorsettControl::document(6);
+        QVERIFY2(theirs.contains(from), theirs.constData());
+        theirs.replace(from, to);
+        QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+        m_promptAnswer = QMessageBox::No;
+        ModalSeam::clearRequests();
+        QTest::mouseClick(panel.m_btnSave, Qt::LeftButton);
+        QCOMPARE(requestTexts(), QStringList{"Tip.Upload successfully!"});
+
+        CXmlDecoderPreProgramManager server;
+        QCOMPARE(server.Parse(CorsettControl::document(6).constData()), 0);
+        QCOMPARE(server.Programs().size(), 1);
+        const DecoderPreProgram *scheme = server.FindById(1);
+        QVERIFY(scheme);
+        QCOMPARE(scheme->name, name);
+        QStringList placed;
+        for (const PreProgramWnd *w : scheme->windows)
+            placed << w->devID + ':' + (w->devID == kWall ? QString() : QStringLiteral("%1,%2").arg(w->rect.left()).arg(w->rect.top()));
+        QCOMPARE(placed, stored);
+        // The page shows what went up.
+        QCOMPARE(panel.currentProgram()->windows.size(), stored.size());
+        QCOMPARE(panel.currentProgram()->name, name);
+    }
+
+    // Another scheme's button clicked while the scheme left has edits: Apply saves them, and
+    // another workstation stored the schemes since they were read here, so the save puts them
+    // onto the server's copy and the bar is shown again inside the click. The click goes on
+    // with the scheme clicked, found again in the bar shown now; gone there, the page stays on
+    // what the bar shows.
+    void schemeSwitchAcrossAMerge_data()
+    {
+        QTest::addColumn<QString>("there"); // what the other workstation did to the scheme clicked
+        QTest::newRow("the scheme clicked renamed there") << "rename";
+        QTest::newRow("the scheme clicked removed there") << "remove";
+    }
+
+    void schemeSwitchAcrossAMerge()
+    {
+        QFETCH(QString, there);
+        CClient::instance()->localSettings().MatrixMultiScheme = false;
+        CDecCofingPanel panel;
+        panel.resize(1000, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.m_btnNew->click();
+        panel.m_btnSave->click();
+        QCOMPARE(panel.schemeButtons().size(), 2);
+        QTest::mouseClick(panel.schemeButtons().first(), Qt::LeftButton);
+        const int32_t left = panel.currentProgram()->id;
+        const int32_t clicked = panel.schemeButtons().last()->data()->id;
+        QVERIFY(left != clicked);
+        QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
+        panel.currentProgram()->windows.first()->rect.translate(50, 20); // as a drag of the box does
+        const QRect moved = panel.currentProgram()->windows.first()->rect;
+        QVERIFY(panel.hasUnsavedScheme());
+
+        QByteArray theirs = CorsettControl::document(6);
+        const QByteArray head = "<PROGRAM id=\"" + QByteArray::number(clicked) + '"';
+        const int at = theirs.indexOf(head);
+        QVERIFY2(at >= 0, theirs.constData());
+        if (there == QLatin1String("rename")) {
+            theirs.replace(at, theirs.indexOf(" used=", at) - at, head + " name=\"Their scheme\"");
+        } else {
+            const int end = theirs.indexOf("/>", at);
+            QVERIFY(end > at && end < theirs.indexOf("<GLOBAL"));
+            theirs.remove(at, end + 2 - at);
+        }
+        QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+        m_schemeEditsAnswer = QMessageBox::Apply;
+        m_promptAnswer = QMessageBox::No;
+        const auto unanswered = qScopeGuard([this] { m_schemeEditsAnswer = 0; });
+        ModalSeam::clearRequests();
+        QTest::mouseClick(panel.schemeButtons().last(), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QVERIFY2(requestTexts().contains(QStringLiteral("Tip.Upload successfully!")), qPrintable(requestTexts().join('|')));
+        QVERIFY(!panel.isEditMode());
+        CXmlDecoderPreProgramManager *programs = CClient::instance()->preProgramManager();
+        QVERIFY(panel.schemeButtons().contains(panel.selectedButton()));
+        QVERIFY(programs->Programs().contains(panel.currentProgram()));
+        QCOMPARE(panel.selectedButton()->data(), panel.currentProgram());
+        for (CSchemeButton *b : panel.schemeButtons())
+            QCOMPARE(b->isChecked(), b == panel.selectedButton());
+        // The edits of the scheme left went up, onto the other workstation's change.
+        QVERIFY(programs->FindById(left));
+        QCOMPARE(programs->FindById(left)->windows.first()->rect, moved);
+        if (there == QLatin1String("rename")) {
+            QCOMPARE(panel.currentProgram()->id, clicked);
+            QCOMPARE(panel.currentProgram()->name, QStringLiteral("Their scheme"));
+            QVERIFY(panel.currentProgram()->used);
+            QVERIFY(!programs->FindById(left)->used);
+            QCOMPARE(panel.scene()->isEditable(), false);
+        } else {
+            QCOMPARE(panel.schemeButtons().size(), 1);
+            QCOMPARE(panel.currentProgram()->id, left);
+            QVERIFY(!programs->FindById(clicked));
         }
     }
 
@@ -1526,6 +1750,47 @@ private slots:
             QCOMPARE(CorsettControl::document(6), theirs);
         // The choice here goes onto the other client's save.
         QVERIFY(CorsettControl::document(6).contains("<PROGRAM id=\"7\" name=\"Theirs\""));
+    }
+
+    // A scheme chosen here and renamed by another client: the page's leave asks which to keep.
+    // Cancel sends nothing and tells no failure; the next leave asks again.
+    void pageSwitchCancelledAtTheMergeQuestion()
+    {
+        CClient::instance()->localSettings().MatrixMultiScheme = false;
+        QWidget host;
+        auto *pages = new QStackedWidget(&host);
+        auto *panel = new CDecCofingPanel;
+        pages->addWidget(panel);
+        pages->addWidget(new QWidget);
+        host.resize(1000, 760);
+        pages->resize(host.size());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        panel->m_btnNew->click();
+        panel->m_btnSave->click();
+        QTest::mouseClick(panel->schemeButtons().first(), Qt::LeftButton);
+        QByteArray theirs = CorsettControl::document(6);
+        QVERIFY(theirs.contains("name=\"Control room\""));
+        theirs.replace("name=\"Control room\"", "name=\"Dispatch hall\"");
+        QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+        m_promptAnswer = QMessageBox::Cancel;
+        const QString before = QStringLiteral("(no notice)");
+        FancyMessageBox::showMessage(before);
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        pages->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().icon, QMessageBox::Question);
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
+        QCOMPARE(CorsettControl::document(6), theirs);
+        QCOMPARE(FancyMessageBox::instance()->text(), before);
+        ModalSeam::clearRequests();
+        pages->setCurrentIndex(0);
+        pages->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(FancyMessageBox::instance()->text(), before);
     }
 
     void deviceMenu_data()
