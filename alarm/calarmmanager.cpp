@@ -124,16 +124,18 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
         sourceId = node->id();
     }
 
-    emit emapAlarm(sourceId, type, nStatus);
-
     int stay = kDefaultStay;
     AlarmLinkItem *link = client->getAlarmDeviceLink(sourceId, type);
     AlarmLinkPolicy policy;
     if (link && link->GetPolicy(sourceId.toLocal8Bit().constData(), &policy) == 0)
         stay = policy.stay;
 
-    if (nStatus != 1)
+    if (nStatus != 1) {
+        // The map hears the end of an alarm it was told of, not of one the arming dropped.
+        if (m_mapAlarmsOn.remove(qMakePair(sourceId, type)))
+            emit emapAlarm(sourceId, type, nStatus);
         return;
+    }
 
     // A record holds 256 channels and inputs: one beyond them is not armed (its low byte names
     // another channel's entry).
@@ -159,7 +161,9 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
                             range->endMinute))
         return;
 
-    // The output sounds for the alarms handled here, not for those the arming drops.
+    // The map and the output follow the alarms handled here, not those the arming drops.
+    m_mapAlarmsOn.insert(qMakePair(sourceId, type));
+    emit emapAlarm(sourceId, type, nStatus);
     if (m_nTimerId == -1)
         startSerialCycle(stay);
     else if (m_bComEnable)
