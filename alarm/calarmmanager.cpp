@@ -96,13 +96,16 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
     CClient *client = CClient::instance();
     const int coverPrevious = client->appliedAlarmGlobal()->other()->GetCoverPrevious();
     AlarmNoticeItem *notice = type > 0 && type < 256 ? client->appliedAlarmGlobal()->notices()->Find(uint8_t(type)) : nullptr;
-    if (!notice || notice->GetView() == 0)
+    // An end passes the notice and arming gates: the map hears the end of a start it was told
+    // of even when the alarm settings applied since then would drop that start now.
+    const bool start = nStatus == 1;
+    if (start && (!notice || notice->GetView() == 0))
         return;
     const QByteArray deviceKey = szDeviceID.toLocal8Bit();
     DeviceAlarmEnable *enable = client->appliedAlarmEnable()->FindDevice(deviceKey.constData());
-    if (!enable)
+    if (start && !enable)
         return;
-    ChannelAlarmEnable *entry = enable->GetChannel(uint8_t(channel));
+    ChannelAlarmEnable *entry = enable ? enable->GetChannel(uint8_t(channel)) : nullptr;
     CDevice *device = CDeviceManager::getDevice(szDeviceID);
     if (!device)
         return;
@@ -130,7 +133,7 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
     if (link && link->GetPolicy(sourceId.toLocal8Bit().constData(), &policy) == 0)
         stay = policy.stay;
 
-    if (nStatus != 1) {
+    if (!start) {
         // The map hears the end of an alarm it was told of, not of one the arming dropped.
         if (m_mapAlarmsOn.remove(qMakePair(sourceId, type)))
             emit emapAlarm(sourceId, type, nStatus);

@@ -347,6 +347,20 @@ private slots:
         QCOMPARE(maps.count(), 4);
         QCOMPARE(maps[3][0].toString(), QStringLiteral("D1001C01"));
         QCOMPARE(maps[3][2].toInt(), 0);
+
+        // Motion's notice turned off (alarm settings applied) while an alarm is on: its end still
+        // stops the marker its start lit; a start now stays away.
+        clock.stepWallClock(clock.now().msecsTo(QDateTime(QDate(2026, 3, 2), QTime(12, 0, 17))));
+        alarm(1);
+        AlarmNoticeItem *notice = CClient::instance()->appliedAlarmGlobal()->notices()->Find(3);
+        QVERIFY(notice);
+        const int view = notice->GetView();
+        const auto viewBack = qScopeGuard([notice, view] { notice->SetView(view); });
+        notice->SetView(0);
+        alarm(0);
+        alarm(1);
+        QCOMPARE(maps.count(), 6);
+        QCOMPARE(maps[5][2].toInt(), 0);
     }
 
     // A device of more channels than a record holds (256): a channel beyond them is not armed by
