@@ -96,13 +96,16 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
     CClient *client = CClient::instance();
     const int coverPrevious = client->appliedAlarmGlobal()->other()->GetCoverPrevious();
     AlarmNoticeItem *notice = type > 0 && type < 256 ? client->appliedAlarmGlobal()->notices()->Find(uint8_t(type)) : nullptr;
-    if (!notice || notice->GetView() == 0)
+    // An end passes the notice and arming gates: the map hears the end of a start it was told
+    // of even when the alarm settings applied since then would drop that start now.
+    const bool start = nStatus == 1;
+    if (start && (!notice || notice->GetView() == 0))
         return;
     const QByteArray deviceKey = szDeviceID.toLocal8Bit();
     DeviceAlarmEnable *enable = client->appliedAlarmEnable()->FindDevice(deviceKey.constData());
-    if (!enable)
+    if (start && !enable)
         return;
-    ChannelAlarmEnable *entry = enable->GetChannel(uint8_t(channel));
+    ChannelAlarmEnable *entry = enable ? enable->GetChannel(uint8_t(channel)) : nullptr;
     CDevice *device = CDeviceManager::getDevice(szDeviceID);
     if (!device)
         return;
@@ -124,16 +127,18 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
         sourceId = node->id();
     }
 
-    emit emapAlarm(sourceId, type, nStatus);
-
     int stay = kDefaultStay;
     AlarmLinkItem *link = client->getAlarmDeviceLink(sourceId, type);
     AlarmLinkPolicy policy;
     if (link && link->GetPolicy(sourceId.toLocal8Bit().constData(), &policy) == 0)
         stay = policy.stay;
 
-    if (nStatus != 1)
+    if (!start) {
+        // The map hears the end of an alarm it was told of, not of one the arming dropped.
+        if (m_mapAlarmsOn.remove(qMakePair(sourceId, type)))
+            emit emapAlarm(sourceId, type, nStatus);
         return;
+    }
 
     // A record holds 256 channels and inputs: one beyond them is not armed (its low byte names
     // another channel's entry).
@@ -159,7 +164,9 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
                             range->endMinute))
         return;
 
-    // The output sounds for the alarms handled here, not for those the arming drops.
+    // The map and the output follow the alarms handled here, not those the arming drops.
+    m_mapAlarmsOn.insert(qMakePair(sourceId, type));
+    emit emapAlarm(sourceId, type, nStatus);
     if (m_nTimerId == -1)
         startSerialCycle(stay);
     else if (m_bComEnable)

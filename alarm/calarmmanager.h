@@ -1,6 +1,8 @@
 #pragma once
 #include <QByteArray>
 #include <QObject>
+#include <QPair>
+#include <QSet>
 #include <QString>
 
 #include "corsett.h"
@@ -64,4 +66,6 @@ private:
     QString m_strStartCode;
     QString m_strEndCode;
     QSerialPort *m_pSerialPort = nullptr;
+    // The alarms (source, type) whose start went to the map: only their ends follow.
+    QSet<QPair<QString, int>> m_mapAlarmsOn;
 };

@@ -151,7 +151,7 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("at");
         QTest::addColumn<QString>("dayPeriod");
-        // Expected: map source ("" none), log source ("" none), logged type, linked, sound
+        // Expected: map source ("" none: only handled starts and their ends go), log source ("" none), logged type, linked, sound
         // ("" none, "map" the type's sound.ini file, else that file), serial started.
         QTest::addColumn<QString>("mapSource");
         QTest::addColumn<QString>("logSource");
@@ -164,8 +164,9 @@ private slots:
         // The link's sound file (/link/motion.wav) is not there: the type's own sound plays.
         QTest::newRow("motion start: everything, the type's sound for the link's missing file")
             << 3 << "D1001" << 0 << 1 << "12:00" << day << "D1001C01" << "D1001C01" << 3 << true << "map" << true;
-        QTest::newRow("motion end: only the map")
-            << 3 << "D1001" << 0 << 0 << "12:00" << day << "D1001C01" << "" << 0 << false << "" << false;
+        // The map hears an end only after its start (below in mapHearsTheEndsOfItsStarts).
+        QTest::newRow("motion end without its start: nothing")
+            << 3 << "D1001" << 0 << 0 << "12:00" << day << "" << "" << 0 << false << "" << false;
         QTest::newRow("code 11 is handled as 19; notice flag takes the sound.ini file")
             << 11 << "D1001" << 0 << 1 << "12:00" << day << "D1001C01" << "D1001C01" << 19 << true << "map" << true;
         QTest::newRow("types 5 and 6 stop at the notice gate")
@@ -182,28 +183,28 @@ private slots:
         QTest::newRow("outer alarm: the input's id")
             << 2 << "D1001" << 0 << 1 << "12:00" << day << "input:D1001:0" << "input:D1001:0" << 2 << false << "map" << true;
         QTest::newRow("outer alarm on a disarmed input")
-            << 2 << "D1001" << 1 << 1 << "12:00" << day << "input:D1001:1" << "" << 0 << false << "" << false;
+            << 2 << "D1001" << 1 << 1 << "12:00" << day << "" << "" << 0 << false << "" << false;
         QTest::newRow("sound off for the type") << 1 << "D1001" << 0 << 1 << "12:00" << day << "D1001C01" << "D1001C01" << 1
                                                 << false << "" << true;
         // A period holds its begin and its end minute: 08:00 to 18:00 admits 08:00:00 to
         // 18:00:59. The device, armed by the alarm page from 08:00:00 on, reports from then.
         QTest::newRow("day begin is inside") << 3 << "D1001" << 0 << 1 << "08:00" << day << "D1001C01" << "D1001C01" << 3
                                              << true << "map" << true;
-        QTest::newRow("day begin - 1 min") << 3 << "D1001" << 0 << 1 << "07:59" << day << "D1001C01" << "" << 0 << false << ""
+        QTest::newRow("day begin - 1 min") << 3 << "D1001" << 0 << 1 << "07:59" << day << "" << "" << 0 << false << ""
                                            << false;
         QTest::newRow("day end is inside") << 3 << "D1001" << 0 << 1 << "18:00" << day << "D1001C01" << "D1001C01" << 3 << true
                                            << "map" << true;
-        QTest::newRow("day end + 1 min") << 3 << "D1001" << 0 << 1 << "18:01" << day << "D1001C01" << "" << 0 << false << ""
+        QTest::newRow("day end + 1 min") << 3 << "D1001" << 0 << 1 << "18:01" << day << "" << "" << 0 << false << ""
                                          << false;
         QTest::newRow("night begin is inside") << 3 << "D1001" << 1 << 1 << "22:00" << day << "D1001C02" << "D1001C02" << 3
                                                << true << "map" << true;
-        QTest::newRow("night begin - 1 min") << 3 << "D1001" << 1 << 1 << "21:59" << day << "D1001C02" << "" << 0 << false
+        QTest::newRow("night begin - 1 min") << 3 << "D1001" << 1 << 1 << "21:59" << day << "" << "" << 0 << false
                                              << "" << false;
         QTest::newRow("night over midnight") << 3 << "D1001" << 1 << 1 << "23:30" << day << "D1001C02" << "D1001C02" << 3
                                              << true << "map" << true;
         QTest::newRow("night end is inside") << 3 << "D1001" << 1 << 1 << "06:00" << day << "D1001C02" << "D1001C02" << 3
                                              << true << "map" << true;
-        QTest::newRow("night end + 1 min") << 3 << "D1001" << 1 << 1 << "06:01" << day << "D1001C02" << "" << 0 << false << ""
+        QTest::newRow("night end + 1 min") << 3 << "D1001" << 1 << 1 << "06:01" << day << "" << "" << 0 << false << ""
                                            << false;
         // The whole day, as the time edits can set it (to 23:59) and as a document can hold it
         // (to 24:00): midnight's minute is in it.
@@ -211,9 +212,9 @@ private slots:
                                                   << "D1001C01" << 3 << true << "map" << true;
         QTest::newRow("00:00 to 24:00, midnight") << 3 << "D1001" << 0 << 1 << "00:00" << "00:00-24:00" << "D1001C01"
                                                   << "D1001C01" << 3 << true << "map" << true;
-        QTest::newRow("period index 7 is not armed") << 7 << "D1001" << 1 << 1 << "12:00" << day << "D1001C02" << "" << 0
+        QTest::newRow("period index 7 is not armed") << 7 << "D1001" << 1 << 1 << "12:00" << day << "" << "" << 0
                                                      << false << "" << false;
-        QTest::newRow("begin equal to end admits nothing") << 3 << "D1001" << 0 << 1 << "07:30" << "07:30-07:30" << "D1001C01"
+        QTest::newRow("begin equal to end admits nothing") << 3 << "D1001" << 0 << 1 << "07:30" << "07:30-07:30" << ""
                                                            << "" << 0 << false << "" << false;
         QTest::newRow("short period, inner minute") << 3 << "D1001" << 0 << 1 << "08:11" << "08:10-08:50" << "D1001C01"
                                                     << "D1001C01" << 3 << true << "map" << true;
@@ -309,6 +310,57 @@ private slots:
             sound == "map" ? CClient::instance()->alarmSounds().value(type == 11 ? 19 : type) : sound;
         QCOMPARE(m_fixture.sounds.played, expectedSound.isEmpty() ? QStringList() : QStringList{expectedSound});
         QCOMPARE(m_ports.asked > 0, serial);
+    }
+
+    // The map is told of the alarms the program handles: an end follows a start it was told of,
+    // also once the period is over; a start the period drops, and its end, stay away from it.
+    void mapHearsTheEndsOfItsStarts()
+    {
+        AlarmPeriodItem *range = CClient::instance()->appliedAlarmGlobal()->period(0);
+        range->beginHour = 8;
+        range->beginMinute = 0;
+        range->endHour = 18;
+        range->endMinute = 0;
+        platform::ManualClock clock(QDateTime(QDate(2026, 3, 2), QTime(12, 0, 17)));
+        platform::setClock(&clock);
+        const auto back = qScopeGuard([this] { platform::setClock(m_fixture.clock); });
+        CAlarmManager manager;
+        QSignalSpy maps(&manager, &CAlarmManager::emapAlarm);
+        auto alarm = [&manager](int status) {
+            manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), QStringLiteral("D1001"), 0, status, 0);
+        };
+        alarm(1);
+        alarm(0);
+        alarm(0);
+        QCOMPARE(maps.count(), 2);
+        QCOMPARE(maps[1][2].toInt(), 0);
+
+        clock.stepWallClock(clock.now().msecsTo(QDateTime(QDate(2026, 3, 2), QTime(7, 59, 17))));
+        alarm(1);
+        alarm(0);
+        QCOMPARE(maps.count(), 2);
+
+        clock.stepWallClock(clock.now().msecsTo(QDateTime(QDate(2026, 3, 2), QTime(17, 59, 30))));
+        alarm(1);
+        clock.stepWallClock(clock.now().msecsTo(QDateTime(QDate(2026, 3, 2), QTime(18, 1, 0))));
+        alarm(0);
+        QCOMPARE(maps.count(), 4);
+        QCOMPARE(maps[3][0].toString(), QStringLiteral("D1001C01"));
+        QCOMPARE(maps[3][2].toInt(), 0);
+
+        // Motion's notice turned off (alarm settings applied) while an alarm is on: its end still
+        // stops the marker its start lit; a start now stays away.
+        clock.stepWallClock(clock.now().msecsTo(QDateTime(QDate(2026, 3, 2), QTime(12, 0, 17))));
+        alarm(1);
+        AlarmNoticeItem *notice = CClient::instance()->appliedAlarmGlobal()->notices()->Find(3);
+        QVERIFY(notice);
+        const int view = notice->GetView();
+        const auto viewBack = qScopeGuard([notice, view] { notice->SetView(view); });
+        notice->SetView(0);
+        alarm(0);
+        alarm(1);
+        QCOMPARE(maps.count(), 6);
+        QCOMPARE(maps[5][2].toInt(), 0);
     }
 
     // A device of more channels than a record holds (256): a channel beyond them is not armed by

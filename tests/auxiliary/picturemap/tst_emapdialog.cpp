@@ -12,6 +12,7 @@
 #include "cemapview.h"
 #include "cinisettings.h"
 #include "cinitlanguage.h"
+#include "clock.h"
 #include "fancymessagebox.h"
 #include "cmaplabelitem.h"
 #include "cmapscene.h"
@@ -128,6 +129,14 @@ void armMotion(const QString &device, int channel)
         notice->SetView(1);
     DeviceAlarmEnable *record = client->appliedAlarmEnable()->AddDevice(device.toLocal8Bit().constData());
     record->GetChannel(uint8_t(channel))->SetMotion(1);
+    record->GetChannel(uint8_t(channel))->SetMotionTime(0);
+    // Armed all day (period 0), whenever the test runs.
+    if (AlarmPeriodItem *range = client->appliedAlarmGlobal()->period(0)) {
+        range->beginHour = 0;
+        range->beginMinute = 0;
+        range->endHour = 23;
+        range->endMinute = 59;
+    }
 }
 
 // "map/marker" of every marker that blinks, by map and marker id.
@@ -263,6 +272,8 @@ private slots:
     void alarmTypesOfOneCameraEndApart();
     void singleChannelDeviceAlarm();
     void singleChannelDeviceAlarmEndsWhereItStarted();
+    void droppedAlarmsLeaveTheMapAlone_data();
+    void droppedAlarmsLeaveTheMapAlone();
     void popupChoice_data();
     void popupChoice();
     void loweredCountStaysBounded();
@@ -670,6 +681,7 @@ void TestEMapDialog::alarmsBeforeTheView()
             CClient *client = CClient::instance();
             client->appliedAlarmGlobal()->notices()->Find(4)->SetView(1);
             client->appliedAlarmEnable()->AddDevice(p[0].toLocal8Bit().constData())->GetChannel(uint8_t(p[1].toInt()))->SetCover(1);
+            client->appliedAlarmEnable()->FindDevice(p[0].toLocal8Bit().constData())->GetChannel(uint8_t(p[1].toInt()))->SetCoverTime(0);
         }
     }
     // The server's reply to the dialog's request is held back until the alarms are in.
@@ -709,13 +721,25 @@ void TestEMapDialog::alarmsBeforeTheView()
         QCOMPARE(view->center(), marker(view, map, id)->pos().toPoint());
     }
 
-    // The ends that come later stop the blinking, and no map counts an alarm.
-    reached.clear();
+    // The ends that come later stop the blinking, and no map counts an alarm. The map hears
+    // the ends of the alarms still on.
+    QStringList on;
     for (const QString &a : alarms) {
         const QStringList p = a.split(QLatin1Char(' '));
-        CorsettControl::pushAlarm(p.value(3, QStringLiteral("3")).toInt(), p[0], p[1].toInt(), 0, 0);
+        const QString alarm = p[0] + QLatin1Char(' ') + p[1] + QLatin1Char(' ') + p.value(3, QStringLiteral("3"));
+        if (p[2] == QLatin1String("1")) {
+            if (!on.contains(alarm))
+                on << alarm;
+        } else {
+            on.removeAll(alarm);
+        }
     }
-    QTRY_COMPARE(reached.count(), alarms.size());
+    reached.clear();
+    for (const QString &a : on) {
+        const QStringList p = a.split(QLatin1Char(' '));
+        CorsettControl::pushAlarm(p[2].toInt(), p[0], p[1].toInt(), 0, 0);
+    }
+    QTRY_COMPARE(reached.count(), on.size());
     QCOMPARE(blinkingMarkers(view), QStringList());
     for (CMapScene *scene : view->scenes())
         QCOMPARE(scene->m_alarmCount, 0);
@@ -818,6 +842,7 @@ void TestEMapDialog::alarmTypesOfOneCameraEndApart()
     QVERIFY(cover);
     cover->SetView(1);
     client->appliedAlarmEnable()->AddDevice("D1001")->GetChannel(0)->SetCover(1);
+    client->appliedAlarmEnable()->FindDevice("D1001")->GetChannel(0)->SetCoverTime(0);
     QSignalSpy reached(m_alarms, &CAlarmManager::emapAlarm);
     CorsettControl::pushAlarm(3, QStringLiteral("D1001"), 0, 1, 0);
     CorsettControl::pushAlarm(4, QStringLiteral("D1001"), 0, 1, 0);
@@ -897,6 +922,68 @@ void TestEMapDialog::singleChannelDeviceAlarmEndsWhereItStarted()
     for (CMapScene *scene : view->scenes())
         QCOMPARE(scene->m_alarmCount, 0);
     QVERIFY(popup->closePending());
+}
+
+// An alarm the program drops (its channel not armed for it, or outside its armed period) is
+// no alarm on the map either: with preview on and the map closed, neither its start nor its
+// end brings the map up, nothing blinks and nothing plays; an alarm handled meanwhile still does.
+void TestEMapDialog::droppedAlarmsLeaveTheMapAlone_data()
+{
+    QTest::addColumn<bool>("armed");
+    QTest::newRow("channel not armed for motion") << false;
+    QTest::newRow("outside its armed period") << true;
+}
+
+void TestEMapDialog::droppedAlarmsLeaveTheMapAlone()
+{
+    QFETCH(bool, armed);
+    auto dlg = makeDialog(true, 5);
+    QVERIFY(dlg);
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    CEMapView *view = dlg->mapView();
+    dlg->titleBar()->closeButton()->click();
+    QVERIFY(!dlg->isVisible());
+
+    // D1001's channel 2 (marker M2/D1001C02): motion not armed, or armed in period 0 that is
+    // moved away from the present hour.
+    CClient *client = CClient::instance();
+    armMotion(QStringLiteral("D1001"), 1);
+    ChannelAlarmEnable *entry = client->appliedAlarmEnable()->FindDevice("D1001")->GetChannel(1);
+    entry->SetMotion(armed ? 1 : 0);
+    entry->SetMotionTime(0);
+    AlarmPeriodItem *range = client->appliedAlarmGlobal()->period(0);
+    QVERIFY(range);
+    const AlarmPeriodItem kept = *range;
+    const auto restore = qScopeGuard([range, kept, entry] {
+        *range = kept;
+        entry->SetMotion(0);
+    });
+    const int hour = platform::clock()->now().time().hour();
+    range->beginHour = (hour + 2) % 24;
+    range->beginMinute = 0;
+    range->endHour = (hour + 3) % 24;
+    range->endMinute = 0;
+
+    // A speed report, only logged, marks where the alarms before it have been handled.
+    QSignalSpy logs(m_alarms, &CAlarmManager::alarmLog);
+    CorsettControl::pushAlarm(3, QStringLiteral("D1001"), 1, 1, 0);
+    CorsettControl::pushAlarm(8, QStringLiteral("D1001"), 0, 1, 0);
+    QTRY_COMPARE(logs.count(), 1);
+    QVERIFY(!dlg->isVisible());
+    QCOMPARE(blinkingMarkers(view), QStringList());
+    QCOMPARE(popupChannels(*dlg), QStringList());
+    CorsettControl::pushAlarm(3, QStringLiteral("D1001"), 1, 0, 0);
+    CorsettControl::pushAlarm(8, QStringLiteral("D1001"), 0, 0, 0);
+    QTRY_COMPARE(logs.count(), 2);
+    QVERIFY(!dlg->isVisible());
+
+    armMotion(QStringLiteral("D1004"), 0);
+    CorsettControl::pushAlarm(3, QStringLiteral("D1004"), 0, 1, 0);
+    QTRY_VERIFY(dlg->isVisible());
+    QCOMPARE(blinkingMarkers(view), QStringList{"M3/D1004C01"});
+    QCOMPARE(popupChannels(*dlg), QStringList{"D1004C01"});
+    CorsettControl::pushAlarm(3, QStringLiteral("D1004"), 0, 0, 0);
+    QTRY_COMPARE(blinkingMarkers(view), QStringList());
 }
 
 // While the map in sight shows an alarm, a second alarm whose marker is on another map does not
