@@ -481,7 +481,10 @@ void restore(const QString &path, bool reopen, bool afterLoss)
             CClient::instance()->onMonitorPlan(planName);
         }
     }
-    if (QObject *box = CGlobalRegistry::findObject(QStringLiteral("Display")))
+    QObject *box = CGlobalRegistry::findObject(QStringLiteral("Display"));
+    if (box && afterLoss)
+        invokeByName(box, "onActiveWndBack", Qt::DirectConnection, Q_ARG(void *, reg->m_activeLiveWnd));
+    else if (box)
         invokeByName(box, "onActiveWnd", Qt::DirectConnection, Q_ARG(void *, reg->m_activeLiveWnd), Q_ARG(bool, false));
 }
 

@@ -346,8 +346,9 @@ void CClient::onOpenVideo(void *hWnd, QString sChannelId, int nStream, int nSubT
         return;
     }
     bindLiveOpen(info, handle, sChannelId, node->videoAdjust(), nStream, nSubType);
-    // A text an earlier failure left on a window that nobody else clears.
-    if (nSubType >= 2 && nSubType <= 4)
+    // A text an earlier failure or its device's absence left on a window whose stream states
+    // are not shown (a tour's, an alarm's, the web map's): nobody else clears it.
+    if (nSubType >= 2 && nSubType <= 5)
         emit videoException(hWnd, QString());
     emit videoOpened(sChannelId, hWnd);
     if (CPlayWndInfo *again = registry->getPlayWndInfo(hWnd)) {
@@ -1055,6 +1056,15 @@ bool CClient::silencePlaybackSound()
 void CClient::onOpenSound(void *hWnd)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
+    CPlayWndInfo *counting = hWnd ? registry->getPlayWndInfo(hWnd) : nullptr;
+    if (counting && counting->m_nPlayKind == 1 && counting->m_nState == 5) {
+        // In its reconnect countdown the window has no stream whose sound could play: it takes
+        // the wish, and its sound comes with the reopen if it is the active window then. Nothing
+        // else is turned off for a sound that does not play now.
+        counting->m_bSound = true;
+        counting->m_bSoundDue = registry->m_activeLiveWnd == hWnd;
+        return;
+    }
     if (!silencePlaybackSound())
         return; // the playback sound would not stop (told): no second sound beside it
     if (!registry->m_talkDeviceId.isEmpty()) {
@@ -1464,6 +1474,14 @@ void CClient::onOpenPicture(QString path)
 
 void CClient::onStartLocalRecord(void *hWnd)
 {
+    CPlayWndInfo *counting = hWnd ? CGlobalRegistry::instance()->getPlayWndInfo(hWnd) : nullptr;
+    if (counting && counting->m_nPlayKind == 1 && counting->m_nState == 5 && !counting->m_bRecording) {
+        // In its reconnect countdown the window has no stream to record: the recording begins
+        // with the reopen, as a piece that ended in the countdown does.
+        if (CDeviceManager::getDeviceOfChannel(counting->m_strChannelId))
+            counting->m_bRecordingDue = true;
+        return;
+    }
     CPlayWndInfo *info = playingRecord(hWnd);
     if (!info || !CDeviceManager::getDeviceOfChannel(info->m_strChannelId))
         return;

@@ -1,6 +1,7 @@
 #include "cdevicetree.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
@@ -263,8 +264,12 @@ void CDeviceTree::onSelectChannel(QString sId)
     } else if (CChannel *ch = CDeviceManager::getChannel(sId)) {
         item = ch->item(SlotLive);
     }
+    // The row follows, but the keys the operator types into the search box stay there (a tour's
+    // step or a reopen comes at any time).
+    const QWidget *focus = QApplication::focusWidget();
+    const bool typing = focus && (focus == m_search || m_search->isAncestorOf(focus));
     if (item)
-        m_view->setCurrentSourceIndex(item->index());
+        m_view->setCurrentSourceIndex(item->index(), !typing);
 }
 
 void CDeviceTree::onVideoOpened(QString sId, void *hWnd)

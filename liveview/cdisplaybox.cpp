@@ -24,6 +24,7 @@
 #include "qsubwidget.h"
 #include "sidebar.h"
 #include "liveviewhelpers.h"
+#include "modalseam.h"
 
 Q_LOGGING_CATEGORY(lcLive, "client.liveview")
 
@@ -74,7 +75,9 @@ CDisplayBox::CDisplayBox(QWidget *parent, bool mapMode)
     m_grid = new CVideoWnd(3, this);
     m_grid->Init(0, 256, true);
     m_grid->installEventFilter(this);
-    reg->m_liveSplitCount = 4;
+    // The registry's split count is the live page's: the map's box keeps its own.
+    if (!m_mapMode)
+        reg->m_liveSplitCount = 4;
     m_grid->SetActiveWnd(0, false);
 
     if (m_mapMode)
@@ -226,6 +229,9 @@ void CDisplayBox::onPlayDevice(QString deviceId)
     if (!dev || dev->status() == 0 || tourHoldsTheWindows())
         return;
     const int stream = CClient::instance()->localSettings().UseAccessory ? 2 : 1;
+    // A refusal's box waits for the walk's end: the organisation that arrives inside one would
+    // free the nodes walked.
+    const ModalSeam::Hold boxes;
     int i = 0;
     if (playDeviceFrom(dev, stream, &i) == AllWindowsBusy)
         CClient::instance()->logSystemNotice(CInitLanguage::text(LANGKEY("Tip.Every window is busy")));
@@ -259,6 +265,7 @@ void CDisplayBox::onPlayDepart(QString departmentId)
     if (!dept || tourHoldsTheWindows())
         return;
     const int stream = CClient::instance()->localSettings().UseAccessory ? 2 : 1;
+    const ModalSeam::Hold boxes; // as for a device's channels
     int i = 0;
     if (playDepartFrom(dept, stream, &i) == AllWindowsBusy)
         CClient::instance()->logSystemNotice(CInitLanguage::text(LANGKEY("Tip.Every window is busy")));
@@ -270,6 +277,8 @@ void CDisplayBox::onCloseDevice(QString deviceId)
     CDevice *dev = CDeviceManager::getDevice(deviceId);
     if (!dev)
         return;
+    // A refused stop's box waits for the walk's end, as at the opening.
+    const ModalSeam::Hold boxes;
     for (CNode *child : dev->children())
         if (liveChannel(child))
             CClient::instance()->onCloseVideo(child->id());
@@ -283,6 +292,7 @@ void CDisplayBox::onCloseDepart(QString departmentId)
     CDepartment *dept = CDeviceManager::getDepartment(number);
     if (!dept)
         return;
+    const ModalSeam::Hold boxes;
     for (CDepartment *sub : dept->subDepartments())
         if (sub)
             onCloseDepart(QString::number(sub->numericId()));
@@ -341,7 +351,7 @@ void CDisplayBox::onVideoOpened(QString channelId, void *hWnd)
     } else if (!keptLevel) {
         const int d = client->localSettings().DefaultFluency;
         CChannel *ch = reg->findChannelNode(rec->m_strChannelId);
-        if (d != 1 && rec->m_nOpenType == 1 && ch && ch->videoAdjust()->fluency == d)
+        if (d != kStreamStartFluency && rec->m_nOpenType == 1 && ch && ch->videoAdjust()->fluency == d)
             client->restoreFluency(hWnd, d);
     }
     // The side bar's panels show and act for the window they stand on: another window's open
@@ -392,7 +402,7 @@ void CDisplayBox::changePageNo(int n, int page)
         CPlayWndInfo *rec = h0 ? reg->m_liveWnds.value(h0) : nullptr;
         // A window waiting for its device moves to the stream it will play at the return.
         if (rec && rec->inUse() && rec->m_nOpenType == 1) {
-            const int previous = reg->m_liveSplitCount;
+            const int previous = m_mapMode ? m_splitCount : reg->m_liveSplitCount;
             int stream = 0;
             if (previous == 1 && n != 1 && rec->m_nStream != 2)
                 stream = 2;
@@ -413,7 +423,10 @@ void CDisplayBox::changePageNo(int n, int page)
     const bool barElsewhere = barWnd && barWnd != wasActive && !m_grid->GetVideoWidget(barWnd);
     if (m_grid->GetActiveWnd() != wasActive && !barElsewhere)
         onActiveWnd(m_grid->GetActiveWnd(), false);
-    reg->m_liveSplitCount = n;
+    if (m_mapMode)
+        m_splitCount = n;
+    else
+        reg->m_liveSplitCount = n;
 }
 
 void CDisplayBox::onShowModeChanged(void *hWnd, int mode)
@@ -524,6 +537,14 @@ void CDisplayBox::onActiveWnd(void *hWnd, bool byOperator)
         return;
     }
     client->onCloseSound(reg->m_liveSoundWnd);
+}
+
+void CDisplayBox::onActiveWndBack(void *hWnd)
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    CPlayWndInfo *rec = takeSideBar(hWnd);
+    if (rec && reg->findChannelNode(rec->m_strChannelId))
+        emit selectChannel(rec->m_strChannelId);
 }
 
 void CDisplayBox::showEvent(QShowEvent *e)

@@ -81,6 +81,10 @@ public slots:
     // A window made active: by the operator's click, or by the program (a split change, the
     // saved layout), whose sound refusals go to the notice line.
     void onActiveWnd(void *hWnd, bool byOperator = true);
+    // The saved layout's restore after the server link's return: the active window is the one
+    // it was, and the panels take it again; the sound stays where the reopens put it back, as
+    // at a device's return.
+    void onActiveWndBack(void *hWnd);
     // Shows the split tool bar as a frameless window at the bottom centre of the desktop.
     void showToolBarFloating();
 
@@ -124,6 +128,8 @@ private:
     // Turns off the live sound of another window than hWnd before hWnd's opens; false when the
     // SDK would not turn it off (told): one audio source plays, and hWnd's stays off.
     bool silenceOtherSound(void *hWnd);
+    // Tells on the notice line what a window in its reconnect countdown does at its reopen.
+    static void tellCountdown(const char *key, const CPlayWndInfo *rec);
     void placeInLayout();
     // The grid, the tool bar and the notice bar leave the layout; the grid becomes a window.
     void detachFromLayout();
@@ -146,6 +152,8 @@ private:
     // The stream of each window whose settings were given back (window to its stream's bind).
     QHash<void *, quint64> m_restoredStreams;
     bool m_mapMode = false;
+    // The map box's split count; the live box's is the registry's, which others read.
+    int m_splitCount = 4;
     QMetaObject::Connection m_sideBarLink;
     bool m_compact = false;
 };

@@ -122,10 +122,9 @@ QMenu *CDisplayBox::buildWndMenu(void *hWnd)
             addItem(menu, LANGKEY("Video.Audio"), Audio, true, rec->m_bSound);
         if (dev && (dev->manufacturer() == 0 || dev->manufacturer() == 6) && settings.SupportTalk)
             addItem(menu, LANGKEY("Video.Talk"), Talk, true, dev->talking);
-        // The level this window plays at; the channel's level (which another window of the same
-        // camera may have set) only for a window that has applied none.
-        const int level = rec->m_nFluency != -1 ? rec->m_nFluency
-                          : rec->m_pChannelLive ? rec->m_pChannelLive->fluency : -1;
+        // The level this window plays at: the one it applied, else its stream's own. Not the
+        // camera's level, which another window of the same camera may have set.
+        const int level = rec->m_nFluency != -1 ? rec->m_nFluency : kStreamStartFluency;
         if (QAction *a = m_fluencyActions.value(level))
             a->setChecked(true);
         else if (QAction *checked = m_fluencyGroup->checkedAction())
@@ -248,6 +247,11 @@ void CDisplayBox::onRecord(bool on)
     // refused, was reported by the call.
     if (!dev || rec->purpose().recording != on)
         return;
+    if (on && !rec->m_bRecording) {
+        // In its countdown: the recording starts, and is logged, with the reopen.
+        tellCountdown(LANGKEY("Tip.Recording starts when the window plays again: %s"), rec);
+        return;
+    }
     QString text = CInitLanguage::text(on ? LANGKEY("Tip.Device[%s] starts recording")
                                : LANGKEY("Tip.Device[%s] stops recording"));
     text.replace(QLatin1String("%s"), dev->name());
@@ -262,7 +266,11 @@ void CDisplayBox::onSound(bool on)
         return;
     CClient *client = CClient::instance();
     // The client keeps the flag: it stays off when the SDK refused the sound.
-    if (on) {
+    if (on && rec->m_nPlayKind == 1 && rec->m_nState == 5) {
+        // In its countdown: the window keeps the wish for its reopen, and no other sound stops.
+        client->onOpenSound(h);
+        tellCountdown(LANGKEY("Tip.Sound comes when the window plays again: %s"), rec);
+    } else if (on) {
         if (silenceOtherSound(h))
             client->onOpenSound(h);
     } else {
@@ -271,6 +279,13 @@ void CDisplayBox::onSound(bool on)
     // A refused switch-off leaves the sound on, and the flag says so.
     if (!on && CGlobalRegistry::instance()->m_liveSoundWnd != h)
         rec->m_bSound = false;
+}
+
+void CDisplayBox::tellCountdown(const char *key, const CPlayWndInfo *rec)
+{
+    QString text = CInitLanguage::text(key);
+    text.replace(QLatin1String("%s"), CDeviceManager::getChannelFullName(rec->m_strChannelId));
+    FancyMessageBox::showMessage(text);
 }
 
 bool CDisplayBox::silenceOtherSound(void *hWnd)

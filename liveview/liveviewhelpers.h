@@ -8,6 +8,9 @@
 
 class CPlayWndInfo;
 
+// The fluency level a new live stream plays at until a level is set for it.
+constexpr int kStreamStartFluency = 1;
+
 // The registry's record of a play window; none for a null handle.
 inline CPlayWndInfo *playWndRecord(void *hWnd)
 {

@@ -355,6 +355,8 @@ void COpenGLThread::execute(int code)
         const bool current = EnbleOpenGL();
         if (!current || !glSetupCurrentContext()) {
             qCDebug(lcVideo) << "glewInit error!";
+            // No OpenGL context for the window: it stays as black as with a refused renderer.
+            tellRendererFailed(-1);
             releaseContexts();
             return;
         }

@@ -168,7 +168,7 @@ void CMyFilterTreeView::setHideAll(bool hide)
     expandTopRows(true);
 }
 
-void CMyFilterTreeView::setCurrentSourceIndex(const QModelIndex &sourceIndex)
+void CMyFilterTreeView::setCurrentSourceIndex(const QModelIndex &sourceIndex, bool takeFocus)
 {
     const QModelIndex idx = m_proxy->mapFromSource(sourceIndex);
     if (!idx.isValid())
@@ -177,7 +177,8 @@ void CMyFilterTreeView::setCurrentSourceIndex(const QModelIndex &sourceIndex)
         QTreeView::expand(idx.parent());
     setCurrentIndex(idx);
     scrollRowToTop(idx);
-    setFocus(Qt::MouseFocusReason);
+    if (takeFocus)
+        setFocus(Qt::MouseFocusReason);
 }
 
 void CMyFilterTreeView::scrollRowToTop(const QModelIndex &index)

@@ -32,8 +32,9 @@ public:
 
     // Hides (or shows again) every row; clears the pattern either way.
     void setHideAll(bool hide);
-    // Selects, expands to and scrolls to the row of a source-model index and takes the focus.
-    void setCurrentSourceIndex(const QModelIndex &sourceIndex);
+    // Selects, expands to and scrolls to the row of a source-model index, and takes the focus
+    // unless told not to.
+    void setCurrentSourceIndex(const QModelIndex &sourceIndex, bool takeFocus = true);
 
 signals:
     // The names' width may have changed (rows came, went or were renamed): sent once for a

@@ -150,6 +150,8 @@ private slots:
     void closedWhileTheLinkIsDownStaysClosed_data();
     void closedWhileTheLinkIsDownStaysClosed();
     void toursResumeWhenTheServerReturns();
+    void soundStaysWhereItPlayedAtEitherReturn_data();
+    void soundStaysWhereItPlayedAtEitherReturn();
     void tourWindowKeepsRecordingAndSoundAcrossTheLinkLoss_data();
     void tourWindowKeepsRecordingAndSoundAcrossTheLinkLoss();
     void hugeFileStaysWithinTheWindowLimit();
@@ -963,6 +965,74 @@ void TestLiveLayoutFile::toursResumeWhenTheServerReturns()
     emit CClient::instance()->savePreview(true);
     emit CClient::instance()->restorePreview(true);
     QCOMPARE(group.runState(), int(CTourPlanGroup::Stopped));
+}
+
+void TestLiveLayoutFile::soundStaysWhereItPlayedAtEitherReturn_data()
+{
+    QTest::addColumn<bool>("serverLink");
+    QTest::newRow("the device's return") << false;
+    QTest::newRow("the server link's return") << true;
+}
+
+// Window 0 plays with its sound while window 1 is the active one (the SDK refused the sound's
+// switch-off at the click on window 1, told then). Its stream goes and comes back, by its
+// device or by the server link: at either return window 0 plays its sound again and keeps it;
+// the layout's restore after the link does not turn it off behind the operator's back.
+void TestLiveLayoutFile::soundStaysWhereItPlayedAtEitherReturn()
+{
+    QFETCH(bool, serverLink);
+    QFile::remove(path());
+    CClient *client = CClient::instance();
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    const auto restore = qScopeGuard([client, reg] {
+        CorsettControl::setServerLink(true);
+        CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true);
+        client->onCloseVideoAll();
+        reg->m_liveSoundWnd = nullptr;
+    });
+    CMainWindow w;
+    auto *grid = qobject_cast<CVideoWnd *>(CGlobalRegistry::findObject(QStringLiteral("DisplayBox")));
+    QVERIFY(grid);
+    CDisplayBox *box = w.monitorPanel()->displayBox();
+    void *h0 = grid->GetWndHandle(0);
+    void *h1 = grid->GetWndHandle(1);
+    grid->SetActiveWnd(0, false);
+    box->onOpenVideo(QStringLiteral("D1001C01"), 1);
+    QCOMPARE(channelIn(h0), QStringLiteral("D1001C01"));
+    QCOMPARE(grid->GetActiveWnd(), h1);
+    grid->slot_setActiveWnd(h0);
+    box->onSound(true);
+    QCOMPARE(reg->m_liveSoundWnd, h0);
+    CorsettControl::scriptResult(QStringLiteral("P_Client_CloseSound"), -1);
+    grid->slot_setActiveWnd(h1);
+    QCOMPARE(reg->m_activeLiveWnd, h1);
+    QCOMPARE(reg->m_liveSoundWnd, h0);
+    CPlayWndInfo *rec = reg->m_liveWnds.value(h0);
+    QVERIFY(rec->m_bSound);
+
+    if (serverLink) {
+        QSignalSpy status(client, &CClient::cmsServerStatus);
+        QSignalSpy restored(client, &CClient::restorePreview);
+        CorsettControl::setServerLink(false);
+        QTRY_COMPARE(status.size(), 1);
+        QTRY_VERIFY(CorsettControl::streams().isEmpty());
+        CorsettControl::clearCalls();
+        CorsettControl::setServerLink(true);
+        QTRY_VERIFY_WITH_TIMEOUT(restored.size() == 1, 15000);
+    } else {
+        CorsettControl::setDeviceOnline(QStringLiteral("D1001"), false);
+        QTRY_VERIFY(CorsettControl::streams().isEmpty());
+        CorsettControl::clearCalls();
+        CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(channelIn(h0) == QStringLiteral("D1001C01") && rec->m_nState == 1, 15000);
+    QTRY_COMPARE(CorsettControl::calls(QStringLiteral("P_Client_OpenSound")).size(), 1);
+    QTest::qWait(200);
+    QCoreApplication::processEvents();
+    QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_CloseSound")).isEmpty());
+    QCOMPARE(reg->m_liveSoundWnd, h0);
+    QVERIFY(rec->m_bSound);
+    QCOMPARE(reg->m_activeLiveWnd, h1);
 }
 
 namespace {

@@ -3,10 +3,12 @@
 // stream states reach the windows, and the stream follows the split count and maximising.
 #include <QAbstractButton>
 #include <QBrush>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QIcon>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -37,6 +39,7 @@
 #include "cvideowindow.h"
 #include "cparalletabbar.h"
 #include "helper_livefixture.h"
+#include "modalseam.h"
 #include "monitorplanrunner.h"
 #include "qsubwidget.h"
 
@@ -475,6 +478,114 @@ private slots:
         }
     }
 
+    // The tree's "Open all" of a device or of a department whose first channel has no live-view
+    // right: while that channel's box stands, the organisation comes again without the channel's
+    // device. The walk reads none of the nodes the new organisation freed: the other channels
+    // open, one box is told, and the device's row is gone.
+    void openAllWhileTheOrganisationComesAgain_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("device"); // the device of the channel refused, sent away
+        QTest::addColumn<QStringList>("opened");
+        QTest::newRow("device") << "D1003" << "Monitor.OpenAll" << "D1003"
+                                << QStringList{"D1003C02", "D1003C03", "D1003C04"};
+        QTest::newRow("department") << "2" << "Monitor.OpenGroup" << "D1001"
+                                    << QStringList{"D1001C02", "D1001C08", "D1002C01", "D1003C01"};
+    }
+    void openAllWhileTheOrganisationComesAgain()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, entry);
+        QFETCH(QString, device);
+        QFETCH(QStringList, opened);
+        CClient *client = CClient::instance();
+        QByteArray whole(P_Client_GetOrganizationSize() + 1, '\0');
+        QVERIFY(P_Client_GetOrganization(whole.data(), whole.size()) > 0);
+        whole.truncate(int(qstrlen(whole.constData())));
+        QByteArray without = whole;
+        const int start = without.indexOf("<Device id=\"" + device.toLatin1() + "\"");
+        const int end = without.indexOf("</Device>", start) + int(qstrlen("</Device>"));
+        QVERIFY(start > 0 && end > start);
+        without.remove(start, end - start);
+        QStringList boxes;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            boxes << r.text;
+            if (boxes.size() == 1)
+                client->onUpdateOrganization(without.data(), without.size());
+            return int(QMessageBox::Ok);
+        });
+        CDeviceTree::setMenuRunner(roadTreeEntry);
+        g_roadTreeEntry = CInitLanguage::text(entry.toLatin1().constData());
+        const auto back = qScopeGuard([&] {
+            ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+            CDeviceTree::setMenuRunner(nullptr);
+            client->onCloseVideoAll();
+            if (!CDeviceManager::getDevice(device))
+                client->onUpdateOrganization(whole.data(), whole.size());
+            while (grid()->GetPageCount() > 1) {
+                grid()->SetCurrentPage(grid()->GetPageCount() - 1);
+                grid()->onCloseTab();
+            }
+        });
+
+        CMyFilterTreeView *view = m_panel->deviceTree()->view();
+        CNode *node = CDeviceManager::getDevice(row);
+        if (!node)
+            node = CDeviceManager::getDepartment(row.toInt());
+        QVERIFY(node);
+        const QModelIndex index = rowOf(node);
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            view->QTreeView::expand(p);
+        view->scrollTo(index);
+        CorsettControl::clearCalls();
+        // The first channel asked about is refused its right.
+        CorsettControl::scriptResult("P_Client_CheckDeviceRight", 0);
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(index).center());
+
+        QTRY_COMPARE(boxes, QStringList{CInitLanguage::text("Tip.No realplay right")});
+        QVERIFY(!CDeviceManager::getDevice(device));
+        QStringList asked;
+        for (const CorsettControl::Call &c : CorsettControl::calls("P_Client_ConnectRealPlay_V2"))
+            asked << c.args.value(0);
+        for (const QString &channel : opened)
+            QVERIFY2(asked.contains(channel), qPrintable(asked.join(' ')));
+        QVERIFY(!asked.contains(device + "C01"));
+        QStringList once = asked;
+        once.removeDuplicates();
+        QCOMPARE(asked, once);
+        for (const QString &channel : asked)
+            QVERIFY2(LiveFixture::streamingChannels().contains(channel), qPrintable(channel));
+    }
+
+    // The operator types into the tree's search box while a tour's step opens a channel that
+    // the filter shows: the tree's row follows the channel, and the keys typed go on into the
+    // search box.
+    void programOpenLeavesTheSearchBoxItsKeys()
+    {
+        CDeviceTree *tree = m_panel->deviceTree();
+        QLineEdit *edit = tree->searchBox()->lineEdit();
+        const auto back = qScopeGuard([tree] {
+            tree->searchBox()->reset();
+            CClient::instance()->onCloseVideoAll();
+        });
+        CClient::instance()->loadChannels(QStringLiteral("D1001"));
+        CChannel *front = CDeviceManager::getChannel(QStringLiteral("D1001C01"));
+        QVERIFY(front && front->item(SlotLive));
+        m_panel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_panel));
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+        QTest::keyClicks(QApplication::focusWidget(), "Fro");
+        QTRY_VERIFY(rowOf(front).isValid());
+        CClient::instance()->onOpenVideo(grid()->GetWndHandle(1), QStringLiteral("D1001C01"), 1, 4, QString());
+        QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(1)), QStringLiteral("D1001C01"));
+        QCOMPARE(tree->view()->currentIndex(), rowOf(front));
+        QTest::keyClicks(QApplication::focusWidget(), "nt");
+        QCOMPARE(edit->text(), QStringLiteral("Front"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+    }
+
     void statesAndErrorsReachTheWindow()
     {
         void *h = grid()->GetActiveWnd();
@@ -518,21 +629,44 @@ private slots:
     }
 
     // A device goes offline and comes back: its window plays again with no text over the
-    // picture, also after the offline watch has seen the window open again.
+    // picture, also after the offline watch has seen the window open again. The live page's
+    // window, and the web map's video window (open type 5), whose stream states are not shown.
+    void deviceBackLeavesNoTextOverThePicture_data()
+    {
+        QTest::addColumn<bool>("map");
+        QTest::newRow("live page") << false;
+        QTest::newRow("web map's video window") << true;
+    }
     void deviceBackLeavesNoTextOverThePicture()
     {
+        QFETCH(bool, map);
         platform::ManualClock clock;
         platform::setClock(&clock);
-        auto restore = qScopeGuard([] {
+        QScopedPointer<CDisplayBox> mapBox;
+        auto restore = qScopeGuard([&mapBox] {
             CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
             platform::setClock(nullptr);
+            if (mapBox)
+                CClient::instance()->onCloseVideo(mapBox->videoWnd()->GetActiveWnd());
         });
         const QString channel = QStringLiteral("D1002C01");
+        CVideoWnd *shown = grid();
         void *h = grid()->GetActiveWnd();
-        box()->onOpenVideo(channel, 1);
+        if (map) {
+            mapBox.reset(new CDisplayBox(nullptr, true));
+            mapBox->resize(640, 480);
+            mapBox->show();
+            QVERIFY(QTest::qWaitForWindowExposed(mapBox.data()));
+            shown = mapBox->videoWnd();
+            h = shown->GetActiveWnd();
+            CClient::instance()->onOpenVideo(h, channel, 1, 5, QString());
+        } else {
+            box()->onOpenVideo(channel, 1);
+        }
         QTRY_VERIFY(LiveFixture::framesFlowIn(h));
         CPlayWndInfo *rec = CGlobalRegistry::instance()->m_liveWnds.value(h);
-        QSubWidget *surface = grid()->GetSubWidget(h);
+        QVERIFY(rec);
+        QSubWidget *surface = shown->GetSubWidget(h);
 
         CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
         QTRY_VERIFY(rec->isOfflineWatching());

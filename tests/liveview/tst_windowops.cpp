@@ -449,6 +449,87 @@ private slots:
         CClient::instance()->onCloseVideo(h);
     }
 
+    // Record and Audio picked in a window's menu during its reconnect countdown: the notice line
+    // says they come with the reopen, nothing else stops meanwhile (a running talk goes on), and
+    // at the reopen the window records into a file of its own (logged once) and plays its sound
+    // (after the talk, which keeps its place).
+    void countdownEntriesActAtTheReopen_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::newRow("record") << 5;
+        QTest::newRow("audio during a talk") << 6;
+    }
+    void countdownEntriesActAtTheReopen()
+    {
+        QFETCH(int, item);
+        CClient *client = CClient::instance();
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        auto restore = qScopeGuard([this, client] {
+            if (CDeviceManager::getDevice(QStringLiteral("D1003"))->talking)
+                client->setTalk(QStringLiteral("D1003"), false);
+            if (CPlayWndInfo *r = rec(grid()->GetWndHandle(0)); r && r->m_bRecording)
+                client->onStopLocalRecord(grid()->GetWndHandle(0));
+        });
+        void *h = play(0, "D1002C01");
+        CPlayWndInfo *r = rec(h);
+        QTRY_VERIFY(LiveFixture::framesFlowIn(h));
+        if (item == 6) {
+            client->setTalk(QStringLiteral("D1003"), true);
+            QCOMPARE(reg->m_talkDeviceId, QStringLiteral("D1003"));
+        }
+        r->setReconnectInterval(600000);
+        CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_DEVICE_OFFLINE, QByteArray(),
+                                    r->m_nPlayHandle, QByteArray());
+        QTRY_VERIFY(r->isReconnecting());
+        QCOMPARE(reg->m_activeLiveWnd, h);
+        QSignalSpy log(client, SIGNAL(sysLog(int,QString)));
+        FancyMessageBox::instance()->setText(QString());
+        CorsettControl::clearCalls();
+        g_wantedData = item;
+        QSubWidget *surface = grid()->GetSubWidget(h);
+        QTest::mouseClick(surface, Qt::RightButton, {}, surface->rect().center());
+
+        QString told = langText(item == 5 ? "Tip.Recording starts when the window plays again: %s"
+                                          : "Tip.Sound comes when the window plays again: %s");
+        told.replace("%s", CDeviceManager::getChannelFullName(QStringLiteral("D1002C01")));
+        QCOMPARE(FancyMessageBox::instance()->text(), told);
+        QCOMPARE(log.count(), 0);
+        QStringList asked;
+        for (const CorsettControl::Call &c : CorsettControl::calls())
+            if (!c.function.startsWith(QLatin1String("P_Client_Get")))
+                asked << c.function;
+        QCOMPARE(asked, QStringList());
+        if (item == 6)
+            QCOMPARE(reg->m_talkDeviceId, QStringLiteral("D1003"));
+        QScopedPointer<QMenu> menu(m_box->buildWndMenu(h));
+        for (QAction *a : menu->actions())
+            if (a->data().toInt() == item)
+                QVERIFY(a->isChecked());
+        menu.reset();
+
+        // The reopen.
+        r->setReconnectInterval(20);
+        CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArray("D1002C01"));
+        QTRY_VERIFY(r->m_nState == 1 && r->m_nPlayHandle > 0);
+        QCoreApplication::processEvents();
+        if (item == 5) {
+            QTRY_VERIFY(r->m_bRecording);
+            QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_StartRecord")).size(), 1);
+            QCOMPARE(log.count(), 1);
+            QString on = langText("Tip.Device[%s] starts recording");
+            on.replace("%s", CDeviceManager::getDevice("D1002")->name());
+            QCOMPARE(log.first().at(1).toString(), on);
+            QTRY_VERIFY(QFileInfo(r->m_strRecordFile).size() > 0);
+            return;
+        }
+        QCOMPARE(reg->m_talkDeviceId, QStringLiteral("D1003"));
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_OpenSound")).isEmpty());
+        client->setTalk(QStringLiteral("D1003"), false);
+        QCOMPARE(callsTo("P_Client_OpenSound").size(), 1);
+        QCOMPARE(reg->m_liveSoundWnd, h);
+        QVERIFY(r->m_bSound);
+    }
+
     // A window that waits for its stream or its offline device, alone in the box, is closed by
     // a right click on it: the window's close and close all are offered, and either ends the
     // wait, so the device's return opens nothing.
@@ -1846,6 +1927,38 @@ private slots:
         QVERIFY(!m_box->fluencyActions().at(5)->isChecked());
     }
 
+    // A camera's level chosen in one window; a second window of the camera opened afterwards
+    // plays at the level its own stream has (the default level given to it, or the stream's
+    // own), and its menu ticks that level, not the first window's.
+    void secondWindowTicksTheLevelItPlaysAt_data()
+    {
+        QTest::addColumn<int>("defaultLevel");
+        QTest::newRow("default level 0") << 0;
+        QTest::newRow("default level 1") << 1;
+    }
+    void secondWindowTicksTheLevelItPlaysAt()
+    {
+        QFETCH(int, defaultLevel);
+        LocalSettings &settings = CClient::instance()->localSettings();
+        const int kept = settings.DefaultFluency;
+        const auto back = qScopeGuard([&settings, kept] { settings.DefaultFluency = kept; });
+        settings.DefaultFluency = defaultLevel;
+        void *first = play(0, "D1001C04");
+        choose(8, 5);
+        QCOMPARE(rec(first)->m_nFluency, 5);
+        CorsettControl::clearCalls();
+        void *second = play(1, "D1001C04");
+        QVERIFY(first != second && rec(second)->m_nPlayHandle > 0);
+        // Nothing set the second window's stream to the first one's level.
+        for (const QString &call : callsTo("P_Client_SetFluency"))
+            QVERIFY2(!call.endsWith(QLatin1String(" 5")), qPrintable(call));
+        QScopedPointer<QMenu> menu(m_box->buildWndMenu(second));
+        QVERIFY(!m_box->fluencyActions().at(5)->isChecked());
+        QVERIFY(m_box->fluencyActions().at(1)->isChecked());
+        menu.reset(m_box->buildWndMenu(first));
+        QVERIFY(m_box->fluencyActions().at(5)->isChecked());
+    }
+
     void refusedFluencyIsNotShownChosen()
     {
         void *h = play(0, "D1001C02");
@@ -2354,6 +2467,73 @@ private slots:
         delete map;
         // the panel pointer does not outlive its box
         QVERIFY(!CPTZExtendPanel::current());
+    }
+
+    // The live page's split count is its own: the map's box, made and closed (and its own split
+    // changed meanwhile), leaves it. The live page at one window then takes a four-window task
+    // from a window's Tour menu onto four shown windows, and a double click in the tree with the
+    // sub stream and "single window main stream" opens the main stream.
+    void mapBoxLeavesTheLiveSplitAlone_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("four-window tour task") << "task";
+        QTest::newRow("double click, single window main stream") << "double click";
+    }
+    void mapBoxLeavesTheLiveSplitAlone()
+    {
+        QFETCH(QString, then);
+        LocalSettings &settings = CClient::instance()->localSettings();
+        const LocalSettings kept = settings;
+        TaskLog runner;
+        OwnTasks tasks(&runner, {{1, 4}});
+        const auto restore = qScopeGuard([this, &settings, kept] {
+            settings.SingleMulty = kept.SingleMulty;
+            settings.UseAccessory = kept.UseAccessory;
+            m_box->changePageNo(4);
+            CDeviceTree::setMenuRunner(nullptr);
+        });
+        QTest::mouseClick(m_box->toolBar()->splitGroup()->button(1), Qt::LeftButton);
+        QCOMPARE(grid()->GetShownSplit(), 1);
+        // Made as the map's bridge makes it, split by its tool bar, and gone (last here: the
+        // PTZ panel docked beside the side bar goes with it).
+        {
+            CDisplayBox map(nullptr, true);
+            emit map.toolBar()->changeScreenCount(9);
+            QCOMPARE(map.videoWnd()->GetShownSplit(), 9);
+        }
+        QCOMPARE(grid()->GetShownSplit(), 1);
+
+        if (then == "task") {
+            void *h = play(0, "D1001C01");
+            CDisplayBox::setMenuRunner(pickTourEntry);
+            g_tourEntry = QStringLiteral("Task 1");
+            QSubWidget *surface = grid()->GetSubWidget(h);
+            QWidget *top = surface->window();
+            QTest::mouseClick(top->windowHandle(), Qt::RightButton, {},
+                              surface->mapTo(top, surface->rect().center()));
+            QCOMPARE(runner.started, QList<int>{1});
+            QCOMPARE(grid()->GetShownSplit(), 4);
+            QCOMPARE(grid()->GetPageWndCount(0), 4);
+            for (int i = 0; i < 4; ++i)
+                QVERIFY(grid()->GetSubWidget(grid()->GetWndHandle(i))->isVisible());
+            return;
+        }
+        settings.SingleMulty = true;
+        settings.UseAccessory = true;
+        CMyFilterTreeView *view = m_panel->deviceTree()->view();
+        CDevice *dev = CDeviceManager::getDevice(QStringLiteral("D1001"));
+        view->expand(view->filterProxy()->mapFromSource(dev->item(SlotLive)->index()));
+        CChannel *ch = CDeviceManager::getChannel(QStringLiteral("D1001C02"));
+        QTRY_VERIFY(ch && ch->item(SlotLive));
+        const QModelIndex row = view->filterProxy()->mapFromSource(ch->item(SlotLive)->index());
+        QVERIFY(row.isValid());
+        view->scrollTo(row);
+        CorsettControl::clearCalls();
+        clienttest::doubleClickAt(view->viewport(), view->visualRect(row).center());
+        const QList<CorsettControl::Call> opened = CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2"));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().args.value(0), QStringLiteral("D1001C02"));
+        QCOMPARE(opened.first().args.value(1), QStringLiteral("1"));
     }
 };
 

@@ -490,7 +490,10 @@ private slots:
 
     void stopsWithoutARenderer()
     {
-        // no window to draw into: the renderer cannot be made, the thread runs on without one
+        // no window to draw into: no OpenGL context, so the renderer cannot be made; the thread
+        // runs on without one, and the black window is told on the notice line
+        FancyMessageBox *notice = FancyMessageBox::instance();
+        notice->setText(QString());
         delete t;
         t = new COpenGLThread(5, 0);
         t->Reset();
@@ -500,6 +503,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(t->commandTrace().contains(4), kRenderWorkMs);
         QVERIFY(!t->hasRenderer());
         QVERIFY(LumavikControl::calls("Lumavik_Create").empty());
+        QTRY_COMPARE_WITH_TIMEOUT(notice->text(), CInitLanguage::text("Tip.Fisheye view not made: %1").arg(-1),
+                                  kRenderWorkMs);
         t->stopRender(5);
         QVERIFY(!t->isRunning());
         // and the destructor of a running thread waits for it
