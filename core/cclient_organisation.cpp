@@ -42,7 +42,16 @@ class CClientModelHost : public CDeviceModelHost
 public:
     explicit CClientModelHost(CClient *client) : m_client(client) {}
 
-    int deviceOnlineState(const QString &deviceId) override { return m_client->getDeviceOnlineState(deviceId); }
+    int deviceOnlineState(const QString &deviceId) override
+    {
+        const int state = m_client->getDeviceOnlineState(deviceId);
+        if (state >= 0)
+            return state;
+        // A refused query is no state: a device the tree holds keeps the one it had, and one
+        // it does not is not shown online on the strength of an error code.
+        const CDevice *known = CDeviceManager::getDevice(deviceId);
+        return known ? known->status() : 0;
+    }
     bool isOldServer() const override { return m_client->isOldServer(); }
     int defaultFluency() const override { return m_client->localSettings().DefaultFluency; }
     void reconnectedChannel(const QString &channelId) override

@@ -21,7 +21,6 @@ constexpr int kRoleBegin = Qt::UserRole + 8;
 constexpr int kRoleEnd = Qt::UserRole + 9;
 constexpr int kRoleChannel = Qt::UserRole + 2;
 constexpr int kRoleFileName = Qt::UserRole + 20;
-constexpr int kSegmentPage = 64;
 
 // Where the page after a full page begins: the end of its last recording whose end can be read
 // (a device may tell one in fields no clock has). None when the page is not full, or when that
@@ -274,6 +273,9 @@ int CClient::collectRecordSegments(const QString &id, const QDateTime &begin, co
         return kSearchNotRun;
     if (!requireChannelRight(channelId, P_CLIENT_RIGHT_PLAYBACK))
         return kSearchNotRun;
+    // Pages as the source gives them (a device 64 recordings, the platform 500): a full page has
+    // a next one, from the last end on it that can be read.
+    const int pageSize = recordPageSize(source);
     int count = 0;
     QDateTime from = begin;
     for (;;) {
@@ -291,14 +293,15 @@ int CClient::collectRecordSegments(const QString &id, const QDateTime &begin, co
             ++count;
             ++onPage;
             const RecordSearchResult r(info);
-            lastEnd = r.end();
+            if (r.end().isValid())
+                lastEnd = r.end();
             // A recording whose times cannot be read has no place on the time line.
-            if (r.begin().isValid() && lastEnd.isValid())
-                found->append(qMakePair(r.begin(), lastEnd));
+            if (r.begin().isValid() && r.end().isValid())
+                found->append(qMakePair(r.begin(), r.end()));
         }
         P_Client_QueryRecordClose(query);
         // A page that ends where it began would ask the same page again.
-        if (onPage == 0 || count % kSegmentPage != 0 || !lastEnd.isValid() || lastEnd <= from)
+        if (onPage < pageSize || !lastEnd.isValid() || lastEnd <= from || lastEnd >= end)
             break;
         from = lastEnd;
     }

@@ -198,7 +198,8 @@ BRAMLIN_API HdSearchInputExtNode *NetworkHdSearchInputExt(int32_t *err, uint8_t 
         hd::boundedText(n->name, sizeof n->name, f.next());
         n->numberA = hd::looseDecimal(f.next());
         n->numberB = hd::looseDecimal(f.next());
-        n->small = static_cast<uint8_t>(hd::looseDecimal(f.next()) % 256);
+        // A value past the byte keeps the most the byte holds, not what a wrap would leave.
+        n->small = static_cast<uint8_t>(std::min<uint32_t>(hd::looseDecimal(f.next()), 255));
         list.append(n);
         return true;
     });
@@ -484,8 +485,10 @@ Block *readIpBlocks(int32_t *err, uint8_t group, uint8_t code, uint32_t entriesF
             setErr(err, -1);
             return nullptr;
         }
-        if (block->more == 0)
+        if (block->more == 0) {
+            setErr(err, 0);
             return list.head;
+        }
         again = 1;
     }
 }
@@ -528,6 +531,7 @@ BRAMLIN_API HdVideoOutput *NetworkHdGetVideoOutput(int32_t *err, HdSocket socket
     }
     for (int i = 0; i < 8; ++i)
         out->raw[i] = reply.at(11 + i);
+    setErr(err, 0);
     return out;
 }
 

@@ -259,6 +259,7 @@ int32_t CChildFrame::RealDataCallBack_V2(int64_t, int32_t, int32_t, const char *
         return 0;
     QString device;
     int window = 0;
+    quint64 request = 0;
     {
         std::lock_guard<std::mutex> lock(g_liveMutex);
         if (!liveCells().contains(cell))
@@ -270,18 +271,35 @@ int32_t CChildFrame::RealDataCallBack_V2(int64_t, int32_t, int32_t, const char *
             return 0;
         device = cell->m_matrixDeviceId;
         window = cell->m_windowId;
+        request = cell->m_streamRequest.load();
     }
     if (!data || length <= 0)
         return 0;
     qCDebug(lcTvWall) << "RealDataCallBack_V2 " << window << length;
     const QByteArray copy(data, length);
     const int pushed = CMatrixSdkConnect::instance()->SendStream(device, window, copy.constData(), copy.size());
-    {
-        std::lock_guard<std::mutex> lock(g_liveMutex);
-        if (liveCells().contains(cell))
-            const_cast<CChildFrame *>(cell)->m_playHandle.store(time);
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    if (!liveCells().contains(cell))
+        return 0;
+    auto *target = const_cast<CChildFrame *>(cell);
+    if (pushed == 0) {
+        target->m_playHandle.store(time);
+        return 1;
     }
-    return pushed == 0 ? 1 : 0;
+    // -1: no stream is asked for the window at this moment (a request or a stop is on its way).
+    // Any other failure is a stream that no longer reaches the decoder: the window's time stays
+    // at the last block that did, and the window holds and says so, for Play to send it again.
+    if (pushed != -1) {
+        const QPointer<CChildFrame> self(target);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, pushed, request] {
+                if (self)
+                    self->streamLost(pushed, request);
+            },
+            Qt::QueuedConnection);
+    }
+    return 0;
 }
 
 QList<QPair<QString, int>> CChildFrame::menuEntries(int trigger)

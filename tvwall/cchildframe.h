@@ -102,15 +102,19 @@ public:
     // Numbers a request for the window's stream (GUI thread); requests reach the decoder in
     // this order.
     quint64 nextStreamRequest() { return ++m_streamRequest; }
-    // The window's stream, asked for again by that request, was refused: a playing window holds
-    // (paused, nothing is pushed) until Play asks for it once more, and says why. A refusal of
-    // an earlier request than the last is not the stream that plays now.
+    // The window's stream, asked for again by that request, was refused, or a block pushed on it
+    // did not reach the decoder: a playing window holds (paused, nothing is pushed) until Play
+    // asks for it once more, and says why. A refusal of an earlier request than the last is not
+    // the stream that plays now.
     void streamLost(int code, quint64 request);
     // The decoder would not stop the window's stream (its code), asked by that request: a window
     // still stopped says so, with the notice line.
     void streamNotStopped(int code, quint64 request);
     // Time (seconds since 1970) of the last block pushed to the decoder.
     qint64 playHandle() const { return m_playHandle.load(); }
+    // A playback started or moved at that time: the window's time stands there until a block of
+    // it is pushed.
+    void holdAt(qint64 seconds) { m_playHandle.store(seconds); }
 
     // The SDK's stream data callback of a wall playback; the user value is the cell. Runs on the
     // SDK's thread: a cell deleted meanwhile (a reload of the wall) is recognised and skipped.
@@ -177,6 +181,6 @@ private:
     int m_searchSource = 0;
     int m_searchRecType = 0;
     std::atomic<int> m_playState{0};
-    quint64 m_streamRequest = 0;
+    std::atomic<quint64> m_streamRequest{0}; // read by the data callback
     QList<Period> m_fileList;
 };

@@ -414,9 +414,9 @@ QString CDigiChannelCfgPanel::failureText(int result, bool saving)
     default:
         break;
     }
-    const QString format = saving ? QStringLiteral("Tip.Get Device config unknown failed [%1], save failed")
-                                  : QStringLiteral("Tip.Get Device config unknown failed [%1], achieve failed");
-    return CInitLanguage::text(format.arg(result));
+    return CInitLanguage::text(saving ? LANGKEY("Tip.Get Device config unknown failed [%1], save failed")
+                                      : LANGKEY("Tip.Get Device config unknown failed [%1], achieve failed"))
+        .arg(result);
 }
 
 void CDigiChannelCfgPanel::warn(const QString &text)

@@ -56,7 +56,7 @@ int CMatrixDeviceEditDlg::validate() const
         return -802;
     if (user().isEmpty())
         return -803;
-    if (password().isEmpty())
+    if (password().isEmpty() && m_passwordRequired)
         return -804;
     return 0;
 }

@@ -17,6 +17,8 @@ public:
     void setIp(const QString &ip);
     void setUser(const QString &user);
     void setPassword(const QString &password);
+    // Off for a device stored without a password: it may keep none (true at first).
+    void setPasswordRequired(bool required) { m_passwordRequired = required; }
     // Rows and columns 1 to 8, vender 0 or 1; other values leave no choice.
     void setRow(int row);
     void setColumn(int column);
@@ -30,7 +32,8 @@ public:
     int column() const;
     int vender() const;
 
-    // -801 to -804 for the first empty field, 0 when all are filled.
+    // -801 to -804 for the first empty field (the password only where it is required), 0 when
+    // all are filled.
     int validate() const;
     int lastResult() const { return m_result; }
 
@@ -41,4 +44,5 @@ public slots:
 private:
     Ui::CMatrixDeviceEditDlg *ui;
     int m_result = 0;
+    bool m_passwordRequired = true;
 };

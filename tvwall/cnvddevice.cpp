@@ -266,6 +266,16 @@ int CNvdDevice::Login()
                                                     operatorUser.constData(), operatorPassword.constData(),
                                                     m_handle);
         qCDebug(lcTvWall) << "NetworkHdSetServerInterface" << m_id << set;
+        // The decoder stays in use, but it may not reach the cameras it is given: told, once
+        // while it keeps refusing.
+        if (set != 0 && !IsRemoved() && !m_serverRefusalTold.exchange(true))
+            FancyMessageBox::showMessage(CInitLanguage::instance()
+                                             ->translate(QStringLiteral("TvWall.Decoder server not set"))
+                                             .arg(GetTitle(), QString::number(set)));
+        else if (set == 0)
+            m_serverRefusalTold = false;
+    } else if (same) {
+        m_serverRefusalTold = false;
     }
     if (!IsRemoved())
         GetWindowConfig();

@@ -116,5 +116,7 @@ private:
     // plays it; the next stop or request asks the stop again).
     enum StreamMark { StreamRequested = 1, StopRefused = 2 };
     QMap<int, int> m_streams;
+    // The decoder would not take this client's server, told once until it takes it again.
+    std::atomic<bool> m_serverRefusalTold{false};
     int stopMarkedStream(int window); // m_streamMutex held
 };

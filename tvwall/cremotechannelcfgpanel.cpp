@@ -182,9 +182,10 @@ void CRemoteChannelCfgPanel::onOk()
 {
     if (!m_entry)
         return;
-    // Blanks around the address are not part of it: trimmed, it is compared and written.
+    // Blanks around the address are not part of it: trimmed, it is compared and written. A host
+    // name or an IPv6 address is the same in either letter case.
     const QString address = m_leIp->text().trimmed();
-    if (!address.isEmpty() && address == m_ownAddress.trimmed()) {
+    if (!address.isEmpty() && address.compare(m_ownAddress.trimmed(), Qt::CaseInsensitive) == 0) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                               CInitLanguage::text(LANGKEY("Tip.Can't set the decoder own channel!")), QMessageBox::Ok, this);
         return;

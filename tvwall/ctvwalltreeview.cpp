@@ -235,6 +235,8 @@ void CTVWallTreeView::editRemembered()
     dlg.setIp(oldIp);
     dlg.setUser(item->data(UserRole_).toString());
     dlg.setPassword(item->data(PasswordRole).toString());
+    // A device that logs in without a password is edited (renamed, say) without typing one.
+    dlg.setPasswordRequired(!item->data(PasswordRole).toString().isEmpty());
     dlg.setRow(item->data(RowRole).toInt());
     dlg.setColumn(item->data(ColumnRole).toInt());
     dlg.setVender(item->data(VenderRole).toInt());

@@ -137,10 +137,13 @@ bool CWallPlayback::channelBusy(CChildFrame *cell, const QString &channelId)
 int CWallPlayback::startOnWall(CChildFrame *cell, const QString &channelId, int source, int recType,
                                const QDateTime &begin, const QDateTime &end)
 {
-    return CClient::instance()->connectWallPlaybackByTime(
+    const int handle = CClient::instance()->connectWallPlaybackByTime(
         cell, channelId.toLocal8Bit(), source, recType, begin, end,
         reinterpret_cast<P_Client_StreamHook>(&CChildFrame::RealDataCallBack_V2), &CWallPlayback::wallPlaybackEndCallback,
         this);
+    if (handle >= 0)
+        cell->holdAt(begin.toSecsSinceEpoch());
+    return handle;
 }
 
 void CWallPlayback::bindWallHandle(CChildFrame *cell, int handle, quint64 mark)
@@ -153,12 +156,15 @@ void CWallPlayback::bindWallHandle(CChildFrame *cell, int handle, quint64 mark)
 
 void CWallPlayback::unbindWallHandle(CChildFrame *cell)
 {
+    m_endedWhilePaused.remove(m_matrixHandles.value(cell, -1));
     m_matrixHandles.remove(cell);
     m_removalMarks.remove(cell);
 }
 
 int CWallPlayback::stopWallPlayback(int handle)
 {
+    if (m_endedWhilePaused.remove(handle))
+        return 0;
     // A handle the SDK no longer knows has ended already (its end report may still be queued).
     const int result = CClient::instance()->stopPlaybackByHandle(handle);
     return result == P_CLIENT_ERR_UNKNOWN_STREAM ? 0 : qMin(0, result);
@@ -295,6 +301,7 @@ void CWallPlayback::playByTime(const QString &channel, int kind, const QDateTime
         return;
     }
     cell->addRecordTime(begin, end);
+    cell->setRecordIndex(0);
     cell->setPlaybackChannel(channelId);
     cell->setSearchSource(source);
     cell->setSearchRecType(recType);
@@ -319,6 +326,13 @@ void CWallPlayback::onMatrixPlaybackEnd(long handle, int code)
     CChildFrame *cell = m_matrixHandles.key(int(handle), nullptr);
     if (!cell)
         return;
+    // A paused window holds where its pushing stopped, also when the playback behind it reached
+    // its range's end meanwhile: Play goes on from there, and no later range starts under the
+    // pause.
+    if (code >= 0 && cell->playState() == 2) {
+        m_endedWhilePaused.insert(int(handle));
+        return;
+    }
     const quint64 mark = m_removalMarks.value(cell);
     // A stream that failed is still held by the SDK until it is stopped.
     if (code < 0) {
@@ -368,29 +382,67 @@ void CWallPlayback::onSetMatrixPlayPos(int, QDateTime time)
     const int index = cell->findRecordTime(time, range);
     if (index < 0)
         return;
+    // A paused window stays paused at the new time, until Play.
+    restartAt(cell, handle, time, index, range, cell->playState() == 2);
+}
+
+bool CWallPlayback::restartAt(CChildFrame *cell, int handle, const QDateTime &time, int index, const Range &range,
+                              bool paused, bool holdOnRefusal)
+{
     // A playback that still runs keeps the window: a second stream is never started beside it.
     const int stopped = stopWallPlayback(handle);
     if (stopped < 0) {
-        qCDebug(lcTvWall) << "wall seek: stop refused, keeping handle" << handle;
+        qCDebug(lcTvWall) << "wall restart: stop refused, keeping handle" << handle;
         tellFailure(nullptr, LANGKEY("Tip.Playback not moved: %1"), stopped);
-        return;
+        return false;
     }
     const quint64 mark = m_removalMarks.value(cell);
-    // A paused window stays paused at the new time, until Play.
-    const bool paused = cell->playState() == 2;
     releaseWallHandle(cell, handle);
     const int started = startOnWall(cell, cell->playbackChannel(), cell->searchSource(), cell->searchRecType(), time,
                                     range.second);
     if (started < 0) {
         dropRanges(cell);
         tellFailure(cell, LANGKEY("Tip.Wall playback not started: %1"), started);
-        return;
+        return true;
     }
     cell->setRecordIndex(index);
     bindWallHandle(cell, started, mark);
     registerChannel(cell, started);
+    if (holdOnRefusal) {
+        // As a resume: a stream the decoder will not take leaves the window held, told, for the
+        // next Play to ask again.
+        const QPointer<CChildFrame> guard(cell);
+        const int requested = cell->setPlayState(1);
+        if (requested != 0 && guard && wallHandle(cell) == started) {
+            cell->setPlayState(2);
+            cell->showStreamRefused(requested);
+        }
+        return true;
+    }
     if (streamOpened(cell, started) && paused)
         cell->setPlayState(2);
+    return true;
+}
+
+bool CWallPlayback::resumeHeld(CChildFrame *cell, int handle)
+{
+    // The SDK's playback went on while nothing was pushed (or reached its range's end): what
+    // the pause held back is played from the last block that reached the decoder.
+    const QList<Range> ranges = cell->recordTimes();
+    QDateTime at = QDateTime::fromSecsSinceEpoch(cell->playHandle());
+    int index = cell->recordIndex();
+    Range range = ranges.value(index);
+    if (!(range.first <= at && at <= range.second)) {
+        index = cell->findRecordTime(at, range);
+        if (index < 0) {
+            index = cell->recordIndex();
+            range = ranges.value(index);
+            at = range.first;
+        }
+    }
+    if (!at.isValid() || !range.second.isValid())
+        return false;
+    return restartAt(cell, handle, at, index, range, false, true);
 }
 
 void CWallPlayback::onMatrixCommanded(int command)
@@ -399,6 +451,8 @@ void CWallPlayback::onMatrixCommanded(int command)
     if (!cell || wallHandle(cell) < 0)
         return;
     if (command == 0) {
+        if (cell->playState() == 2 && resumeHeld(cell, wallHandle(cell)))
+            return;
         // Resumed only when the decoder takes the stream again; else it stays paused, told.
         const QPointer<CChildFrame> guard(cell);
         const int requested = cell->setPlayState(1);

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 
 class CChildFrame;
 class CMatrixWnd;
@@ -99,6 +100,14 @@ private:
     // A restart that failed: the stopped window keeps no ranges to play or show.
     void dropRanges(CChildFrame *cell);
     void highlightWallRanges(const QList<Range> &ranges);
+    // Starts the window's playback again at a time of one of its ranges, up to the range's end;
+    // a paused window stays paused there. holdOnRefusal: a stream the decoder refuses keeps the
+    // window held (paused) with its playback, as a refused resume does. False when the running
+    // playback would not stop (told), which then plays on as it was.
+    bool restartAt(CChildFrame *cell, int handle, const QDateTime &time, int index, const Range &range, bool paused,
+                   bool holdOnRefusal = false);
+    // Play on a paused window: it goes on from the last block pushed to the decoder.
+    bool resumeHeld(CChildFrame *cell, int handle);
     // Asks the decoder for the window's stream of the playback just started and bound; when it
     // refuses, the playback is stopped (or, when it will not stop, kept paused) and the operator
     // told. True when the window plays.
@@ -108,4 +117,7 @@ private:
     QString m_deviceId;
     QMap<CChildFrame *, int> m_matrixHandles;
     QMap<CChildFrame *, quint64> m_removalMarks; // beside each entry of m_matrixHandles
+    // Handles whose playback reached its range's end while its window was paused: the window
+    // keeps the handle, and nothing of it runs at the SDK any more.
+    QSet<int> m_endedWhilePaused;
 };

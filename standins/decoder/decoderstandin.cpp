@@ -828,6 +828,14 @@ void DecoderStandin::clearStreamBytes()
     m_streamBytes.clear();
 }
 
+void DecoderStandin::dropStreamConnections()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto &r : m_streamReaders)
+        if (r->fd >= 0)
+            ::shutdown(r->fd, SHUT_RDWR);
+}
+
 bool DecoderStandin::startDiscovery(uint16_t port, int webPort)
 {
     if (m_udp >= 0)

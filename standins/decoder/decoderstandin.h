@@ -85,6 +85,9 @@ public:
     int streamConnections() const;
     bool waitForStreamClosed(int timeoutMs = 5000) const; // every stream connection closed by the library
     void clearStreamBytes();
+    // Closes every stream connection from the decoder's side (its stream is gone); the listener
+    // takes new ones.
+    void dropStreamConnections();
 
     // ---- LAN discovery: a UDP listener on ip:port and on the broadcast address that answers a
     // discovery command (a JSON object with "Result":-1), from ip, with the device's address and

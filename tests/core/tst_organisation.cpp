@@ -67,6 +67,8 @@ private slots:
     void refusedOrganisationIsTold();
     void refreshKeepsNodes();
     void deviceOfflineAndOnline();
+    void refusedDeviceStateIsNoState_data();
+    void refusedDeviceStateIsNoState();
     void channelStateMessage();
     void organisationByMessage();
     void partReadIsToldAndRemovesNothing_data();
@@ -84,6 +86,7 @@ private slots:
     void configTreeColouredFromAlarmLink();
     void channelStatesAskedOnReturn();
     void deletedChannelDropsWindowLinks();
+    void newDeviceOfRefusedStateIsOffline();
 };
 
 void TestOrganisation::initTestCase()
@@ -291,6 +294,48 @@ void TestOrganisation::deviceOfflineAndOnline()
     QCOMPARE(CDeviceManager::getDevice("D1002"), dev);
     client()->updateDeviceInfo();
     QCOMPARE(dev->status(), 1);
+}
+
+// A refresh whose state query the SDK refuses (the link gone under it, say) takes no state
+// from the code: a device keeps what it was.
+void TestOrganisation::refusedDeviceStateIsNoState_data()
+{
+    QTest::addColumn<int>("refusal");
+    QTest::newRow("no connect") << int(P_CLIENT_ERR_NO_CONNECT);
+    QTest::newRow("not logged in") << int(P_CLIENT_ERR_NOT_LOGGED_IN);
+    QTest::newRow("plain failure") << int(P_CLIENT_ERR_FAILED);
+}
+
+void TestOrganisation::refusedDeviceStateIsNoState()
+{
+    QFETCH(int, refusal);
+    CDevice *offline = CDeviceManager::getDevice("D1002");
+    CDevice *online = CDeviceManager::getDevice("D1001");
+    QVERIFY(offline && online);
+    CorsettControl::setDeviceOnline("D1002", false);
+    QTRY_COMPARE(offline->status(), 0);
+    QCOMPARE(online->status(), 1);
+
+    // Every device of the next refresh gets the refusal.
+    CorsettControl::clearCalls();
+    client()->updateDeviceInfo();
+    const int asked = CorsettControl::calls("P_Client_GetDeviceState").size();
+    QVERIFY(asked >= 2);
+    for (int i = 0; i < asked; ++i)
+        CorsettControl::scriptResult("P_Client_GetDeviceState", refusal);
+    client()->updateDeviceInfo();
+
+    QCOMPARE(offline->status(), 0);
+    QCOMPARE(offline->item(SlotLive)->icon().cacheKey(), iconKey(1, 0));
+    QCOMPARE(fg(offline->item(SlotLive)), offlineTextColor());
+    QCOMPARE(online->status(), 1);
+    QCOMPARE(online->item(SlotLive)->icon().cacheKey(), iconKey(1, 1));
+
+    // D1002 back for the tests that follow.
+    CorsettControl::setDeviceOnline("D1002", true);
+    QTRY_COMPARE(offline->status(), 1);
+    client()->updateDeviceInfo();
+    QCOMPARE(online->status(), 1);
 }
 
 void TestOrganisation::channelStateMessage()
@@ -699,6 +744,25 @@ void TestOrganisation::deletedChannelDropsWindowLinks()
     QCOMPARE(reg->m_liveHandleWnds.value(7702), rec);
     reg->unbindLiveHandle(7702);
     QVERIFY(!reg->m_liveHandleWnds.contains(7702));
+}
+
+// A device new to the tree whose state the SDK refuses is not shown online on the strength of
+// the code: offline until the server says otherwise. (Last: its department stays in the trees.)
+void TestOrganisation::newDeviceOfRefusedStateIsOffline()
+{
+    const QByteArray org = "<Organization><Department id=\"71\" type=\"x\" name=\"Seventy-one\">"
+                           "<Device id=\"W71\" type=\"t\" model=\"m\" manufacturer=\"1\" ip=\"1.2.3.71\" title=\"W\" "
+                           "desc=\"\" rights=\"9001:1,2\" channel=\"2\">"
+                           "<Channel num=\"1\" id=\"W71C1\" camera=\"c\" title=\"One\"/>"
+                           "<Channel num=\"2\" id=\"W71C2\" camera=\"c\" title=\"Two\"/>"
+                           "</Device></Department></Organization>";
+    CorsettControl::scriptResult("P_Client_GetDeviceState", P_CLIENT_ERR_NO_CONNECT);
+    sdkpush::message(1, 8, "", org.size(), org);
+    QTRY_VERIFY(CDeviceManager::getDevice("W71"));
+    CDevice *fresh = CDeviceManager::getDevice("W71");
+    QCOMPARE(fresh->status(), 0);
+    QCOMPARE(fg(fresh->item(SlotLive)), offlineTextColor());
+    QCOMPARE(fresh->item(SlotLive)->icon().cacheKey(), iconKey(1, 0));
 }
 
 QTEST_MAIN(TestOrganisation)

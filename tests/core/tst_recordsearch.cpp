@@ -509,6 +509,37 @@ private slots:
         QCOMPARE(client()->previousRecordPage(), 64);
     }
 
+    // The wall's spans go on past a full page as the source pages: a device's page whose last
+    // recording has an end no clock has goes on from the last end that can be read, and the
+    // platform's pages of 500 go on as well.
+    void spansGoOnPastAFullPage_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("recordings");
+        QTest::addColumn<int>("unreadable"); // the recording whose end no clock has, or -1
+        QTest::addColumn<QDateTime>("secondFrom");
+        QTest::newRow("device, last end of the page unreadable") << 1 << 70 << 63 << at(2, 3);
+        QTest::newRow("platform, a page of 500") << 0 << 520 << -1 << at(1, 0).addSecs(500 * 60);
+    }
+
+    void spansGoOnPastAFullPage()
+    {
+        QFETCH(int, source);
+        QFETCH(int, recordings);
+        QFETCH(int, unreadable);
+        QFETCH(QDateTime, secondFrom);
+        QList<CorsettControl::RecordEntry> list = minutes(recordings);
+        if (unreadable >= 0)
+            list[unreadable].endFields = {2026, 5, 4, 25, 0, 0};
+        CorsettControl::setRecordCatalogue("D1001C02", source, list);
+        QList<QPair<QDateTime, QDateTime>> spans;
+        QVERIFY(client()->searchRecordSegments("D1001C02", at(0, 0), at(23, 0), source, 0, &spans) >= 0);
+        QCOMPARE(spans.size(), unreadable >= 0 ? recordings - 1 : recordings);
+        QCOMPARE(spans.last(), qMakePair(list.last().begin, list.last().end));
+        QCOMPARE(queries().size(), 2);
+        QCOMPARE(queries().at(1).args.value(3), secondFrom.toString(Qt::ISODate));
+    }
+
     void spansPageBy64()
     {
         CorsettControl::setRecordCatalogue("D1001C02", 1, minutes(64));

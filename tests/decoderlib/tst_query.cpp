@@ -237,7 +237,7 @@ private slots:
         QCOMPARE(QString(list->name), QString("in1"));
         QCOMPARE(list->numberA, 1u);
         QCOMPARE(list->numberB, 2u);
-        QCOMPARE(int(list->small), 44);
+        QCOMPARE(int(list->small), 255); // 300 does not fit: the most the byte holds
         QCOMPARE(QString(list->next->name), QString("in2"));
         QCOMPARE(int(list->next->small), 5);
         NetworkHdFreeSearchInputListExt(list);
@@ -524,7 +524,7 @@ private slots:
         QCOMPARE(r.size(), size_t(2));
         QCOMPARE(hexOf(r[0]), hexOf(controlRequest(kQueryId, 6, 2, "00")));
         QCOMPARE(hexOf(r[1]), hexOf(controlRequest(kQueryId, 6, 2, "01")));
-        QCOMPARE(e, 99); // written only on failure
+        QCOMPARE(e, 0); // success is told, whatever the caller's variable held
         QVERIFY(list && list->next && !list->next->next);
         QCOMPARE(list->more, 1u);
         QCOMPARE(int(list->address[0]), 0x10);
@@ -578,6 +578,7 @@ private slots:
         int32_t e = 99;
         HdIpDataExt *list = NetworkHdGetIpaddrExt(&e, m_socket);
         QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kQueryId, 9, 1, "00")));
+        QCOMPARE(e, 0);
         QVERIFY(list && !list->next);
         QCOMPARE(list->port, 9881u);
         QCOMPARE(int(list->raw[25]), 0x59);
@@ -593,7 +594,7 @@ private slots:
         HdVideoOutput *out = NetworkHdGetVideoOutput(&e, m_socket);
         QCOMPARE(hexOf(m_fake->lastRequest()), hexOf(controlRequest(kQueryId, 6, 0x19, "")));
         QVERIFY(out);
-        QCOMPARE(e, 99);
+        QCOMPARE(e, 0);
         QCOMPARE(hexOf(Bytes(out->raw, out->raw + 8)), QString("00 01 02 03 04 05 06 07"));
         NetworkHdFreeVideoOutput(out);
         m_fake->scriptFrame(FakeDecoder::reply(6, 0x19, 0));

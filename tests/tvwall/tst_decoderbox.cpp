@@ -21,7 +21,10 @@
 #include "sampledcolours.h"
 #include "shippedskin.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
+#include <QTimer>
 #include <QDataStream>
 #include <QMimeData>
 #include <QScopeGuard>
@@ -453,6 +456,60 @@ private slots:
             m_box->onShowModeChanged(window(0), 0);
             QCOMPARE(record->m_nStream, 2);
         }
+    }
+
+    // The window menu of a preview offers to close it while it plays and while it waits to
+    // play again (its reconnect countdown, its decoder offline); "Preview" only on a free window.
+    void windowMenuOfAWaitingPreview_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("free") << "free";
+        QTest::newRow("playing") << "playing";
+        QTest::newRow("reconnect countdown") << "countdown";
+        QTest::newRow("decoder offline") << "offline";
+    }
+    void windowMenuOfAWaitingPreview()
+    {
+        QFETCH(QString, state);
+        auto restore = qScopeGuard([] { CorsettControl::setDeviceOnline(kSixChannelDecoder, true); });
+        if (state != "free")
+            m_box->runWindowAction(window(0), 12);
+        CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(window(0));
+        if (state == "countdown") {
+            QVERIFY(record && record->m_nPlayHandle > 0);
+            record->setReconnectInterval(600000);
+            CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_DEVICE_OFFLINE, QByteArray(),
+                                        record->m_nPlayHandle, QByteArray());
+            QTRY_VERIFY(record->isReconnecting());
+        } else if (state == "offline") {
+            CorsettControl::setDeviceOnline(kSixChannelDecoder, false);
+            QTRY_VERIFY(record->isOfflineWatching());
+        }
+        QStringList entries;
+        QTimer::singleShot(0, [&entries] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator())
+                    entries << a->text();
+            if (!entries.isEmpty() && entries.first() == tr_("Video.CloseWindow")) {
+                menu->setActiveAction(menu->actions().first());
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                menu->close();
+            }
+        });
+        CorsettControl::clearCalls();
+        m_box->onRightMenu(window(0));
+        const QString first = state == "free" ? tr_("Preview") : tr_("Video.CloseWindow");
+        QCOMPARE(entries, (QStringList{first, tr_("Video.CloseAllWindows")}));
+        if (state == "free")
+            return;
+        // Closed: it waits no more, and nothing was opened in its place.
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay")).isEmpty());
+        record = CGlobalRegistry::instance()->getPlayWndInfo(window(0));
+        QVERIFY(!record || !record->inUse());
+        QVERIFY(!record || (!record->isReconnecting() && !record->isOfflineWatching()));
     }
 
     void previewOpensTheDigitalChannel()

@@ -551,6 +551,64 @@ private slots:
         QVERIFY(qobject_cast<CNvdDevice *>(registry()->GetDevice("1")));
     }
 
+    // A device stored without a password is renamed without typing one; one stored with a
+    // password still asks for it when the field is emptied.
+    void editKeepsAnEmptyPassword_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("renamed");
+        QTest::newRow("stored without a password") << "" << true;
+        QTest::newRow("password emptied in the dialog") << "p" << false;
+    }
+
+    void editKeepsAnEmptyPassword()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, renamed);
+        QVERIFY(registry()->AddDevice("1", "Hall", "10.0.9.1", "admin", stored, 1, 1, 1, 8090));
+        CTVWallTreeView list(m_page);
+        QList<int> results;
+        ModalSeam::setAnswerer([&results](const ModalRequest &r) {
+            if (r.kind == ModalRequest::MessageBox)
+                return int(QMessageBox::Ok);
+            for (QWidget *w : QApplication::allWidgets())
+                if (auto *dlg = qobject_cast<CMatrixDeviceEditDlg *>(w)) {
+                    auto *title = dlg->findChild<QLineEdit *>("m_leTitle");
+                    title->clear();
+                    QTest::keyClicks(title, QStringLiteral("Lobby"));
+                    dlg->findChild<QLineEdit *>("m_lePassword")->clear();
+                    QTest::mouseClick(dlg->findChild<QPushButton *>("m_btnOK"), Qt::LeftButton);
+                    results << dlg->lastResult();
+                    return dlg->result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
+                }
+            return int(QDialog::Rejected);
+        });
+        QTimer::singleShot(0, [] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            menu->actions().at(0)->trigger();
+            menu->close();
+        });
+        list.onDeviceTreeRightClicked(list.list()->model()->index(0, 0));
+        QCOMPARE(results.size(), 1);
+        QList<ModalRequest> boxes;
+        for (const ModalRequest &r : ModalSeam::requests())
+            if (r.kind == ModalRequest::MessageBox)
+                boxes << r;
+        if (renamed) {
+            QCOMPARE(results.first(), 0);
+            QVERIFY(boxes.isEmpty());
+            QCOMPARE(registry()->GetTitle("1"), QString("Lobby"));
+            QCOMPARE(registry()->GetDevice("1")->GetPassword(), QString());
+            QCOMPARE(list.model()->item(0)->text(), QString("Lobby"));
+        } else {
+            QCOMPARE(results.first(), -804);
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes.first().text, CInitLanguage::instance()->translate("Tip.Matrix_NoCode"));
+            QCOMPARE(registry()->GetTitle("1"), QString("Hall"));
+        }
+    }
+
     void editAndRemove()
     {
         QVERIFY(registry()->AddDevice("1", "Hall", "10.0.4.1", "u", "p", 1, 1, 1, 8090));

@@ -7,6 +7,7 @@
 #include "helper_walltests.h"
 #include "modalseam.h"
 #include "decoderstandin.h"
+#include "fancymessagebox.h"
 #include "passwordcipher.h"
 
 #include <QFile>
@@ -707,6 +708,48 @@ private slots:
             setRequests += r.size() > 10 && r[7] == 0 && r[9] == 6 && r[10] == 0x27;
         QCOMPARE(setRequests, set ? 1 : 0);
         QCOMPARE(QString::fromStdString(decoder.serverInterface()), QString("127.0.0.1:9000 admin admin123"));
+    }
+
+    // A decoder that will not take this client's server stays in use (the login holds), and the
+    // operator is told, once while it keeps refusing; taken again, a later refusal is told anew.
+    void refusedServerInterfaceIsTold()
+    {
+        DecoderStandin decoder(listDecoderIp());
+        QVERIFY(decoder.listening());
+        QVERIFY(registry()->AddDevice("27", "Hall decoder", listDecoderIp(), "admin", "pw", 1, 1, 0, 0));
+        auto *d = static_cast<CNvdDevice *>(registry()->GetDevice("27"));
+        // Read in the shipped English, as the operator reads it.
+        const QString languageBefore = CInitLanguage::instance()->appPath();
+        const auto restoreLanguage = qScopeGuard([languageBefore] { CInitLanguage::instance()->init(languageBefore); });
+        QTemporaryDir english;
+        QVERIFY(useShippedEnglish(english.path()));
+        FancyMessageBox *notice = FancyMessageBox::instance();
+        const QString told = CInitLanguage::instance()
+                                 ->translate(QStringLiteral("TvWall.Decoder server not set"))
+                                 .arg(QStringLiteral("Hall decoder"), QStringLiteral("-1"));
+        // Logged in; the server it holds cannot be read, and its setting is answered short.
+        auto loginRefusingTheServer = [&decoder] {
+            decoder.scriptFrame(DecoderStandin::reply(0, 1, 0, DecoderStandin::Bytes(12, 0), 77));
+            decoder.scriptFrame(DecoderStandin::frame(77, 0, 0, 6, 0x29));
+            decoder.scriptFrame(DecoderStandin::frame(77, 0, 0, 6, 0x27));
+        };
+        notice->setText(QString());
+        loginRefusingTheServer();
+        QCOMPARE(d->Login(), 0);
+        QCOMPARE(decoder.scriptLeft(), size_t(0));
+        QVERIFY(d->handle() != 0);
+        QCOMPARE(notice->text(), told);
+        notice->setText(QString());
+        loginRefusingTheServer();
+        QCOMPARE(d->Login(), 0);
+        QCOMPARE(notice->text(), QString());
+        // Taken (the decoder answers from its own state), then refused again.
+        QCOMPARE(d->Login(), 0);
+        QVERIFY(!decoder.serverInterface().empty());
+        QCOMPARE(notice->text(), QString());
+        loginRefusingTheServer();
+        QCOMPARE(d->Login(), 0);
+        QCOMPARE(notice->text(), told);
     }
 
     // An operator with a Chinese name: the decoder is pointed at the server with the login in

@@ -61,6 +61,24 @@ QList<int> wallStreams()
     return clienttest::playbackStreamsIn(0);
 }
 
+// Times (seconds since 1970) of the stand-in's blocks that reached the decoder, in order.
+QList<qint64> pushedTimes(const std::vector<uint8_t> &bytes)
+{
+    const QByteArray all(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
+    const QByteArray mark = "CORSETT " + kChannel.toLatin1() + ' ';
+    QList<qint64> out;
+    for (int at = all.indexOf(mark); at >= 0; at = all.indexOf(mark, at + 1)) {
+        int end = at + mark.size();
+        while (end < all.size() && all.at(end) >= '0' && all.at(end) <= '9')
+            ++end;
+        bool ok = false;
+        const qint64 seconds = all.mid(at + mark.size(), end - at - mark.size()).toLongLong(&ok);
+        if (ok)
+            out << seconds;
+    }
+    return out;
+}
+
 } // namespace
 
 class TestWallPlayback : public QObject {
@@ -153,10 +171,23 @@ private slots:
         QCOMPARE(starts(), QList<QDateTime>{ranges.at(1).first});
     }
 
+    // Pause holds the pushing; the SDK's playback may run on behind it, or reach its range's
+    // end, but Play goes on from the last block the decoder got: nothing paused over is skipped,
+    // and no later range starts under the pause.
+    void pauseHoldsTheDataBack_data()
+    {
+        QTest::addColumn<bool>("rangeEnds");
+        QTest::newRow("paused over") << false;
+        QTest::newRow("the range ends while paused") << true;
+    }
+
     void pauseHoldsTheDataBack()
     {
-        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges().mid(0, 1), 0, 0);
+        QFETCH(bool, rangeEnds);
+        const auto ranges = threeRanges().mid(0, 2);
+        m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+        const int handle = playingHandle();
         m_playback->onMatrixCommanded(2);
         QCOMPARE(m_cell->playState(), 2);
         // A block may be under way: wait until nothing has come for 300 ms.
@@ -172,15 +203,38 @@ private slots:
                 quiet.restart();
             }
         }
+        QVERIFY(!pushedTimes(m_wall.decoder()->streamBytes()).isEmpty());
+        const qint64 held = pushedTimes(m_wall.decoder()->streamBytes()).last();
+        QCOMPARE(m_cell->playHandle(), held);
         m_wall.decoder()->clearStreamBytes();
-        QTest::qWait(400);
+        if (rangeEnds) {
+            QSignalSpy ended(m_playback.data(), &CWallPlayback::MatrixPlaybackEnd);
+            CorsettControl::finishPlayback(handle);
+            QTRY_COMPARE(ended.size(), 1);
+            QCoreApplication::processEvents(); // the end report comes in
+            QCOMPARE(starts().size(), 1);
+            QCOMPARE(m_cell->recordTimes(), ranges);
+            QCOMPARE(m_cell->recordIndex(), 0);
+        } else {
+            // The pause itself: the SDK's playback would go on by as much.
+            QTest::qWait(2500);
+        }
         QCOMPARE(m_wall.decoder()->streamBytes().size(), size_t(0));
+        QCOMPARE(m_cell->playState(), 2);
+        QCOMPARE(m_cell->playHandle(), held);
+        QVERIFY(m_cell->isBusy());
         m_playback->onMatrixCommanded(0);
-        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+        QCOMPARE(m_cell->playState(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!pushedTimes(m_wall.decoder()->streamBytes()).isEmpty(), 120000);
+        const qint64 first = pushedTimes(m_wall.decoder()->streamBytes()).first();
+        QVERIFY2(first >= held - 1 && first <= held + 1, qPrintable(QStringLiteral("held at %1, went on at %2")
+                                                                    .arg(held).arg(first)));
+        QCOMPARE(m_cell->recordIndex(), 0);
         m_playback->onMatrixCommanded(1);
         QVERIFY(m_playback->handles().isEmpty());
         QVERIFY(m_cell->recordTimes().isEmpty());
         QVERIFY(!CGlobalRegistry::instance()->m_playbackWnds.contains(m_cell));
+        QVERIFY(wallStreams().isEmpty());
     }
 
     void losingTheDecoderStopsEverything()
@@ -922,6 +976,39 @@ private slots:
         QVERIFY(m_playback->handles().isEmpty());
         QVERIFY(!old);
         QCOMPARE(m_playback->view()->screens().first()->cells().size(), 4);
+    }
+
+    // The window's stream to the decoder goes while it plays: the failed push is told, on the
+    // window and in the notice line, the window holds with its time at the last block the
+    // decoder got, and Play sends the recording again from there.
+    void lostStreamIsTold()
+    {
+        QVERIFY(useShippedEnglish(m_client.dir()));
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+        FancyMessageBox::instance()->setText(QString());
+        m_wall.decoder()->dropStreamConnections();
+        QTRY_COMPARE_WITH_TIMEOUT(m_cell->playState(), 2, 20000);
+        const QString prefix = CInitLanguage::text("TvWall.Stream refused")
+                                   .arg(QString::number(m_cell->windowId()), QStringLiteral("\x01"))
+                                   .section(QChar(1), 0, 0);
+        QVERIFY2(m_cell->displayText().startsWith(prefix), qPrintable(m_cell->displayText()));
+        QCOMPARE(FancyMessageBox::instance()->text(), m_cell->displayText());
+        // The time line stands at what reached the wall.
+        const qint64 at = m_cell->playHandle();
+        QTest::qWait(1200);
+        QCOMPARE(m_cell->playHandle(), at);
+        QCOMPARE(m_playback->handles().size(), 1);
+
+        m_wall.decoder()->clearStreamBytes();
+        m_playback->onMatrixCommanded(0);
+        QCOMPARE(m_cell->playState(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!pushedTimes(m_wall.decoder()->streamBytes()).isEmpty(), 120000);
+        const qint64 first = pushedTimes(m_wall.decoder()->streamBytes()).first();
+        QVERIFY2(first >= at - 1 && first <= at + 1, qPrintable(QStringLiteral("held at %1, went on at %2")
+                                                                .arg(at).arg(first)));
+        m_playback->onMatrixCommanded(1);
+        QVERIFY(m_playback->handles().isEmpty());
     }
 };
 

@@ -226,8 +226,8 @@ private slots:
         } else {
             QTest::qWait(50);
             QCOMPARE(m_wall.decoder()->streamBytes().size(), size_t(0));
-            // The time is kept whenever a push was tried, whatever the device answered.
-            QCOMPARE(cell->playHandle(), state == 0 ? qint64(1700000000) : qint64(0));
+            // The time is that of the last block the decoder took: a refused push leaves it.
+            QCOMPARE(cell->playHandle(), qint64(0));
         }
     }
 
