@@ -286,10 +286,12 @@ int32_t CChildFrame::RealDataCallBack_V2(int64_t, int32_t, int32_t, const char *
         target->m_playHandle.store(time);
         return 1;
     }
-    // -1: no stream is asked for the window at this moment (a request or a stop is on its way).
-    // Any other failure is a stream that no longer reaches the decoder: the window's time stays
-    // at the last block that did, and the window holds and says so, for Play to send it again.
-    if (pushed != -1) {
+    // -61 (no stream for the window) and -10 (its connection failed, the library ended it): the
+    // stream no longer reaches the decoder; the window's time stays at the last block that did,
+    // and the window holds and says so, for Play to send it again. Any other refusal is of the
+    // block alone (an audio block, a unit with no frame start the push takes, no payload), with
+    // the stream still up; -1: no stream is asked for the window at this moment.
+    if (pushed == -61 || pushed == -10) {
         const QPointer<CChildFrame> self(target);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -50,6 +50,44 @@ bool sameEntry(const RemoteChannelEntry &a, const RemoteChannelEntry &b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// Which entry of the decoder's list now (fresh) each entry read is: the longest run of entries
+// alike, in order, and between two of those the ones left, paired in their order (an entry
+// changed there). -1: taken out at the decoder. An entry taken out there moves the ones after it
+// up: they are still the entries read.
+QVector<int> matchEntries(const DigitalChannelConfig &read, int nb, const DigitalChannelConfig &fresh, int nt)
+{
+    QVector<QVector<int>> run(nb + 1, QVector<int>(nt + 1, 0));
+    for (int k = nb - 1; k >= 0; --k)
+        for (int i = nt - 1; i >= 0; --i)
+            run[k][i] = sameEntry(read.entries[k], fresh.entries[i]) ? run[k + 1][i + 1] + 1
+                                                                     : qMax(run[k + 1][i], run[k][i + 1]);
+    QVector<int> at(nb, -1);
+    QVector<int> gapRead, gapFresh;
+    const auto closeGap = [&] {
+        for (int g = 0; g < qMin(gapRead.size(), gapFresh.size()); ++g)
+            at[gapRead.at(g)] = gapFresh.at(g);
+        gapRead.clear();
+        gapFresh.clear();
+    };
+    int k = 0, i = 0;
+    while (k < nb && i < nt) {
+        if (sameEntry(read.entries[k], fresh.entries[i]) && run[k][i] == run[k + 1][i + 1] + 1) {
+            closeGap();
+            at[k++] = i++;
+        } else if (run[k + 1][i] >= run[k][i + 1]) {
+            gapRead.append(k++);
+        } else {
+            gapFresh.append(i++);
+        }
+    }
+    while (k < nb)
+        gapRead.append(k++);
+    while (i < nt)
+        gapFresh.append(i++);
+    closeGap();
+    return at;
+}
+
 // The edits of a record (edited against read) laid over the record as the decoder holds it now
 // (fresh): what was not edited keeps the decoder's value, which another window may have set
 // meanwhile. The source list goes entry by entry: origin gives, for each edited entry, the
@@ -86,28 +124,33 @@ bool takeEdits(DigitalChannelConfig &fresh, const DigitalChannelConfig &edited, 
     for (int j = 0; j < nm; ++j)
         if (originOf(j) < nb)
             mineOf[originOf(j)] = j;
+    // The decoder's entries by what they are too: an entry taken out there is not the one after it.
+    const QVector<int> theirsAt = matchEntries(read, nb, fresh, nt);
     QVector<RemoteChannelEntry> out;
     QVector<int> ids;
     for (int k = 0; k < nb; ++k) {
         const int j = mineOf.at(k);
+        const int i = theirsAt.at(k);
         const bool mineHas = j >= 0;
-        const bool theirsHas = k < nt;
+        const bool theirsHas = i >= 0;
         const bool mineChanged = !mineHas || !sameEntry(edited.entries[j], read.entries[k]);
-        const bool theirsChanged = !theirsHas || !sameEntry(fresh.entries[k], read.entries[k]);
+        const bool theirsChanged = !theirsHas || !sameEntry(fresh.entries[i], read.entries[k]);
         bool mine = mineChanged;
         if (mineChanged && theirsChanged
-            && (mineHas != theirsHas || (mineHas && !sameEntry(edited.entries[j], fresh.entries[k])))) {
+            && (mineHas != theirsHas || (mineHas && !sameEntry(edited.entries[j], fresh.entries[i])))) {
             conflicts->append(k + 1);
             mine = keepMine;
         }
         if (mine ? mineHas : theirsHas) {
-            out.append(mine ? edited.entries[j] : fresh.entries[k]);
+            out.append(mine ? edited.entries[j] : fresh.entries[i]);
             ids.append(k);
         }
     }
-    for (int k = nb; k < nt; ++k) {
-        out.append(fresh.entries[k]);
-        ids.append(1000 + k);
+    for (int i = 0; i < nt; ++i) {
+        if (theirsAt.contains(i))
+            continue;
+        out.append(fresh.entries[i]);
+        ids.append(1000 + i);
     }
     for (int j = 0; j < nm; ++j) {
         if (originOf(j) >= nb) {
@@ -119,8 +162,10 @@ bool takeEdits(DigitalChannelConfig &fresh, const DigitalChannelConfig &edited, 
     const auto baseSingle = read.singleEntryNo >= 1 && read.singleEntryNo <= nb ? read.singleEntryNo - 1 : -1;
     const auto mineSingle = edited.singleEntryNo >= 1 && edited.singleEntryNo <= nm ? originOf(edited.singleEntryNo - 1) : -1;
     int theirsSingle = -1;
-    if (fresh.singleEntryNo >= 1 && fresh.singleEntryNo <= nt)
-        theirsSingle = fresh.singleEntryNo <= nb ? fresh.singleEntryNo - 1 : 1000 + fresh.singleEntryNo - 1;
+    if (fresh.singleEntryNo >= 1 && fresh.singleEntryNo <= nt) {
+        const int k = theirsAt.indexOf(fresh.singleEntryNo - 1);
+        theirsSingle = k >= 0 ? k : 1000 + fresh.singleEntryNo - 1;
+    }
     int single = mineSingle == baseSingle ? theirsSingle : mineSingle;
     if (mineSingle != baseSingle && theirsSingle != baseSingle && mineSingle != theirsSingle) {
         const int shown = edited.singleEntryNo;

@@ -493,6 +493,82 @@ private slots:
         QCOMPARE(stored(1).stayTime, stayTimeOfChannel1);
     }
 
+    // Another workstation takes sources out of the decoder's list while this dialog edits it:
+    // the ones after move up there and are still the sources read. Save takes out what was
+    // deleted here, keeps out what was taken out there, keeps an edit here, and asks nothing
+    // where the two sides changed different sources.
+    void sourcesTakenOutAtTheDecoder_data()
+    {
+        QTest::addColumn<int>("deletedHere");  // row, or -1
+        QTest::addColumn<int>("editedHere");   // row whose source is typed as channel 5 (stored 4), or -1
+        QTest::addColumn<int>("takenOutThere"); // row
+        QTest::addColumn<QList<int>>("sources");
+        QTest::newRow("the second deleted here, the first there") << 1 << -1 << 0 << QList<int>{13};
+        QTest::newRow("the first deleted here, the second there") << 0 << -1 << 1 << QList<int>{13};
+        QTest::newRow("the third edited here, the first taken out there") << -1 << 2 << 0 << QList<int>{12, 4};
+    }
+    void sourcesTakenOutAtTheDecoder()
+    {
+        QFETCH(int, deletedHere);
+        QFETCH(int, editedHere);
+        QFETCH(int, takenOutThere);
+        QFETCH(QList<int>, sources);
+        DigitalChannelConfig r = stored(1);
+        QVERIFY(r.entryCount >= 1);
+        const RemoteChannelEntry model = r.entries[0];
+        std::memset(r.entries, 0, sizeof r.entries);
+        for (int i = 0; i < 3; ++i) {
+            r.entries[i] = model;
+            r.entries[i].remoteChannel = 11 + i;
+        }
+        r.entryCount = 3;
+        r.singleEntryNo = 0;
+        QVERIFY(CClient::instance()->setDecoderChannelConfig(kSixChannelDecoder, 1, &r) >= 0);
+        m_panel->onUpdateConfig();
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        QVERIFY(pickChannel(m_panel->m_cmbChannel, CDeviceManager::getChannelName(QStringLiteral("D2004C06"))));
+        QCOMPARE(list()->topLevelItemCount(), 3);
+        QStringList asked;
+        ModalSeam::setAnswerer([&asked](const ModalRequest &q) {
+            if (q.kind == ModalRequest::MessageBox) {
+                asked << q.text;
+                return int(QMessageBox::Yes);
+            }
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *d = qobject_cast<CRemoteChannelCfgPanel *>(w);
+                if (!d || d->objectName() != q.objectName)
+                    continue;
+                d->m_leChannel->setText(QStringLiteral("5"));
+                d->onOk();
+                return d->result();
+            }
+            return 0;
+        });
+        const int row = deletedHere >= 0 ? deletedHere : editedHere;
+        const QRect at = list()->visualItemRect(list()->topLevelItem(row));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(at.center().x(), at.center().y()));
+        QCOMPARE(list()->currentItem(), list()->topLevelItem(row));
+        if (deletedHere >= 0)
+            QTest::mouseClick(m_panel->m_btnDelete, Qt::LeftButton);
+        else
+            m_panel->onTreeItemDoubleClicked(list()->topLevelItem(row), 1);
+        // There: one source out, the ones after it move up.
+        DigitalChannelConfig there = stored(1);
+        for (int i = takenOutThere; i + 1 < 3; ++i)
+            there.entries[i] = there.entries[i + 1];
+        std::memset(&there.entries[2], 0, sizeof there.entries[2]);
+        there.entryCount = 2;
+        QVERIFY(CClient::instance()->setDecoderChannelConfig(kSixChannelDecoder, 1, &there) >= 0);
+        QTest::mouseClick(m_panel->m_btnSave, Qt::LeftButton);
+        QCOMPARE(m_panel->result(), int(QDialog::Accepted));
+        QList<int> written;
+        for (int i = 0; i < stored(1).entryCount; ++i)
+            written << stored(1).entries[i].remoteChannel;
+        QCOMPARE(written, sources);
+        QCOMPARE(asked, QStringList());
+    }
+
     // Bound again with edits not saved, the dialog asks: Save writes them before the new
     // binding reads, Discard lets them go, and a refused save keeps the dialog on its decoder
     // with its edits. After Close nothing is pending and nothing is asked.

@@ -1010,6 +1010,46 @@ private slots:
         m_playback->onMatrixCommanded(1);
         QVERIFY(m_playback->handles().isEmpty());
     }
+
+    // Blocks of a recording that the decoder's push skips with the stream still up (an audio
+    // block, a unit with no frame start the library takes, one with no payload): the window plays
+    // on, untold, and the next video block reaches the decoder.
+    void blockSkippedByThePushKeepsPlaying_data()
+    {
+        QTest::addColumn<QByteArray>("block");
+        QTest::addColumn<int>("type");
+        QTest::newRow("audio, no start code") << QByteArray("\xff\xf1\x50\x80\x02\x1f\xfc audio", 15) << 2;
+        QTest::newRow("a unit of a header the push does not take")
+            << QByteArray::fromHex("0000000168ce3c80") << 1;
+    }
+    void blockSkippedByThePushKeepsPlaying()
+    {
+        QFETCH(QByteArray, block);
+        QFETCH(int, type);
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+        QCOMPARE(m_cell->playState(), 1);
+        FancyMessageBox::instance()->setText(QString());
+        const QString shown = m_cell->displayText();
+        // As the SDK hands a block on its thread, with the cell as the user value.
+        const int handle = playingHandle();
+        const qint64 at = m_cell->playHandle();
+        QThread *sdk = QThread::create([&] {
+            CChildFrame::RealDataCallBack_V2(handle, type, 0, block.constData(), 0, 0, block.size(), at + 1,
+                                             m_cell);
+        });
+        sdk->start();
+        QVERIFY(sdk->wait(10000));
+        delete sdk;
+        QTest::qWait(300);
+        QCOMPARE(m_cell->playState(), 1);
+        QCOMPARE(m_cell->displayText(), shown);
+        QCOMPARE(FancyMessageBox::instance()->text(), QString());
+        m_wall.decoder()->clearStreamBytes();
+        QTRY_VERIFY_WITH_TIMEOUT(!pushedTimes(m_wall.decoder()->streamBytes()).isEmpty(), 120000);
+        m_playback->onMatrixCommanded(1);
+        QVERIFY(m_playback->handles().isEmpty());
+    }
 };
 
 QTEST_MAIN(TestWallPlayback)
