@@ -459,16 +459,30 @@ void CEMapDlg::onItemDoubleClicked(QString id)
 void CEMapDlg::onEmapAlarm(QString id, int nType, int Status)
 {
     // The alarm of a one-channel device's camera names the device: its camera's marker stands
-    // for it (unless a map shows the device itself).
-    if (CDevice *device = CDeviceManager::getDevice(id)) {
-        if (device->isSingleChannel() && !mapsHold(id)) {
+    // for it (unless a map shows the device itself). Its end goes where its start went, though a
+    // document read since adds the device's own marker or takes it out.
+    if (CDevice *device = CDeviceManager::getDevice(id); device && device->isSingleChannel()) {
+        const QPair<QString, int> alarm(id, nType);
+        if (Status != 1 && m_singleAlarmShownAs.contains(alarm)) {
+            for (const QString &shown : m_singleAlarmShownAs.take(alarm))
+                showEmapAlarm(shown, nType, Status);
+            return;
+        }
+        if (!mapsHold(id)) {
             CChannel *camera = device->getChannel(0, KindChannel);
             if (!camera)
                 camera = device->getChannel(0, KindDigitalChannel);
             if (camera)
                 id = camera->id();
         }
+        if (Status == 1 && nType != -1)
+            m_singleAlarmShownAs[alarm].insert(id);
     }
+    showEmapAlarm(id, nType, Status);
+}
+
+void CEMapDlg::showEmapAlarm(QString id, int nType, int Status)
+{
     if (!m_mapView) {
         // The document has not come yet: its markers blink once it has.
         keepUntilTheView(id, nType, Status);

@@ -6,8 +6,10 @@
 #include "mapdocument.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QIcon>
 #include <QMap>
+#include <QSet>
 #include <QStandardItemModel>
 
 class CDialogTitle;
@@ -80,6 +82,8 @@ private:
     bool videoAlarmOn(const QString &videoId);
     // A marker of this id is on one of the maps.
     bool mapsHold(const QString &id) const;
+    // An alarm, under the id of the marker that stands for it, to the view and the pop-ups.
+    void showEmapAlarm(QString id, int nType, int Status);
     // A double-clicked marker's id names a channel (else a linked map).
     bool namesAChannel(const QString &id) const;
     // An alarm that comes before the view is kept while it is on; the view, once made, takes
@@ -110,6 +114,9 @@ private:
     QMap<int, CDisplay *> m_alarmPopups;
     // Alarms on (source id and type) that came before there was a view.
     QList<QPair<QString, int>> m_alarmsBeforeView;
+    // A one-channel device's alarms that are on (device, type), with the ids their starts were
+    // shown under: the end ends those.
+    QHash<QPair<QString, int>, QSet<QString>> m_singleAlarmShownAs;
     int m_nextPopup = 0;
     // The tree's highlight is being put on the map in sight: nothing to show from it.
     bool m_followingView = false;

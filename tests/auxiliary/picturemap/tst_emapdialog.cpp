@@ -268,6 +268,8 @@ private slots:
     void alarmTypesOfOneCameraEndApart_data();
     void alarmTypesOfOneCameraEndApart();
     void singleChannelDeviceAlarm();
+    void singleChannelAlarmEndsWhereItStarted_data();
+    void singleChannelAlarmEndsWhereItStarted();
     void droppedAlarmsLeaveTheMapAlone_data();
     void droppedAlarmsLeaveTheMapAlone();
     void popupChoice_data();
@@ -865,6 +867,51 @@ void TestEMapDialog::droppedAlarmsLeaveTheMapAlone()
     QCOMPARE(popupChannels(*dlg), QStringList{"D1004C01"});
     CorsettControl::pushAlarm(3, QStringLiteral("D1004"), 0, 0, 0);
     QTRY_COMPARE(blinkingMarkers(view), QStringList());
+}
+
+// Another workstation adds a marker of the one-channel device itself, or takes it out, while the
+// camera's alarm is on: the alarm's end stops the marker its start lit and ends the pop-up's
+// alarm (the end went to the other marker and the first blinked for good).
+void TestEMapDialog::singleChannelAlarmEndsWhereItStarted_data()
+{
+    QTest::addColumn<bool>("deviceMarkerFirst");
+    QTest::addColumn<QStringList>("lit");      // blinking after the start
+    QTest::addColumn<QStringList>("litAfter"); // blinking once the document came again
+    QTest::newRow("device marker added meanwhile") << false << QStringList{"M3/D1004C01"} << QStringList{"M3/D1004C01"};
+    QTest::newRow("device marker taken out meanwhile") << true << QStringList{"M3/D1004"} << QStringList();
+}
+
+void TestEMapDialog::singleChannelAlarmEndsWhereItStarted()
+{
+    QFETCH(bool, deviceMarkerFirst);
+    QFETCH(QStringList, lit);
+    QFETCH(QStringList, litAfter);
+    QByteArray withDevice = m_document;
+    withDevice.replace("<Camera id=\"D1004C01\" pos=\"200:150\"/>",
+                       "<Camera id=\"D1004C01\" pos=\"200:150\"/><Device id=\"D1004\" pos=\"300:150\"/>");
+    QByteArray plain = m_document;
+    auto dlg = makeDialog(true, 5);
+    QVERIFY(dlg);
+    CEMapView *view = dlg->mapView();
+    if (deviceMarkerFirst)
+        dlg->onUpdateMap(withDevice.data());
+    view->showMap(QStringLiteral("M2"));
+    armMotion(QStringLiteral("D1004"), 0);
+    QSignalSpy reached(m_alarms, &CAlarmManager::emapAlarm);
+    CorsettControl::pushAlarm(3, QStringLiteral("D1004"), 0, 1, 0);
+    QTRY_COMPARE(reached.count(), 1);
+    QCOMPARE(blinkingMarkers(view), lit);
+
+    dlg->onUpdateMap(deviceMarkerFirst ? plain.data() : withDevice.data());
+    QCOMPARE(blinkingMarkers(view), litAfter);
+    CorsettControl::pushAlarm(3, QStringLiteral("D1004"), 0, 0, 0);
+    QTRY_COMPARE(reached.count(), 2);
+    QCOMPARE(blinkingMarkers(view), QStringList());
+    for (CMapScene *scene : view->scenes())
+        QCOMPARE(scene->m_alarmCount, 0);
+    // The alarm is over: a document read later lights none of the markers either.
+    dlg->onUpdateMap(withDevice.data());
+    QCOMPARE(blinkingMarkers(view), QStringList());
 }
 
 // While the map in sight shows an alarm, a second alarm whose marker is on another map does not
