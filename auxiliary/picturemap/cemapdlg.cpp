@@ -407,8 +407,17 @@ void CEMapDlg::onTreeItemClicked(const QModelIndex &index)
 bool CEMapDlg::videoChannelOf(QString &id, bool mustBeKnown)
 {
     CChannel *node = CDeviceManager::getChannel(id);
-    if (!node)
-        return !mustBeKnown;
+    if (!node) {
+        // A one-channel device (its own marker on a map): the video is its camera's.
+        CDevice *device = CDeviceManager::getDevice(id);
+        CChannel *camera = device && device->isSingleChannel() ? device->getChannel(0, KindChannel) : nullptr;
+        if (device && device->isSingleChannel() && !camera)
+            camera = device->getChannel(0, KindDigitalChannel);
+        if (!camera)
+            return !mustBeKnown;
+        id = camera->id();
+        return true;
+    }
     if (node->channelType() != 2)
         return true;
     CDevice *device = node->parent() ? node->parent()->asDevice() : nullptr;
@@ -500,7 +509,7 @@ void CEMapDlg::showEmapAlarm(QString id, int nType, int Status)
     if (Status == 1 && m_ckShowWnd->isChecked()) {
         // An alarm input's pop-up plays its camera: a second start of the input finds it there.
         QString videoId = id;
-        const bool known = nType != 2 || videoChannelOf(videoId, true);
+        const bool known = videoChannelOf(videoId, nType == 2);
         // With preview on, the start brings the map up (closed or not) with its pop-up.
         if (known)
             show();
@@ -532,7 +541,7 @@ void CEMapDlg::showEmapAlarm(QString id, int nType, int Status)
         show();
         return;
     }
-    if (!m_alarmPopups.isEmpty() && nType == 2 && !videoChannelOf(id, true))
+    if (!m_alarmPopups.isEmpty() && !videoChannelOf(id, nType == 2))
         return;
     // A camera's video stays while another of its alarms is on (another type, or its alarm
     // input's): the last end starts the countdown.

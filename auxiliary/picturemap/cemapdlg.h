@@ -75,7 +75,8 @@ private:
     void followShownMap();
     void buildMapTree();
     void addMapChildren(TiXmlElement *map, QStandardItem *parent);
-    // For an alarm input, the video channel with its number on its device; other ids stay.
+    // For an alarm input, the video channel with its number on its device; for a one-channel
+    // device, its camera; other ids stay.
     // False when an alarm input's channel does not exist, or (known) the id is unknown.
     static bool videoChannelOf(QString &id, bool mustBeKnown);
     // An alarm of a pop-up's kind is on whose video is this channel.

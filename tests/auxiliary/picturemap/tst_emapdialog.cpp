@@ -6,6 +6,7 @@
 #include "cclient.h"
 #include "cclientprivate.h"
 #include "cglobalregistry.h"
+#include "cdevicemanager.h"
 #include "cdisplay.h"
 #include "cemapdisplay.h"
 #include "cemapdlg.h"
@@ -901,6 +902,12 @@ void TestEMapDialog::singleChannelAlarmEndsWhereItStarted()
     CorsettControl::pushAlarm(3, QStringLiteral("D1004"), 0, 1, 0);
     QTRY_COMPARE(reached.count(), 1);
     QCOMPARE(blinkingMarkers(view), lit);
+    // The pop-up plays the camera, whichever marker stands for the alarm.
+    QCOMPARE(popupChannels(*dlg), QStringList{"D1004C01"});
+    CDisplay *popup = dlg->alarmPopups().value(0);
+    QVERIFY(popup);
+    QVERIFY(!popup->closePending());
+    QCOMPARE(popup->titleBar()->title(), CDeviceManager::getChannelFullName(QStringLiteral("D1004C01")));
 
     dlg->onUpdateMap(deviceMarkerFirst ? plain.data() : withDevice.data());
     QCOMPARE(blinkingMarkers(view), litAfter);
@@ -909,6 +916,7 @@ void TestEMapDialog::singleChannelAlarmEndsWhereItStarted()
     QCOMPARE(blinkingMarkers(view), QStringList());
     for (CMapScene *scene : view->scenes())
         QCOMPARE(scene->m_alarmCount, 0);
+    QVERIFY(popup->closePending());
     // The alarm is over: a document read later lights none of the markers either.
     dlg->onUpdateMap(withDevice.data());
     QCOMPARE(blinkingMarkers(view), QStringList());
