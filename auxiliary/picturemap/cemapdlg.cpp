@@ -409,8 +409,17 @@ void CEMapDlg::onTreeItemClicked(const QModelIndex &index)
 bool CEMapDlg::videoChannelOf(QString &id, bool mustBeKnown)
 {
     CChannel *node = CDeviceManager::getChannel(id);
-    if (!node)
-        return !mustBeKnown;
+    if (!node) {
+        // A one-channel device (its own marker on a map): the video is its camera's.
+        CDevice *device = CDeviceManager::getDevice(id);
+        CChannel *camera = device && device->isSingleChannel() ? device->getChannel(0, KindChannel) : nullptr;
+        if (device && device->isSingleChannel() && !camera)
+            camera = device->getChannel(0, KindDigitalChannel);
+        if (!camera)
+            return !mustBeKnown;
+        id = camera->id();
+        return true;
+    }
     if (node->channelType() != 2)
         return true;
     CDevice *device = node->parent() ? node->parent()->asDevice() : nullptr;
@@ -461,30 +470,30 @@ void CEMapDlg::onItemDoubleClicked(QString id)
 void CEMapDlg::onEmapAlarm(QString id, int nType, int Status)
 {
     // The alarm of a one-channel device's camera names the device: its camera's marker stands
-    // for it (unless a map shows the device itself). The marker its first start took stays the
-    // device's until its last end, though a map showing the device comes meanwhile.
+    // for it (unless a map shows the device itself). Its end goes where its start went, though a
+    // document read since adds the device's own marker or takes it out.
     if (CDevice *device = CDeviceManager::getDevice(id); device && device->isSingleChannel()) {
-        const QString deviceId = id;
-        auto taken = m_deviceAlarmsAs.find(deviceId);
-        if (taken != m_deviceAlarmsAs.end()) {
-            id = taken->first;
-        } else if (!mapsHold(id)) {
+        const QPair<QString, int> alarm(id, nType);
+        if (Status != 1 && m_singleAlarmShownAs.contains(alarm)) {
+            for (const QString &shown : m_singleAlarmShownAs.take(alarm))
+                showEmapAlarm(shown, nType, Status);
+            return;
+        }
+        if (!mapsHold(id)) {
             CChannel *camera = device->getChannel(0, KindChannel);
             if (!camera)
                 camera = device->getChannel(0, KindDigitalChannel);
             if (camera)
                 id = camera->id();
         }
-        if (Status == 1 && nType != -1) {
-            if (taken == m_deviceAlarmsAs.end())
-                taken = m_deviceAlarmsAs.insert(deviceId, qMakePair(id, QSet<int>()));
-            taken->second.insert(nType);
-        } else if (taken != m_deviceAlarmsAs.end()) {
-            taken->second.remove(nType);
-            if (nType == -1 || taken->second.isEmpty())
-                m_deviceAlarmsAs.erase(taken);
-        }
+        if (Status == 1 && nType != -1)
+            m_singleAlarmShownAs[alarm].insert(id);
     }
+    showEmapAlarm(id, nType, Status);
+}
+
+void CEMapDlg::showEmapAlarm(QString id, int nType, int Status)
+{
     if (!m_mapView) {
         // The document has not come yet: its markers blink once it has.
         keepUntilTheView(id, nType, Status);
@@ -502,7 +511,7 @@ void CEMapDlg::onEmapAlarm(QString id, int nType, int Status)
     if (Status == 1 && m_ckShowWnd->isChecked()) {
         // An alarm input's pop-up plays its camera: a second start of the input finds it there.
         QString videoId = id;
-        const bool known = nType != 2 || videoChannelOf(videoId, true);
+        const bool known = videoChannelOf(videoId, nType == 2);
         // With preview on, the start brings the map up (closed or not) with its pop-up.
         if (known)
             show();
@@ -534,7 +543,7 @@ void CEMapDlg::onEmapAlarm(QString id, int nType, int Status)
         show();
         return;
     }
-    if (!m_alarmPopups.isEmpty() && nType == 2 && !videoChannelOf(id, true))
+    if (!m_alarmPopups.isEmpty() && !videoChannelOf(id, nType == 2))
         return;
     // A camera's video stays while another of its alarms is on (another type, or its alarm
     // input's): the last end starts the countdown.

@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QIcon>
 #include <QMap>
-#include <QPair>
 #include <QSet>
 #include <QStandardItemModel>
 
@@ -82,13 +81,16 @@ private:
     void followShownMap();
     void buildMapTree();
     void addMapChildren(TiXmlElement *map, QStandardItem *parent);
-    // For an alarm input, the video channel with its number on its device; other ids stay.
+    // For an alarm input, the video channel with its number on its device; for a one-channel
+    // device, its camera; other ids stay.
     // False when an alarm input's channel does not exist, or (known) the id is unknown.
     static bool videoChannelOf(QString &id, bool mustBeKnown);
     // An alarm of a pop-up's kind is on whose video is this channel.
     bool videoAlarmOn(const QString &videoId);
     // A marker of this id is on one of the maps.
     bool mapsHold(const QString &id) const;
+    // An alarm, under the id of the marker that stands for it, to the view and the pop-ups.
+    void showEmapAlarm(QString id, int nType, int Status);
     // A double-clicked marker's id names a channel (else a linked map).
     bool namesAChannel(const QString &id) const;
     // An alarm that comes before the view is kept while it is on; the view, once made, takes
@@ -119,8 +121,9 @@ private:
     QMap<int, CDisplay *> m_alarmPopups;
     // Alarms on (source id and type) that came before there was a view.
     QList<QPair<QString, int>> m_alarmsBeforeView;
-    // One-channel devices with an alarm on: the id their alarm was taken as, and its types on.
-    QHash<QString, QPair<QString, QSet<int>>> m_deviceAlarmsAs;
+    // A one-channel device's alarms that are on (device, type), with the ids their starts were
+    // shown under: the end ends those.
+    QHash<QPair<QString, int>, QSet<QString>> m_singleAlarmShownAs;
     int m_nextPopup = 0;
     // The tree's highlight is being put on the map in sight: nothing to show from it.
     bool m_followingView = false;

@@ -6,6 +6,7 @@
 #include "cclient.h"
 #include "cclientprivate.h"
 #include "cglobalregistry.h"
+#include "cdevicemanager.h"
 #include "cdisplay.h"
 #include "cemapdisplay.h"
 #include "cemapdlg.h"
@@ -271,7 +272,8 @@ private slots:
     void alarmTypesOfOneCameraEndApart_data();
     void alarmTypesOfOneCameraEndApart();
     void singleChannelDeviceAlarm();
-    void singleChannelDeviceAlarmEndsWhereItStarted();
+    void singleChannelAlarmEndsWhereItStarted_data();
+    void singleChannelAlarmEndsWhereItStarted();
     void droppedAlarmsLeaveTheMapAlone_data();
     void droppedAlarmsLeaveTheMapAlone();
     void popupChoice_data();
@@ -893,37 +895,6 @@ void TestEMapDialog::singleChannelDeviceAlarm()
     QVERIFY(popup->closePending());
 }
 
-// A map showing the one-channel device itself comes (another workstation's change) while the
-// device's alarm is on, lit on its camera's marker: the end stops that marker and its pop-up, and
-// the camera's map takes later alarms again.
-void TestEMapDialog::singleChannelDeviceAlarmEndsWhereItStarted()
-{
-    auto dlg = makeDialog(true, 5);
-    QVERIFY(dlg);
-    CEMapView *view = dlg->mapView();
-    armMotion(QStringLiteral("D1004"), 0);
-    QSignalSpy reached(m_alarms, &CAlarmManager::emapAlarm);
-    CorsettControl::pushAlarm(3, QStringLiteral("D1004"), 0, 1, 0);
-    QTRY_COMPARE(reached.count(), 1);
-    QCOMPARE(blinkingMarkers(view), QStringList{"M3/D1004C01"});
-    CDisplay *popup = dlg->alarmPopups().value(0);
-    QVERIFY(popup);
-
-    QByteArray withDevice = m_document;
-    withDevice.replace("<Camera id=\"D1002C02\" pos=\"300:200\"/>",
-                       "<Camera id=\"D1002C02\" pos=\"300:200\"/><Device id=\"D1004\" pos=\"330:230\"/>");
-    dlg->onUpdateMap(withDevice.data());
-    QVERIFY(view->scenes().value("M2")->items().contains("D1004"));
-    QCOMPARE(blinkingMarkers(view), QStringList{"M3/D1004C01"});
-
-    CorsettControl::pushAlarm(3, QStringLiteral("D1004"), 0, 0, 0);
-    QTRY_COMPARE(reached.count(), 2);
-    QCOMPARE(blinkingMarkers(view), QStringList());
-    for (CMapScene *scene : view->scenes())
-        QCOMPARE(scene->m_alarmCount, 0);
-    QVERIFY(popup->closePending());
-}
-
 // An alarm the program drops (its channel not armed for it, or outside its armed period) is
 // no alarm on the map either: with preview on and the map closed, neither its start nor its
 // end brings the map up, nothing blinks and nothing plays; an alarm handled meanwhile still does.
@@ -984,6 +955,58 @@ void TestEMapDialog::droppedAlarmsLeaveTheMapAlone()
     QCOMPARE(popupChannels(*dlg), QStringList{"D1004C01"});
     CorsettControl::pushAlarm(3, QStringLiteral("D1004"), 0, 0, 0);
     QTRY_COMPARE(blinkingMarkers(view), QStringList());
+}
+
+// Another workstation adds a marker of the one-channel device itself, or takes it out, while the
+// camera's alarm is on: the alarm's end stops the marker its start lit and ends the pop-up's
+// alarm (the end went to the other marker and the first blinked for good).
+void TestEMapDialog::singleChannelAlarmEndsWhereItStarted_data()
+{
+    QTest::addColumn<bool>("deviceMarkerFirst");
+    QTest::addColumn<QStringList>("lit");      // blinking after the start
+    QTest::addColumn<QStringList>("litAfter"); // blinking once the document came again
+    QTest::newRow("device marker added meanwhile") << false << QStringList{"M3/D1004C01"} << QStringList{"M3/D1004C01"};
+    QTest::newRow("device marker taken out meanwhile") << true << QStringList{"M3/D1004"} << QStringList();
+}
+
+void TestEMapDialog::singleChannelAlarmEndsWhereItStarted()
+{
+    QFETCH(bool, deviceMarkerFirst);
+    QFETCH(QStringList, lit);
+    QFETCH(QStringList, litAfter);
+    QByteArray withDevice = m_document;
+    withDevice.replace("<Camera id=\"D1004C01\" pos=\"200:150\"/>",
+                       "<Camera id=\"D1004C01\" pos=\"200:150\"/><Device id=\"D1004\" pos=\"300:150\"/>");
+    QByteArray plain = m_document;
+    auto dlg = makeDialog(true, 5);
+    QVERIFY(dlg);
+    CEMapView *view = dlg->mapView();
+    if (deviceMarkerFirst)
+        dlg->onUpdateMap(withDevice.data());
+    view->showMap(QStringLiteral("M2"));
+    armMotion(QStringLiteral("D1004"), 0);
+    QSignalSpy reached(m_alarms, &CAlarmManager::emapAlarm);
+    CorsettControl::pushAlarm(3, QStringLiteral("D1004"), 0, 1, 0);
+    QTRY_COMPARE(reached.count(), 1);
+    QCOMPARE(blinkingMarkers(view), lit);
+    // The pop-up plays the camera, whichever marker stands for the alarm.
+    QCOMPARE(popupChannels(*dlg), QStringList{"D1004C01"});
+    CDisplay *popup = dlg->alarmPopups().value(0);
+    QVERIFY(popup);
+    QVERIFY(!popup->closePending());
+    QCOMPARE(popup->titleBar()->title(), CDeviceManager::getChannelFullName(QStringLiteral("D1004C01")));
+
+    dlg->onUpdateMap(deviceMarkerFirst ? plain.data() : withDevice.data());
+    QCOMPARE(blinkingMarkers(view), litAfter);
+    CorsettControl::pushAlarm(3, QStringLiteral("D1004"), 0, 0, 0);
+    QTRY_COMPARE(reached.count(), 2);
+    QCOMPARE(blinkingMarkers(view), QStringList());
+    for (CMapScene *scene : view->scenes())
+        QCOMPARE(scene->m_alarmCount, 0);
+    QVERIFY(popup->closePending());
+    // The alarm is over: a document read later lights none of the markers either.
+    dlg->onUpdateMap(withDevice.data());
+    QCOMPARE(blinkingMarkers(view), QStringList());
 }
 
 // While the map in sight shows an alarm, a second alarm whose marker is on another map does not
