@@ -178,11 +178,34 @@ QString CLoginDlg::loginErrorKey(int result)
     }
 }
 
+void CLoginDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_shownAt = pos();
+    m_placing = true;
+}
+
+void CLoginDlg::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // A window manager that frames this borderless window can leave the position known here at
+    // its frame's corner while the window stands where it was placed: a box over the dialog, or
+    // a drag of it, would then start from the screen's corner. Placed again once it is active,
+    // the position known here is the one on the screen.
+    if (event->type() == QEvent::ActivationChange && m_placing && isActiveWindow()) {
+        m_placing = false;
+        if (pos() != m_shownAt)
+            move(m_shownAt);
+    }
+}
+
 void CLoginDlg::warn(const QString &textKey)
 {
     CInitLanguage *lang = CInitLanguage::instance();
+    // Over the dialog where it is shown; before it shows (the automatic login) in the screen's
+    // middle, not over the corner a window never shown is known at.
     ModalSeam::messageBox(QMessageBox::Warning, lang->translate(QStringLiteral("System.Prompt")),
-                          lang->translate(textKey), QMessageBox::Ok, this);
+                          lang->translate(textKey), QMessageBox::Ok, isVisible() ? this : nullptr);
 }
 
 int CLoginDlg::login(QString address, QString port, QString user, QString password)
@@ -270,7 +293,7 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
         for (const QString &path : qAsConst(unsaved))
             texts << SavedFile::failureText(path);
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::instance()->translate(QStringLiteral("System.Prompt")),
-                              texts.join(QLatin1Char('\n')), QMessageBox::Ok, this);
+                              texts.join(QLatin1Char('\n')), QMessageBox::Ok, isVisible() ? this : nullptr);
     }
     return result;
 }

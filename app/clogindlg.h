@@ -44,6 +44,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void loadLastLogin();
@@ -56,4 +58,7 @@ private:
     QString m_savedPassword;
     QPoint m_ptPressGlobal;
     QPoint m_ptWindowPos;
+    // Where the dialog was placed as it was shown, until the window manager has taken it.
+    QPoint m_shownAt;
+    bool m_placing = false;
 };

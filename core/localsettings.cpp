@@ -91,6 +91,7 @@ int LocalSettings::load(const QString &appDir, const LocalSettingsSdk &sdk)
     restoreConfig(appDir);
     KeptAsWritten.clear();
     NotUsed.clear();
+    OnFile.clear();
 
     {
         CIniSettings ini(config);
@@ -181,6 +182,14 @@ int LocalSettings::load(const QString &appDir, const LocalSettingsSdk &sdk)
         if (PicPath.isEmpty())
             PicPath = appDir + QLatin1String("/Pictures");
     }
+    {
+        CIniSettings ini(config);
+        for (const QString &key : savedKeys()) {
+            const QVariant value = ini.value(key);
+            if (value.isValid())
+                OnFile.insert(key, value.toString());
+        }
+    }
     QDir().mkpath(RecordPath);
     QDir().mkpath(PicPath);
     return 0;
@@ -193,39 +202,57 @@ int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk) cons
     keepPreviousConfig(appDir);
 
     CIniSettings ini(config);
-    QStringList written;
-    // A value the record could not hold stays as written until its field is changed.
+    QMap<QString, QString> written;
     auto set = [&](const QString &key, const QVariant &value) {
+        // A value the record could not hold stays as written until its field is changed.
         const auto kept = KeptAsWritten.constFind(key);
         if (kept != KeptAsWritten.constEnd() && kept.value() == value)
             return;
+        // Not changed here since the file was read or written: the file's value stays, whoever
+        // wrote it since.
+        const auto read = OnFile.constFind(key);
+        if (read != OnFile.constEnd() && read.value() == value.toString() && ini.value(key).isValid())
+            return;
         ini.setValue(key, value);
-        written << key;
+        written.insert(key, value.toString());
     };
-    ini.setValue(QStringLiteral("Login_Info/AutoLogin"), AutoLogin);
-    ini.setValue(QStringLiteral("LocalSet_Info/AutoStart"), AutoStart);
-    ini.setValue(QStringLiteral("LocalSet_Info/DisplayChannelInfo"), DisplayChannelInfo);
-    ini.setValue(QStringLiteral("LocalSet_Info/ResumeLastTask"), ResumeLastTask);
-    set(QStringLiteral("LocalSet_Info/RecordSize"), int(RecordSize));
-    ini.setValue(QStringLiteral("LocalSet_Info/ShowChannelName"), ShowChannelName);
-    ini.setValue(QStringLiteral("skin/Language"), Language);
-    ini.setValue(QStringLiteral("LocalSet_Info/RecordPath"), RecordPath);
-    ini.setValue(QStringLiteral("LocalSet_Info/PicPath"), PicPath);
-    set(QStringLiteral("LocalSet_Info/VideoStorageFormat"), VideoStorageFormat);
-    ini.setValue(QStringLiteral("LocalSet_Info/AlarmReport"), AlarmReport);
-    ini.setValue(QStringLiteral("LocalSet_Info/AlarmVideo"), AlarmVideo);
-    ini.setValue(QStringLiteral("LocalSet_Info/UseAccessory"), UseAccessory);
-    ini.setValue(QStringLiteral("LocalSet_Info/SingleMulty"), SingleMulty);
-    set(QStringLiteral("LocalSet_Info/MapType"), int(MapType));
-    ini.setValue(QStringLiteral("LocalSet_Info/SupportMatrix"), SupportMatrix);
+    const QStringList keys = savedKeys();
+    const QVariant values[] = {AutoLogin, AutoStart, DisplayChannelInfo, ResumeLastTask, int(RecordSize),
+                               ShowChannelName, Language, RecordPath, PicPath, VideoStorageFormat,
+                               AlarmReport, AlarmVideo, UseAccessory, SingleMulty, int(MapType), SupportMatrix};
+    static_assert(sizeof values / sizeof values[0] == 16, "one value for each saved key");
+    for (int i = 0; i < keys.size(); ++i)
+        set(keys.at(i), values[i]);
     if (sdk.afterSave)
         sdk.afterSave();
     if (!ini.commit())
         return -1;
     // Written now: the file holds the field's value.
-    for (const QString &key : qAsConst(written))
-        KeptAsWritten.remove(key);
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        KeptAsWritten.remove(it.key());
+        OnFile.insert(it.key(), it.value());
+    }
     return 0;
+}
+
+QStringList LocalSettings::savedKeys()
+{
+    return {QStringLiteral("Login_Info/AutoLogin"),
+            QStringLiteral("LocalSet_Info/AutoStart"),
+            QStringLiteral("LocalSet_Info/DisplayChannelInfo"),
+            QStringLiteral("LocalSet_Info/ResumeLastTask"),
+            QStringLiteral("LocalSet_Info/RecordSize"),
+            QStringLiteral("LocalSet_Info/ShowChannelName"),
+            QStringLiteral("skin/Language"),
+            QStringLiteral("LocalSet_Info/RecordPath"),
+            QStringLiteral("LocalSet_Info/PicPath"),
+            QStringLiteral("LocalSet_Info/VideoStorageFormat"),
+            QStringLiteral("LocalSet_Info/AlarmReport"),
+            QStringLiteral("LocalSet_Info/AlarmVideo"),
+            QStringLiteral("LocalSet_Info/UseAccessory"),
+            QStringLiteral("LocalSet_Info/SingleMulty"),
+            QStringLiteral("LocalSet_Info/MapType"),
+            QStringLiteral("LocalSet_Info/SupportMatrix")};
 }
 
 void LocalSettings::keepPreviousConfig(const QString &appDir)

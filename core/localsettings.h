@@ -68,6 +68,11 @@ struct LocalSettings
     mutable QMap<QString, QVariant> KeptAsWritten;
     // The "key=value" of every value the load could not use (the field took its default).
     QStringList NotUsed;
+    // The text of each saved key as the record last read or wrote it ("Config.ini" may be
+    // written meanwhile by another program on the folder, or by hand). A save writes a key only
+    // when the record's value differs from it, or when the file lacks the key: what the program
+    // did not change keeps what another writer put there.
+    mutable QMap<QString, QString> OnFile;
 
     // Puts "Config.ini" back from "tempConfig" when it is missing or holds nothing. Done first
     // at start, before anything reads the file.
@@ -81,6 +86,8 @@ struct LocalSettings
     // Saves, then deletes "tempConfig". false when the file was not written.
     bool apply(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk()) const;
 
+    // The keys a save writes, in their order.
+    static QStringList savedKeys();
     static QString configPath(const QString &appDir);
     static QString tempConfigPath(const QString &appDir);
     // Copies "Config.ini" to "tempConfig", owner-only (it holds the saved password); an older

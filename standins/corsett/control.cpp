@@ -154,6 +154,7 @@ int callbacksSuppressed()
 QByteArray document(int type)
 {
     QMutexLocker lock(&Engine::instance().mutex);
+    Engine::instance().readStoreChanges();
     return Engine::instance().documents.value(type);
 }
 

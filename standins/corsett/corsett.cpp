@@ -355,6 +355,9 @@ int32_t P_Client_H264ToMp4(const char *pSource, const char *pTarget)
         DONE("P_Client_H264ToMp4", P_CLIENT_ERR_NOT_FOUND);
     if (QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
         DONE("P_Client_H264ToMp4", P_CLIENT_ERR_BAD_ARGUMENT);
+    // The demo's conversion takes its time on a thread of its own, as the SDK's does.
+    if (!e.conversionsHeld && e.scheduleEnabled())
+        DONE("P_Client_H264ToMp4", e.startConversion(source, target));
     // The H.264 stream muxed into an MP4, without the lock: the streams keep their pace.
     const bool held = e.conversionsHeld;
     lock.unlock();
@@ -377,6 +380,9 @@ int32_t P_Client_H264ToMp4Progress(int32_t nJob)
     SCRIPTED("P_Client_H264ToMp4Progress", QStringList{argNumber(nJob)});
     if (e.heldConversions.contains(nJob))
         DONE("P_Client_H264ToMp4Progress", 50);
+    int progress = 0;
+    if (e.conversionProgress(nJob, &progress))
+        DONE("P_Client_H264ToMp4Progress", progress);
     if (e.failedConversions.contains(nJob))
         DONE("P_Client_H264ToMp4Progress", P_CLIENT_ERR_FAILED);
     DONE("P_Client_H264ToMp4Progress", e.conversions.contains(nJob) ? 100 : P_CLIENT_ERR_UNKNOWN_STREAM);
@@ -689,6 +695,7 @@ int32_t P_Client_GetServerDocument(int32_t nType, char *pBuffer, int32_t nSize)
     NEED_SESSION("P_Client_GetServerDocument");
     if (nType < P_CLIENT_DOC_MONITOR_SCHEME || nType > P_CLIENT_DOC_PRE_PROGRAM)
         DONE("P_Client_GetServerDocument", P_CLIENT_ERR_BAD_ARGUMENT);
+    e.readStoreChanges(); // another program's upload
     const QByteArray text = e.documents.value(nType);
     if (text.isEmpty())
         DONE("P_Client_GetServerDocument", 0);
@@ -721,7 +728,7 @@ int32_t P_Client_SetServerDocument(int32_t nType, const char *pBuffer, int32_t n
     const int zero = text.indexOf('\0');
     if (zero >= 0)
         text.truncate(zero);
-    // Kept for the next start; a document the server cannot keep is refused.
+    // Kept for every program and the next start; a document the server cannot keep is refused.
     if (!e.storeDocument(nType, text))
         DONE("P_Client_SetServerDocument", P_CLIENT_ERR_FAILED);
     e.documents.insert(nType, text);

@@ -1,7 +1,13 @@
 // Server documents that the program uploads, and passwords the users change, kept in the user's
-// data folder so that the demo server still has them at the next start. The shipped data folder
-// is never written.
+// data folder: the demo server of every program of the machine reads and writes them there, as
+// the programs of several operators share one server. The shipped data folder is never written.
+//
+// Each kept file is written whole (a file beside it, renamed) under the folder's write lock, and
+// "changes.json" gives it a new mark; a program reads a kept file again when its mark is not the
+// one it read last (under the read lock, so a file and its mark agree).
 #include "engine.h"
+
+#include "filelock.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +16,7 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QUuid>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCorsett)
 
@@ -23,6 +30,8 @@ QString Engine::documentStoreDir()
 
 namespace {
 
+const QString kPasswords = QStringLiteral("passwords");
+
 QString storedDocumentPath(int type)
 {
     return Engine::documentStoreDir() + QStringLiteral("/document-%1.xml").arg(type);
@@ -34,64 +43,149 @@ QString storedPasswordsPath()
     return Engine::documentStoreDir() + QStringLiteral("/passwords.json");
 }
 
-QJsonObject storedPasswords()
+// The mark of each kept file, by document type or "passwords": a new one at every write.
+QString marksPath()
 {
-    QFile f(storedPasswordsPath());
-    if (!f.open(QIODevice::ReadOnly))
-        return QJsonObject();
-    return QJsonDocument::fromJson(f.readAll()).object();
+    return Engine::documentStoreDir() + QStringLiteral("/changes.json");
 }
+
+QByteArray readAllOf(const QString &path, bool *exists = nullptr)
+{
+    QFile f(path);
+    const bool open = f.open(QIODevice::ReadOnly);
+    if (exists)
+        *exists = open;
+    return open ? f.readAll() : QByteArray();
+}
+
+QJsonObject readMarks()
+{
+    return QJsonDocument::fromJson(readAllOf(marksPath())).object();
+}
+
+bool writeWhole(const QString &path, const QByteArray &text)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
+        qCWarning(lcCorsett) << "Corsett: cannot keep" << path << f.errorString();
+        return false;
+    }
+    return true;
+}
+
+// New marks for the files named; the marks of the others stay. false when not written.
+bool markChanged(const QStringList &names, QJsonObject *marks)
+{
+    *marks = readMarks();
+    for (const QString &name : names)
+        marks->insert(name, QUuid::createUuid().toString());
+    return writeWhole(marksPath(), QJsonDocument(*marks).toJson(QJsonDocument::Compact));
+}
+
+// The store's folder, locked: the lock is shared by every program of this user.
+class StoreLock
+{
+public:
+    explicit StoreLock(platform::FileLock::Mode mode)
+    {
+        const QString dir = Engine::documentStoreDir();
+        // A folder that is not there holds nothing to read.
+        if (mode == platform::FileLock::Write && !QDir().mkpath(dir)) {
+            qCWarning(lcCorsett) << "Corsett: cannot create" << dir;
+            return;
+        }
+        if (!QDir(dir).exists())
+            return;
+        m_lock.reset(new platform::FileLock(dir, QStringLiteral("store.lock")));
+        m_locked = m_lock->lock(mode);
+        if (!m_locked)
+            qCWarning(lcCorsett) << "Corsett: cannot lock" << dir;
+    }
+    bool locked() const { return m_locked; }
+
+private:
+    std::unique_ptr<platform::FileLock> m_lock;
+    bool m_locked = false;
+};
 
 } // namespace
 
 bool Engine::storeDocument(int type, const QByteArray &text)
 {
-    if (!QDir().mkpath(documentStoreDir())) {
-        qCWarning(lcCorsett) << "Corsett: cannot create" << documentStoreDir();
+    StoreLock lock(platform::FileLock::Write);
+    QJsonObject marks;
+    // The mark first: a document not written is then only read again as it was.
+    if (!lock.locked() || !markChanged({QString::number(type)}, &marks)
+        || !writeWhole(storedDocumentPath(type), text))
         return false;
-    }
-    QSaveFile f(storedDocumentPath(type));
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
-        qCWarning(lcCorsett) << "Corsett: cannot keep document" << type << f.errorString();
-        return false;
-    }
+    m_storeSeen.insert(QString::number(type), marks.value(QString::number(type)).toString());
     return true;
 }
 
-void Engine::loadStoredDocuments()
+void Engine::readStoreChanges()
 {
+    StoreLock lock(platform::FileLock::Read);
+    const QJsonObject marks = readMarks();
     for (int type = P_CLIENT_DOC_MONITOR_SCHEME; type <= P_CLIENT_DOC_PRE_PROGRAM; ++type) {
-        QFile f(storedDocumentPath(type));
-        if (f.open(QIODevice::ReadOnly))
-            documents.insert(type, f.readAll());
+        const QString name = QString::number(type);
+        const QString mark = marks.value(name).toString();
+        const auto seen = m_storeSeen.constFind(name);
+        if (seen != m_storeSeen.constEnd() && seen.value() == mark)
+            continue;
+        bool kept = false;
+        const QByteArray text = readAllOf(storedDocumentPath(type), &kept);
+        // A document no longer kept (CORSETT_DEMO_RESET=1 of another program) is the shipped one.
+        if (kept)
+            documents.insert(type, text);
+        else if (m_shippedDocuments.contains(type))
+            documents.insert(type, m_shippedDocuments.value(type));
+        else
+            documents.remove(type);
+        m_storeSeen.insert(name, mark);
     }
+    const QString mark = marks.value(kPasswords).toString();
+    const auto seen = m_storeSeen.constFind(kPasswords);
+    if (seen == m_storeSeen.constEnd() || seen.value() != mark) {
+        const QJsonObject passwords = QJsonDocument::fromJson(readAllOf(storedPasswordsPath())).object();
+        for (DemoUser &u : m_users) {
+            const QJsonValue changed = passwords.value(u.name);
+            u.password = changed.isString() ? changed.toString() : m_shippedPasswords.value(u.name);
+        }
+        m_storeSeen.insert(kPasswords, mark);
+    }
+}
+
+void Engine::skipStoreAsItStands()
+{
+    StoreLock lock(platform::FileLock::Read);
+    const QJsonObject marks = readMarks();
+    m_storeSeen.clear();
+    for (int type = P_CLIENT_DOC_MONITOR_SCHEME; type <= P_CLIENT_DOC_PRE_PROGRAM; ++type)
+        m_storeSeen.insert(QString::number(type), marks.value(QString::number(type)).toString());
+    m_storeSeen.insert(kPasswords, marks.value(kPasswords).toString());
 }
 
 bool Engine::storePassword(const QString &userName, const QString &password)
 {
-    if (!QDir().mkpath(documentStoreDir())) {
-        qCWarning(lcCorsett) << "Corsett: cannot create" << documentStoreDir();
+    StoreLock lock(platform::FileLock::Write);
+    if (!lock.locked())
         return false;
-    }
-    QJsonObject passwords = storedPasswords();
+    // Read and written under one lock: another program's change of another user stays.
+    QJsonObject passwords = QJsonDocument::fromJson(readAllOf(storedPasswordsPath())).object();
     passwords.insert(userName, password);
-    QSaveFile f(storedPasswordsPath());
-    const QByteArray text = QJsonDocument(passwords).toJson();
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
-        qCWarning(lcCorsett) << "Corsett: cannot keep the password of" << userName << f.errorString();
+    QJsonObject marks;
+    if (!markChanged({kPasswords}, &marks)
+        || !writeWhole(storedPasswordsPath(), QJsonDocument(passwords).toJson())) {
+        qCWarning(lcCorsett) << "Corsett: cannot keep the password of" << userName;
         return false;
     }
-    return true;
-}
-
-void Engine::loadStoredPasswords()
-{
-    const QJsonObject passwords = storedPasswords();
+    // The others' changes read with it.
     for (DemoUser &u : m_users) {
-        const QJsonValue kept = passwords.value(u.name);
-        if (kept.isString())
-            u.password = kept.toString();
+        const QJsonValue changed = passwords.value(u.name);
+        u.password = changed.isString() ? changed.toString() : m_shippedPasswords.value(u.name);
     }
+    m_storeSeen.insert(kPasswords, marks.value(kPasswords).toString());
+    return true;
 }
 
 bool Engine::resetAtStart()
@@ -101,9 +195,18 @@ bool Engine::resetAtStart()
 
 void Engine::forgetStoredDocuments()
 {
-    for (int type = P_CLIENT_DOC_MONITOR_SCHEME; type <= P_CLIENT_DOC_PRE_PROGRAM; ++type)
+    if (!QDir(documentStoreDir()).exists())
+        return;
+    StoreLock lock(platform::FileLock::Write);
+    QStringList names{kPasswords};
+    for (int type = P_CLIENT_DOC_MONITOR_SCHEME; type <= P_CLIENT_DOC_PRE_PROGRAM; ++type) {
         QFile::remove(storedDocumentPath(type));
+        names << QString::number(type);
+    }
     QFile::remove(storedPasswordsPath());
+    // Programs running on the store read the shipped documents and passwords at their next read.
+    QJsonObject marks;
+    markChanged(names, &marks);
 }
 
 } // namespace corsett

@@ -297,6 +297,7 @@ void Engine::reset(bool restart)
         conversions.clear();
         conversionsHeld = false;
         heldConversions.clear();
+        runningConversions.clear();
         failedConversions.clear();
         resetRecordings();
         m_decodersWanted = true;
@@ -355,6 +356,8 @@ void Engine::loadDemo()
     m_offlineDevices.clear();
     m_offlineChannels.clear();
     documents.clear();
+    m_shippedDocuments.clear();
+    m_shippedPasswords.clear();
     configBlocks.clear();
     presets.clear();
     cruises.clear();
@@ -388,8 +391,9 @@ void Engine::loadDemo()
         if (!user.name.isEmpty())
             m_users.append(user);
     }
-    if (m_readStore)
-        loadStoredPasswords(); // changed since, in place of the shipped ones
+    m_shippedPasswords.clear();
+    for (const DemoUser &u : qAsConst(m_users))
+        m_shippedPasswords.insert(u.name, u.password);
     m_orgSource = readFile(dir + QLatin1Char('/') + root.value(QStringLiteral("organization")).toString());
     for (const QJsonValue &v : root.value(QStringLiteral("offlineDevices")).toArray())
         m_offlineDevices.insert(v.toString());
@@ -407,8 +411,14 @@ void Engine::loadDemo()
         if (!text.isEmpty())
             documents.insert(it.key().toInt(), text);
     }
-    if (m_readStore)
-        loadStoredDocuments(); // in place of the shipped ones
+    m_shippedDocuments = documents;
+    // Kept documents and passwords in place of the shipped ones.
+    if (m_readStore) {
+        m_storeSeen.clear();
+        readStoreChanges();
+    } else {
+        skipStoreAsItStands();
+    }
     const QJsonObject pre = root.value(QStringLiteral("presets")).toObject();
     for (auto it = pre.begin(); it != pre.end(); ++it) {
         QList<int> list;
@@ -602,6 +612,7 @@ void Engine::cleanup()
         gone = takeStreamsLocked();
         // Conversions still under way are cut where they are: their MP4 stays part written.
         heldConversions.clear();
+        runningConversions.clear();
     }
     stopThread();
     qDeleteAll(gone);
@@ -815,6 +826,7 @@ int Engine::login(const QString &address, uint32_t port, const QString &userName
     }
     if (!m_linkUp || !m_addresses.contains(address, Qt::CaseInsensitive) || port != m_port)
         return P_CLIENT_LOGIN_NO_CONNECT;
+    readStoreChanges(); // a password another program changed
     const DemoUser *user = nullptr;
     for (const DemoUser &u : qAsConst(m_users))
         if (u.name == userName)
@@ -837,6 +849,7 @@ int Engine::login(const QString &address, uint32_t port, const QString &userName
 int Engine::changePassword(const QString &userName, const QString &oldPassword, const QString &newPassword)
 {
     QMutexLocker lock(&mutex);
+    readStoreChanges();
     for (DemoUser &u : m_users) {
         if (u.name != userName)
             continue;
@@ -847,7 +860,6 @@ int Engine::changePassword(const QString &userName, const QString &oldPassword, 
         // Kept for the next start, as the server's database would; not kept, not changed.
         if (!storePassword(userName, newPassword))
             return -22;
-        u.password = newPassword;
         return 0;
     }
     return P_CLIENT_ERR_NOT_LOGGED_IN;
@@ -936,6 +948,29 @@ void Engine::setDeviceOnline(const QString &deviceId, bool online)
     });
 }
 
+void Engine::breakLiveStreams(const QString &deviceId, int channel)
+{
+    // The media server loses the device's live streams while the device stays online: each
+    // window hears of it by its state message and gets no picture until it is opened again.
+    QList<QPair<int, quintptr>> broken;
+    {
+        QMutexLocker lock(&mutex);
+        for (Stream *s : qAsConst(m_streams)) {
+            const DemoChannel *c = this->channel(s->channelId);
+            if (s->playback || !s->active || s->deviceId != deviceId || (channel >= 0 && (!c || c->number != channel)))
+                continue;
+            s->active = false;
+            s->state = P_CLIENT_ERR_MTS_DISCONNECT;
+            broken.append(qMakePair(s->handle, s->window));
+        }
+    }
+    post([this, broken] {
+        for (const auto &b : broken)
+            deliverMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_MTS_DISCONNECT, QByteArray(), b.first, QByteArray(),
+                           b.second);
+    });
+}
+
 const DemoDevice *Engine::device(const QString &id) const
 {
     auto it = m_devices.find(id);
@@ -1011,6 +1046,8 @@ void Engine::startSchedule()
                              e.value(QStringLiteral("state")).toInt(), 0);
             else if (kind == QLatin1String("offline") || kind == QLatin1String("online"))
                 setDeviceOnline(QString::fromLocal8Bit(dev), kind == QLatin1String("online"));
+            else if (kind == QLatin1String("streambreak"))
+                breakLiveStreams(QString::fromLocal8Bit(dev), e.value(QStringLiteral("channel")).toInt(-1));
             else if (kind == QLatin1String("gps"))
                 deliverGps(dev, 0, e.value(QStringLiteral("data")).toString().toLatin1());
             else if (kind == QLatin1String("log"))

@@ -139,16 +139,19 @@ public:
             m_nextHandle = handle;
     }
 
-    // Uploaded server documents and changed passwords, kept in the user's data folder
-    // (documentstore.cpp).
+    // Uploaded server documents and changed passwords, kept in the user's data folder for every
+    // program of the machine (documentstore.cpp). Mutex held.
     static QString documentStoreDir();
     bool storeDocument(int type, const QByteArray &text);
-    void loadStoredDocuments();
+    // Reads the kept documents and passwords that were written (by any program) since this one
+    // last read or wrote them; one no longer kept is the shipped one again.
+    void readStoreChanges();
+    // The kept files as they stand now are not read (a test's reset); later writes are.
+    void skipStoreAsItStands();
     static void forgetStoredDocuments();
     static bool resetAtStart();
     // Changed passwords, kept beside the documents (and forgotten with them).
     bool storePassword(const QString &userName, const QString &password);
-    void loadStoredPasswords();
 
     // --- callbacks
     void setMessageCallBack(P_Client_MessageCallBack cb, void *user);
@@ -177,6 +180,9 @@ public:
     bool linkUp() const { return m_linkUp; }
     void setServerLink(bool up);
     void setDeviceOnline(const QString &deviceId, bool online);
+    // The live streams of the device (of its channel number from 0, or all for -1) break; the
+    // device stays online.
+    void breakLiveStreams(const QString &deviceId, int channel);
 
     const DemoDevice *device(const QString &id) const;
     const DemoChannel *channel(const QString &id) const;
@@ -209,6 +215,23 @@ public:
     bool conversionsHeld = false;
     QMap<int, QPair<QString, QString>> heldConversions;
     QSet<int> failedConversions;
+    // Conversions under way on the encoders' thread (the demo's pace): job to its end.
+    struct RunningConversion
+    {
+        QString target;
+        qint64 startedMs = 0;  // on the engine's clock
+        qint64 paceMs = 0;     // how long it takes in all
+        bool ended = false;
+        int result = 0;        // of the muxing, once ended
+    };
+    QMap<int, RunningConversion> runningConversions;
+    qint64 engineMs() const;
+    // Starts the conversion on the encoders' thread; the job. Mutex held.
+    int startConversion(const QString &source, const QString &target);
+    // Progress of a conversion under way: 0 to 99, then its end (moved to conversions or
+    // failedConversions). Mutex held; false for a job not under way.
+    bool conversionProgress(int job, int *progress);
+    bool scheduleEnabled() const { return m_scheduleEnabled; }
     bool convertToMp4 = false;
     int option = 0;
 
@@ -313,6 +336,9 @@ private:
 
     QString m_demoDir;
     bool m_readStore = true;    // uploaded documents replace the shipped ones when loading
+    QMap<int, QByteArray> m_shippedDocuments;
+    QMap<QString, QString> m_shippedPasswords; // by user name
+    QMap<QString, QString> m_storeSeen;        // kept file -> its mark when last read or written
     QString m_version;
     QStringList m_addresses;
     uint32_t m_port = 0;

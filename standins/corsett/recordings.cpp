@@ -3,6 +3,7 @@
 #include "corsett.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextCodec>
@@ -521,6 +522,68 @@ QList<int> downloads()
     QMutexLocker lock(&e.mutex);
     return e.downloads.keys();
 }
+
+} // namespace CorsettControl
+
+namespace corsett {
+
+qint64 Engine::engineMs() const
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+int Engine::startConversion(const QString &source, const QString &target)
+{
+    const int job = nextJob++;
+    RunningConversion c;
+    c.target = target;
+    c.startedMs = engineMs();
+    // Ten seconds of the recordings' constant rate (32 KB a second) in a second, one at least.
+    const qint64 videoMs = QFileInfo(source).size() * 1000 / 32768;
+    c.paceMs = qMax<qint64>(1000, videoMs / 10);
+    runningConversions.insert(job, c);
+    encoders()->start([this, job, source, target] {
+        const int result = h264ToMp4(source, target);
+        QMutexLocker lock(&mutex);
+        auto it = runningConversions.find(job);
+        if (it == runningConversions.end()) {
+            // Cut by the clean-up or a reset: the MP4 stays part written.
+            if (result >= 0)
+                QFile(target).resize(QFileInfo(target).size() / 2);
+            return;
+        }
+        it->ended = true;
+        it->result = result;
+    });
+    return job;
+}
+
+bool Engine::conversionProgress(int job, int *progress)
+{
+    auto it = runningConversions.find(job);
+    if (it == runningConversions.end())
+        return false;
+    const qint64 elapsed = engineMs() - it->startedMs;
+    if (!it->ended || elapsed < it->paceMs) {
+        *progress = int(qBound<qint64>(0, elapsed * 100 / qMax<qint64>(1, it->paceMs), 99));
+        return true;
+    }
+    if (it->result >= 0)
+        conversions.insert(job, it->target);
+    else
+        failedConversions.insert(job);
+    runningConversions.erase(it);
+    return false;
+}
+
+} // namespace corsett
+
+namespace CorsettControl {
 
 void holdConversions(bool held)
 {

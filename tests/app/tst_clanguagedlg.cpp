@@ -131,6 +131,34 @@ private slots:
         QVERIFY(dlg.isVisible());
     }
 
+    // A key another program on the folder (or a hand edit) changed after this program read
+    // Config.ini is not written back by OK; the language chosen here is.
+    void okKeepsAnotherWritersKeys_data()
+    {
+        QTest::addColumn<int>("pick");
+        QTest::newRow("stored language") << 0;
+        QTest::newRow("other language") << 1;
+    }
+    void okKeepsAnotherWritersKeys()
+    {
+        QFETCH(int, pick);
+        setUpApp("English");
+        write("Config.ini", "[LocalSet_Info]\r\nRecordPath=/data/records\r\nAlarmVideo=false\r\n\r\n"
+                            "[skin]\r\nLanguage=English\r\n");
+        LocalSettings &s = CClient::instance()->localSettings();
+        QCOMPARE(s.load(m_dir->path(), LocalSettingsSdk()), 0);
+        write("Config.ini", "[LocalSet_Info]\r\nRecordPath=/mnt/other/records\r\nAlarmVideo=true\r\n\r\n"
+                            "[skin]\r\nLanguage=English\r\n");
+        CLanguageDlg dlg;
+        dlg.findChild<QComboBox *>("m_cmblanguage")->setCurrentIndex(pick);
+        dlg.show();
+        applyInLoop(dlg);
+        QCOMPARE(storedLanguage(), dlg.findChild<QComboBox *>("m_cmblanguage")->itemText(pick));
+        CIniSettings ini(m_dir->filePath("Config.ini"));
+        QCOMPARE(ini.value("LocalSet_Info/RecordPath").toString(), QString("/mnt/other/records"));
+        QCOMPARE(ini.value("LocalSet_Info/AlarmVideo").toString(), QString("true"));
+    }
+
     void applyStoresAndRestartsOnChange_data()
     {
         QTest::addColumn<QString>("stored");

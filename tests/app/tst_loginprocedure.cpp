@@ -272,6 +272,35 @@ private slots:
         QCOMPARE(shownTexts(), QStringList{text});
     }
 
+    // The wrong-password box stands over the login dialog where the dialog is shown; an
+    // automatic login refused before the dialog shows puts the box in the screen's middle, not
+    // over the corner the hidden dialog is known at.
+    void wrongPasswordBoxOverTheDialog_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("dialog shown") << true;
+        QTest::newRow("automatic login before the dialog shows") << false;
+    }
+    void wrongPasswordBoxOverTheDialog()
+    {
+        QFETCH(bool, shown);
+        Dialog d;
+        const QPoint placed(300, 200);
+        if (shown) {
+            d.dlg.move(placed);
+            d.dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d.dlg));
+        }
+        ModalSeam::clearRequests();
+        QCOMPARE(d.dlg.login("127.0.0.1", "9000", "admin", "nope"), -4);
+        const QList<ModalRequest> boxes = ModalSeam::requests();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, QString("Tip.User password error."));
+        QCOMPARE(boxes[0].parent.data(), shown ? static_cast<QWidget *>(&d.dlg) : nullptr);
+        if (shown)
+            QCOMPARE(d.dlg.pos(), placed);
+    }
+
     void successSavesBothFiles()
     {
         {

@@ -94,6 +94,9 @@ static void waitForNotice()
 }
 
 // The live box's broadcast of a converted MP3 file, left running as the program is closed.
+// The converted sound file the child's broadcast reads.
+static QString g_broadcastFile;
+
 static void broadcastConvertedFile(CMainWindow *w, platform::RecordingLauncher &launcher)
 {
     CBroadcastDlg::setConverterProgram("sh");
@@ -118,6 +121,7 @@ static void broadcastConvertedFile(CMainWindow *w, platform::RecordingLauncher &
         return;
     converted.close();
     launcher.finishRunning(0);
+    g_broadcastFile = out;
     std::printf("BROADCAST:%d:%s\n", dlg->isBroadcasting() ? 1 : 0, qPrintable(out));
     std::fflush(stdout);
 }
@@ -189,6 +193,9 @@ static int runStartupChild(int argc, char **argv)
         }
     };
     const int rc = runClient(argc, argv);
+    // The program's windows are gone, its last clean-up at the exit is still to come.
+    if (!g_broadcastFile.isEmpty())
+        std::printf("SOUNDFILE AFTER THE WINDOWS:%d\n", QFileInfo::exists(g_broadcastFile) ? 1 : 0);
     for (const auto &r : launcher.requests())
         std::printf("START:%s\n", qPrintable(r.arguments.join(' ')));
     std::printf("RETURN:%d\n", rc);
@@ -514,7 +521,7 @@ private slots:
     }
 
     // A broadcast of a converted file running as the program ends: its sound file goes with the
-    // program (closed, or restarted); at the start, the files of programs that ended before
+    // dialog that broadcast it, as the program's windows go (closed, or restarted); at the start, the files of programs that ended before
     // (quit mid-broadcast, crashed) go too, and those of another program still running stay.
     void broadcastSoundFileGoesWithTheProgram_data()
     {
@@ -561,6 +568,8 @@ private slots:
         const QString converted = QString::fromLocal8Bit(line.value(2));
         QCOMPARE(QFileInfo(converted).absolutePath(), folder);
         QVERIFY(!QFileInfo::exists(converted));
+        // It went with the dialog that broadcast it, not only with the program's last clean-up.
+        QVERIFY2(out.contains("SOUNDFILE AFTER THE WINDOWS:0"), out.constData());
         QStringList left = QDir(folder).entryList({"sound*"}, QDir::Files);
         left.sort();
         QCOMPARE(left, QStringList({"sound-77001-1.pcm", "sound-77003-2.pcm.part", "sound.pcm"}));

@@ -389,6 +389,55 @@ private slots:
         QCOMPARE(s.RecordSize, 60);
     }
 
+    // A key another program on the folder (or a hand edit) changed after this program read
+    // Config.ini stays as the other wrote it when the operator applies another field; what this
+    // program changed in the record (the login's AutoLogin) is written with the field applied.
+    void applyKeepsAnotherWritersKeys_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("recording folder") << QByteArray("RecordPath=/data/records")
+                                          << QByteArray("RecordPath=/mnt/other/records");
+        QTest::newRow("alarm window") << QByteArray("AlarmVideo=false") << QByteArray("AlarmVideo=true");
+        QTest::newRow("storage format") << QByteArray("VideoStorageFormat=mp4") << QByteArray("VideoStorageFormat=h264");
+        QTest::newRow("length") << QByteArray("RecordSize=600") << QByteArray("RecordSize=1800");
+    }
+    void applyKeepsAnotherWritersKeys()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const QByteArray file = "[Login_Info]\r\nAutoLogin=false\r\n\r\n[LocalSet_Info]\r\nRecordSize=600\r\n"
+                                "RecordPath=/data/records\r\nPicPath=/data/pictures\r\nAlarmVideo=false\r\n"
+                                "DisplayChannelInfo=false\r\nVideoStorageFormat=mp4\r\n\r\n[skin]\r\nLanguage=English\r\n";
+        write("Config.ini", file);
+        LocalSettings &s = CClient::instance()->localSettings();
+        QCOMPARE(s.load(m_dir->path(), LocalSettingsSdk()), 0);
+        s.AutoLogin = true; // the login's change, left for the next save
+        CLocalConfigPanel page;
+        PageHost host(&page);
+        QVERIFY(QTest::qWaitForWindowExposed(&host.m_window));
+        // Behind the program's back.
+        QByteArray changed = file;
+        changed.replace(before, after);
+        QVERIFY(changed != file);
+        write("Config.ini", changed);
+
+        QTest::mouseClick(page.m_ckbDisplayChannelInfo, Qt::LeftButton, {}, QPoint(8, page.m_ckbDisplayChannelInfo->height() / 2));
+        QVERIFY(page.m_ckbDisplayChannelInfo->isChecked());
+        QTest::mouseClick(page.m_btnApply, Qt::LeftButton);
+        QCOMPARE(boxTexts(), QStringList{"Tip.Save success!"});
+        const QByteArray bytes = configBytes();
+        QVERIFY2(bytes.contains("\r\n" + after + "\r\n"), bytes);
+        QVERIFY2(bytes.contains("DisplayChannelInfo=true\r\n"), bytes);
+        QVERIFY2(bytes.contains("AutoLogin=true\r\n"), bytes);
+        // Applied again with nothing changed: the other's value still stands.
+        ModalSeam::clearRequests();
+        QTest::mouseClick(page.m_btnApply, Qt::LeftButton);
+        QCOMPARE(boxTexts(), QStringList{"Tip.Save success!"});
+        QVERIFY2(configBytes().contains("\r\n" + after + "\r\n"), configBytes());
+        host.release();
+    }
+
     // Leaving the page (another page of the window takes its place) with edits not applied
     // asks Apply or Discard; a window going to the task bar and back keeps the edits as they are.
     void leavingWithEditsAsks_data()

@@ -47,7 +47,8 @@ struct RecordEntry
 };
 
 // Reloads the demo data, logs out, forgets streams, call log and scripted results; the server
-// documents are the shipped ones (those uploaded before stay in the user's data folder, unread).
+// documents are the shipped ones (those uploaded before stay in the user's data folder, unread
+// until a program stores one again).
 // Registered callbacks stay registered.
 CORSETT_API void reset();
 // Like reset(), as a new start of the program: the uploaded server documents kept in the user's

@@ -140,6 +140,18 @@ int32_t onInfoFrame(int32_t, int32_t, int32_t type, const char *data, int32_t si
     return 1;
 }
 
+// The document as the session reads it now, in one copy (a size asked first may be another
+// program's document by the time of the copy).
+QByteArray documentRead(int type)
+{
+    QByteArray read(1 << 20, '\0');
+    const int n = P_Client_GetServerDocument(type, read.data(), read.size());
+    if (n <= 0 || n >= read.size())
+        return QByteArray();
+    read.truncate(n - 1);
+    return read;
+}
+
 // A server document as a client reads it after its login; empty when that fails.
 QByteArray documentAfterLogin(int type)
 {
@@ -152,6 +164,46 @@ QByteArray documentAfterLogin(int type)
     read.chop(1);
     return read;
 }
+
+// Another program of the machine on the same data folders, logged in as admin at its start and
+// answering one line for each command line ("get <type>", "set <type> <base64>", "login <user>
+// <password>", "password <old> <new>").
+class OtherProgram
+{
+public:
+    explicit OtherProgram(const QByteArray &resetVariable = QByteArray())
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORSETT_DEMO_RESET"), QString::fromLatin1(resetVariable));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationFilePath(), {"--serve"});
+    }
+    ~OtherProgram()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(30000))
+            m_process.kill();
+    }
+    // The answer to one command; empty when the program did not answer.
+    QByteArray ask(const QByteArray &command)
+    {
+        m_process.write(command + '\n');
+        QElapsedTimer waited;
+        waited.start();
+        while (!m_process.canReadLine() && waited.elapsed() < 60000)
+            m_process.waitForReadyRead(1000);
+        return m_process.readLine().trimmed();
+    }
+    QByteArray get(int type) { return QByteArray::fromBase64(ask("get " + QByteArray::number(type))); }
+    int set(int type, const QByteArray &text)
+    {
+        return ask("set " + QByteArray::number(type) + ' ' + text.toBase64()).toInt();
+    }
+
+private:
+    QProcess m_process;
+};
 
 } // namespace
 
@@ -601,6 +653,102 @@ private slots:
         QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
     }
 
+    // Two programs of the machine on one demo server are two operators on one server: what one
+    // stores, the other reads at its next read, without a new start; a password one changes is
+    // the one the other's next login asks for.
+    void programsShareTheStore()
+    {
+        const auto forget = qScopeGuard([] {
+            qputenv("CORSETT_DEMO_RESET", "1");
+            CorsettControl::restart();
+            qunsetenv("CORSETT_DEMO_RESET");
+            CorsettControl::reset();
+        });
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        const QByteArray shippedTours = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        const QByteArray shippedAlarms = CorsettControl::document(P_CLIENT_DOC_ALARM_GLOBAL);
+        OtherProgram other;
+        QCOMPARE(other.get(P_CLIENT_DOC_MONITOR_SCHEME), shippedTours); // read before the store
+
+        const QByteArray tours = QString::fromUtf8("<MonitorScheme><Task name=\"夜间\"/></MonitorScheme>").toUtf8();
+        QCOMPARE(P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, tours.constData(), tours.size()), 0);
+        QCOMPARE(other.get(P_CLIENT_DOC_MONITOR_SCHEME), tours);
+        const QByteArray alarms("<AlarmGlobal><Item id=\"7\"/></AlarmGlobal>");
+        QCOMPARE(other.set(P_CLIENT_DOC_ALARM_GLOBAL, alarms), 0);
+        QCOMPARE(documentAfterLogin(P_CLIENT_DOC_ALARM_GLOBAL), alarms);
+        QCOMPARE(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME), tours);
+        // A document nobody stored is the shipped one for both.
+        QCOMPARE(other.get(P_CLIENT_DOC_ALARM_LINK), CorsettControl::document(P_CLIENT_DOC_ALARM_LINK));
+
+        QCOMPARE(other.ask("password admin123 changed9").toInt(), 0);
+        QVERIFY(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000) != 0);
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "changed9", 5000), 0);
+
+        // A program started with CORSETT_DEMO_RESET=1 forgets what is kept: the programs running
+        // on the store read the shipped documents and passwords at their next read.
+        {
+            OtherProgram fresh("1");
+            QCOMPARE(fresh.get(P_CLIENT_DOC_MONITOR_SCHEME), shippedTours);
+        }
+        QCOMPARE(documentAfterLogin(P_CLIENT_DOC_MONITOR_SCHEME), shippedTours);
+        QCOMPARE(CorsettControl::document(P_CLIENT_DOC_ALARM_GLOBAL), shippedAlarms);
+        QCOMPARE(other.get(P_CLIENT_DOC_ALARM_GLOBAL), shippedAlarms);
+        QCOMPARE(other.ask("login admin admin123").toInt(), 0);
+    }
+
+    // Programs storing at once: every read finds one whole document, and a password chain of
+    // each program (each change names the one before) is never broken by the other's writes.
+    void concurrentStoresStayWhole()
+    {
+        const auto forget = qScopeGuard([] {
+            qputenv("CORSETT_DEMO_RESET", "1");
+            CorsettControl::restart();
+            qunsetenv("CORSETT_DEMO_RESET");
+            CorsettControl::reset();
+        });
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        const int rounds = 40;
+        const auto text = [](char who, int round) {
+            return "<Doc by=\"" + QByteArray(1, who) + QByteArray::number(round) + "\">"
+                   + QByteArray(200000 + round, who) + "</Doc>";
+        };
+        QList<QProcess *> writers;
+        const auto stop = qScopeGuard([&writers] {
+            for (QProcess *p : writers) {
+                if (!p->waitForFinished(120000))
+                    p->kill();
+                delete p;
+            }
+        });
+        for (const char *who : {"a", "b"}) {
+            auto *p = new QProcess;
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(), {"--store-rounds", who, QString::number(rounds)});
+            writers << p;
+        }
+        int whole = 0;
+        while (writers.first()->state() != QProcess::NotRunning || writers.last()->state() != QProcess::NotRunning) {
+            const QByteArray read = documentRead(P_CLIENT_DOC_PRE_PROGRAM);
+            if (read.startsWith("<Doc by=")) {
+                const char who = read.at(9);
+                const int round = read.mid(10, read.indexOf('"', 10) - 10).toInt();
+                QCOMPARE(read, text(who, round));
+                ++whole;
+            }
+            QTest::qWait(5);
+        }
+        for (QProcess *p : writers) {
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->readAllStandardOutput().trimmed(), QByteArray("0"));
+        }
+        const QByteArray last = documentRead(P_CLIENT_DOC_PRE_PROGRAM);
+        QVERIFY2(last == text('a', rounds - 1) || last == text('b', rounds - 1), last.left(30).constData());
+        QVERIFY(whole > 0);
+        // Each program's last password is the one the server asks for.
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "a39", 5000), 0);
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "operator", "b39", 5000), 0);
+    }
+
     void presetsFollowPtzCalls()
     {
         QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
@@ -927,6 +1075,77 @@ private slots:
         }
     }
 
+    // A stream break of the demo schedule: the device's live streams (or its channel's) end with
+    // -106 while the device stays online, so a window meets its reconnect countdown, and a new
+    // open plays again. The shipped schedule breaks a vehicle that is never taken offline.
+    void scheduledStreamBreak_data()
+    {
+        QTest::addColumn<int>("channel"); // from 0; -1: every channel of the device
+        QTest::newRow("the device's streams") << -1;
+        QTest::newRow("one channel") << 1;
+    }
+    void scheduledStreamBreak()
+    {
+        QFETCH(int, channel);
+        QTemporaryDir dir;
+        const QString shipped = clienttest::sourceDir("/resources/app/demo-server");
+        for (const QString &name : QDir(shipped).entryList(QDir::Files))
+            QVERIFY(QFile::copy(shipped + '/' + name, dir.filePath(name)));
+        QFile::remove(dir.filePath("schedule.json"));
+        QFile schedule(dir.filePath("schedule.json"));
+        QVERIFY(schedule.open(QIODevice::WriteOnly));
+        schedule.write("{\"events\":[{\"at\":1,\"event\":\"streambreak\",\"device\":\"D1003\",\"channel\":"
+                       + QByteArray::number(channel) + "}]}");
+        schedule.close();
+        CorsettControl::setDemoDir(dir.path());
+        CorsettControl::setScheduleEnabled(true);
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        QWidget w1, w2;
+        const int first = openLive("D1003C01", &w1);
+        const int second = openLive("D1003C02", &w2);
+        QVERIFY(first > 0 && second > 0);
+        const auto brokenWith = [this](int handle) {
+            for (const Event &e : m_rec->messagesOf(P_CLIENT_MSG_LIVE_STATE, handle))
+                if (e.param == P_CLIENT_ERR_MTS_DISCONNECT)
+                    return true;
+            return false;
+        };
+        const int broken = channel == 1 ? second : first;
+        QTRY_VERIFY_WITH_TIMEOUT(brokenWith(broken), 10000);
+        QCOMPARE(brokenWith(first == broken ? second : first), channel < 0);
+        QCOMPARE(P_Client_GetDeviceState("D1003"), 1);
+        const auto frames = [](int handle) {
+            for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+                if (s.handle == handle)
+                    return s.framesDelivered;
+            return -1;
+        };
+        const int stopped = frames(broken);
+        QTest::qWait(300);
+        QCOMPARE(frames(broken), stopped);
+        // The reopen plays.
+        QCOMPARE(P_Client_StopRealPlay(reinterpret_cast<void *>((broken == first ? &w1 : &w2)->winId()), 0), 0);
+        const int again = openLive(broken == first ? "D1003C01" : "D1003C02", broken == first ? &w1 : &w2);
+        QVERIFY(again > 0);
+        QTRY_VERIFY(frames(again) > 2);
+
+        // The shipped schedule has a break of a device it never takes offline.
+        QFile shippedSchedule(shipped + "/schedule.json");
+        QVERIFY(shippedSchedule.open(QIODevice::ReadOnly));
+        const QJsonArray events = QJsonDocument::fromJson(shippedSchedule.readAll()).object().value("events").toArray();
+        QSet<QString> breaks, offline;
+        for (const QJsonValue &v : events) {
+            const QString kind = v.toObject().value("event").toString();
+            const QString device = v.toObject().value("device").toString();
+            if (kind == "streambreak")
+                breaks << device;
+            else if (kind == "offline")
+                offline << device;
+        }
+        QVERIFY(!breaks.isEmpty());
+        QVERIFY(!breaks.intersects(offline));
+    }
+
     // The alarm history reports what happened: a search that reaches past the server's now
     // ends there, the demo's series of today as the alarms given by hand (one at now itself is
     // reported). The server's now is 16:15 on 10 May 2026.
@@ -1011,6 +1230,60 @@ static int testMain(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         const int result = P_Client_Login("127.0.0.1", 9000, argv[2], argv[3], 5000);
         std::printf("%d\n", result);
+        return 0;
+    }
+    // Another program on the same data folders, answering commands (OtherProgram).
+    if (argc == 2 && std::strcmp(argv[1], "--serve") == 0) {
+        QCoreApplication app(argc, argv);
+        if (P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000) != 0)
+            return 1;
+        static char line[1 << 20];
+        while (std::fgets(line, sizeof line, stdin)) {
+            const QList<QByteArray> words = QByteArray(line).trimmed().split(' ');
+            const QByteArray command = words.value(0);
+            QByteArray reply;
+            if (command == "get") {
+                const int type = words.value(1).toInt();
+                const int n = P_Client_GetServerDocument(type, nullptr, 0);
+                QByteArray read(qMax(n, 1), '\0');
+                P_Client_GetServerDocument(type, read.data(), read.size());
+                reply = QByteArray(read.constData()).toBase64();
+            } else if (command == "set") {
+                const QByteArray text = QByteArray::fromBase64(words.value(2));
+                reply = QByteArray::number(P_Client_SetServerDocument(words.value(1).toInt(), text.constData(), text.size()));
+            } else if (command == "login") {
+                reply = QByteArray::number(P_Client_Login("127.0.0.1", 9000, words.value(1).constData(),
+                                                          words.value(2).constData(), 5000));
+            } else if (command == "password") {
+                reply = QByteArray::number(P_Client_ModifyPassword(words.value(1).constData(), words.value(2).constData()));
+            }
+            std::printf("%s\n", reply.constData());
+            std::fflush(stdout);
+        }
+        return 0;
+    }
+    // One of two programs storing at once: "a" as admin, "b" as operator, each round a document
+    // of its own and a new password named after the round; prints the failures.
+    if (argc == 4 && std::strcmp(argv[1], "--store-rounds") == 0) {
+        QCoreApplication app(argc, argv);
+        const char who = argv[2][0];
+        const int rounds = std::atoi(argv[3]);
+        QByteArray password = who == 'a' ? "admin123" : "operator1";
+        if (P_Client_Login("127.0.0.1", 9000, who == 'a' ? "admin" : "operator", password.constData(), 5000) != 0)
+            return 1;
+        int failures = 0;
+        for (int round = 0; round < rounds; ++round) {
+            const QByteArray text = "<Doc by=\"" + QByteArray(1, who) + QByteArray::number(round) + "\">"
+                                    + QByteArray(200000 + round, who) + "</Doc>";
+            if (P_Client_SetServerDocument(P_CLIENT_DOC_PRE_PROGRAM, text.constData(), text.size()) != 0)
+                ++failures;
+            const QByteArray next = QByteArray(1, who) + QByteArray::number(round);
+            if (P_Client_ModifyPassword(password.constData(), next.constData()) == 0)
+                password = next;
+            else
+                ++failures;
+        }
+        std::printf("%d\n", failures);
         return 0;
     }
     QApplication app(argc, argv);

@@ -215,19 +215,25 @@ private slots:
         QVERIFY(differs(first[0], first[2], time) > 20);
     }
 
+    // With the demo schedule running the call starts the conversion and returns: it runs on a
+    // thread of its own, and its progress is polled up to its end.
     void conversion_data()
     {
         QTest::addColumn<bool>("flag");
         QTest::addColumn<QString>("source");  // "" for none; "junk" for bytes that are no video
         QTest::addColumn<QString>("target");
         QTest::addColumn<int>("result");      // 1: a job
-        QTest::newRow("converts") << true << "a.h264" << "a.mp4" << 1;
+        QTest::addColumn<bool>("demo");       // the demo schedule runs
+        QTest::newRow("converts") << true << "a.h264" << "a.mp4" << 1 << false;
+        QTest::newRow("demo: under way, then converted") << true << "a.h264" << "a.mp4" << 1 << true;
+        QTest::newRow("demo: not H.264, told by the progress") << true << "junk" << "junk.mp4" << 1 << true;
+        QTest::newRow("demo: onto itself") << true << "a.dav" << "a.dav" << int(P_CLIENT_ERR_BAD_ARGUMENT) << true;
         QTest::newRow("GB18030 names") << true << QString::fromUtf8("公交_前方.h264")
-                                       << QString::fromUtf8("公交_前方.mp4") << 1;
-        QTest::newRow("flag off") << false << "a.h264" << "a.mp4" << 0;
-        QTest::newRow("onto itself") << true << "a.dav" << "a.dav" << int(P_CLIENT_ERR_BAD_ARGUMENT);
-        QTest::newRow("missing source") << true << "" << "b.mp4" << int(P_CLIENT_ERR_NOT_FOUND);
-        QTest::newRow("not H.264") << true << "junk" << "junk.mp4" << int(P_CLIENT_ERR_FAILED);
+                                       << QString::fromUtf8("公交_前方.mp4") << 1 << false;
+        QTest::newRow("flag off") << false << "a.h264" << "a.mp4" << 0 << false;
+        QTest::newRow("onto itself") << true << "a.dav" << "a.dav" << int(P_CLIENT_ERR_BAD_ARGUMENT) << false;
+        QTest::newRow("missing source") << true << "" << "b.mp4" << int(P_CLIENT_ERR_NOT_FOUND) << false;
+        QTest::newRow("not H.264") << true << "junk" << "junk.mp4" << int(P_CLIENT_ERR_FAILED) << false;
     }
 
     void conversion()
@@ -236,6 +242,7 @@ private slots:
         QFETCH(QString, source);
         QFETCH(QString, target);
         QFETCH(int, result);
+        QFETCH(bool, demo);
         QTemporaryDir dir;
         QString src = dir.path() + "/" + (source.isEmpty() ? QString("none.h264") : source);
         if (source == "junk") {
@@ -251,8 +258,23 @@ private slots:
         const qint64 sourceSize = QFileInfo(src).size();
         const QString dst = dir.path() + "/" + target;
         P_Client_IsConvertToMp4(flag ? 1 : 0);
+        CorsettControl::setScheduleEnabled(demo);
         const int job = P_Client_H264ToMp4(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData());
         QCOMPARE(job >= 1 ? 1 : job, result);
+        if (demo && result == 1) {
+            const int first = P_Client_H264ToMp4Progress(job);
+            QVERIFY2(first >= 0 && first < 100, QByteArray::number(first));
+            QTRY_VERIFY_WITH_TIMEOUT(P_Client_H264ToMp4Progress(job) > first, 10000);
+            const auto ended = [job] {
+                const int progress = P_Client_H264ToMp4Progress(job);
+                return progress == 100 || progress < 0;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(ended(), 20000);
+            if (source == "junk") {
+                QCOMPARE(P_Client_H264ToMp4Progress(job), int(P_CLIENT_ERR_FAILED));
+                result = P_CLIENT_ERR_FAILED;
+            }
+        }
         QCOMPARE(QFileInfo(src).size(), sourceSize); // the source stays as it was
         if (result != 1) {
             if (dst != src)
