@@ -1,4 +1,5 @@
 #include "cmatrixsdkconnect.h"
+#include "cclient.h"
 #include "xmlread.h"
 
 #include "cinitlanguage.h"
@@ -215,10 +216,20 @@ void CMatrixSdkConnect::shutdown()
     release();
 }
 
-CMatrixSdkConnect::CMatrixSdkConnect() : m_keepAlives(std::make_shared<KeepAlives>()) {}
+CMatrixSdkConnect::CMatrixSdkConnect() : m_keepAlives(std::make_shared<KeepAlives>())
+{
+    // A decoder of this list that the organisation does not hold is named by its title here
+    // (the merge questions of the TV wall schemes name it so), as its box on the page is.
+    CClient::setDeviceTitleLookup([](const QString &id, bool *found) {
+        const QSharedPointer<CMatrixDevice> d = s_instance ? s_instance->device(id) : QSharedPointer<CMatrixDevice>();
+        *found = !d.isNull();
+        return d ? d->GetTitle() : QString();
+    });
+}
 
 CMatrixSdkConnect::~CMatrixSdkConnect()
 {
+    CClient::setDeviceTitleLookup(nullptr);
     closeConnections();
     const auto deadline = m_cutAt + std::chrono::milliseconds(kReleaseMs);
     wait(); // a pass started by hand ends at the closing

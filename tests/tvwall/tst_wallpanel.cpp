@@ -1524,6 +1524,41 @@ private slots:
         QCOMPARE(panel.currentProgram()->name, name);
     }
 
+    // A decoder of the TV wall's own list (not of the organisation) moved here and there: the
+    // question names it by its title in that list, as its box does, not by its id.
+    void mergeQuestionNamesAListedDecoder()
+    {
+        CClient::instance()->localSettings().MatrixMultiScheme = false;
+        const QByteArray read = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
+                                "<PROGRAM id=\"1\" name=\"Control room\" used=\"1\">\n"
+                                "<WND devID=\"W1\" left=\"40\" top=\"30\" right=\"139\" bottom=\"109\" />\n"
+                                "</PROGRAM>\n<GLOBAL index=\"2\" />\n</PPRPROGRAM>\n";
+        QCOMPARE(P_Client_SetServerDocument(6, read.constData(), read.size()), 0);
+        CDecCofingPanel panel;
+        panel.resize(1000, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
+        QCOMPARE(panel.currentProgram()->windows.size(), 1);
+        panel.currentProgram()->windows.first()->rect.translate(50, 20); // as a drag of the box does
+
+        QByteArray theirs = CorsettControl::document(6);
+        const QByteArray from = "devID=\"W1\" left=\"40\" top=\"30\" right=\"139\" bottom=\"109\"";
+        QVERIFY2(theirs.contains(from), theirs.constData());
+        theirs.replace(from, "devID=\"W1\" left=\"400\" top=\"300\" right=\"499\" bottom=\"379\"");
+        QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+        m_promptAnswer = QMessageBox::No;
+        ModalSeam::clearRequests();
+        QTest::mouseClick(panel.m_btnSave, Qt::LeftButton);
+
+        const QList<ModalRequest> asked = ModalSeam::requests();
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.first().icon, QMessageBox::Question);
+        const QString named = CInitLanguage::text("Document.Decoder %1 in scheme %2").arg(QStringLiteral("Wall"), QStringLiteral("Control room"));
+        QVERIFY2(asked.first().text.contains(named), qPrintable(asked.first().text));
+        QVERIFY(CorsettControl::document(6).contains("left=\"400\" top=\"300\""));
+    }
+
     // Another scheme's button clicked while the scheme left has edits: Apply saves them, and
     // another workstation stored the schemes since they were read here, so the save puts them
     // onto the server's copy and the bar is shown again inside the click. The click goes on
