@@ -24,6 +24,10 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <deque>
+#include <functional>
+#include <mutex>
+
 // What a fetch of a map's picture gave: its result and the picture read from its file.
 struct FetchedPicture
 {
@@ -44,6 +48,30 @@ QThreadPool *picturePool()
         pool->setMaxThreadCount(1);
     }
     return pool;
+}
+
+// Fetches pass to the pool through a queue whose lock orders the hand-over (for the thread
+// checker too); each pool task runs the first fetch waiting.
+std::mutex g_fetchesMutex;
+std::deque<std::function<void()>> g_fetches;
+
+void handOff(std::function<void()> fetch)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_fetchesMutex);
+        g_fetches.push_back(std::move(fetch));
+    }
+    picturePool()->start([] {
+        std::function<void()> next;
+        {
+            std::lock_guard<std::mutex> lock(g_fetchesMutex);
+            if (g_fetches.empty())
+                return;
+            next = std::move(g_fetches.front());
+            g_fetches.pop_front();
+        }
+        next();
+    });
 }
 
 const char *failureKey(int result)
@@ -132,7 +160,7 @@ QPixmap *CMapScene::loadPicture(const QString &name)
     });
     watcher->setFuture(fetch.future());
     const std::shared_ptr<std::atomic<bool>> gone = m_gone;
-    picturePool()->start([fetch, url, path, gone]() mutable {
+    handOff([fetch, url, path, gone]() mutable {
         FetchedPicture fetched;
         if (!*gone) {
             CPicFileDownload download;
