@@ -18,7 +18,8 @@
 
 namespace {
 
-QtMessageHandler g_testlibHandler = nullptr;
+// A worker may log while a run installs or takes the handlers away.
+std::atomic<QtMessageHandler> g_testlibHandler{nullptr};
 std::atomic<int> g_failuresOutsideTests{0};
 
 bool onGuiThread()
@@ -49,8 +50,8 @@ bool isMissingMember(const QString &message)
 
 void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (g_testlibHandler)
-        g_testlibHandler(type, context, message);
+    if (const QtMessageHandler testlib = g_testlibHandler.load())
+        testlib(type, context, message);
     if (type == QtWarningMsg && isMissingMember(message))
         failRun(message);
 }
@@ -164,7 +165,7 @@ int run(QObject *testObject, int argc, char **argv)
     setInvokeErrorHandler([](const QString &description) { failRun(description); });
     int result = QTest::qRun();
     setInvokeErrorHandler(nullptr);
-    qInstallMessageHandler(g_testlibHandler);
+    qInstallMessageHandler(g_testlibHandler.load());
     g_testlibHandler = nullptr;
     QTest::qCleanup();
     if (g_failuresOutsideTests > 0 && result == 0)
