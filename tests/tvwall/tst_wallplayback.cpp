@@ -208,9 +208,13 @@ private slots:
         QCOMPARE(m_cell->playHandle(), held);
         m_wall.decoder()->clearStreamBytes();
         if (rangeEnds) {
-            QSignalSpy ended(m_playback.data(), &CWallPlayback::MatrixPlaybackEnd);
+            // The end is emitted on the SDK's thread: counted once it is handed to this one.
+            int ended = 0;
+            QObject counter;
+            connect(m_playback.data(), &CWallPlayback::MatrixPlaybackEnd, &counter, [&ended] { ++ended; },
+                    Qt::QueuedConnection);
             CorsettControl::finishPlayback(handle);
-            QTRY_COMPARE(ended.size(), 1);
+            QTRY_COMPARE(ended, 1);
             QCoreApplication::processEvents(); // the end report comes in
             QCOMPARE(starts().size(), 1);
             QCOMPARE(m_cell->recordTimes(), ranges);
