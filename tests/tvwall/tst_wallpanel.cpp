@@ -139,6 +139,22 @@ bool writeDecoderLayout(const char *ip, const QList<int> &splits, bool extras = 
     return written == 0;
 }
 
+// The panel as the first page of a shown window, with an empty second page to switch to.
+struct PanelPages
+{
+    QWidget host;
+    QStackedWidget *pages = new QStackedWidget(&host);
+    CDecCofingPanel *panel = new CDecCofingPanel;
+    PanelPages()
+    {
+        pages->addWidget(panel);
+        pages->addWidget(new QWidget);
+        host.resize(1000, 760);
+        pages->resize(host.size());
+        host.show();
+    }
+};
+
 QStringList requestTexts()
 {
     QStringList out;
@@ -1759,15 +1775,10 @@ private slots:
     {
         QFETCH(bool, chooseHere);
         CClient::instance()->localSettings().MatrixMultiScheme = false;
-        QWidget host;
-        auto *pages = new QStackedWidget(&host);
-        auto *panel = new CDecCofingPanel;
-        pages->addWidget(panel);
-        pages->addWidget(new QWidget);
-        host.resize(1000, 760);
-        pages->resize(host.size());
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        PanelPages window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window.host));
+        QStackedWidget *pages = window.pages;
+        CDecCofingPanel *panel = window.panel;
         if (chooseHere) {
             panel->m_btnNew->click();
             panel->m_btnSave->click();
@@ -1792,15 +1803,10 @@ private slots:
     void pageSwitchCancelledAtTheMergeQuestion()
     {
         CClient::instance()->localSettings().MatrixMultiScheme = false;
-        QWidget host;
-        auto *pages = new QStackedWidget(&host);
-        auto *panel = new CDecCofingPanel;
-        pages->addWidget(panel);
-        pages->addWidget(new QWidget);
-        host.resize(1000, 760);
-        pages->resize(host.size());
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        PanelPages window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window.host));
+        QStackedWidget *pages = window.pages;
+        CDecCofingPanel *panel = window.panel;
         panel->m_btnNew->click();
         panel->m_btnSave->click();
         QTest::mouseClick(panel->schemeButtons().first(), Qt::LeftButton);
@@ -1922,15 +1928,10 @@ private slots:
         QFETCH(int, uploads);
         QFETCH(QStringList, walls);
         CClient::instance()->localSettings().MatrixMultiScheme = false;
-        QWidget host;
-        auto *pages = new QStackedWidget(&host);
-        auto *panel = new CDecCofingPanel;
-        pages->addWidget(panel);
-        pages->addWidget(new QWidget);
-        host.resize(1000, 760);
-        pages->resize(host.size());
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        PanelPages window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window.host));
+        QStackedWidget *pages = window.pages;
+        CDecCofingPanel *panel = window.panel;
         const int firstId = panel->currentProgram()->id;
         if (leave == QLatin1String("scheme")) {
             // A second scheme, saved, to choose while the first is edited.
