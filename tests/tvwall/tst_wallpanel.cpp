@@ -139,6 +139,14 @@ bool writeDecoderLayout(const char *ip, const QList<int> &splits, bool extras = 
     return written == 0;
 }
 
+// A new scheme saved beside the first, then the first chosen again with a click on its button.
+void secondSchemeSavedFirstChosen(CDecCofingPanel *panel)
+{
+    panel->m_btnNew->click();
+    panel->m_btnSave->click();
+    QTest::mouseClick(panel->schemeButtons().first(), Qt::LeftButton);
+}
+
 // The panel as the first page of a shown window, with an empty second page to switch to.
 struct PanelPages
 {
@@ -1314,9 +1322,7 @@ private slots:
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         // A second scheme, saved, to choose while the first is edited.
-        panel.m_btnNew->click();
-        panel.m_btnSave->click();
-        QTest::mouseClick(panel.schemeButtons().first(), Qt::LeftButton);
+        secondSchemeSavedFirstChosen(&panel);
         CSchemeButton *other = panel.schemeButtons().at(1);
         if (edit == QLatin1String("new")) {
             QTest::mouseClick(panel.m_btnNew, Qt::LeftButton);
@@ -1780,9 +1786,7 @@ private slots:
         QStackedWidget *pages = window.pages;
         CDecCofingPanel *panel = window.panel;
         if (chooseHere) {
-            panel->m_btnNew->click();
-            panel->m_btnSave->click();
-            QTest::mouseClick(panel->schemeButtons().first(), Qt::LeftButton);
+            secondSchemeSavedFirstChosen(panel);
         }
         // Another client's save.
         QByteArray theirs = CorsettControl::document(6);
@@ -1807,9 +1811,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window.host));
         QStackedWidget *pages = window.pages;
         CDecCofingPanel *panel = window.panel;
-        panel->m_btnNew->click();
-        panel->m_btnSave->click();
-        QTest::mouseClick(panel->schemeButtons().first(), Qt::LeftButton);
+        secondSchemeSavedFirstChosen(panel);
         QByteArray theirs = CorsettControl::document(6);
         QVERIFY(theirs.contains("name=\"Control room\""));
         theirs.replace("name=\"Control room\"", "name=\"Dispatch hall\"");
