@@ -613,6 +613,17 @@ void CDevice::loadDevice(CFLDevice *doc)
     QList<QStandardItem *> rows[SlotCount];
     for (QList<QStandardItem *> &r : rows)
         r.reserve(int(doc->channels().size()));
+    // A channel's rows by its rights, new or staying alike: live and decoder rows by key 1,
+    // playback by key 4, broadcast always.
+    const auto addRows = [&rows](CChannel *c) {
+        if (c->right(1)) {
+            rows[SlotLive] << c->m_items[SlotLive];
+            rows[SlotDecoderChannel] << c->m_items[SlotDecoderChannel];
+        }
+        if (c->right(4))
+            rows[SlotPlayback] << c->m_items[SlotPlayback];
+        rows[SlotBroadcast] << c->m_items[SlotBroadcast];
+    };
     QVarLengthArray<CChannel *, 16> placed;
     bool anyNew = false;
     for (const auto &e : doc->channels()) {
@@ -636,13 +647,7 @@ void CDevice::loadDevice(CFLDevice *doc)
             // Its rows whatever the kind before: a device that was single-channel and has
             // several channels now shows this one beside the new ones. A device that is
             // single-channel after this load drops them below.
-            if (c->right(1)) {
-                rows[SlotLive] << c->m_items[SlotLive];
-                rows[SlotDecoderChannel] << c->m_items[SlotDecoderChannel];
-            }
-            if (c->right(4))
-                rows[SlotPlayback] << c->m_items[SlotPlayback];
-            rows[SlotBroadcast] << c->m_items[SlotBroadcast];
+            addRows(c);
         } else {
             auto *c = new CChannel(this, m_id);
             c->loadChannel(fc, m_status == 0 ? ChannelOffline : ChannelIdle);
@@ -654,15 +659,7 @@ void CDevice::loadDevice(CFLDevice *doc)
                 continue;
             }
             placed.append(c);
-            // The same rights as a channel that stays: live and decoder rows by key 1,
-            // playback by key 4.
-            if (c->right(1)) {
-                rows[SlotLive] << c->m_items[SlotLive];
-                rows[SlotDecoderChannel] << c->m_items[SlotDecoderChannel];
-            }
-            if (c->right(4))
-                rows[SlotPlayback] << c->m_items[SlotPlayback];
-            rows[SlotBroadcast] << c->m_items[SlotBroadcast];
+            addRows(c);
             m_items[SlotConfig]->appendRow(c->m_items[SlotConfig]);
             anyNew = true;
         }

@@ -35,6 +35,15 @@ private:
         manager.onAlarmEmited(enum_P_Client_AlarmMsg(1), "D1001", 0, 1, 0);
     }
 
+    // What the far end reads, waiting until size bytes came (or none came for a while).
+    static QByteArray readAtFarEnd(QSerialPort &far, int size)
+    {
+        QByteArray got;
+        while (got.size() < size && far.waitForReadyRead(10000))
+            got += far.readAll();
+        return got;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -118,9 +127,7 @@ private slots:
                 expected = QByteArray::fromHex("aa55");
             else if (endTicks.contains(tick))
                 expected = QByteArray::fromHex("0f");
-            QByteArray got;
-            while (got.size() < expected.size() && far.waitForReadyRead(10000))
-                got += far.readAll();
+            const QByteArray got = readAtFarEnd(far, expected.size());
             QVERIFY2(got == expected, qPrintable(QString("tick %1: %2").arg(tick).arg(QString(got.toHex()))));
         }
         QVERIFY(!manager.serialRunning());
@@ -150,9 +157,7 @@ private slots:
             const QByteArray expected = tick <= 2 ? QByteArray::fromHex("aa")
                                         : tick >= 31 && tick <= 32 ? QByteArray::fromHex("bb")
                                                                    : QByteArray();
-            QByteArray got;
-            while (got.size() < expected.size() && far.waitForReadyRead(10000))
-                got += far.readAll();
+            const QByteArray got = readAtFarEnd(far, expected.size());
             QVERIFY2(got == expected, qPrintable(QString("tick %1: %2").arg(tick).arg(QString(got.toHex()))));
         }
         QVERIFY(!manager.serialRunning());
@@ -377,9 +382,7 @@ private slots:
         alarmStart(manager);
         QVERIFY(manager.serialRunning());
         manager.serialTick();
-        QByteArray got;
-        while (got.size() < bytes.size() && far.waitForReadyRead(10000))
-            got += far.readAll();
+        const QByteArray got = readAtFarEnd(far, bytes.size());
         QCOMPARE(got.toHex(), bytes.toHex());
     }
 

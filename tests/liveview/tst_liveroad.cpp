@@ -97,6 +97,22 @@ class TestLiveRoad : public QObject
     {
         return m_panel->deviceTree()->view()->filterProxy()->mapFromSource(node->item(SlotLive)->index());
     }
+    // The node's row in the live tree, its parents expanded and scrolled to.
+    QModelIndex shownRow(CNode *node) const
+    {
+        CMyFilterTreeView *view = m_panel->deviceTree()->view();
+        const QModelIndex row = rowOf(node);
+        for (QModelIndex p = row.parent(); p.isValid(); p = p.parent())
+            view->QTreeView::expand(p);
+        view->scrollTo(row);
+        return row;
+    }
+    // A device by its id, or else a department by its number.
+    static CNode *deviceOrDepartment(const QString &row)
+    {
+        CNode *node = CDeviceManager::getDevice(row);
+        return node ? node : CDeviceManager::getDepartment(row.toInt());
+    }
     int streamOf(void *hWnd) const
     {
         CPlayWndInfo *rec = CGlobalRegistry::instance()->m_liveWnds.value(hWnd);
@@ -262,14 +278,9 @@ private slots:
 
         CDeviceTree *tree = m_panel->deviceTree();
         CMyFilterTreeView *view = tree->view();
-        CNode *node = CDeviceManager::getDevice(row);
-        if (!node)
-            node = CDeviceManager::getDepartment(row.toInt());
+        CNode *node = deviceOrDepartment(row);
         QVERIFY(node);
-        const QModelIndex index = rowOf(node);
-        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
-            view->QTreeView::expand(p);
-        view->scrollTo(index);
+        const QModelIndex index = shownRow(node);
         const auto rightClick = [&] {
             QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(index).center());
         };
@@ -317,13 +328,7 @@ private slots:
             CDeviceTree::setMenuRunner(nullptr);
             CDisplayBox::setMenuRunner(nullptr);
         });
-        const auto shown = [&](const char *id) {
-            const QModelIndex row = rowOf(CDeviceManager::getChannel(id));
-            for (QModelIndex p = row.parent(); p.isValid(); p = p.parent())
-                view->QTreeView::expand(p);
-            view->scrollTo(row);
-            return row;
-        };
+        const auto shown = [&](const char *id) { return shownRow(CDeviceManager::getChannel(id)); };
 
         // The operator opens the channel in window 0 with a double click, and closes the window.
         const QModelIndex first = shown("D1001C01");
@@ -530,14 +535,9 @@ private slots:
         });
 
         CMyFilterTreeView *view = m_panel->deviceTree()->view();
-        CNode *node = CDeviceManager::getDevice(row);
-        if (!node)
-            node = CDeviceManager::getDepartment(row.toInt());
+        CNode *node = deviceOrDepartment(row);
         QVERIFY(node);
-        const QModelIndex index = rowOf(node);
-        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
-            view->QTreeView::expand(p);
-        view->scrollTo(index);
+        const QModelIndex index = shownRow(node);
         CorsettControl::clearCalls();
         // The first channel asked about is refused its right.
         CorsettControl::scriptResult("P_Client_CheckDeviceRight", 0);

@@ -71,6 +71,22 @@ QList<Range> setTodayCatalogue(const QString &channelId)
     return ranges;
 }
 
+void setCatalogueWithUnreadableEnds(const QString &channelId, const QList<Range> &ranges, const QList<int> &unreadable)
+{
+    QList<CorsettControl::RecordEntry> records;
+    for (const Range &r : ranges) {
+        CorsettControl::RecordEntry e;
+        e.begin = r.first;
+        e.end = r.second;
+        e.text = QByteArray("rec#") + channelId.toLatin1() + "#file.mp4";
+        records << e;
+    }
+    const QDate today = QDate::currentDate();
+    for (int i : unreadable)
+        records[i].endFields = {today.year(), today.month(), today.day(), 25, 0, 0};
+    CorsettControl::setRecordCatalogue(channelId, 0, records);
+}
+
 bool tickChannel(CPlayBackPanel *panel, const QString &channelId, bool on)
 {
     CPlaybackOption *page = panel->optionPage();

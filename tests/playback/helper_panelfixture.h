@@ -21,6 +21,9 @@ bool logIn(QTemporaryDir &dir);
 void logOut();
 // Five one-minute recordings of the channel today (platform source), 08:00, 08:10, ... 08:40.
 QList<Range> setTodayCatalogue(const QString &channelId);
+// The channel's catalogue of these recordings, all one file; those at the positions given end in
+// fields no clock has (hour 25 of today).
+void setCatalogueWithUnreadableEnds(const QString &channelId, const QList<Range> &ranges, const QList<int> &unreadable);
 // Ticks a channel of the search page's tree as a click does.
 bool tickChannel(CPlayBackPanel *panel, const QString &channelId, bool on = true);
 // Ticks a result row as a click on its check box does.

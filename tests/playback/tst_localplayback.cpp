@@ -730,18 +730,7 @@ private slots:
     void stalledBeforeOnlyUnreadableFilesStays()
     {
         const auto restore = qScopeGuard([this] { m_ranges = panelfixture::setTodayCatalogue("D1001C01"); });
-        QList<CorsettControl::RecordEntry> records;
-        for (const panelfixture::Range &r : qAsConst(m_ranges)) {
-            CorsettControl::RecordEntry e;
-            e.begin = r.first;
-            e.end = r.second;
-            e.text = "rec#D1001C01#file.mp4";
-            records << e;
-        }
-        const QDate today = QDate::currentDate();
-        records[3].endFields = {today.year(), today.month(), today.day(), 25, 0, 0};
-        records[4].endFields = {today.year(), today.month(), today.day(), 25, 0, 0};
-        CorsettControl::setRecordCatalogue("D1001C01", 0, records);
+        panelfixture::setCatalogueWithUnreadableEnds("D1001C01", m_ranges, {3, 4});
         searchAndTick({2, 3, 4});
         m_panel->resultPanel()->m_btnPlayAll->click();
         CPlayWndInfo *info = panelfixture::record(m_panel, 0);

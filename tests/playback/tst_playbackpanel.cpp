@@ -244,17 +244,7 @@ private slots:
     {
         const auto restore = qScopeGuard([this] { m_ranges = panelfixture::setTodayCatalogue("D1001C01"); });
         const QList<panelfixture::Range> ranges = panelfixture::setTodayCatalogue("D1001C01");
-        QList<CorsettControl::RecordEntry> records;
-        for (const panelfixture::Range &r : ranges) {
-            CorsettControl::RecordEntry e;
-            e.begin = r.first;
-            e.end = r.second;
-            e.text = "rec#D1001C01#file.mp4";
-            records << e;
-        }
-        const QDate today = QDate::currentDate();
-        records[0].endFields = {today.year(), today.month(), today.day(), 25, 0, 0};
-        CorsettControl::setRecordCatalogue("D1001C01", 0, records);
+        panelfixture::setCatalogueWithUnreadableEnds("D1001C01", ranges, {0});
         searchOneChannel();
         QVERIFY(!results()->item(0, 0)->data(Qt::UserRole + 9).toDateTime().isValid());
 

@@ -82,6 +82,18 @@ class TestOwnTicks : public QObject
 
     QTemporaryDir m_dir;
 
+    // The channels the page's search of today asks the records of, one query each.
+    static QStringList searched(CPlaybackOption *search)
+    {
+        CorsettControl::clearCalls();
+        search->m_dateEdit->setDate(QDate::currentDate());
+        QTest::mouseClick(search->m_btnSearch, Qt::LeftButton);
+        QStringList out;
+        for (const CorsettControl::Call &call : CorsettControl::calls("P_Client_QueryRecordOpen"))
+            out << call.args.value(0);
+        return out;
+    }
+
 private slots:
     void initTestCase() { QVERIFY(panelfixture::logIn(m_dir)); }
     void cleanupTestCase() { panelfixture::logOut(); }
@@ -140,12 +152,7 @@ private slots:
         QCOMPARE(ticked(search->m_tree->model()), QStringList{"D1001C02"});
         QCOMPARE(ids(search->checkedChannels()), QStringList{"D1001C02"});
         // ... and the page searches what it ticked.
-        CorsettControl::clearCalls();
-        search->m_dateEdit->setDate(QDate::currentDate());
-        QTest::mouseClick(search->m_btnSearch, Qt::LeftButton);
-        const QList<CorsettControl::Call> asked = CorsettControl::calls("P_Client_QueryRecordOpen");
-        QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked.first().args.value(0), QStringLiteral("D1001C02"));
+        QCOMPARE(searched(search), QStringList{"D1001C02"});
 
         // The page's filter leaves the records window's ticks as they are.
         tickByMouse(option->treeView(), "D1001C01");
@@ -189,12 +196,7 @@ private slots:
         QCOMPARE(ticked(search->m_tree->model()), QStringList{"D1001C02"});
         // The page's list is what its boxes show: its search and play by time take the channel.
         QCOMPARE(ids(search->checkedChannels()), QStringList{"D1001C02"});
-        CorsettControl::clearCalls();
-        search->m_dateEdit->setDate(QDate::currentDate());
-        QTest::mouseClick(search->m_btnSearch, Qt::LeftButton);
-        const QList<CorsettControl::Call> asked = CorsettControl::calls("P_Client_QueryRecordOpen");
-        QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked.first().args.value(0), QStringLiteral("D1001C02"));
+        QCOMPARE(searched(search), QStringList{"D1001C02"});
     }
 
     // One channel at a time: a tick taken out with its device while another channel is ticked

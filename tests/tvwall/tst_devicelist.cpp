@@ -97,6 +97,17 @@ QStringList rowIds(QStandardItemModel *m)
     return out;
 }
 
+// The next pop-up menu, once shown, runs its first entry and closes.
+void chooseFirstMenuEntry()
+{
+    QTimer::singleShot(0, [] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        menu->actions().at(0)->trigger();
+        menu->close();
+    });
+}
+
 } // namespace
 
 class TestDeviceList : public QObject {
@@ -528,12 +539,7 @@ private slots:
         QAction edit;
         edit.setData(0);
         answerDialogWith([](CMatrixDeviceEditDlg *d) { d->setVender(0); });
-        QTimer::singleShot(0, [] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            QVERIFY(menu);
-            menu->actions().at(0)->trigger();
-            menu->close();
-        });
+        chooseFirstMenuEntry();
         list.onDeviceTreeRightClicked(list.list()->model()->index(0, 0));
         QVERIFY(qobject_cast<CNvdDevice *>(registry()->GetDevice("1")));
         QCOMPARE(registry()->GetDevice("1")->GetVender(), 0);
@@ -583,12 +589,7 @@ private slots:
                 }
             return int(QDialog::Rejected);
         });
-        QTimer::singleShot(0, [] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            QVERIFY(menu);
-            menu->actions().at(0)->trigger();
-            menu->close();
-        });
+        chooseFirstMenuEntry();
         list.onDeviceTreeRightClicked(list.list()->model()->index(0, 0));
         QCOMPARE(results.size(), 1);
         QList<ModalRequest> boxes;

@@ -139,6 +139,30 @@ bool writeDecoderLayout(const char *ip, const QList<int> &splits, bool extras = 
     return written == 0;
 }
 
+// A new scheme saved beside the first, then the first chosen again with a click on its button.
+void secondSchemeSavedFirstChosen(CDecCofingPanel *panel)
+{
+    panel->m_btnNew->click();
+    panel->m_btnSave->click();
+    QTest::mouseClick(panel->schemeButtons().first(), Qt::LeftButton);
+}
+
+// The panel as the first page of a shown window, with an empty second page to switch to.
+struct PanelPages
+{
+    QWidget host;
+    QStackedWidget *pages = new QStackedWidget(&host);
+    CDecCofingPanel *panel = new CDecCofingPanel;
+    PanelPages()
+    {
+        pages->addWidget(panel);
+        pages->addWidget(new QWidget);
+        host.resize(1000, 760);
+        pages->resize(host.size());
+        host.show();
+    }
+};
+
 QStringList requestTexts()
 {
     QStringList out;
@@ -1298,9 +1322,7 @@ private slots:
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         // A second scheme, saved, to choose while the first is edited.
-        panel.m_btnNew->click();
-        panel.m_btnSave->click();
-        QTest::mouseClick(panel.schemeButtons().first(), Qt::LeftButton);
+        secondSchemeSavedFirstChosen(&panel);
         CSchemeButton *other = panel.schemeButtons().at(1);
         if (edit == QLatin1String("new")) {
             QTest::mouseClick(panel.m_btnNew, Qt::LeftButton);
@@ -1759,19 +1781,12 @@ private slots:
     {
         QFETCH(bool, chooseHere);
         CClient::instance()->localSettings().MatrixMultiScheme = false;
-        QWidget host;
-        auto *pages = new QStackedWidget(&host);
-        auto *panel = new CDecCofingPanel;
-        pages->addWidget(panel);
-        pages->addWidget(new QWidget);
-        host.resize(1000, 760);
-        pages->resize(host.size());
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        PanelPages window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window.host));
+        QStackedWidget *pages = window.pages;
+        CDecCofingPanel *panel = window.panel;
         if (chooseHere) {
-            panel->m_btnNew->click();
-            panel->m_btnSave->click();
-            QTest::mouseClick(panel->schemeButtons().first(), Qt::LeftButton);
+            secondSchemeSavedFirstChosen(panel);
         }
         // Another client's save.
         QByteArray theirs = CorsettControl::document(6);
@@ -1792,18 +1807,11 @@ private slots:
     void pageSwitchCancelledAtTheMergeQuestion()
     {
         CClient::instance()->localSettings().MatrixMultiScheme = false;
-        QWidget host;
-        auto *pages = new QStackedWidget(&host);
-        auto *panel = new CDecCofingPanel;
-        pages->addWidget(panel);
-        pages->addWidget(new QWidget);
-        host.resize(1000, 760);
-        pages->resize(host.size());
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
-        panel->m_btnNew->click();
-        panel->m_btnSave->click();
-        QTest::mouseClick(panel->schemeButtons().first(), Qt::LeftButton);
+        PanelPages window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window.host));
+        QStackedWidget *pages = window.pages;
+        CDecCofingPanel *panel = window.panel;
+        secondSchemeSavedFirstChosen(panel);
         QByteArray theirs = CorsettControl::document(6);
         QVERIFY(theirs.contains("name=\"Control room\""));
         theirs.replace("name=\"Control room\"", "name=\"Dispatch hall\"");
@@ -1922,15 +1930,10 @@ private slots:
         QFETCH(int, uploads);
         QFETCH(QStringList, walls);
         CClient::instance()->localSettings().MatrixMultiScheme = false;
-        QWidget host;
-        auto *pages = new QStackedWidget(&host);
-        auto *panel = new CDecCofingPanel;
-        pages->addWidget(panel);
-        pages->addWidget(new QWidget);
-        host.resize(1000, 760);
-        pages->resize(host.size());
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        PanelPages window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window.host));
+        QStackedWidget *pages = window.pages;
+        CDecCofingPanel *panel = window.panel;
         const int firstId = panel->currentProgram()->id;
         if (leave == QLatin1String("scheme")) {
             // A second scheme, saved, to choose while the first is edited.

@@ -140,6 +140,17 @@ void armMotion(const QString &device, int channel)
     }
 }
 
+// The maps whose scene counts alarms still on.
+QStringList scenesCountingAlarms(CEMapView *view)
+{
+    QStringList out;
+    const QMap<QString, CMapScene *> scenes = view->scenes();
+    for (auto it = scenes.cbegin(); it != scenes.cend(); ++it)
+        if (it.value()->m_alarmCount != 0)
+            out << it.key();
+    return out;
+}
+
 // "map/marker" of every marker that blinks, by map and marker id.
 QStringList blinkingMarkers(CEMapView *view)
 {
@@ -743,8 +754,7 @@ void TestEMapDialog::alarmsBeforeTheView()
     }
     QTRY_COMPARE(reached.count(), on.size());
     QCOMPARE(blinkingMarkers(view), QStringList());
-    for (CMapScene *scene : view->scenes())
-        QCOMPARE(scene->m_alarmCount, 0);
+    QCOMPARE(scenesCountingAlarms(view), QStringList());
 }
 
 // The operator ticked preview and closed the map: an alarm's start brings it up with the
@@ -1001,8 +1011,7 @@ void TestEMapDialog::singleChannelAlarmEndsWhereItStarted()
     CorsettControl::pushAlarm(3, QStringLiteral("D1004"), 0, 0, 0);
     QTRY_COMPARE(reached.count(), 2);
     QCOMPARE(blinkingMarkers(view), QStringList());
-    for (CMapScene *scene : view->scenes())
-        QCOMPARE(scene->m_alarmCount, 0);
+    QCOMPARE(scenesCountingAlarms(view), QStringList());
     QVERIFY(popup->closePending());
     // The alarm is over: a document read later lights none of the markers either.
     dlg->onUpdateMap(withDevice.data());
@@ -1037,8 +1046,7 @@ void TestEMapDialog::secondAlarmBlinksOnItsOwnMap()
     emit m_alarms->emapAlarm(QStringLiteral("CH00000000000011"), 3, 0);
     emit m_alarms->emapAlarm(QStringLiteral("D1001C01"), 3, 0);
     QCOMPARE(blinkingMarkers(view), QStringList());
-    for (CMapScene *scene : view->scenes())
-        QCOMPARE(scene->m_alarmCount, 0);
+    QCOMPARE(scenesCountingAlarms(view), QStringList());
 }
 
 // A camera with markers on two maps: the alarm's end stops the marker its start lit, though the

@@ -77,6 +77,8 @@ private slots:
     void mapsWhosePicturesShareAFileName();
 
 private:
+    // What the view shows: the map point in the middle of its window.
+    static QPointF inSight(const CEMapView &view) { return view.mapToScene(view.viewport()->rect().center()); }
     // A view showing M1 of the demo document with its picture loaded.
     void loadDemo(CEMapView &view, CPictureMapDocument &doc)
     {
@@ -249,7 +251,7 @@ void TestMapView::wheel()
     loadDemo(view, doc);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    const QPointF before = view.mapToScene(view.viewport()->rect().center());
+    const QPointF before = inSight(view);
     const QPoint at = view.viewport()->rect().center();
     for (int delta : deltas) {
         QWheelEvent event(at, view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -259,7 +261,7 @@ void TestMapView::wheel()
     QCOMPARE(int(view.zoom()), zoom);
     QCOMPARE(slider(view)->value(), zoom);
     if (zoom == 50)
-        QCOMPARE(view.mapToScene(view.viewport()->rect().center()), before); // never scrolls
+        QCOMPARE(inSight(view), before); // never scrolls
 }
 
 void TestMapView::panButtons()
@@ -269,24 +271,22 @@ void TestMapView::panButtons()
     loadDemo(view, doc);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    // What the view shows: the map point in the middle of its window.
-    const auto shown = [&view] { return view.mapToScene(view.viewport()->rect().center()); };
     const auto near = [](const QPointF &a, const QPoint &b) { return (a - b).manhattanLength() <= 2; };
     view.translateto(QPoint(400, 300));
     // An arrow brings into sight what lies that way on the map.
     for (int i = 0; i < 3; ++i)
         QTest::mouseClick(button(view, "right"), Qt::LeftButton);
     QCOMPARE(view.center(), QPoint(550, 300));
-    QVERIFY2(near(shown(), QPoint(550, 300)), qPrintable(QStringLiteral("%1,%2").arg(shown().x()).arg(shown().y())));
+    QVERIFY2(near(inSight(view), QPoint(550, 300)), qPrintable(QStringLiteral("%1,%2").arg(inSight(view).x()).arg(inSight(view).y())));
     QTest::mouseClick(button(view, "up"), Qt::LeftButton);
     QCOMPARE(view.center(), QPoint(550, 250));
     QTest::mouseClick(button(view, "left"), Qt::LeftButton);
     QCOMPARE(view.center(), QPoint(500, 250));
-    QVERIFY(near(shown(), QPoint(500, 250)));
+    QVERIFY(near(inSight(view), QPoint(500, 250)));
     QTest::mouseClick(button(view, "down"), Qt::LeftButton);
     QTest::mouseClick(button(view, "down"), Qt::LeftButton);
     QCOMPARE(view.center(), QPoint(500, 350));
-    QVERIFY(near(shown(), QPoint(500, 350)));
+    QVERIFY(near(inSight(view), QPoint(500, 350)));
     // Dragging moves the centre by the pointer's way in view pixels.
     view.translateto(QPoint(300, 350));
     QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
@@ -690,15 +690,14 @@ void TestMapView::arrowsGoOnFromAnAlarmsMarker()
     loadDemo(view, doc);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    const auto shown = [&view] { return view.mapToScene(view.viewport()->rect().center()); };
     QCOMPARE(view.center(), QPoint(400, 300));
     QCOMPARE(view.on_emapAlarm("D1001C01", 1, 1), 0);
     QCOMPARE(view.currentScene()->mapId(), QStringLiteral("M1"));
-    QVERIFY((shown() - QPointF(120, 80)).manhattanLength() <= 2);
+    QVERIFY((inSight(view) - QPointF(120, 80)).manhattanLength() <= 2);
     QTest::mouseClick(button(view, "down"), Qt::LeftButton);
     QCOMPARE(view.center(), QPoint(120, 130));
-    QVERIFY2((shown() - QPointF(120, 130)).manhattanLength() <= 2,
-             qPrintable(QStringLiteral("%1,%2").arg(shown().x()).arg(shown().y())));
+    QVERIFY2((inSight(view) - QPointF(120, 130)).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(inSight(view).x()).arg(inSight(view).y())));
 }
 
 void TestMapView::switchByElement()

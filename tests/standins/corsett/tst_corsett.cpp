@@ -165,6 +165,18 @@ QByteArray documentAfterLogin(int type)
     return read;
 }
 
+// At the end of the scope, a restart that forgets what the demo server stored (documents and
+// password), then a test's reset.
+auto storeForgottenAtEnd()
+{
+    return qScopeGuard([] {
+        qputenv("CORSETT_DEMO_RESET", "1");
+        CorsettControl::restart();
+        qunsetenv("CORSETT_DEMO_RESET");
+        CorsettControl::reset();
+    });
+}
+
 // Another program of the machine on the same data folders, logged in as admin at its start and
 // answering one line for each command line ("get <type>", "set <type> <base64>", "login <user>
 // <password>", "password <old> <new>").
@@ -620,13 +632,8 @@ private slots:
         QFETCH(bool, newProcess);
         QFETCH(QByteArray, resetVariable);
         QFETCH(bool, kept);
-        const auto forget = qScopeGuard([] {
-            // What this row kept goes, so later restarts find the shipped password.
-            qputenv("CORSETT_DEMO_RESET", "1");
-            CorsettControl::restart();
-            qunsetenv("CORSETT_DEMO_RESET");
-            CorsettControl::reset();
-        });
+        // What this row kept goes, so later restarts find the shipped password.
+        const auto forget = storeForgottenAtEnd();
         QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
         QCOMPARE(P_Client_ModifyPassword("admin123", "changed9"), 0);
         QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "changed9", 5000), 0);
@@ -658,12 +665,7 @@ private slots:
     // the one the other's next login asks for.
     void programsShareTheStore()
     {
-        const auto forget = qScopeGuard([] {
-            qputenv("CORSETT_DEMO_RESET", "1");
-            CorsettControl::restart();
-            qunsetenv("CORSETT_DEMO_RESET");
-            CorsettControl::reset();
-        });
+        const auto forget = storeForgottenAtEnd();
         QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
         const QByteArray shippedTours = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
         const QByteArray shippedAlarms = CorsettControl::document(P_CLIENT_DOC_ALARM_GLOBAL);
@@ -700,12 +702,7 @@ private slots:
     // each program (each change names the one before) is never broken by the other's writes.
     void concurrentStoresStayWhole()
     {
-        const auto forget = qScopeGuard([] {
-            qputenv("CORSETT_DEMO_RESET", "1");
-            CorsettControl::restart();
-            qunsetenv("CORSETT_DEMO_RESET");
-            CorsettControl::reset();
-        });
+        const auto forget = storeForgottenAtEnd();
         QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
         const int rounds = 40;
         const auto text = [](char who, int round) {
