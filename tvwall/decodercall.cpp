@@ -5,6 +5,7 @@
 #include <QEventLoop>
 
 #include "modalseam.h"
+#include "poolhandoff.h"
 #include <QHash>
 #include <QThread>
 #include <QThreadPool>
@@ -42,34 +43,8 @@ QThreadPool *keepAlivePool()
     return p;
 }
 
-// Calls pass to a pool through a queue (its lock orders the hand-over for the thread checker
-// too); each pool task runs the first call waiting in its pool's queue.
-struct HandOff
-{
-    std::mutex mutex;
-    std::deque<std::function<void()>> calls;
-};
-HandOff g_calls;
-HandOff g_keepAlives;
-
-void handOffTo(QThreadPool *to, HandOff &queue, std::function<void()> call)
-{
-    {
-        std::lock_guard<std::mutex> lock(queue.mutex);
-        queue.calls.push_back(std::move(call));
-    }
-    to->start([&queue] {
-        std::function<void()> next;
-        {
-            std::lock_guard<std::mutex> lock(queue.mutex);
-            if (queue.calls.empty())
-                return;
-            next = std::move(queue.calls.front());
-            queue.calls.pop_front();
-        }
-        next();
-    });
-}
+PoolHandOff g_calls;
+PoolHandOff g_keepAlives;
 
 void handOff(std::function<void()> call)
 {

@@ -8,6 +8,7 @@
 #include "mapdocument.h"
 #include "modalseam.h"
 #include "picturemaplog.h"
+#include "poolhandoff.h"
 
 #include <tinyxml.h>
 
@@ -24,9 +25,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
-#include <deque>
 #include <functional>
-#include <mutex>
 
 // What a fetch of a map's picture gave: its result and the picture read from its file.
 struct FetchedPicture
@@ -50,28 +49,12 @@ QThreadPool *picturePool()
     return pool;
 }
 
-// Fetches pass to the pool through a queue whose lock orders the hand-over (for the thread
-// checker too); each pool task runs the first fetch waiting.
-std::mutex g_fetchesMutex;
-std::deque<std::function<void()>> g_fetches;
+// Fetches pass to the pool through a queue whose lock orders the hand-over.
+PoolHandOff g_fetches;
 
 void handOff(std::function<void()> fetch)
 {
-    {
-        std::lock_guard<std::mutex> lock(g_fetchesMutex);
-        g_fetches.push_back(std::move(fetch));
-    }
-    picturePool()->start([] {
-        std::function<void()> next;
-        {
-            std::lock_guard<std::mutex> lock(g_fetchesMutex);
-            if (g_fetches.empty())
-                return;
-            next = std::move(g_fetches.front());
-            g_fetches.pop_front();
-        }
-        next();
-    });
+    handOffTo(picturePool(), g_fetches, std::move(fetch));
 }
 
 const char *failureKey(int result)
