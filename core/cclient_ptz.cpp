@@ -138,6 +138,9 @@ void CClient::ptzControlInWindow(void *hWnd, int command, int param)
 
 int CClient::ptzCommand(const QString &id, int command, int param1, int param2, int param3)
 {
+    // A refusal is told once the caller's step is done: inside its box the cruises may be
+    // fetched again, which frees the cruise and pre-point the cruise editor goes on with.
+    const ModalSeam::Hold boxes;
     // No camera to take it (the window's video closed, its device went offline): refused, so
     // that the change is not shown as made.
     if (id.isEmpty()) {

@@ -544,6 +544,68 @@ private slots:
                  qPrintable(ModalSeam::requests().first().text));
     }
 
+    // The camera refuses a new pre-point, and while its box stands the cruises are fetched
+    // again (the live page fetches them when its active window's camera opens again, or when a
+    // tour puts another camera there), which replaces the cruise the point went into. The
+    // refusal is told once, and the editor shows the fetched list with nothing of the refused
+    // point in it.
+    void refusedPointWhileTheCruisesAreFetchedAgain_data()
+    {
+        QTest::addColumn<QString>("fetched"); // the camera whose cruises the fetch reads
+        QTest::newRow("its camera again") << kCamera;
+        QTest::newRow("another camera") << QStringLiteral("D1001C02");
+    }
+    void refusedPointWhileTheCruisesAreFetchedAgain()
+    {
+        QFETCH(QString, fetched);
+        CClient *client = CClient::instance();
+        resetDoc({0});
+        doc()->FindCruise(0)->AddPrePoint(2, 8);
+        CCruiseCfgDlg dlg(m_hWnd);
+        dlg.m_cruiseList->setCurrentRow(0);
+        QVERIFY(dlg.currentCruise());
+        int refusals = 0;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            if (r.text.contains(QLatin1String("(-1)")) && refusals++ == 0)
+                client->getCruiseList(fetched);
+            return int(QMessageBox::Ok);
+        });
+        const auto back = qScopeGuard([client] {
+            ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+            client->getCruiseList(kCamera);
+        });
+        ModalSeam::clearRequests();
+        CorsettControl::scriptResult("P_Client_PtzControl", -1);
+        dlg.comboBox->setCurrentIndex(4);
+        dlg.m_btnAdd->click();
+        QTRY_COMPARE(refusals, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(ptzCalls().size(), 1);
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(client->cruiseCameraId(), fetched == kCamera ? kCamera : QString());
+
+        // What the camera holds, read apart: the editor's document and rows are that list.
+        CPtzLists camera;
+        client->readCruises(&camera, fetched);
+        const auto points = [](XMLCruiseConfig &d) {
+            QStringList out;
+            for (CruiseItem *c = d.FirstCruise(); c; c = d.NextCruise())
+                for (CruisePrePoint *p = c->FirstPrePoint(); p; p = c->NextPrePoint())
+                    out << QStringLiteral("%1:%2/%3").arg(c->GetId()).arg(p->GetCode()).arg(p->GetStay());
+            return out;
+        };
+        QCOMPARE(points(*doc()), points(camera.cruiseDocument));
+        QStringList cruises;
+        for (CruiseItem *c = camera.cruiseDocument.FirstCruise(); c; c = camera.cruiseDocument.NextCruise())
+            cruises << QString::number(c->GetId() + 1);
+        QCOMPARE(cruises.isEmpty(), fetched != kCamera);
+        QStringList rows = listTexts(dlg.m_cruiseList);
+        rows.removeLast(); // the add row
+        QCOMPARE(rows, cruises);
+        QVERIFY(!dlg.currentCruise());
+        QCOMPARE(dlg.m_prePointList->rowCount(), 0);
+    }
+
     // The window's camera gone while the editor is open: its video closed, its device offline,
     // or the window showing another camera whose cruises were not fetched. A change is refused
     // and told, and neither the editor nor the document shows it as made.
@@ -842,10 +904,14 @@ private slots:
         {
             CCruiseCfgDlg dlg(m_hWnd);
             dlg.m_cruiseList->setCurrentRow(0);
+            // Each refusal is told once its click is done, before the operator's next click.
             dlg.m_btnAdd->click();
+            QCoreApplication::processEvents();
             dlg.m_prePointList->setCurrentCell(0, 0);
             dlg.m_btnDel->click();
+            QCoreApplication::processEvents();
             dlg.removeCruise(dlg.m_cruiseList->indexFromItem(dlg.m_cruiseList->topLevelItem(0)));
+            QCoreApplication::processEvents();
         }
         QVERIFY(ptzCalls().isEmpty());
         // and the document keeps what the camera holds
