@@ -223,6 +223,9 @@ void CClient::readCruises(CPtzLists *lists, const QString &cameraId)
 {
     if (!lists)
         return;
+    // A view that tells of an unread list at the reset does so once the rows are in: inside
+    // its box the cruises could be fetched again, and this fetch would add its rows to theirs.
+    const ModalSeam::Hold boxes;
     fetchCruiseDocument(lists, cameraId);
     // Reset after the document is final: a view that rebuilds on the reset reads the new one.
     lists->cruises.clear();

@@ -827,6 +827,45 @@ private slots:
         QVERIFY(ModalSeam::requests().isEmpty());
     }
 
+    // The camera refuses its cruise list while the editor stands open, and while the editor's
+    // box about it stands the list is fetched again and read. The live lists (the extension
+    // panel's cruise choice) and the editor hold each of the camera's cruises once.
+    void listFetchedAgainWhileItsRefusalIsTold()
+    {
+        CClient *client = CClient::instance();
+        QVERIFY(client->ptzCommand(kCamera, 19, 7, 3, 6) >= 0);
+        const auto dropIt = qScopeGuard([client] { client->ptzCommand(kCamera, 21, 7, 0, 0); });
+        client->getCruiseList(kCamera);
+        CCruiseCfgDlg dlg(m_hWnd);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        const QString notRead = CInitLanguage::instance()->translate("Tip.Cruise list not read");
+        int told = 0;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            if (r.text.startsWith(notRead) && told++ == 0)
+                client->getCruiseList(kCamera);
+            return int(QMessageBox::Ok);
+        });
+        const auto back = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        CorsettControl::scriptResult("P_Client_GetCruiseList", P_CLIENT_ERR_NO_CONNECT);
+        client->getCruiseList(kCamera);
+        QTRY_COMPARE(told, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(told, 1);
+        QCOMPARE(client->cruiseFetchResult(), 0);
+        QStringList cruises;
+        for (CruiseItem *c = doc()->FirstCruise(); c; c = doc()->NextCruise())
+            cruises << QString::number(c->GetId() + 1);
+        QVERIFY(cruises.contains("8"));
+        QStringList choice;
+        for (int r = 0; r < client->liveLists()->cruises.rowCount(); ++r)
+            choice << client->liveLists()->cruises.item(r)->text();
+        QCOMPARE(choice, cruises);
+        QStringList rows = listTexts(dlg.m_cruiseList);
+        rows.removeLast(); // the add row
+        QCOMPARE(rows, cruises);
+    }
+
     // Lists last read for another camera: the editor reads its window's camera's cruises, so a
     // new cruise never takes the number of one the camera holds.
     void editorReadsItsOwnCamerasList()
