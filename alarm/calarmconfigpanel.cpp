@@ -907,6 +907,9 @@ void CAlarmConfigPanel::onDefendAll()
     // Nothing of a second request is done half way: the type's view stays as it is.
     if (refusedWhileArming())
         return;
+    // The showing's question on edits not applied, if it still waits, comes first: arm all's
+    // upload at its end would take them up unasked.
+    settleEditsOnShow();
     {
         const QSignalBlocker block(ui.m_ckbEnable);
         ui.m_ckbEnable->setChecked(true);
@@ -919,6 +922,7 @@ void CAlarmConfigPanel::onUndefendedAll()
 {
     if (refusedWhileArming())
         return;
+    settleEditsOnShow();
     {
         const QSignalBlocker block(ui.m_ckbEnable);
         ui.m_ckbEnable->setChecked(false);

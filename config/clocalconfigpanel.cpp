@@ -94,8 +94,10 @@ bool CLocalConfigPanel::eventFilter(QObject *watched, QEvent *event)
 
 void CLocalConfigPanel::showEvent(QShowEvent *event)
 {
-    // A window coming back from the task bar shows the page as it was left.
-    if (!event->spontaneous() && !m_keepEditsOnShow)
+    // A window coming back from the task bar shows the page as it was left; so does a page
+    // shown again before the question its leaving queued has come (the edits are on show
+    // again, still to apply, and nothing is asked).
+    if (!event->spontaneous() && !m_keepEditsOnShow && !m_askQueued)
         initSettings();
     m_keepEditsOnShow = false;
     QFrame::showEvent(event);
@@ -105,13 +107,16 @@ void CLocalConfigPanel::hideEvent(QHideEvent *event)
 {
     // Another page of the main window takes the place of this one: edits not applied are not
     // dropped without a word. Asked once the switch is done, not in its middle.
-    if (!event->spontaneous() && window() != this && window()->isVisible() && hasUnappliedEdits())
+    if (!event->spontaneous() && window() != this && window()->isVisible() && hasUnappliedEdits() && !m_askQueued) {
+        m_askQueued = true;
         QMetaObject::invokeMethod(this, &CLocalConfigPanel::askAboutEdits, Qt::QueuedConnection);
+    }
     QFrame::hideEvent(event);
 }
 
 void CLocalConfigPanel::askAboutEdits()
 {
+    m_askQueued = false;
     if (isVisible() || !hasUnappliedEdits())
         return;
     const int answer = ModalSeam::messageBox(

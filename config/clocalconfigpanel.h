@@ -63,4 +63,6 @@ private:
     // The controls as loaded or last applied; edits that failed to apply stay on show.
     QStringList m_shownState;
     bool m_keepEditsOnShow = false;
+    // The question on edits not applied is queued by the page's leaving and has not come yet.
+    bool m_askQueued = false;
 };

@@ -762,8 +762,13 @@ CTourPlanMonitor::OffResult CTourPlanMonitor::switchOff(int own, bool start)
         planned = m_idIndex.contains(running);
     }
     const int position = planned ? schemePosition(running) : -1;
-    if (position >= 0)
+    if (position >= 0) {
         CClient::instance()->onMonitorPlan(position);
+    } else if (!start && !planned && schemePosition(running) < 0) {
+        // Its task went from the scheme: the runner stops under the name it runs by.
+        CClient::instance()->onMonitorPlan(CGlobalRegistry::instance()->m_planTaskName);
+        return OffResult::SwitchedOff;
+    }
     // A plan switched off by another's beginning no longer runs: its windows are marked so,
     // and one that holds again later begins again.
     if (start && running != own) {
@@ -1035,6 +1040,8 @@ bool CTourPlanMonitor::syncPlans()
     QSet<int> ids;
     // Plans read by their name that now know their task: the file learns the ids.
     QHash<QString, int> learnt;
+    // Tasks gone from the scheme whose plan had a window running.
+    QSet<int> goneRunning;
     bool changed = false;
     {
         QMutexLocker lock(&m_mutex);
@@ -1075,10 +1082,14 @@ bool CTourPlanMonitor::syncPlans()
         QList<TourPlan> kept;
         kept.reserve(m_plans.size());
         for (const TourPlan &plan : qAsConst(m_plans)) {
-            if (ids.contains(plan.taskId))
+            if (ids.contains(plan.taskId)) {
                 kept.append(plan);
-            else
-                m_keptStale = m_keptStale || !plan.windows.isEmpty();
+                continue;
+            }
+            m_keptStale = m_keptStale || !plan.windows.isEmpty();
+            for (const TourTime &w : plan.windows)
+                if (w.running)
+                    goneRunning.insert(plan.taskId);
         }
         if (kept.size() != m_plans.size()) {
             m_plans = kept;
@@ -1089,7 +1100,17 @@ bool CTourPlanMonitor::syncPlans()
     learnt.remove(QString());
     if (!learnt.isEmpty())
         writeTaskIds(learnt);
+    endGoneTasks(goneRunning);
     return changed;
+}
+
+void CTourPlanMonitor::endGoneTasks(const QSet<int> &ran)
+{
+    // A task deleted elsewhere while its window ran here (the scheme read again holds it no
+    // more): its plan is gone, so no window's end would switch it off; it ends now.
+    for (int id : ran)
+        if (id >= 0 && !m_taskIds.contains(id) && runningTaskId() == id)
+            switchPlan(id, false, false);
 }
 
 void CTourPlanMonitor::writeTaskIds(const QHash<QString, int> &ids)
@@ -1350,18 +1371,22 @@ QStandardItemModel *CTourPlanMonitor::reloadPlans()
             + w.end.toString(kTimeFormat);
     };
     QSet<QString> running;
+    QSet<int> runningTasks;
     {
         QMutexLocker lock(&m_mutex);
         for (const TourPlan &plan : qAsConst(m_plans))
             for (const TourTime &w : plan.windows)
-                if (w.running)
+                if (w.running) {
                     running.insert(windowKey(plan, w));
+                    runningTasks.insert(plan.taskId);
+                }
     }
     clearPlans();
     loadPlans();
     // A task id the file could not take is asked for again at each reading.
     m_idWritesFailed.clear();
     syncPlans();
+    endGoneTasks(runningTasks);
     if (!running.isEmpty()) {
         QMutexLocker lock(&m_mutex);
         for (TourPlan &plan : m_plans)

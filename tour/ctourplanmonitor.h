@@ -209,4 +209,7 @@ private:
     void switchOn(int own);
     // The running marks of a plan whose start was not carried out: it begins at a later tick.
     void unmarkRunning(int taskId);
+    // Switches off the task the runner runs when it is one of these (tasks whose window ran)
+    // and the scheme holds it no more.
+    void endGoneTasks(const QSet<int> &ran);
 };

@@ -14,6 +14,14 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -512,13 +520,13 @@ int32_t TPTCPClient::ConnectFrom(const char *localHost, int32_t localPort, const
 
 namespace {
 // The address of a host name, in text: an IPv4 one when the name has one, else an IPv6 one.
-bool lookUpHost(const char *name, char (&address)[INET6_ADDRSTRLEN])
+bool systemLookUp(const std::string &name, std::string &address)
 {
     addrinfo hints {};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo *found = nullptr;
-    if (!name || !*name || ::getaddrinfo(name, nullptr, &hints, &found) != 0 || !found)
+    if (name.empty() || ::getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found)
         return false;
     const addrinfo *pick = nullptr;
     for (const addrinfo *ai = found; ai; ai = ai->ai_next) {
@@ -529,25 +537,86 @@ bool lookUpHost(const char *name, char (&address)[INET6_ADDRSTRLEN])
         if (ai->ai_family == AF_INET6 && !pick)
             pick = ai;
     }
+    char text[INET6_ADDRSTRLEN] = {0};
     bool ok = false;
     if (pick && pick->ai_family == AF_INET)
-        ok = inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(pick->ai_addr)->sin_addr, address, sizeof address);
+        ok = inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(pick->ai_addr)->sin_addr, text, sizeof text);
     else if (pick)
-        ok = inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 *>(pick->ai_addr)->sin6_addr, address, sizeof address);
+        ok = inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 *>(pick->ai_addr)->sin6_addr, text, sizeof text);
     ::freeaddrinfo(found);
+    if (ok)
+        address = text;
     return ok;
+}
+
+std::mutex g_lookUpLock;
+TPHostLookUp g_lookUp;
+
+// The look-up runs on a thread of its own, which the caller leaves behind when the time is up
+// (a resolver that never answers holds that thread only, not the connect nor the program's end).
+bool lookUpHostUntil(const char *name, std::chrono::steady_clock::time_point until,
+                     char (&address)[INET6_ADDRSTRLEN])
+{
+    struct LookUp
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool ended = false;
+        bool ok = false;
+        std::string address;
+    };
+    TPHostLookUp lookUp;
+    {
+        std::lock_guard<std::mutex> lock(g_lookUpLock);
+        lookUp = g_lookUp ? g_lookUp : TPHostLookUp(systemLookUp);
+    }
+    auto state = std::make_shared<LookUp>();
+    try {
+        std::thread([state, lookUp, host = std::string(name)] {
+            std::string found;
+            const bool ok = lookUp(host, found);
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->ok = ok;
+            state->address = found;
+            state->ended = true;
+            state->done.notify_all();
+        }).detach();
+    } catch (const std::system_error &) {
+        return false;
+    }
+    std::unique_lock<std::mutex> lock(state->mutex);
+    if (!state->done.wait_until(lock, until, [&] { return state->ended; })) {
+        qCDebug(lcHttpLib) << "look-up of" << name << "gave no answer in time";
+        return false;
+    }
+    if (!state->ok || state->address.empty() || state->address.size() >= sizeof address)
+        return false;
+    std::memcpy(address, state->address.c_str(), state->address.size() + 1);
+    return true;
 }
 } // namespace
 
+void TPSetHostLookUp(TPHostLookUp lookUp)
+{
+    std::lock_guard<std::mutex> lock(g_lookUpLock);
+    g_lookUp = std::move(lookUp);
+}
+
 int32_t TPTCPClient::Connect(const char *host, int32_t port)
 {
+    // The time-out bounds the whole connect, a name's look-up included.
+    std::chrono::steady_clock::time_point until;
+    {
+        ObjectLock lock(m_mutex);
+        until = std::chrono::steady_clock::now() + std::chrono::milliseconds(PollTimeoutMs());
+    }
     // A name is looked up before the lock: the lookup may wait on the resolver.
     char resolved[INET6_ADDRSTRLEN] = {0};
     {
         in_addr a {};
         in6_addr a6 {};
         if (host && inet_pton(AF_INET, host, &a) != 1 && inet_pton(AF_INET6, host, &a6) != 1) {
-            if (!lookUpHost(host, resolved))
+            if (!lookUpHostUntil(host, until, resolved))
                 return -1;
             qCDebug(lcHttpLib) << "host" << host << "is" << resolved;
             host = resolved;
@@ -620,7 +689,8 @@ int32_t TPTCPClient::Connect(const char *host, int32_t port)
         return -1;
     }
     pollfd p {m_socket, POLLOUT, 0};
-    const int ready = ::poll(&p, 1, PollTimeoutMs());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const int ready = ::poll(&p, 1, int(std::max<int64_t>(0, left.count())));
     if (ready <= 0 || !(p.revents & (POLLOUT | POLLERR | POLLHUP))) {
         CloseSocket();
         return -1;

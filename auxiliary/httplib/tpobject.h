@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
+#include <string>
 
 class ITPListener
 {
@@ -208,3 +210,8 @@ private:
 int32_t NetworkStartup();
 int32_t NetworkCleanup();
 int32_t NextGlobalId();
+
+// How Connect looks a host name up: true with the address in text. The system's resolver
+// unless one is set here (a test's; an empty one puts the resolver back).
+using TPHostLookUp = std::function<bool(const std::string &name, std::string &address)>;
+void TPSetHostLookUp(TPHostLookUp lookUp);

@@ -2465,6 +2465,51 @@ private slots:
         QCOMPARE(m_page->form().m_ckbAutoCover->isChecked(), !autoCover);
         QVERIFY(m_page->globalChanged());
     }
+
+    // Arm all clicked after the page is shown again but before the showing's question on edits
+    // not applied came: the question comes first, and arm all's upload takes up only what it
+    // answered.
+    void armAllBeforeTheShowingsQuestion_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("arm all, apply") << "Defend" << int(QMessageBox::Apply);
+        QTest::newRow("arm all, discard") << "Defend" << int(QMessageBox::Discard);
+        QTest::newRow("disarm all, discard") << "Undefended" << int(QMessageBox::Discard);
+    }
+    void armAllBeforeTheShowingsQuestion()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, answer);
+        const QString ask = QStringLiteral("Tip.The alarm settings have changes that are not applied. Apply them?");
+        m_page->form().m_ckbAutoCover->click();
+        QVERIFY(m_page->globalChanged());
+        m_page->hide();
+        bool armingAtTheQuestion = false;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            if (r.text != ask)
+                return int(QMessageBox::Ok);
+            armingAtTheQuestion = m_page->isArming();
+            return answer;
+        });
+        const auto unset = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        QSignalSpy done(m_page, &CAlarmConfigPanel::alarmAllFinished);
+        m_page->show();
+        QPushButton *all = m_page->findChild<QPushButton *>(button);
+        QVERIFY(all);
+        QTest::mouseClick(all, Qt::LeftButton);
+        QVERIFY(m_page->isArming());
+        QVERIFY(done.wait(10000));
+        QCoreApplication::processEvents();
+        int asked = 0;
+        for (const ModalRequest &r : ModalSeam::requests())
+            asked += r.text == ask;
+        QCOMPARE(asked, 1);
+        QVERIFY(!armingAtTheQuestion);
+        const bool applied = answer == QMessageBox::Apply;
+        QCOMPARE(m_page->form().m_ckbAutoCover->isChecked(), applied);
+        QCOMPARE(CorsettControl::document(3).contains("<CoverPrevious value=\"1\"/>"), applied);
+    }
 };
 
 QTEST_MAIN(TestAlarmConfigPanel)

@@ -504,6 +504,28 @@ private slots:
         host.release();
     }
 
+    // The page shown again before the question its leaving queued has come (two page switches
+    // handled in one turn of the event loop): the edits are on show again, nothing is asked,
+    // and the next leaving asks.
+    void backBeforeTheQuestionKeepsTheEdits()
+    {
+        m_answer = int(QMessageBox::Discard);
+        CLocalConfigPanel page;
+        PageHost host(&page);
+        page.m_leRecordLength->setText("5");
+        host.leave();
+        host.comeBack();
+        QTest::qWait(50);
+        QCOMPARE(page.m_leRecordLength->text(), QStringLiteral("5"));
+        QVERIFY(page.hasUnappliedEdits());
+        QCOMPARE(boxTexts(), QStringList());
+        host.leave();
+        QTRY_COMPARE(boxTexts(), QStringList{"Tip.Local settings not applied"});
+        host.comeBack();
+        QCOMPARE(page.m_leRecordLength->text(), QStringLiteral("10"));
+        host.release();
+    }
+
     // Config.ini cannot be written (a folder stands in its place): the failure is told, no
     // restart is offered, and the record in memory keeps what the file holds, so that the page
     // shows it again and no later save writes the refused edits.

@@ -1308,6 +1308,46 @@ private slots:
         monitor.setRunState(0);
     }
 
+    // A task deleted on another workstation while its window runs here: once the tour document
+    // is read again, its plan goes and the task stops, at the next tick or at the plans read
+    // again; nothing starts it afterwards.
+    void taskDeletedElsewhereStopsItsRun_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("the tick's synchronisation") << "tick";
+        QTest::newRow("the plans read again") << "reload";
+    }
+    void taskDeletedElsewhereStopsItsRun()
+    {
+        QFETCH(QString, then);
+        const auto restore = qScopeGuard([] { TourFixture::loadScheme(kMonitorScheme); });
+        writeFile("[]");
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        monitor.addPlanTime("Noon", "08:00", "09:00", TourTime::Saved);
+        monitor.setRunState(3);
+        setTime(8, 10);
+        tick(monitor);
+        QCOMPARE(m_runner.log, QStringList{"on Noon"});
+        TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"3\">"
+                                "<Task id=\"1\" name=\"Morning\" windows=\"1\"/>"
+                                "<Task id=\"3\" name=\"Night\" windows=\"1\"/>"
+                                "</Tasks></MonitorScheme>");
+        if (then == "tick") {
+            tick(monitor);
+        } else {
+            monitor.reloadPlans();
+            QTRY_VERIFY(!monitor.switchPending());
+        }
+        QCOMPARE(m_runner.log, (QStringList{"on Noon", "off"}));
+        QVERIFY(CGlobalRegistry::instance()->m_planTaskName.isEmpty());
+        QCOMPARE(monitor.planNames(), (QStringList{"Morning", "Night"}));
+        setTime(8, 30);
+        tick(monitor);
+        QCOMPARE(m_runner.log, (QStringList{"on Noon", "off"}));
+        monitor.setRunState(0);
+    }
+
     // A switch whose off step lets another switch run to its end inside it (the runner's stop
     // reaching an event loop): the switch held is found again, not read from the queue's freed
     // head, and every task is switched in turn: Noon after Morning, then Night after Noon.

@@ -1,4 +1,5 @@
 #include "httpfile.h"
+#include "tpobject.h"
 #include "loopbackhttpserver.h"
 #include "queuedspy.h"
 
@@ -12,6 +13,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -214,6 +218,7 @@ private slots:
     void localFailures_data();
     void localFailures();
     void hostNameLookedUp();
+    void lookUpThatNeverAnswers();
     void localPathIn();
     void splitUrl_data();
     void splitUrl();
@@ -592,6 +597,71 @@ void TestHttpDownload::hostNameLookedUp()
     QCOMPARE(m_server->requests().size(), 1);
     QVERIFY2(m_server->requests().value(0).contains("\r\nHost: localhost:" + QByteArray::number(m_server->port()) + "\r\n"),
              m_server->requests().value(0).constData());
+}
+
+// A resolver that never answers holds neither the download past its 5 s nor the next one: the
+// look-up is left behind, and a name the resolver does answer is fetched meanwhile.
+void TestHttpDownload::lookUpThatNeverAnswers()
+{
+    // Answers every name with the loop-back address but "maps.hang.example", whose look-up
+    // waits until the test ends.
+    struct HangingResolver
+    {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool released = false;
+        int hanging = 0;
+        HangingResolver()
+        {
+            TPSetHostLookUp([this](const std::string &name, std::string &address) {
+                if (name != "maps.hang.example") {
+                    address = "127.0.0.1";
+                    return true;
+                }
+                std::unique_lock<std::mutex> lock(mutex);
+                ++hanging;
+                wake.wait(lock, [this] { return released; });
+                --hanging;
+                wake.notify_all();
+                return false;
+            });
+        }
+        ~HangingResolver()
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            released = true;
+            wake.notify_all();
+            wake.wait_for(lock, std::chrono::seconds(10), [this] { return hanging == 0; });
+            TPSetHostLookUp(nullptr);
+        }
+        int waiting()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return hanging;
+        }
+    };
+    const QByteArray port = QByteArray::number(m_server->port());
+    CPicFileDownload download;
+    std::future<int> hung;
+    {
+        HangingResolver resolver;
+        QElapsedTimer took;
+        took.start();
+        hung = std::async(std::launch::async, [&] {
+            return download.downloadFile("http://maps.hang.example:" + port + "/ok.png", local("hang.png"));
+        });
+        const bool ended = hung.wait_for(std::chrono::seconds(9)) == std::future_status::ready;
+        const qint64 elapsed = took.elapsed();
+        QVERIFY2(ended, "the download waits on the look-up");
+        QCOMPARE(hung.get(), int(HTTP_FILE_TIMEOUT));
+        QVERIFY2(elapsed < 5800, qPrintable(QString::number(elapsed)));
+        QVERIFY(!QFile::exists(QString::fromUtf8(local("hang.png"))));
+        QCOMPARE(resolver.waiting(), 1);
+        // The next picture, its name answered, comes while the first look-up still hangs.
+        QCOMPARE(download.downloadFile("http://maps.depot.example:" + port + "/ok.png", local("f.png")), 0);
+        QCOMPARE(readFile(QString::fromUtf8(local("f.png"))), QByteArray("picture bytes"));
+        QCOMPARE(resolver.waiting(), 1);
+    }
 }
 
 void TestHttpDownload::localPathIn()
