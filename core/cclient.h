@@ -665,6 +665,7 @@ private:
     // A closed window that keeps what it did stays its owner's (kind, stream, alarm stay).
     void holdKeptOwner(CPlayWndInfo *info);
     void tellRecordingStoppedOffline(const QString &channelId);
+    void tellRecordingWaitsForDevice(const QString &channelId);
     // After an open of the channel by the opener: what the window did before it was closed to
     // be opened again comes back; anything else forgets it.
     void restorePurpose(CPlayWndInfo *info, const QString &channelId, int nSubType);

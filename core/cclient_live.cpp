@@ -936,6 +936,13 @@ void CClient::tellRecordingStoppedOffline(const QString &channelId)
     logSystemNotice(text);
 }
 
+void CClient::tellRecordingWaitsForDevice(const QString &channelId)
+{
+    QString text = CInitLanguage::text(LANGKEY("Tip.Recording starts when the device returns: %s"));
+    text.replace(QLatin1String("%s"), CDeviceManager::getChannelFullName(channelId));
+    FancyMessageBox::showMessage(text);
+}
+
 OfflineReconnectEntry *CClient::addOfflineEntry(CPlayWndInfo *info)
 {
     const WndPurpose &kept = info->m_kept;
@@ -986,9 +993,14 @@ bool CClient::waitForGoneDevice(CPlayWndInfo *info, const QString &channelId, in
     // It waits for the stream asked (a switch to the other stream meets the device gone).
     info->m_kept.stream = nStream;
     OfflineReconnectEntry *entry = addOfflineEntry(info);
-    // Its recording was ended at the close for the reopen: it starts again at the return.
-    if (entry->recording && code == P_CLIENT_ERR_DEVICE_OFFLINE)
-        tellRecordingStoppedOffline(channelId);
+    // Its recording was ended at the close for the reopen: it starts again at the return. One
+    // picked while it waited had no file yet: nothing stopped, it begins at the return.
+    if (entry->recording && code == P_CLIENT_ERR_DEVICE_OFFLINE) {
+        if (kept.recordingFile)
+            tellRecordingStoppedOffline(channelId);
+        else
+            tellRecordingWaitsForDevice(channelId);
+    }
     startOfflineWait(info, entry);
     if (code != P_CLIENT_ERR_DEVICE_OFFLINE)
         emit videoException(info->m_hWnd, codeText(code));

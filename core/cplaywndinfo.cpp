@@ -169,6 +169,7 @@ WndPurpose CPlayWndInfo::purpose() const
     p.openTime = m_nOpenTime;
     p.stayTime = m_nStayTime;
     p.recording = m_bRecording || m_bRecordingDue;
+    p.recordingFile = m_bRecording;
     p.sound = m_bSound;
     p.volume = m_nVolume;
     p.fluency = m_nFluency != -1 ? m_nFluency : m_nFluencyDue;

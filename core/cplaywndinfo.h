@@ -32,6 +32,7 @@ struct WndPurpose
     int openTime = 0;
     int stayTime = 0;
     bool recording = false;
+    bool recordingFile = false; // a file was being written when it was kept (not one due to begin)
     bool sound = false;   // its audio flag
     bool soundOn = false; // it was the window whose sound played
     int volume = 100;
