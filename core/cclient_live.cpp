@@ -861,9 +861,12 @@ void CClient::restorePurpose(CPlayWndInfo *info, const QString &channelId, int n
     if (kept.recording) {
         // A new file: the one before was ended and converted at the close. The reopen runs from
         // timers and reports: a file that cannot start is told on the window and the notice line.
+        // One picked in the countdown never had a file: it did not stop, it did not start.
         const int started = beginRecordingPiece(info, false);
-        if (started < 0)
+        if (started < 0 && kept.recordingFile)
             tellPieceNotStarted(info, started, false);
+        else if (started < 0)
+            tellRecordingNotBegun(info, started);
         else
             logRecordingChange(channelId, true);
     }
@@ -1490,8 +1493,10 @@ void CClient::onStartLocalRecord(void *hWnd)
     if (counting && counting->m_nPlayKind == 1 && counting->m_nState == 5 && !counting->m_bRecording) {
         // In its reconnect countdown the window has no stream to record: the recording begins
         // with the reopen, as a piece that ended in the countdown does.
-        if (CDeviceManager::getDeviceOfChannel(counting->m_strChannelId))
+        if (CDeviceManager::getDeviceOfChannel(counting->m_strChannelId) && !counting->m_bRecordingDue) {
             counting->m_bRecordingDue = true;
+            counting->m_bRecordingDueUnbegun = true;
+        }
         return;
     }
     CPlayWndInfo *info = playingRecord(hWnd);
@@ -1521,6 +1526,7 @@ void CClient::onStopLocalRecord(void *hWnd)
         return;
     // Stopped while the window waits (its countdown, its device): nothing begins at the reopen.
     info->m_bRecordingDue = false;
+    info->m_bRecordingDueUnbegun = false;
     info->m_kept.recording = false;
     if (info->m_pOfflineEntry)
         info->m_pOfflineEntry->recording = false;
@@ -1708,6 +1714,7 @@ int CClient::beginRecordingPiece(CPlayWndInfo *info, bool playback)
         return result;
     info->m_bRecording = true;
     info->m_bRecordingDue = false;
+    info->m_bRecordingDueUnbegun = false;
     info->m_recordStartTick = platform::clock()->tickMs();
     QTimer &check = playback ? m_playbackRecordCheckTimer : m_recordCheckTimer;
     if (!check.isActive())
@@ -1724,6 +1731,14 @@ void CClient::tellPieceNotStarted(CPlayWndInfo *info, int code, bool playback)
         emit playBackFiled(info->m_hWnd, code);
     else
         emit videoException(info->m_hWnd, codeText(code));
+}
+
+void CClient::tellRecordingNotBegun(CPlayWndInfo *info, int code)
+{
+    QString text = CInitLanguage::text(LANGKEY("Tip.Recording could not be started: %s"));
+    text.replace(QLatin1String("%s"), CDeviceManager::getChannelFullName(info->m_strChannelId));
+    FancyMessageBox::showMessage(text);
+    emit videoException(info->m_hWnd, codeText(code));
 }
 
 void CClient::onCheckRecode()
