@@ -364,8 +364,9 @@ private slots:
         QVERIFY(panel.okButton()->isHidden());
     }
 
-    // OK leaves the page once its changes are on the device: an apply the device refuses is
-    // told, and the page stays with what was typed, for OK again or Cancel.
+    // OK leaves the page once its changes are on the device: an apply the device refuses, or
+    // one whose device's blocks cannot be read first, is told, nothing more is sent, and the
+    // page stays with what was typed, for OK again or Cancel.
     void okKeepsThePageWhenTheApplyFails_data()
     {
         QTest::addColumn<QString>("refusal"); // what fails the apply
@@ -401,8 +402,10 @@ private slots:
         QCOMPARE(panel.currentPage(), page);
         QCOMPARE(panel.stack()->currentWidget(), page);
         QVERIFY(!panel.okButton()->isHidden());
-        if (refusal == "write")
-            QCOMPARE(page->list(0, "interval")->currentIndex(), 0);
+        QCOMPARE(ConfigFixture::writes().size(), refusal == "write" ? 1 : 0);
+        QCOMPARE(page->list(0, "interval")->currentIndex(), 0);
+        QVERIFY(page->list(0, "interval")->isEnabled());
+        QVERIFY(page->list(0, "resolution")->count() > 0);
 
         // Taken at the next OK, which then leaves the page.
         CorsettControl::clearCalls();
@@ -410,8 +413,7 @@ private slots:
         QVERIFY(ConfigFixture::waitIdle(page));
         QTRY_VERIFY(!panel.currentPage());
         QCOMPARE(page->lastResult(), 1);
-        if (refusal == "write")
-            QCOMPARE(ConfigFixture::writes(), QStringList{"0/0/88"});
+        QCOMPARE(ConfigFixture::writes(), QStringList{"0/0/88"});
         QCOMPARE(panel.stack()->currentWidget(), panel.functionFrame());
         QVERIFY(panel.okButton()->isHidden());
     }
