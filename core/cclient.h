@@ -665,6 +665,7 @@ private:
     // A closed window that keeps what it did stays its owner's (kind, stream, alarm stay).
     void holdKeptOwner(CPlayWndInfo *info);
     void tellRecordingStoppedOffline(const QString &channelId);
+    void tellRecordingWaitsForDevice(const QString &channelId);
     // After an open of the channel by the opener: what the window did before it was closed to
     // be opened again comes back; anything else forgets it.
     void restorePurpose(CPlayWndInfo *info, const QString &channelId, int nSubType);
@@ -863,6 +864,8 @@ private:
     // A recording that could not go on in its next file: the window says why, the notice line
     // names the channel.
     void tellPieceNotStarted(CPlayWndInfo *info, int code, bool playback);
+    // A live recording picked in the reconnect countdown whose first file cannot start.
+    void tellRecordingNotBegun(CPlayWndInfo *info, int code);
     // A playback window's recording ends with its stream (the last range, a stop the operator
     // did not ask of the recording): the file closed, and the notice line says so unless the
     // caller tells it later. False when nothing was recording or the SDK refused the stop.

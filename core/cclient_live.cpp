@@ -861,9 +861,12 @@ void CClient::restorePurpose(CPlayWndInfo *info, const QString &channelId, int n
     if (kept.recording) {
         // A new file: the one before was ended and converted at the close. The reopen runs from
         // timers and reports: a file that cannot start is told on the window and the notice line.
+        // One picked in the countdown never had a file: it did not stop, it did not start.
         const int started = beginRecordingPiece(info, false);
-        if (started < 0)
+        if (started < 0 && kept.recordingFile)
             tellPieceNotStarted(info, started, false);
+        else if (started < 0)
+            tellRecordingNotBegun(info, started);
         else
             logRecordingChange(channelId, true);
     }
@@ -936,6 +939,13 @@ void CClient::tellRecordingStoppedOffline(const QString &channelId)
     logSystemNotice(text);
 }
 
+void CClient::tellRecordingWaitsForDevice(const QString &channelId)
+{
+    QString text = CInitLanguage::text(LANGKEY("Tip.Recording starts when the device returns: %s"));
+    text.replace(QLatin1String("%s"), CDeviceManager::getChannelFullName(channelId));
+    FancyMessageBox::showMessage(text);
+}
+
 OfflineReconnectEntry *CClient::addOfflineEntry(CPlayWndInfo *info)
 {
     const WndPurpose &kept = info->m_kept;
@@ -986,9 +996,14 @@ bool CClient::waitForGoneDevice(CPlayWndInfo *info, const QString &channelId, in
     // It waits for the stream asked (a switch to the other stream meets the device gone).
     info->m_kept.stream = nStream;
     OfflineReconnectEntry *entry = addOfflineEntry(info);
-    // Its recording was ended at the close for the reopen: it starts again at the return.
-    if (entry->recording && code == P_CLIENT_ERR_DEVICE_OFFLINE)
-        tellRecordingStoppedOffline(channelId);
+    // Its recording was ended at the close for the reopen: it starts again at the return. One
+    // picked while it waited had no file yet: nothing stopped, it begins at the return.
+    if (entry->recording && code == P_CLIENT_ERR_DEVICE_OFFLINE) {
+        if (kept.recordingFile)
+            tellRecordingStoppedOffline(channelId);
+        else
+            tellRecordingWaitsForDevice(channelId);
+    }
     startOfflineWait(info, entry);
     if (code != P_CLIENT_ERR_DEVICE_OFFLINE)
         emit videoException(info->m_hWnd, codeText(code));
@@ -1478,8 +1493,10 @@ void CClient::onStartLocalRecord(void *hWnd)
     if (counting && counting->m_nPlayKind == 1 && counting->m_nState == 5 && !counting->m_bRecording) {
         // In its reconnect countdown the window has no stream to record: the recording begins
         // with the reopen, as a piece that ended in the countdown does.
-        if (CDeviceManager::getDeviceOfChannel(counting->m_strChannelId))
+        if (CDeviceManager::getDeviceOfChannel(counting->m_strChannelId) && !counting->m_bRecordingDue) {
             counting->m_bRecordingDue = true;
+            counting->m_bRecordingDueUnbegun = true;
+        }
         return;
     }
     CPlayWndInfo *info = playingRecord(hWnd);
@@ -1509,6 +1526,7 @@ void CClient::onStopLocalRecord(void *hWnd)
         return;
     // Stopped while the window waits (its countdown, its device): nothing begins at the reopen.
     info->m_bRecordingDue = false;
+    info->m_bRecordingDueUnbegun = false;
     info->m_kept.recording = false;
     if (info->m_pOfflineEntry)
         info->m_pOfflineEntry->recording = false;
@@ -1696,6 +1714,7 @@ int CClient::beginRecordingPiece(CPlayWndInfo *info, bool playback)
         return result;
     info->m_bRecording = true;
     info->m_bRecordingDue = false;
+    info->m_bRecordingDueUnbegun = false;
     info->m_recordStartTick = platform::clock()->tickMs();
     QTimer &check = playback ? m_playbackRecordCheckTimer : m_recordCheckTimer;
     if (!check.isActive())
@@ -1712,6 +1731,14 @@ void CClient::tellPieceNotStarted(CPlayWndInfo *info, int code, bool playback)
         emit playBackFiled(info->m_hWnd, code);
     else
         emit videoException(info->m_hWnd, codeText(code));
+}
+
+void CClient::tellRecordingNotBegun(CPlayWndInfo *info, int code)
+{
+    QString text = CInitLanguage::text(LANGKEY("Tip.Recording could not be started: %s"));
+    text.replace(QLatin1String("%s"), CDeviceManager::getChannelFullName(info->m_strChannelId));
+    FancyMessageBox::showMessage(text);
+    emit videoException(info->m_hWnd, codeText(code));
 }
 
 void CClient::onCheckRecode()

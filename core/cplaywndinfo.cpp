@@ -146,6 +146,7 @@ void CPlayWndInfo::clear()
     setLocalRange(false);
     m_bRecording = false;
     m_bRecordingDue = false;
+    m_bRecordingDueUnbegun = false;
     m_recordStartTick = 0;
     m_bSound = false;
     m_bSoundDue = false;
@@ -169,6 +170,7 @@ WndPurpose CPlayWndInfo::purpose() const
     p.openTime = m_nOpenTime;
     p.stayTime = m_nStayTime;
     p.recording = m_bRecording || m_bRecordingDue;
+    p.recordingFile = m_bRecording || (m_bRecordingDue && !m_bRecordingDueUnbegun);
     p.sound = m_bSound;
     p.volume = m_nVolume;
     p.fluency = m_nFluency != -1 ? m_nFluency : m_nFluencyDue;

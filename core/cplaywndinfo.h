@@ -32,6 +32,7 @@ struct WndPurpose
     int openTime = 0;
     int stayTime = 0;
     bool recording = false;
+    bool recordingFile = false; // a file of the recording was written (not only one picked to begin)
     bool sound = false;   // its audio flag
     bool soundOn = false; // it was the window whose sound played
     int volume = 100;
@@ -175,6 +176,8 @@ public:
     // A recording whose piece ended while the window had no stream to record (its reconnect
     // countdown): its next piece begins when the window plays again.
     bool m_bRecordingDue = false;
+    // The due recording was picked in the countdown: no file of it has been written yet.
+    bool m_bRecordingDueUnbegun = false;
     // The steady clock's tick at which the recording's current piece began: a piece lasts
     // RecordSize seconds whatever is done to the wall clock meanwhile.
     qint64 m_recordStartTick = 0;

@@ -163,6 +163,8 @@ void CConfigPageBase::onHandleEnd(int result)
         FancyMessageBox::showMessage(CInitLanguage::instance()->translate(
             apply ? QStringLiteral("Set config failed") : QStringLiteral("Get config failed")));
     }
+    if (m_endedKind == CDeviceConfigThread::SetConfig)
+        emit applyEnded(result > 0);
 }
 
 void CConfigPageBase::showEvent(QShowEvent *event)

@@ -40,6 +40,8 @@ public:
 
 signals:
     void Sig_HandleEnd(int result);
+    // An apply job ended: true when the device took the changes.
+    void applyEnded(bool applied);
 
 public slots:
     virtual void onHandleEnd(int result);

@@ -60,6 +60,7 @@ CDeviceConfigPanel::CDeviceConfigPanel(QWidget *parent)
     }
 
     m_encodePage = new CEncodeConfigPanel(this);
+    connect(m_encodePage, &CConfigPageBase::applyEnded, this, &CDeviceConfigPanel::onApplyEnded);
     m_stack->addWidget(m_functionFrame);
     m_stack->addWidget(m_encodePage);
 
@@ -327,20 +328,37 @@ void CDeviceConfigPanel::onSelectedFunction(int id)
 void CDeviceConfigPanel::onReturnMainPanel()
 {
     m_currentPage = nullptr;
+    m_okPage = nullptr;
     m_stack->setCurrentWidget(m_functionFrame);
     setButtonsVisible(false);
 }
 
 void CDeviceConfigPanel::onApply()
 {
+    m_okPage = nullptr;
     if (m_currentPage)
         m_currentPage->apply();
 }
 
 void CDeviceConfigPanel::onOK()
 {
-    onApply();
-    onReturnMainPanel();
+    if (!m_currentPage) {
+        onReturnMainPanel();
+        return;
+    }
+    // The page goes when its apply ends with the device holding the changes (the job may end
+    // inside the call): a refused apply is told, and what was typed stays for another try.
+    m_okPage = m_currentPage;
+    m_currentPage->apply();
+}
+
+void CDeviceConfigPanel::onApplyEnded(bool applied)
+{
+    if (!m_okPage || sender() != m_okPage)
+        return;
+    m_okPage = nullptr;
+    if (applied && m_currentPage == sender())
+        onReturnMainPanel();
 }
 
 void CDeviceConfigPanel::onCancel()

@@ -65,6 +65,8 @@ private slots:
     void onWorkerFinished();
     // The chosen node left the organisation: the functions show, with nothing chosen.
     void onOrganisationChanged();
+    // The page OK applied: it goes once the device took its changes, and stays when not.
+    void onApplyEnded(bool applied);
 
 private:
     // The tree's highlighted row changed: its node is chosen, or none with no row.
@@ -84,6 +86,8 @@ private:
     QFrame *m_functionFrame;
     QStackedLayout *m_stack;
     CConfigPageBase *m_currentPage = nullptr;
+    // The page whose apply OK started; null when no OK waits.
+    CConfigPageBase *m_okPage = nullptr;
     CEncodeConfigPanel *m_encodePage;
     CConfigPageBase *m_secondPage = nullptr;
     QToolButton *m_apply;

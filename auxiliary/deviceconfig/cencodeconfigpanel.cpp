@@ -9,6 +9,7 @@
 
 #include "cclient.h"
 #include "cdeviceconfigcommoninfo.h"
+#include "cdeviceconfigthread.h"
 #include "cinitlanguage.h"
 #include "configbytes.h"
 #include "configread.h"
@@ -513,7 +514,6 @@ QCheckBox *CEncodeConfigPanel::audioBox(int stream) const { return column(stream
 void CEncodeConfigPanel::prepareGetConfig()
 {
     m_loaded = false;
-    m_fetching = true;
 }
 
 int CEncodeConfigPanel::getConfig()
@@ -1057,9 +1057,11 @@ void CEncodeConfigPanel::disconnectControls()
 
 void CEncodeConfigPanel::onHandleEnd(int result)
 {
+    // A failed fetch leaves no values to show; a failed apply (its device's blocks not read
+    // again, or the write refused) leaves what was typed.
     if (result > 0)
         m_loaded = true;
-    else if (m_fetching)
+    else if (lastJobKind() == CDeviceConfigThread::GetConfig)
         showNoValues();
     CConfigPageBase::onHandleEnd(result);
 }
@@ -1429,7 +1431,6 @@ void CEncodeConfigPanel::copyShownFields(const EncodeStreamFormat &from, EncodeS
 
 void CEncodeConfigPanel::prepareSetConfig()
 {
-    m_fetching = false;
     if (m_loaded)
         collectConfig();
 }

@@ -187,6 +187,4 @@ private:
     QString m_savedDevice;
     QString m_savedExtraDevice;
     bool m_showFailed = false;
-    // The job running or last run is a fetch.
-    bool m_fetching = false;
 };

@@ -9,6 +9,7 @@
 
 #include "cclient.h"
 #include "cinitlanguage.h"
+#include "cdeviceconfigthread.h"
 #include "configbytes.h"
 #include "configread.h"
 #include "coverplayosdwidget.h"
@@ -110,14 +111,10 @@ int COutputModeConfig::getConfig()
     return result;
 }
 
-void COutputModeConfig::prepareGetConfig()
-{
-    m_fetching = true;
-}
-
 void COutputModeConfig::onHandleEnd(int result)
 {
-    if (result <= 0 && m_fetching)
+    // Only a failed fetch empties the page: a failed apply leaves what was typed.
+    if (result <= 0 && lastJobKind() == CDeviceConfigThread::GetConfig)
         showNoValues();
     CConfigPageBase::onHandleEnd(result);
 }
@@ -339,7 +336,6 @@ void COutputModeConfig::packTitleBitmap(const QImage &image, QByteArray *block)
 
 void COutputModeConfig::prepareSetConfig()
 {
-    m_fetching = false;
     ApplyState s;
     const QString shown = ui->lineEditChannelName->displayText();
     s.title = titleBytes(shown);

@@ -100,7 +100,6 @@ public slots:
     void onHandleEnd(int result) override;
 
 protected:
-    void prepareGetConfig() override;
     void prepareSetConfig() override;
     // Its records are its channel's own blocks.
     bool usesSharedBlocks() const override { return false; }
@@ -138,7 +137,5 @@ private:
     // The titles, overlay and general blocks were all read by the last fetch: only then does
     // an apply write anything back.
     bool m_loaded = false;
-    // The job running or last run is a fetch.
-    bool m_fetching = false;
     ApplyState m_pending;
 };

@@ -530,6 +530,170 @@ private slots:
         QVERIFY(r->m_bSound);
     }
 
+    // The end of a recording window's reconnect countdown finds its device gone: the window waits
+    // for the device and records at its return. The notice line says a recording stopped and
+    // was saved only where files were written; Record picked in the countdown had none.
+    void countdownRecordingMeetsTheDeviceGone_data()
+    {
+        QTest::addColumn<bool>("fileBefore"); // recording when the stream broke, else picked in the countdown
+        QTest::addColumn<bool>("pieceEnded"); // its piece ended in the countdown
+        QTest::newRow("recording when the stream broke") << true << false;
+        QTest::newRow("piece ended in the countdown") << true << true;
+        QTest::newRow("record picked in the countdown") << false << false;
+    }
+    void countdownRecordingMeetsTheDeviceGone()
+    {
+        QFETCH(bool, fileBefore);
+        QFETCH(bool, pieceEnded);
+        CClient *client = CClient::instance();
+        LocalSettings &settings = client->localSettings();
+        auto restore = qScopeGuard([this, client, &settings] {
+            settings.RecordSize = 300;
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+            void *h0 = grid()->GetWndHandle(0);
+            if (CPlayWndInfo *r = rec(h0); r && r->purpose().recording)
+                client->onStopLocalRecord(h0);
+            client->onCloseVideo(h0);
+        });
+        void *h = play(0, "D1002C01");
+        CPlayWndInfo *r = rec(h);
+        QTRY_VERIFY(LiveFixture::framesFlowIn(h));
+        QString first;
+        if (fileBefore) {
+            choose(5);
+            QVERIFY(r->m_bRecording);
+            first = r->m_strRecordFile;
+            QTRY_VERIFY(QFileInfo(first).size() > 0);
+        }
+        r->setReconnectInterval(600000);
+        CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_DEVICE_OFFLINE, QByteArray(),
+                                    r->m_nPlayHandle, QByteArray());
+        QTRY_VERIFY(r->isReconnecting());
+        if (pieceEnded) {
+            settings.RecordSize = 1;
+            QTRY_VERIFY_WITH_TIMEOUT((client->onCheckRecode(), r->m_bRecordingDue), 20000);
+        }
+        if (!fileBefore) {
+            g_wantedData = 5;
+            QSubWidget *surface = grid()->GetSubWidget(h);
+            QTest::mouseClick(surface, Qt::RightButton, {}, surface->rect().center());
+            QVERIFY(r->purpose().recording);
+            QVERIFY(!r->m_bRecording);
+        }
+
+        // The reopen finds the device gone before its offline message came in.
+        QSignalSpy log(client, SIGNAL(sysLog(int,QString)));
+        FancyMessageBox::instance()->setText(QString());
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult(QStringLiteral("P_Client_ConnectRealPlay_V2"), P_CLIENT_ERR_DEVICE_OFFLINE);
+        r->setReconnectInterval(20);
+        CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArray("D1002C01"));
+        QTRY_VERIFY(r->isOfflineWatching());
+        QVERIFY(!r->m_bRecording);
+        QString told = langText(fileBefore ? "Tip.Recording stopped, device offline: %s"
+                                           : "Tip.Recording starts when the device returns: %s");
+        told.replace("%s", CDeviceManager::getChannelFullName(QStringLiteral("D1002C01")));
+        QCOMPARE(FancyMessageBox::instance()->text(), told);
+        QStringList logged;
+        for (const QList<QVariant> &line : qAsConst(log))
+            logged << line.at(1).toString();
+        if (pieceEnded) {
+            // The piece was closed in the countdown: the close for the reopen had no file to end.
+            QCOMPARE(logged, QStringList{told});
+            QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_StopRecord")).isEmpty());
+        } else if (fileBefore) {
+            // The close for the reopen ended the file, and the log says so.
+            QString off = langText("Tip.Device[%s] stops recording");
+            off.replace("%s", CDeviceManager::getDevice(QStringLiteral("D1002"))->name());
+            QCOMPARE(logged, (QStringList{off, told}));
+            QVERIFY(QFileInfo(first).size() > 0);
+        } else {
+            QCOMPARE(logged, QStringList());
+            QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_StopRecord")).isEmpty());
+        }
+
+        // At the device's return the window plays and records into a new file.
+        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
+        CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+        QTRY_VERIFY(r->m_nState == 1 && r->m_nPlayHandle > 0);
+        QTRY_VERIFY(r->m_bRecording);
+        QVERIFY(r->m_strRecordFile != first);
+        QTRY_VERIFY(QFileInfo(r->m_strRecordFile).size() > 0);
+    }
+
+    // The reopen at the end of a recording window's countdown cannot start its file. A recording
+    // that wrote files (before the break, or a piece that ended in the countdown) is told as
+    // stopped; Record picked in the countdown never had a file, and is told as not started.
+    void countdownRecordingFileCannotStart_data()
+    {
+        QTest::addColumn<QString>("recording");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("recording when the stream broke")
+            << "before" << "Tip.Recording stopped, next file not started: %s";
+        QTest::newRow("piece ended in the countdown")
+            << "piece ended" << "Tip.Recording stopped, next file not started: %s";
+        QTest::newRow("record picked in the countdown") << "picked" << "Tip.Recording could not be started: %s";
+    }
+    void countdownRecordingFileCannotStart()
+    {
+        QFETCH(QString, recording);
+        QFETCH(QString, key);
+        CClient *client = CClient::instance();
+        LocalSettings &settings = client->localSettings();
+        auto restore = qScopeGuard([this, client, &settings] {
+            settings.RecordSize = 300;
+            void *h0 = grid()->GetWndHandle(0);
+            if (CPlayWndInfo *r = rec(h0); r && r->purpose().recording)
+                client->onStopLocalRecord(h0);
+            client->onCloseVideo(h0);
+        });
+        void *h = play(0, "D1002C01");
+        CPlayWndInfo *r = rec(h);
+        QTRY_VERIFY(LiveFixture::framesFlowIn(h));
+        if (recording != "picked") {
+            choose(5);
+            QVERIFY(r->m_bRecording);
+            QTRY_VERIFY(QFileInfo(r->m_strRecordFile).size() > 0);
+        }
+        r->setReconnectInterval(600000);
+        CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_DEVICE_OFFLINE, QByteArray(),
+                                    r->m_nPlayHandle, QByteArray());
+        QTRY_VERIFY(r->isReconnecting());
+        if (recording == "piece ended") {
+            settings.RecordSize = 1;
+            QTRY_VERIFY_WITH_TIMEOUT((client->onCheckRecode(), r->m_bRecordingDue), 20000);
+        } else if (recording == "picked") {
+            g_wantedData = 5;
+            QSubWidget *surface = grid()->GetSubWidget(h);
+            QTest::mouseClick(surface, Qt::RightButton, {}, surface->rect().center());
+            QVERIFY(r->purpose().recording);
+            QVERIFY(!r->m_bRecording);
+        }
+
+        // The reopen plays, and its recording's file is refused.
+        QSignalSpy log(client, SIGNAL(sysLog(int,QString)));
+        QSignalSpy windowTold(client, SIGNAL(videoException(void*,QString)));
+        FancyMessageBox::instance()->setText(QString());
+        CorsettControl::scriptResult(QStringLiteral("P_Client_StartRecord"), P_CLIENT_ERR_FAILED);
+        r->setReconnectInterval(20);
+        CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArray("D1002C01"));
+        QTRY_VERIFY(r->m_nState == 1 && r->m_nPlayHandle > 0);
+        QString told = langText(qPrintable(key));
+        told.replace("%s", CDeviceManager::getChannelFullName(QStringLiteral("D1002C01")));
+        QTRY_COMPARE(FancyMessageBox::instance()->text(), told);
+        QVERIFY(!r->m_bRecording);
+        QVERIFY(!r->purpose().recording);
+        QVERIFY(std::any_of(windowTold.cbegin(), windowTold.cend(), [h](const QList<QVariant> &args) {
+            return args.at(0).value<void *>() == h
+                   && args.at(1).toString().contains(QString::number(P_CLIENT_ERR_FAILED));
+        }));
+        // Nothing began: no start is logged.
+        QString on = langText("Tip.Device[%s] starts recording");
+        on.replace("%s", CDeviceManager::getDevice(QStringLiteral("D1002"))->name());
+        for (const QList<QVariant> &line : qAsConst(log))
+            QVERIFY(line.at(1).toString() != on);
+    }
+
     // A window that waits for its stream or its offline device, alone in the box, is closed by
     // a right click on it: the window's close and close all are offered, and either ends the
     // wait, so the device's return opens nothing.

@@ -364,6 +364,60 @@ private slots:
         QVERIFY(panel.okButton()->isHidden());
     }
 
+    // OK leaves the page once its changes are on the device: an apply the device refuses, or
+    // one whose device's blocks cannot be read first, is told, nothing more is sent, and the
+    // page stays with what was typed, for OK again or Cancel.
+    void okKeepsThePageWhenTheApplyFails_data()
+    {
+        QTest::addColumn<QString>("refusal"); // what fails the apply
+        QTest::newRow("the device refuses the write") << "write";
+        QTest::newRow("the device's blocks cannot be read") << "blocks";
+    }
+    void okKeepsThePageWhenTheApplyFails()
+    {
+        QFETCH(QString, refusal);
+        CDeviceConfigPanel panel;
+        panel.onDeviceSelected(findIndex(panel.tree()->model(), QStringLiteral("D1002C01")));
+        panel.onSelectedFunction(CDeviceConfigPanel::EncodeFunction);
+        CEncodeConfigPanel *page = panel.encodePage();
+        QVERIFY(ConfigFixture::waitIdle(page));
+        QVERIFY(page->isLoaded());
+        page->list(0, "interval")->setCurrentIndex(0);
+        CGeneralConfig other;
+        if (refusal == "blocks") {
+            // Another device's blocks are held: the apply reads the page's device's again first.
+            other.setDevice(QStringLiteral("D1001C01"), 4);
+            QVERIFY(ConfigFixture::waitIdle(&other));
+            CorsettControl::scriptConfigRead(17, QStringLiteral("D1002"), -1, -114);
+        } else {
+            CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -5);
+        }
+        CorsettControl::clearCalls();
+        ConfigFixture::clearMessage();
+        QTest::mouseClick(panel.okButton(), Qt::LeftButton);
+        QVERIFY(ConfigFixture::waitIdle(page));
+        QCoreApplication::processEvents();
+        QCOMPARE(page->lastResult() > 0, false);
+        QCOMPARE(ConfigFixture::message(), QStringLiteral("Set config failed"));
+        QCOMPARE(panel.currentPage(), page);
+        QCOMPARE(panel.stack()->currentWidget(), page);
+        QVERIFY(!panel.okButton()->isHidden());
+        QCOMPARE(ConfigFixture::writes().size(), refusal == "write" ? 1 : 0);
+        QCOMPARE(page->list(0, "interval")->currentIndex(), 0);
+        QVERIFY(page->list(0, "interval")->isEnabled());
+        QVERIFY(page->list(0, "resolution")->count() > 0);
+
+        // Taken at the next OK, which then leaves the page.
+        CorsettControl::clearCalls();
+        QTest::mouseClick(panel.okButton(), Qt::LeftButton);
+        QVERIFY(ConfigFixture::waitIdle(page));
+        QTRY_VERIFY(!panel.currentPage());
+        QCOMPARE(page->lastResult(), 1);
+        QCOMPARE(ConfigFixture::writes(), QStringList{"0/0/88"});
+        QCOMPARE(panel.stack()->currentWidget(), panel.functionFrame());
+        QVERIFY(panel.okButton()->isHidden());
+    }
+
     void emptySecondSlotAndApplyWithoutPage()
     {
         CDeviceConfigPanel panel;
