@@ -461,7 +461,8 @@ public:
     QModelIndex m_curModelIndex;
     QRecursiveMutex m_downloadMutex;
     QMap<int, PlaybackTask *> m_downloads;
-    // Download handle to the .h264 and .mp4 names of its conversion.
+    // Download task id to the .h264 and .mp4 names of its conversion (a handle the SDK gives
+    // again to a later download would meet an ended one's names).
     QMap<int, QPair<QString, QString>> m_conversionNames;
     QString m_serverVersion;
 

@@ -334,7 +334,7 @@ void CClient::startDownload(PlaybackTask *task)
         return;
     }
     if (!h264.isEmpty())
-        m_conversionNames.insert(handle, qMakePair(h264, h264.left(h264.size() - 4) + QStringLiteral("mp4")));
+        m_conversionNames.insert(task->id, qMakePair(h264, h264.left(h264.size() - 4) + QStringLiteral("mp4")));
     m_downloading = true;
     task->handle = handle;
     task->state = PlaybackTask::Running;
@@ -482,8 +482,8 @@ void CClient::finishDownload(int handle, bool failed)
     task->state = PlaybackTask::Finished;
     task->failed = failed;
     // The names are used here once, whatever becomes of the conversion.
-    const bool named = m_conversionNames.contains(handle);
-    const QPair<QString, QString> names = m_conversionNames.take(handle);
+    const bool named = m_conversionNames.contains(task->id);
+    const QPair<QString, QString> names = m_conversionNames.take(task->id);
     if (!failed && task->mp4 && named) {
         // The SDK converts only while its switch is on: on for this task, queued as MP4, then
         // as the settings say again. The row shows the conversion until it has ended.
@@ -597,8 +597,7 @@ bool CClient::removeDownloadTask(PlaybackTask *task)
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     if (task->handle > 0 && registry->downloadTask(task->handle) == task)
         registry->removePlaybackMap(task->handle);
-    if (task->handle > 0)
-        m_conversionNames.remove(task->handle); // stopped before its end: nothing to convert
+    m_conversionNames.remove(task->id); // stopped before its end: nothing to convert
     if (task->id == m_currentDownloadKey)
         m_currentDownloadKey = -1;
     m_downloads.remove(task->id);

@@ -320,13 +320,18 @@ PlaybackTask *CGlobalRegistry::downloadTask(int handle) const
 
 void CGlobalRegistry::removePlaybackMap(int handle)
 {
+    removePlaybackMap(handle, nullptr);
+}
+
+void CGlobalRegistry::removePlaybackMap(int handle, CPlayWndInfo *of)
+{
     CPlayWndInfo *info = nullptr;
     bool current = false;
     bool channelFree = false;
     QString channelId;
     {
         QMutexLocker lock(&m_mapMutex);
-        const int entry = oldestEntry(handle);
+        const int entry = oldestEntry(handle, of);
         if (entry >= 0) {
             info = m_playbackEntries.at(entry).info;
             // The channel the handle was asked for: by now the window may show another one.
@@ -341,7 +346,7 @@ void CGlobalRegistry::removePlaybackMap(int handle)
             m_playbackEntries.removeAt(entry);
             if (current)
                 dropWndEntries(info);
-        } else if (m_downloadTasks.contains(handle)) {
+        } else if (!of && m_downloadTasks.contains(handle)) {
             channelId = m_channelHandles.key(handle);
             m_channelHandles.remove(channelId, handle);
             m_downloadTasks.remove(handle);
@@ -363,10 +368,10 @@ void CGlobalRegistry::clearChannelPlayback(const QString &channelId)
         registrylinks::setPlayback(node, 0, nullptr, nullptr);
 }
 
-int CGlobalRegistry::oldestEntry(int handle) const
+int CGlobalRegistry::oldestEntry(int handle, CPlayWndInfo *info) const
 {
     for (int i = 0; i < m_playbackEntries.size(); ++i)
-        if (m_playbackEntries.at(i).handle == handle)
+        if (m_playbackEntries.at(i).handle == handle && (!info || m_playbackEntries.at(i).info == info))
             return i;
     return -1;
 }

@@ -112,6 +112,9 @@ public:
     // The task of a running download handle, or null (lock the facade's mutexes around use).
     PlaybackTask *downloadTask(int handle) const;
     void removePlaybackMap(int handle);
+    // The entry the window's stream made under the handle (the SDK may have given the handle
+    // again to another window's stream, whose entry stays); any entry of it when info is null.
+    void removePlaybackMap(int handle, CPlayWndInfo *info);
     // Safe from any thread.
     CPlayWndInfo *findPlaybackWnd(int handle) const;
     // Whether the handle's reports (those of the oldest record under it) are of the stream its
@@ -202,7 +205,7 @@ private:
         QString channelId; // the channel the handle was asked for
         int kind;          // the record's kind when the handle was bound
     };
-    int oldestEntry(int handle) const; // its place, or -1; m_mapMutex held
+    int oldestEntry(int handle, CPlayWndInfo *info = nullptr) const; // its place, or -1; m_mapMutex held
     bool isCurrentEntry(int entry) const; // the window plays it now; m_mapMutex held
     QList<PlaybackEntry> m_playbackEntries;
     QMultiMap<QString, CPlayWndInfo *> m_channelPlaybackWnds;

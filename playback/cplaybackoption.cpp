@@ -75,6 +75,10 @@ CPlaybackOption::CPlaybackOption(QWidget *parent)
         return kind == 3 || kind == 4 || kind == 5;
     });
     m_checkedChannels->setLimit([] { return CGlobalRegistry::instance()->m_multiPlay ? 4 : 1; });
+    // A row the organisation puts back keeps its place: multi-play fills windows in tick order.
+    m_checkedChannels->setKey([](const QModelIndex &index) {
+        return index.data(NodeIdRole).toString() + QLatin1Char('/') + index.data(NodeKindRole).toString();
+    });
     connect(m_checkedChannels, &CheckedRows::refused, this,
             [this] { warn(LANGKEY("Tip.You can only add 4 channels to the list!")); });
     if (!client->isOldServer())

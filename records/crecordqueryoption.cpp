@@ -130,6 +130,9 @@ CRecordQueryOption::CRecordQueryOption(QWidget *parent, const char *sourceLabelK
         return kind == 3 || kind == 4 || kind == 5;
     });
     m_checkedIndexes->setLimit([] { return CGlobalRegistry::instance()->m_multiPlay ? 4 : 1; });
+    m_checkedIndexes->setKey([](const QModelIndex &index) {
+        return index.data(kIdRole).toString() + QLatin1Char('/') + index.data(kKindRole).toString();
+    });
     connect(m_checkedIndexes, &CheckedRows::refused, this,
             [this] { warn(QStringLiteral(LANGKEY("Tip.You can only add 4 channels to the list!"))); });
     if (!client->isOldServer()) {

@@ -156,14 +156,22 @@ void CWallPlayback::bindWallHandle(CChildFrame *cell, int handle, quint64 mark)
 
 void CWallPlayback::unbindWallHandle(CChildFrame *cell)
 {
-    m_endedWhilePaused.remove(m_matrixHandles.value(cell, -1));
+    m_endedWhilePaused.remove(cell);
     m_matrixHandles.remove(cell);
     m_removalMarks.remove(cell);
 }
 
-int CWallPlayback::stopWallPlayback(int handle)
+CChildFrame *CWallPlayback::cellOfRunningHandle(int handle) const
 {
-    if (m_endedWhilePaused.remove(handle))
+    for (auto it = m_matrixHandles.cbegin(); it != m_matrixHandles.cend(); ++it)
+        if (it.value() == handle && !m_endedWhilePaused.contains(it.key()))
+            return it.key();
+    return nullptr;
+}
+
+int CWallPlayback::stopWallPlayback(CChildFrame *cell, int handle)
+{
+    if (m_endedWhilePaused.remove(cell))
         return 0;
     // A handle the SDK no longer knows has ended already (its end report may still be queued).
     const int result = CClient::instance()->stopPlaybackByHandle(handle);
@@ -172,7 +180,8 @@ int CWallPlayback::stopWallPlayback(int handle)
 
 void CWallPlayback::releaseWallHandle(CChildFrame *cell, int handle)
 {
-    CGlobalRegistry::instance()->removePlaybackMap(handle);
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    registry->removePlaybackMap(handle, registry->m_playbackWnds.value(cell, nullptr));
     forgetCellRecord(cell);
     cell->setPlayState(3);
     unbindWallHandle(cell);
@@ -220,7 +229,7 @@ bool CWallPlayback::streamOpened(CChildFrame *cell, int handle)
     if (requested == 0)
         return true;
     // A playback whose blocks the decoder does not take is not left running for nothing.
-    const int stopped = stopWallPlayback(handle);
+    const int stopped = stopWallPlayback(cell, handle);
     if (stopped < 0) {
         // Still running at the SDK: it stays bound, paused (no block is pushed), for a later
         // Play or Stop.
@@ -323,20 +332,20 @@ void CWallPlayback::wallPlaybackEndCallback(int32_t handle, int32_t code, void *
 
 void CWallPlayback::onMatrixPlaybackEnd(long handle, int code)
 {
-    CChildFrame *cell = m_matrixHandles.key(int(handle), nullptr);
+    CChildFrame *cell = cellOfRunningHandle(int(handle));
     if (!cell)
         return;
     // A paused window holds where its pushing stopped, also when the playback behind it reached
     // its range's end meanwhile: Play goes on from there, and no later range starts under the
     // pause.
     if (code >= 0 && cell->playState() == 2) {
-        m_endedWhilePaused.insert(int(handle));
+        m_endedWhilePaused.insert(cell);
         return;
     }
     const quint64 mark = m_removalMarks.value(cell);
     // A stream that failed is still held by the SDK until it is stopped.
     if (code < 0) {
-        const int stopped = stopWallPlayback(int(handle));
+        const int stopped = stopWallPlayback(cell, int(handle));
         if (stopped < 0) {
             // Still held: the window keeps it, and its channel, for a later Stop.
             tellFailure(cell, LANGKEY("Tip.Wall playback ended: %1"), code);
@@ -390,7 +399,7 @@ bool CWallPlayback::restartAt(CChildFrame *cell, int handle, const QDateTime &ti
                               bool paused, bool holdOnRefusal)
 {
     // A playback that still runs keeps the window: a second stream is never started beside it.
-    const int stopped = stopWallPlayback(handle);
+    const int stopped = stopWallPlayback(cell, handle);
     if (stopped < 0) {
         qCDebug(lcTvWall) << "wall restart: stop refused, keeping handle" << handle;
         tellFailure(nullptr, LANGKEY("Tip.Playback not moved: %1"), stopped);
@@ -476,7 +485,7 @@ void CWallPlayback::onCloseMatrixPlay(void *window)
     const int handle = m_matrixHandles.value(cell, -1);
     if (!cell || handle < 0)
         return;
-    const int stopped = stopWallPlayback(handle);
+    const int stopped = stopWallPlayback(cell, handle);
     if (stopped < 0) {
         tellFailure(nullptr, LANGKEY("Tip.Playback not stopped: %1"), stopped);
         return;
@@ -499,7 +508,7 @@ int CWallPlayback::stopAllWall()
     for (auto it = m_matrixHandles.begin(); it != m_matrixHandles.end(); ++it) {
         if (it.value() < 0)
             continue;
-        const int stopped = stopWallPlayback(it.value());
+        const int stopped = stopWallPlayback(it.key(), it.value());
         if (stopped < 0) {
             // Still running at the SDK: keep the binding, so a later stop can end it.
             kept.insert(it.key(), it.value());
@@ -507,7 +516,8 @@ int CWallPlayback::stopAllWall()
                 refused = stopped;
             continue;
         }
-        CGlobalRegistry::instance()->removePlaybackMap(it.value());
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        registry->removePlaybackMap(it.value(), registry->m_playbackWnds.value(it.key(), nullptr));
         forgetCellRecord(it.key());
         if (m_view) { // the cells go with the view
             it.key()->setPlayState(3);

@@ -87,8 +87,11 @@ private:
     // playback (a restart keeps the mark of its playback).
     void bindWallHandle(CChildFrame *cell, int handle, quint64 mark);
     void unbindWallHandle(CChildFrame *cell);
-    // 0 when the handle's playback no longer runs at the SDK, else the SDK's code.
-    int stopWallPlayback(int handle);
+    // 0 when the window's playback (handle) no longer runs at the SDK, else the SDK's code.
+    int stopWallPlayback(CChildFrame *cell, int handle);
+    // The window whose playback runs under the handle now (not one whose playback under it
+    // ended while paused: the SDK may have given the handle to another window since).
+    CChildFrame *cellOfRunningHandle(int handle) const;
     // A failure, told in the notice line and, for a start, on the wall window.
     void tellFailure(CChildFrame *cell, const char *key, int code);
     // Stops every wall playback; the first refusal's code, or 0.
@@ -117,7 +120,7 @@ private:
     QString m_deviceId;
     QMap<CChildFrame *, int> m_matrixHandles;
     QMap<CChildFrame *, quint64> m_removalMarks; // beside each entry of m_matrixHandles
-    // Handles whose playback reached its range's end while its window was paused: the window
-    // keeps the handle, and nothing of it runs at the SDK any more.
-    QSet<int> m_endedWhilePaused;
+    // Windows whose playback reached its range's end while paused: the window keeps its
+    // handle, and nothing of it runs at the SDK any more.
+    QSet<CChildFrame *> m_endedWhilePaused;
 };

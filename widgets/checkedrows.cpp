@@ -4,6 +4,8 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 
+#include <algorithm>
+
 CheckedRows::CheckedRows(QAbstractItemModel *model, QObject *parent, int column)
     : QObject(parent)
     , m_model(model)
@@ -26,6 +28,35 @@ void CheckedRows::setAccepts(std::function<bool(const QModelIndex &)> accepts)
 void CheckedRows::setLimit(std::function<int()> limit)
 {
     m_limit = std::move(limit);
+}
+
+void CheckedRows::setKey(std::function<QString(const QModelIndex &)> key)
+{
+    m_key = std::move(key);
+    m_order.clear();
+    for (const QModelIndex &i : rows())
+        m_order << keyOf(i);
+}
+
+QString CheckedRows::keyOf(const QModelIndex &index) const
+{
+    return m_key ? m_key(index) : QString();
+}
+
+void CheckedRows::place(const QModelIndex &index)
+{
+    const QString key = keyOf(index);
+    const int at = key.isEmpty() ? -1 : m_order.indexOf(key);
+    if (at < 0) {
+        if (!key.isEmpty())
+            m_order << key;
+        m_rows << index;
+        return;
+    }
+    int r = 0;
+    while (r < m_rows.size() && m_order.indexOf(keyOf(m_rows.at(r))) < at)
+        ++r;
+    m_rows.insert(r, index);
 }
 
 void CheckedRows::tickWithSpace(QAbstractItemView *view)
@@ -83,6 +114,7 @@ void CheckedRows::uncheckAll()
 {
     const QList<QPersistentModelIndex> ticked = m_rows;
     m_rows.clear();
+    m_order.clear();
     for (const QPersistentModelIndex &i : ticked)
         if (i.isValid()) {
             m_model->setData(i, Qt::Unchecked, Qt::CheckStateRole);
@@ -94,6 +126,18 @@ void CheckedRows::rescan()
 {
     m_rows.clear();
     scan(QModelIndex(), 0, m_model->rowCount() - 1);
+    // Rows ticked before keep their tick order; rows met for the first time follow.
+    if (m_key) {
+        auto rank = [this](const QPersistentModelIndex &i) {
+            const int at = m_order.indexOf(keyOf(i));
+            return at < 0 ? m_order.size() : at;
+        };
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+                         [&rank](const QPersistentModelIndex &a, const QPersistentModelIndex &b) { return rank(a) < rank(b); });
+        m_order.clear();
+        for (const QPersistentModelIndex &i : qAsConst(m_rows))
+            m_order << keyOf(i);
+    }
 }
 
 void CheckedRows::scan(const QModelIndex &parent, int first, int last)
@@ -126,9 +170,10 @@ void CheckedRows::onRowsInserted(const QModelIndex &parent, int first, int last)
         if (m_rows.contains(i))
             continue;
         if (limit <= 0 || m_rows.size() < limit) {
-            m_rows << i;
+            place(i);
             continue;
         }
+        m_order.removeAll(keyOf(i));
         m_model->setData(i, Qt::Unchecked, Qt::CheckStateRole);
         emit toggled(i, false);
     }
@@ -154,21 +199,30 @@ void CheckedRows::take(const QModelIndex &index)
     if (at >= 0) {
         if (!checked) {
             m_rows.removeAt(at);
+            m_order.removeAll(keyOf(index));
             emit toggled(index, false);
         }
         return;
     }
     if (!checked)
         return;
+    const QString key = keyOf(index);
     const int limit = m_limit ? m_limit() : 0;
     if (limit <= 0 || m_rows.size() < limit) {
         m_rows << index;
+        if (!key.isEmpty()) {
+            m_order.removeAll(key);
+            m_order << key;
+        }
         emit toggled(index, true);
         return;
     }
     if (limit == 1) {
         const QPersistentModelIndex earlier = m_rows.first();
         m_rows[0] = index;
+        m_order.clear();
+        if (!key.isEmpty())
+            m_order << key;
         if (earlier.isValid()) {
             m_model->setData(earlier, Qt::Unchecked, Qt::CheckStateRole);
             emit toggled(earlier, false);

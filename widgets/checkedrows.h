@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPersistentModelIndex>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,6 +24,9 @@ public:
     void setAccepts(std::function<bool(const QModelIndex &)> accepts);
     // The limit, asked at each new tick; 0 or less for none.
     void setLimit(std::function<int()> limit);
+    // What names a row's record (a channel's id): a ticked row the model takes out and puts back
+    // takes its place in the tick order again. Without it, a row put back comes last.
+    void setKey(std::function<QString(const QModelIndex &)> key);
 
     // Space (or Select) on the view's current row ticks or clears the row's box whichever cell of
     // the row is current: the view alone does it only when the box's own cell is current.
@@ -50,11 +54,16 @@ private:
     void scan(const QModelIndex &parent, int first, int last);
     bool isChecked(const QModelIndex &index) const;
     void prune();
+    QString keyOf(const QModelIndex &index) const;
+    void place(const QModelIndex &index);
 
     QAbstractItemModel *m_model;
     int m_column;
     std::function<bool(const QModelIndex &)> m_accepts;
     std::function<int()> m_limit;
+    std::function<QString(const QModelIndex &)> m_key;
     QList<QPersistentModelIndex> m_rows;
+    // The keys of the ticks in tick order, kept for a row the model has taken out for now.
+    QStringList m_order;
     QList<QAbstractItemView *> m_spaceViews;
 };

@@ -236,19 +236,21 @@ void CMyFilterTreeView::scrollRowToTop(const QModelIndex &index)
 void CMyFilterTreeView::mousePressEvent(QMouseEvent *event)
 {
     QTreeView::mousePressEvent(event);
+    bool onRow = false;
     if (event->button() == Qt::RightButton) {
         // A press on a row's arrow leaves the current row where it was: the row pressed is the
         // one the menu is for, so it becomes the current, highlighted row first.
         const QModelIndex at = indexAt(event->pos());
         const QModelIndex row = at.isValid() ? at.sibling(at.row(), 0) : QModelIndex();
         const QModelIndex was = currentIndex();
-        if (row.isValid() && (row.flags() & Qt::ItemIsEnabled)
-            && (!was.isValid() || was.sibling(was.row(), 0) != row))
+        onRow = row.isValid() && (row.flags() & Qt::ItemIsEnabled);
+        if (onRow && (!was.isValid() || was.sibling(was.row(), 0) != row))
             setCurrentIndex(row);
     }
     const QModelIndex cur = currentIndex();
     if (event->button() == Qt::RightButton) {
-        if (cur.isValid())
+        // No row under the press (below the rows): no row's menu.
+        if (onRow && cur.isValid())
             emit rightClicked(cur);
     } else if (event->button() == Qt::LeftButton) {
         if (cur.isValid())

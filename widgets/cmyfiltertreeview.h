@@ -40,6 +40,7 @@ signals:
     // The names' width may have changed (rows came, went or were renamed): sent once for a
     // burst of changes, and only while the view is shown; `width` is namesWidth().
     void namesWidthChanged(int width);
+    // A right press on a row, which is the current row by then; a press below the rows sends none.
     void rightClicked(const QModelIndex &index);
     void addDevice(const QString &id);
     void channelChanged(const QModelIndex &index);

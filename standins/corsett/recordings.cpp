@@ -508,6 +508,15 @@ void setDownloadPace(int stepMs, int percent)
     e.downloadPercentStep = qBound(1, percent, 100);
 }
 
+void setNextDownloadHandle(int handle)
+{
+    Engine &e = Engine::instance();
+    QMutexLocker lock(&e.mutex);
+    // Download handles are counted above the play handles' range.
+    if (handle > 100000)
+        e.nextDownload = handle - 100000;
+}
+
 void failDownload(int handle)
 {
     Engine &e = Engine::instance();

@@ -412,6 +412,34 @@ private slots:
         QVERIFY(QFileInfo(file).size() > 0);
     }
 
+    // The SDK gives an ended download's handle to the next one; the ended one's row is deleted
+    // while the next runs: the next still gains its MP4.
+    void handleGivenAgainKeepsTheNextConversion()
+    {
+        client()->localSettings().VideoStorageFormat = "mp4";
+        P_Client_IsConvertToMp4(1);
+        queue("D1002C03", 10);
+        QTRY_COMPARE_WITH_TIMEOUT(CorsettControl::calls("P_Client_H264ToMp4").size(), 1, kDownloadWorkMs);
+        QTRY_COMPARE_WITH_TIMEOUT(progress(0).toInt(), 100, kDownloadWorkMs);
+        QTRY_VERIFY_WITH_TIMEOUT(CorsettControl::downloads().isEmpty(), kDownloadWorkMs);
+        const int handle = starts()[0].result;
+        QVERIFY(handle > 0);
+        CorsettControl::setDownloadPace(200, 10);
+        CorsettControl::setNextDownloadHandle(handle);
+        queue("D1002C04", 11);
+        QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 2, kDownloadWorkMs);
+        QCOMPARE(starts()[1].result, handle);
+        QVERIFY(client()->isDownloading());
+        QVERIFY(client()->deleteDownload(table()->index(0, 0), 0));
+        QCOMPARE(table()->rowCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(CorsettControl::calls("P_Client_H264ToMp4").size(), 2, kDownloadWorkMs);
+        QTRY_COMPARE_WITH_TIMEOUT(progress(0).toInt(), 100, kDownloadWorkMs);
+        const QString h264 = starts()[1].args.value(5);
+        const QString mp4 = h264.left(h264.size() - 4) + "mp4";
+        QVERIFY(QFileInfo(mp4).size() > 0);
+        QVERIFY(!WriteFailures::announced().contains(SavedFile::failureText(mp4)));
+    }
+
     void deletingTheRunningDownloadStartsTheNext()
     {
         CorsettControl::setDownloadPace(5000, 1);
@@ -419,11 +447,13 @@ private slots:
         queue("D1003C03", 9);
         QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 1, kDownloadWorkMs);
         const int handle = CorsettControl::downloads().value(0);
+        const int task = table()->index(0, 0).data(Qt::UserRole).toInt();
+        QVERIFY(client()->m_conversionNames.contains(task));
         QVERIFY(client()->deleteDownload(table()->index(0, 0), 0));
         QCOMPARE(CorsettControl::calls("P_Client_StopDownload").first().args,
                  (QStringList{QString::number(handle), "1"}));
         QCOMPARE(table()->rowCount(), 1);
-        QVERIFY(!client()->m_conversionNames.contains(handle));
+        QVERIFY(!client()->m_conversionNames.contains(task));
         QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 2, kDownloadWorkMs);
         QCOMPARE(starts()[1].args.first(), QString("D1003C03"));
         // Deleting a row whose task is gone changes nothing.

@@ -308,6 +308,35 @@ private slots:
         QCOMPARE(view->currentIndex(), device);
     }
 
+    // A right press below the last row, with a device highlighted: no row is under the mouse,
+    // so no menu is shown and nothing acts on the highlighted device.
+    void rightPressBelowTheRowsOpensNoMenu()
+    {
+        CMyFilterTreeView *view = m_tree->view();
+        view->collapseAll();
+        const QModelIndex device = rowOf("D1002");
+        QVERIFY(device.isValid());
+        for (QModelIndex p = device.parent(); p.isValid(); p = p.parent())
+            view->QTreeView::expand(p);
+        view->setCurrentIndex(device);
+        const QModelIndex highlighted = view->currentIndex();
+        QModelIndex last = view->model()->index(view->model()->rowCount() - 1, 0);
+        while (view->isExpanded(last) && view->model()->rowCount(last) > 0)
+            last = view->model()->index(view->model()->rowCount(last) - 1, 0, last);
+        const QPoint below(20, view->visualRect(last).bottom() + 10);
+        QVERIFY(below.y() < view->viewport()->height());
+        QVERIFY(!view->indexAt(below).isValid());
+        QSignalSpy closedDevice(m_tree, SIGNAL(closeDevice(QString)));
+        g_treeMenuChoice = langText("Monitor.CloseAll");
+        g_treeMenuSeen = QStringList{QStringLiteral("no menu")};
+        const QPoint at = view->viewport()->mapTo(m_tree, below);
+        QTest::mousePress(m_tree->windowHandle(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(m_tree->windowHandle(), Qt::RightButton, {}, at);
+        QCOMPARE(g_treeMenuSeen, QStringList{QStringLiteral("no menu")});
+        QCOMPARE(closedDevice.count(), 0);
+        QCOMPARE(view->currentIndex(), highlighted);
+    }
+
     void closeAndNameEntries()
     {
         QSignalSpy closedDevice(m_tree, SIGNAL(closeDevice(QString)));

@@ -6,6 +6,7 @@
 #include "cdevicealarmoption.h"
 #include "cdevicepicture.h"
 #include "cdevicepictureoption.h"
+#include "cglobalregistry.h"
 #include "cmyfiltertreeview.h"
 #include "corsett.h"
 #include "corsett_control.h"
@@ -243,6 +244,61 @@ private slots:
         tree->expandAll();
         QCOMPARE(ticked(tree->model()), QStringList{"D1001C01"});
         QCOMPARE(ids(checked()), QStringList{"D1001C01"});
+    }
+
+    // Multi-play: the organisation sent again takes every row out and puts it back ticked; the
+    // list keeps the order the channels were ticked in (the order multi-play fills windows in).
+    void ticksComingBackKeepTheirOrder_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("playback page") << "page";
+        QTest::newRow("alarm record window") << "alarm";
+    }
+    void ticksComingBackKeepTheirOrder()
+    {
+        QFETCH(QString, window);
+        CPlayBackPanel page;
+        CDeviceAlarm records;
+        QWidget *shown = &page;
+        QTreeView *tree = page.optionPage()->m_tree;
+        std::function<QList<QModelIndex>()> checked = [&page] { return page.optionPage()->checkedChannels(); };
+        if (window == "alarm") {
+            shown = &records;
+            tree = records.optionPanel()->treeView();
+            checked = [&records] { return records.optionPanel()->checkedIndexes(); };
+        }
+        const auto untick = qScopeGuard([&] {
+            QAbstractItemModel *model = tree->model();
+            for (const QString &id : ticked(model))
+                model->setData(clienttest::findRow(model, id), Qt::Unchecked, Qt::CheckStateRole);
+            CGlobalRegistry::instance()->m_multiPlay = false;
+        });
+        shown->resize(1100, 750);
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        if (window == "page") {
+            QTest::mouseClick(page.optionPage()->m_chkMulty, Qt::LeftButton);
+            QVERIFY(CGlobalRegistry::instance()->m_multiPlay);
+        } else {
+            CGlobalRegistry::instance()->m_multiPlay = true;
+        }
+        const QStringList order{"D1003C01", "D1001C03", "D1001C01"};
+        for (const QString &id : order)
+            tickByMouse(tree, id);
+        QCOMPARE(ids(checked()), order);
+
+        // A department new to the tree (one for each row): every top row is taken out and put back.
+        const QString added = window == "page" ? QStringLiteral("98") : QStringLiteral("97");
+        QByteArray org = organisation();
+        QVERIFY(!clienttest::findRow(CClient::instance()->playbackTreeModel(), added).isValid());
+        org.replace("</Organization>", QStringLiteral("<Department id=\"%1\" type=\"0\" name=\"Yard\" coding=\"00%1\"/></Organization>")
+                                           .arg(added).toUtf8());
+        QVERIFY(sendOrganisation(org, added, true));
+        tree->expandAll();
+        QCOMPARE(ticked(tree->model()).size(), 3);
+        QCOMPARE(ids(checked()), order);
+        if (window == "page")
+            QCOMPARE(searched(page.optionPage()), QStringList{"D1003C01"});
     }
 };
 

@@ -242,6 +242,79 @@ private slots:
         QVERIFY(wallStreams().isEmpty());
     }
 
+    // A window's range ends while it is paused; the SDK gives the ended playback's handle to
+    // the next playback, in another window. Each window's stop, range end and Play act on its
+    // own playback and its own channel's record.
+    void handleGivenAgainAfterAnEndWhilePaused_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("the other window is stopped") << "stop";
+        QTest::newRow("the other window's range ends") << "end";
+        QTest::newRow("the paused window plays on") << "play";
+    }
+    void handleGivenAgainAfterAnEndWhilePaused()
+    {
+        QFETCH(QString, then);
+        const QString otherChannel = QStringLiteral("D1001C02");
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        int ended = 0;
+        QObject counter;
+        connect(m_playback.data(), &CWallPlayback::MatrixPlaybackEnd, &counter, [&ended] { ++ended; },
+                Qt::QueuedConnection);
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges().mid(0, 2), 0, 0);
+        const int handle = playingHandle();
+        QVERIFY(handle >= 0);
+        m_playback->onMatrixCommanded(2);
+        CorsettControl::finishPlayback(handle);
+        QTRY_COMPARE(ended, 1);
+        QCoreApplication::processEvents(); // the end report comes in
+        QTRY_VERIFY(!clienttest::playbackStreams().contains(handle));
+        QCOMPARE(m_cell->playState(), 2);
+        QCOMPARE(playingHandle(), handle);
+
+        CScreenFrame *screen = m_playback->view()->screens().first();
+        CChildFrame *other = screen->cells().at(2);
+        screen->onCurrentWndChanged(other);
+        CorsettControl::setNextStreamHandle(handle);
+        m_playback->playCheckedFiles(otherChannel, KindChannel, threeRanges().mid(1, 2), 0, 0);
+        QCOMPARE(m_playback->wallHandle(other), handle);
+        QVERIFY(clienttest::playbackStreams().contains(handle));
+        QCOMPARE(registry->handlesOfChannel(otherChannel), QList<int>{handle});
+
+        if (then == "stop") {
+            m_playback->onCloseMatrixPlay(other);
+            QCOMPARE(m_playback->wallHandle(other), -1);
+            QTRY_VERIFY(!clienttest::playbackStreams().contains(handle));
+            QVERIFY(registry->handlesOfChannel(otherChannel).isEmpty());
+        } else if (then == "end") {
+            CorsettControl::finishPlayback(handle);
+            QTRY_COMPARE(ended, 2);
+            QTRY_VERIFY(m_playback->wallHandle(other) >= 0 && m_playback->wallHandle(other) != handle);
+            QCOMPARE(other->recordIndex(), 1);
+            QCOMPARE(other->playState(), 1);
+        }
+        // The paused window still holds its place, untouched.
+        QCOMPARE(m_cell->playState(), 2);
+        QCOMPARE(playingHandle(), handle);
+        QCOMPARE(m_cell->recordIndex(), 0);
+        const int otherNow = m_playback->wallHandle(other);
+
+        // Play goes on in the paused window with a playback of its own; the other one runs on.
+        screen->onCurrentWndChanged(m_cell);
+        m_playback->onMatrixCommanded(0);
+        QCOMPARE(m_cell->playState(), 1);
+        const int resumed = playingHandle();
+        QVERIFY(resumed >= 0 && resumed != handle && resumed != otherNow);
+        QCOMPARE(registry->handlesOfChannel(kChannel), QList<int>{resumed});
+        if (otherNow >= 0) {
+            QVERIFY(clienttest::playbackStreams().contains(otherNow));
+            QCOMPARE(registry->handlesOfChannel(otherChannel), QList<int>{otherNow});
+        }
+        m_playback->onCloseAllMatrixPlay();
+        QVERIFY(m_playback->handles().isEmpty());
+        QTRY_VERIFY(wallStreams().isEmpty());
+    }
+
     void losingTheDecoderStopsEverything()
     {
         CScreenFrame *screen = m_playback->view()->screens().first();

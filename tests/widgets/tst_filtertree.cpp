@@ -272,6 +272,8 @@ private slots:
         QVERIFY(view.isExpanded(hq));
     }
 
+    // A left press reports the current row; a right press below the rows is on no row and
+    // names none (the current row's menu would act on a row the mouse is not on).
     void pressesReportCurrentRow()
     {
         QStandardItemModel *org = OrgFixture::build(this);
@@ -290,9 +292,13 @@ private slots:
         QCOMPARE(left.at(0).at(0).toModelIndex(), branch);
 
         QTest::mousePress(view.viewport(), Qt::RightButton, {}, below);
+        QCOMPARE(right.count(), 0);
+        QCOMPARE(view.currentIndex(), branch);
+        QCOMPARE(left.count(), 1);
+        QTest::mousePress(view.viewport(), Qt::RightButton, {}, view.visualRect(branch).center(),
+                          QApplication::doubleClickInterval() + 50);
         QCOMPARE(right.count(), 1);
         QCOMPARE(right.at(0).at(0).toModelIndex(), branch);
-        QCOMPARE(left.count(), 1);
     }
 
     // A right press on the arrow of a row that is not the current one is a right press on that
@@ -333,9 +339,9 @@ private slots:
         QTest::mouseRelease(window, Qt::RightButton, {}, inWindow(arrow));
     }
 
-    // The row a right press below the rows (or Enter, or the keys) starts from is the highlighted
-    // one: the keyboard focus makes the first row current and highlighted, and a control-click
-    // leaves the current row highlighted (neither was highlighted).
+    // The row Enter or the keys start from is the highlighted one: the keyboard focus makes the
+    // first row current and highlighted, and a control-click leaves the current row highlighted
+    // (neither was highlighted). A right press below the rows names no row.
     void highlightIsTheCurrentRow_data()
     {
         QTest::addColumn<QString>("action");
@@ -375,13 +381,13 @@ private slots:
         QCOMPARE(highlighted.first().data().toString(), current);
         QSignalSpy right(view, &CMyFilterTreeView::rightClicked);
         QTest::mousePress(view->viewport(), Qt::RightButton, {}, QPoint(20, view->viewport()->height() - 5));
-        QCOMPARE(right.count(), 1);
-        QCOMPARE(right.at(0).at(0).toModelIndex().data().toString(), current);
+        QCOMPARE(right.count(), 0);
+        QCOMPARE(view->currentIndex().data().toString(), current);
     }
 
     // The branch of the current row folded by its arrow: the folded row becomes the current,
-    // highlighted row, which a right press below the rows then names; a branch beside it
-    // changes nothing.
+    // highlighted row, which a right press on it then names; a branch beside it changes
+    // nothing.
     void foldingTheCurrentBranch_data()
     {
         QTest::addColumn<QString>("folded");
@@ -416,7 +422,8 @@ private slots:
         QCOMPARE(highlighted.size(), 1);
         QCOMPARE(highlighted.first().data().toString(), current);
         QSignalSpy right(&view, &CMyFilterTreeView::rightClicked);
-        QTest::mousePress(view.viewport(), Qt::RightButton, {}, QPoint(20, view.viewport()->height() - 5));
+        QTest::mousePress(view.viewport(), Qt::RightButton, {}, view.visualRect(view.currentIndex()).center(),
+                          QApplication::doubleClickInterval() + 50);
         QCOMPARE(right.count(), 1);
         QCOMPARE(right.at(0).at(0).toModelIndex().data().toString(), current);
     }

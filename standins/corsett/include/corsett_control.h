@@ -139,6 +139,8 @@ CORSETT_API void setRecordCatalogue(const QString &channelId, int source,
                                     const QList<RecordEntry> &records);
 // Downloads move by `percent` every `stepMs` milliseconds.
 CORSETT_API void setDownloadPace(int stepMs, int percent);
+// The next download started gets this handle, as an SDK that gives an ended download's handle again.
+CORSETT_API void setNextDownloadHandle(int handle);
 // The download's next report is a failure (-1).
 CORSETT_API void failDownload(int handle);
 // Handles of the downloads still running.
