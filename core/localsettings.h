@@ -80,11 +80,15 @@ struct LocalSettings
     // Fills the record from appDir + "/Config.ini" (restored from "tempConfig" when it is
     // missing) and creates the record and picture folders. Always 0.
     int load(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk());
-    // Copies "Config.ini" to "tempConfig" (keeping an older copy) and writes the saved keys.
-    // 0, or -1 when the file was not written.
-    int save(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk()) const;
+    // Copies "Config.ini" to "tempConfig" (keeping an older copy) and writes the saved keys;
+    // only: those of them a screen that edits some alone (the language chooser) writes, the
+    // others' changes wait in the record for their own save. 0, or -1 when the file was not
+    // written.
+    int save(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk(),
+             const QStringList &only = QStringList()) const;
     // Saves, then deletes "tempConfig". false when the file was not written.
-    bool apply(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk()) const;
+    bool apply(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk(),
+               const QStringList &only = QStringList()) const;
 
     // Takes the text "Config.ini" holds now for each of keys as the one last read, after another
     // writer of this program (the login) wrote them there.
