@@ -170,8 +170,18 @@ bool Engine::storePassword(const QString &userName, const QString &password)
     StoreLock lock(platform::FileLock::Write);
     if (!lock.locked())
         return false;
-    // Read and written under one lock: another program's change of another user stays.
-    QJsonObject passwords = QJsonDocument::fromJson(readAllOf(storedPasswordsPath())).object();
+    // Read and written under one lock: another program's change of another user stays. A kept
+    // file that cannot be read is not written over: the others' passwords are in it.
+    bool kept = false;
+    QJsonParseError error{};
+    const QJsonDocument read = QJsonDocument::fromJson(readAllOf(storedPasswordsPath(), &kept), &error);
+    if ((kept && (error.error != QJsonParseError::NoError || !read.isObject()))
+        || (!kept && QFile::exists(storedPasswordsPath()))) {
+        qCWarning(lcCorsett) << "Corsett: cannot read" << storedPasswordsPath() << error.errorString()
+                             << "- the password of" << userName << "is not changed";
+        return false;
+    }
+    QJsonObject passwords = read.object();
     passwords.insert(userName, password);
     QJsonObject marks;
     if (!markChanged({kPasswords}, &marks)

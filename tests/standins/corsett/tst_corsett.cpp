@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -658,6 +659,34 @@ private slots:
         // A test's reset starts from the shipped password again.
         CorsettControl::reset();
         QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+    }
+
+    // A kept password file that cannot be read (cut short, a hand edit) is not written over at
+    // the next change: the change is refused as not kept, and the others' passwords stay in it.
+    void unreadablePasswordsAreNotWrittenOver_data()
+    {
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("cut short") << QByteArray("{\n    \"operator\": \"op-chosen\",\n    \"adm");
+        QTest::newRow("not an object") << QByteArray("[\"operator\", \"op-chosen\"]");
+    }
+    void unreadablePasswordsAreNotWrittenOver()
+    {
+        QFETCH(QByteArray, kept);
+        const auto forget = storeForgottenAtEnd();
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        QCOMPARE(P_Client_ModifyPassword("admin123", "changed9"), 0);
+        const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                             + "/corsett-demo/documents/passwords.json";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(kept), qint64(kept.size()));
+        }
+        QCOMPARE(P_Client_ModifyPassword("changed9", "again7"), -22);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), kept);
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "changed9", 5000), 0);
     }
 
     // Two programs of the machine on one demo server are two operators on one server: what one
