@@ -318,11 +318,15 @@ QMap<int, QString> LocalSettings::initAlarmSounds(const QString &appDir)
     return paths;
 }
 
-bool LocalSettings::writeAlarmSounds(const QString &appDir, const QMap<int, QString> &paths)
+bool LocalSettings::writeAlarmSounds(const QString &appDir, const QMap<int, QString> &paths,
+                                     const QMap<int, QString> *held)
 {
     CIniSettings ini(soundIniPath(appDir));
     for (const AlarmSound &s : alarmSounds) {
-        if (s.uploaded)
+        if (!s.uploaded)
+            continue;
+        const bool unchanged = held && held->contains(s.code) && held->value(s.code) == paths.value(s.code);
+        if (!unchanged || ini.value(soundKey(s)).toString().isEmpty())
             ini.setValue(soundKey(s), paths.value(s.code));
     }
     return ini.commit();

@@ -109,8 +109,12 @@ struct LocalSettings
     // file in appDir + "/sound/" (a failed write is announced as a notice). The facade's start.
     static QMap<int, QString> initAlarmSounds(const QString &appDir);
     // Writes the paths of the alarm types the server's alarm settings carry back to the file
-    // (every type except video analysis). false when the file was not written.
-    static bool writeAlarmSounds(const QString &appDir, const QMap<int, QString> &paths);
+    // (every type except video analysis). held, when given: the paths as the file held them when
+    // last read or written; a type whose path is still that one keeps what the file holds now
+    // (another writer's path since), unless the file holds none. false when the file was not
+    // written.
+    static bool writeAlarmSounds(const QString &appDir, const QMap<int, QString> &paths,
+                                 const QMap<int, QString> *held = nullptr);
 };
 
 // Appends "hh_mm_ss : text" and CR LF to "ClientLog.txt" in the application folder
