@@ -552,6 +552,47 @@ private slots:
         QCOMPARE(queries().at(1).args.value(3), secondFrom.toString(Qt::ISODate));
     }
 
+    // A read of the next result that fails (the SDK answers below 1) ends the results: no row
+    // or count is made of a record the SDK did not write.
+    void failedReadEndsTheResults_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::newRow("search by file") << "search";
+        QTest::newRow("next page") << "page";
+        QTest::newRow("check") << "check";
+        QTest::newRow("recorded spans") << "spans";
+    }
+
+    void failedReadEndsTheResults()
+    {
+        QFETCH(QString, reader);
+        CorsettControl::setRecordCatalogue("D1001C02", 1, minutes(70));
+        const QModelIndex index = channel("D1001C02");
+        if (reader == QLatin1String("page")) {
+            QCOMPARE(client()->searchRecordFiles({index}, at(0, 0), at(9, 0), 1, 0), 63);
+            CorsettControl::scriptResult("P_Client_QueryRecordNext", -1);
+            QCOMPARE(client()->nextRecordPage(), 0);
+            // The page shown stays.
+            QCOMPARE(client()->recordModel()->rowCount(), 64);
+            QCOMPARE(client()->recordResults().first()->begin(), at(1, 0));
+            return;
+        }
+        CorsettControl::scriptResult("P_Client_QueryRecordNext", -1);
+        if (reader == QLatin1String("search")) {
+            QCOMPARE(client()->searchRecordFiles({index}, at(0, 0), at(9, 0), 1, 0), -1);
+            QCOMPARE(client()->recordModel()->rowCount(), 0);
+            QCOMPARE(modalTexts(), QStringList{"Tip.No Record"});
+        } else if (reader == QLatin1String("check")) {
+            QCOMPARE(client()->hasRecords(index, at(0, 0), at(9, 0), 1, 0), -1);
+            QCOMPARE(modalTexts(), QStringList{"Tip.No Record"});
+        } else {
+            QList<QPair<QDateTime, QDateTime>> spans;
+            QCOMPARE(client()->searchRecordSegments("D1001C02", at(0, 0), at(9, 0), 1, 0, &spans), -1);
+            QVERIFY(spans.isEmpty());
+        }
+        QCOMPARE(CorsettControl::calls("P_Client_QueryRecordClose").size(), 1);
+    }
+
     void spansPageBy64()
     {
         CorsettControl::setRecordCatalogue("D1001C02", 1, minutes(64));
