@@ -4,6 +4,8 @@
 #include <cstring>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <ctime>
 
 #include "cclient.h"
 #include "cdevicemanager.h"
@@ -481,6 +483,59 @@ private slots:
         QList<QPair<QDateTime, QDateTime>> spans;
         QCOMPARE(client()->searchRecordSegments("D1001C02", at(0, 0), dayEnd, 1, 0, &spans), 63);
         QCOMPARE(spans.last(), qMakePair(at(23, 0), dayEnd));
+    }
+
+    // A device whose clock keeps no daylight saving time tells a time in the hour the local
+    // clock skips: it is the first moment after the gap, as a time asked for in it, so the
+    // recording keeps its end in the list and its place on the time line.
+    void recordingIntoTheSkippedHour_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QVector<int>>("told"); // the end as the device tells it
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QTime>("begin");
+        QTest::addColumn<QTime>("end");         // the end on the local clock, that day
+        QTest::newRow("Berlin 02:30") << QByteArray("Europe/Berlin") << QVector<int>{2026, 3, 29, 2, 30, 0}
+                                      << QDate(2026, 3, 29) << QTime(1, 50) << QTime(3, 0);
+        // The day begins at 01:00: the recording began the evening before.
+        QTest::newRow("Santiago 00:30") << QByteArray("America/Santiago") << QVector<int>{2026, 9, 6, 0, 30, 0}
+                                        << QDate(2026, 9, 6) << QTime(23, 50) << QTime(1, 0);
+    }
+    void recordingIntoTheSkippedHour()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QVector<int>, told);
+        QFETCH(QDate, day);
+        QFETCH(QTime, begin);
+        QFETCH(QTime, end);
+        const QByteArray oldZone = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            if (hadZone)
+                qputenv("TZ", oldZone);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+        CorsettControl::RecordEntry r;
+        r.begin = QDateTime(begin < end ? day : day.addDays(-1), begin);
+        r.end = QDateTime(day, end);
+        QVERIFY(r.begin.isValid() && r.end.isValid());
+        r.sizeKb = 100;
+        r.text = "a#16#f.h264";
+        r.endFields = told;
+        CorsettControl::setRecordCatalogue("D1001C02", 1, {r});
+        const QDateTime from(day.addDays(-1), QTime(0, 0));
+        const QDateTime to(day, QTime(12, 0));
+        QCOMPARE(client()->searchRecordFiles({channel("D1001C02")}, from, to, 1, 0), 0);
+        QCOMPARE(client()->recordResults().first()->end(), r.end);
+        QCOMPARE(client()->recordModel()->item(0, 1)->text(),
+                 begin.toString("hh:mm:ss") + "-" + end.toString("hh:mm:ss"));
+        QList<QPair<QDateTime, QDateTime>> spans;
+        QCOMPARE(client()->searchRecordSegments("D1001C02", from, to, 1, 0, &spans), 0);
+        QCOMPARE(spans, (QList<QPair<QDateTime, QDateTime>>{{r.begin, r.end}}));
     }
 
     // A recording whose end no clock has is counted, and not put on the time line (where it
