@@ -317,6 +317,9 @@ public:
     static const char *queryRefusalKey(int code);
     // Closes a record query; a close the SDK refuses (the query stays open there) is logged.
     static void closeRecordQuery(int query);
+    // Reads the query's next result into info: true when the SDK wrote one (1 or more); 0 or
+    // less, none left or a failure, ends the results.
+    static bool nextRecord(int query, P_Client_RecordInfo *info);
     // Opens a record query; the query handle, or the SDK's error code.
     int openRecordQuery(const QString &channelId, int source, int recordType, const QDateTime &begin,
                         const QDateTime &end);

@@ -125,6 +125,11 @@ void CClient::closeRecordQuery(int query)
         qCWarning(lcCore) << "record query" << query << "not closed:" << closed;
 }
 
+bool CClient::nextRecord(int query, P_Client_RecordInfo *info)
+{
+    return P_Client_QueryRecordNext(query, info) > 0;
+}
+
 void CClient::showQueryError(int code, const QString &channelName)
 {
     if (code == -210) {
@@ -205,7 +210,7 @@ int CClient::searchRecordFiles(const QModelIndexList &indexes, const QDateTime &
         }
         P_Client_RecordInfo info;
         std::memset(&info, 0, sizeof info);
-        while (P_Client_QueryRecordNext(query, &info)) {
+        while (nextRecord(query, &info)) {
             auto *result = new RecordSearchResult(info);
             m_recordResults.append(result);
             addRecordRow(channelId, result, m_recordResults.size() - 1);
@@ -247,7 +252,7 @@ int CClient::hasRecords(const QModelIndex &index, const QDateTime &begin, const 
     }
     P_Client_RecordInfo info;
     int count = 0;
-    while (P_Client_QueryRecordNext(query, &info))
+    while (nextRecord(query, &info))
         ++count;
     closeRecordQuery(query);
     if (count > 0)
@@ -293,7 +298,7 @@ int CClient::collectRecordSegments(const QString &id, const QDateTime &begin, co
         std::memset(&info, 0, sizeof info);
         int onPage = 0;
         QDateTime lastEnd;
-        while (P_Client_QueryRecordNext(query, &info)) {
+        while (nextRecord(query, &info)) {
             ++count;
             ++onPage;
             const RecordSearchResult r(info);
@@ -325,7 +330,7 @@ int CClient::queryRecordPage(const QDateTime &begin)
     QList<RecordSearchResult *> page;
     P_Client_RecordInfo info;
     std::memset(&info, 0, sizeof info);
-    while (P_Client_QueryRecordNext(query, &info)) {
+    while (nextRecord(query, &info)) {
         page.append(new RecordSearchResult(info));
         std::memset(&info, 0, sizeof info);
     }

@@ -35,7 +35,9 @@ inline QDateTime existingLocalTime(const QDate &date, const QTime &time)
 }
 
 // A time as the SDK or a device gives it. 24:00:00 is the end of its day, the next day's first
-// moment; any other field out of range gives an invalid time (never a guessed midnight).
+// moment; any other field out of range gives an invalid time (never a guessed midnight). A time
+// the local clock skips (told by a device whose clock keeps no daylight saving time) is the first
+// moment after the gap, as a time asked for in it: the told times keep their order.
 inline QDateTime joinTime(const int32_t v[6])
 {
     const QDate day(v[0], v[1], v[2]);
@@ -46,5 +48,5 @@ inline QDateTime joinTime(const int32_t v[6])
     const QTime clock(v[3], v[4], v[5]);
     if (!clock.isValid())
         return QDateTime();
-    return QDateTime(day, clock);
+    return existingLocalTime(day, clock);
 }

@@ -41,7 +41,7 @@ int sdkRecordSlice(const QString &channelId, int source, const QDateTime &begin,
         return query;
     P_Client_RecordInfo info;
     std::memset(&info, 0, sizeof info);
-    while (P_Client_QueryRecordNext(query, &info)) {
+    while (CClient::nextRecord(query, &info)) {
         const QDateTime b = joinTime(info.nBegin), e = joinTime(info.nEnd);
         if (b.isValid() && e.isValid())
             records->append({b.toSecsSinceEpoch(), e.toSecsSinceEpoch()});

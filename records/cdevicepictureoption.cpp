@@ -91,7 +91,7 @@ int CDevicePictureOption::queryPicture(int source, int, const QDateTime &begin, 
         char url[P_CLIENT_PICTURE_URL_LEN];
         std::memset(url, 0, sizeof url);
         RecordSearchResult result;
-        while (P_Client_QueryRecordNext(handle, &result.record) >= 1) {
+        while (CClient::nextRecord(handle, &result.record)) {
             const QByteArray fileName(result.record.szText,
                                       int(qstrnlen(result.record.szText, sizeof result.record.szText)));
             const int given = P_Client_GetPictureURL(url, deviceId.constData(), node.channelNumber, 0,

@@ -321,8 +321,12 @@ int32_t P_Client_QueryRecordOpen(const P_Client_RecordQuery *pQuery)
 
 int32_t P_Client_QueryRecordNext(int32_t nQuery, P_Client_RecordInfo *pInfo)
 {
-    // Not logged: a page of 500 results would flood the call log.
+    // Not logged: a page of 500 results would flood the call log. A scripted result (a failure)
+    // is given instead of the next result, which stays for the call after it.
     Engine &e = Engine::instance();
+    int scripted = 0;
+    if (e.takeScripted("P_Client_QueryRecordNext", &scripted))
+        return scripted;
     QMutexLocker lock(&e.mutex);
     auto it = e.recordQueries.find(nQuery);
     if (!pInfo || it == e.recordQueries.end() || it->isEmpty())

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <ctime>
 
 #include "cclient.h"
 #include "cdevicemanager.h"
@@ -483,6 +485,59 @@ private slots:
         QCOMPARE(spans.last(), qMakePair(at(23, 0), dayEnd));
     }
 
+    // A device whose clock keeps no daylight saving time tells a time in the hour the local
+    // clock skips: it is the first moment after the gap, as a time asked for in it, so the
+    // recording keeps its end in the list and its place on the time line.
+    void recordingIntoTheSkippedHour_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QVector<int>>("told"); // the end as the device tells it
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QTime>("begin");
+        QTest::addColumn<QTime>("end");         // the end on the local clock, that day
+        QTest::newRow("Berlin 02:30") << QByteArray("Europe/Berlin") << QVector<int>{2026, 3, 29, 2, 30, 0}
+                                      << QDate(2026, 3, 29) << QTime(1, 50) << QTime(3, 0);
+        // The day begins at 01:00: the recording began the evening before.
+        QTest::newRow("Santiago 00:30") << QByteArray("America/Santiago") << QVector<int>{2026, 9, 6, 0, 30, 0}
+                                        << QDate(2026, 9, 6) << QTime(23, 50) << QTime(1, 0);
+    }
+    void recordingIntoTheSkippedHour()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QVector<int>, told);
+        QFETCH(QDate, day);
+        QFETCH(QTime, begin);
+        QFETCH(QTime, end);
+        const QByteArray oldZone = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            if (hadZone)
+                qputenv("TZ", oldZone);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+        CorsettControl::RecordEntry r;
+        r.begin = QDateTime(begin < end ? day : day.addDays(-1), begin);
+        r.end = QDateTime(day, end);
+        QVERIFY(r.begin.isValid() && r.end.isValid());
+        r.sizeKb = 100;
+        r.text = "a#16#f.h264";
+        r.endFields = told;
+        CorsettControl::setRecordCatalogue("D1001C02", 1, {r});
+        const QDateTime from(day.addDays(-1), QTime(0, 0));
+        const QDateTime to(day, QTime(12, 0));
+        QCOMPARE(client()->searchRecordFiles({channel("D1001C02")}, from, to, 1, 0), 0);
+        QCOMPARE(client()->recordResults().first()->end(), r.end);
+        QCOMPARE(client()->recordModel()->item(0, 1)->text(),
+                 begin.toString("hh:mm:ss") + "-" + end.toString("hh:mm:ss"));
+        QList<QPair<QDateTime, QDateTime>> spans;
+        QCOMPARE(client()->searchRecordSegments("D1001C02", from, to, 1, 0, &spans), 0);
+        QCOMPARE(spans, (QList<QPair<QDateTime, QDateTime>>{{r.begin, r.end}}));
+    }
+
     // A recording whose end no clock has is counted, and not put on the time line (where it
     // would run back to 1970 or forward to the day's end).
     void unreadableEndIsNoSpan_data()
@@ -550,6 +605,47 @@ private slots:
         QCOMPARE(spans.last(), qMakePair(list.last().begin, list.last().end));
         QCOMPARE(queries().size(), 2);
         QCOMPARE(queries().at(1).args.value(3), secondFrom.toString(Qt::ISODate));
+    }
+
+    // A read of the next result that fails (the SDK answers below 1) ends the results: no row
+    // or count is made of a record the SDK did not write.
+    void failedReadEndsTheResults_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::newRow("search by file") << "search";
+        QTest::newRow("next page") << "page";
+        QTest::newRow("check") << "check";
+        QTest::newRow("recorded spans") << "spans";
+    }
+
+    void failedReadEndsTheResults()
+    {
+        QFETCH(QString, reader);
+        CorsettControl::setRecordCatalogue("D1001C02", 1, minutes(70));
+        const QModelIndex index = channel("D1001C02");
+        if (reader == QLatin1String("page")) {
+            QCOMPARE(client()->searchRecordFiles({index}, at(0, 0), at(9, 0), 1, 0), 63);
+            CorsettControl::scriptResult("P_Client_QueryRecordNext", -1);
+            QCOMPARE(client()->nextRecordPage(), 0);
+            // The page shown stays.
+            QCOMPARE(client()->recordModel()->rowCount(), 64);
+            QCOMPARE(client()->recordResults().first()->begin(), at(1, 0));
+            return;
+        }
+        CorsettControl::scriptResult("P_Client_QueryRecordNext", -1);
+        if (reader == QLatin1String("search")) {
+            QCOMPARE(client()->searchRecordFiles({index}, at(0, 0), at(9, 0), 1, 0), -1);
+            QCOMPARE(client()->recordModel()->rowCount(), 0);
+            QCOMPARE(modalTexts(), QStringList{"Tip.No Record"});
+        } else if (reader == QLatin1String("check")) {
+            QCOMPARE(client()->hasRecords(index, at(0, 0), at(9, 0), 1, 0), -1);
+            QCOMPARE(modalTexts(), QStringList{"Tip.No Record"});
+        } else {
+            QList<QPair<QDateTime, QDateTime>> spans;
+            QCOMPARE(client()->searchRecordSegments("D1001C02", at(0, 0), at(9, 0), 1, 0, &spans), -1);
+            QVERIFY(spans.isEmpty());
+        }
+        QCOMPARE(CorsettControl::calls("P_Client_QueryRecordClose").size(), 1);
     }
 
     void spansPageBy64()

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStyleOptionViewItem>
 #include <QStyle>
@@ -924,22 +925,37 @@ private slots:
         QTest::newRow("-602") << -602 << "Tip.Server exception invalid service, achieve failed" << "Tip.Server exception invalid service, save failed";
         QTest::newRow("-603") << -603 << "Tip.Server exception no server domain, achieve failed" << "Tip.Server exception no server domain, save failed";
         QTest::newRow("-604") << -604 << "Tip.Server exception no server bean, achieve failed" << "Tip.Server exception no server bean, save failed";
-        QTest::newRow("-7") << -7 << "Tip.Get Device config unknown failed [-7], achieve failed" << "Tip.Get Device config unknown failed [-7], save failed";
+        // A code with no text of its own: the text names it.
+        QTest::newRow("-7") << -7 << "Tip.Get Device config unknown failed [%1], achieve failed" << "Tip.Get Device config unknown failed [%1], save failed";
     }
 
+    // Read in the shipped English, so a box that shows a key, or a key filled in before it is
+    // translated, differs from the text expected.
     void failureTexts()
     {
         QFETCH(int, result);
         QFETCH(QString, reading);
         QFETCH(QString, saving);
+        QVERIFY(useShippedEnglish(m_client.dir()));
+        const auto restore = qScopeGuard([this] {
+            QFile::remove(m_client.dir() + QStringLiteral("/Language/English.lang"));
+            CInitLanguage::release();
+            CInitLanguage::instance()->init(m_client.dir());
+        });
+        const auto told = [result](const QString &key) {
+            const QString text = CInitLanguage::instance()->translate(key);
+            return key.contains(QLatin1String("%1")) ? text.arg(result) : text;
+        };
+        QVERIFY(!told(reading).startsWith(QLatin1String("Tip.")));
+        QVERIFY(!told(saving).startsWith(QLatin1String("Tip.")));
         CorsettControl::scriptResult(QStringLiteral("P_Client_GetDeviceConfig"), result);
         m_panel->onUpdateConfig();
-        QCOMPARE(ModalSeam::requests().last().text, CInitLanguage::instance()->translate(reading));
+        QCOMPARE(ModalSeam::requests().last().text, told(reading));
         m_panel->onUpdateConfig(); // read again, and edited, so there is something to save
         m_panel->m_ckbEnable->click();
         CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), result);
         m_panel->onBtnSave();
-        QCOMPARE(ModalSeam::requests().last().text, CInitLanguage::instance()->translate(saving));
+        QCOMPARE(ModalSeam::requests().last().text, told(saving));
         QCOMPARE(m_panel->result(), 0); // the dialog stays open
     }
 

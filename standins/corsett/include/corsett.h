@@ -458,7 +458,7 @@ CORSETT_API int32_t P_Client_PlaybackControl(void* hWnd, int32_t nCode);        
 CORSETT_API int32_t P_Client_SetVolume(void* hWnd, int32_t nVolume);
 /* Record query: a query handle (0 or more), or a failure code. */
 CORSETT_API int32_t P_Client_QueryRecordOpen(const P_Client_RecordQuery* pQuery);          /* ordinal 12 */
-/* Non-zero when the next result was written. */
+/* 1 or more when the next result was written; 0 or less when none was (none left, or a failure). */
 CORSETT_API int32_t P_Client_QueryRecordNext(int32_t nQuery, P_Client_RecordInfo* pInfo);  /* ordinal 13 */
 CORSETT_API int32_t P_Client_QueryRecordClose(int32_t nQuery);                             /* ordinal 14 */
 /* Download into a file; the progress callback of the record reports its percentage. */
