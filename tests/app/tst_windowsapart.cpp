@@ -1,7 +1,12 @@
 // The logged-in program's windows that stand apart from the page or window they belong to: a
-// page's own dialog goes and comes back with its page.
+// page's own dialog goes and comes back with its page; a box stands over the window that asked.
 #include <QtTest>
 #include <QCheckBox>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <functional>
+#include <memory>
 
 #include "cclient.h"
 #include "ccontralpanel.h"
@@ -9,10 +14,14 @@
 #include "cdigichannelcfgpanel.h"
 #include "cinitlanguage.h"
 #include "cmainwindow.h"
+#include "cmaintabbar.h"
 #include "corsett_control.h"
+#include "cplaybackoption.h"
+#include "cplaybackpanel.h"
 #include "ctoolpanel.h"
 #include "helper_mainclicks.h"
 #include "modalseam.h"
+#include "modelrows.h"
 #include "testpaths.h"
 
 using mainclicks::clickOn;
@@ -88,6 +97,76 @@ private slots:
         QVERIFY(!channels->isVisible());
     }
 
+    // A box asked with no window named (a notice of the facade, the server's answer, a scheme's
+    // upload) stands over the window the operator works in, not in the middle of the screen
+    // away from it: the playback window moved apart from the main window and searched there,
+    // and the TV wall page's scheme saved in the main window moved aside.
+    void boxesStandOverTheWindowThatAsked_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("playback window apart, a search that finds nothing") << "playback";
+        QTest::newRow("TV wall page, a scheme saved") << "wall";
+    }
+    void boxesStandOverTheWindowThatAsked()
+    {
+        QFETCH(QString, where);
+        CMainWindow w;
+        w.setGeometry(20, 20, 1100, 750);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QWidget *asker = &w;
+        std::function<void()> act;
+        if (where == QLatin1String("playback")) {
+            emit w.findChild<CMainTabBar *>()->tabChanged(1);
+            CPlayBackPanel *panel = w.playbackWindow();
+            QVERIFY(panel);
+            QTRY_VERIFY(panel->isVisible());
+            panel->move(w.pos() + QPoint(600, 300)); // as on a second screen
+            asker = panel;
+            CPlaybackOption *page = panel->optionPage();
+            QAbstractItemModel *tree = page->m_tree->model();
+            const QModelIndex channel = clienttest::findRow(tree, QStringLiteral("D1001C01"));
+            QVERIFY(channel.isValid());
+            tree->setData(channel, Qt::Checked, Qt::CheckStateRole);
+            page->onClickTree(channel);
+            CorsettControl::scriptResult(QStringLiteral("P_Client_QueryRecordOpen"), -1);
+            act = [page] { page->m_btnSearch->click(); };
+        } else {
+            w.switchPanel(4);
+            clickOn(w, controlItem(w, CContralPanel::TVWallItem));
+            CDecCofingPanel *wall = w.controlPanel()->tvWallPanel();
+            QVERIFY(wall && wall->isVisible());
+            act = [wall] {
+                wall->m_btnModify->click();
+                wall->m_btnSave->click();
+            };
+        }
+        asker->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(asker));
+        ModalSeam::clearRequests();
+        act();
+        const QList<ModalRequest> asked = ModalSeam::requests();
+        QVERIFY(!asked.isEmpty());
+        for (const ModalRequest &r : asked) {
+            QVERIFY2(r.parent && r.parent->window() == asker,
+                     qPrintable(QStringLiteral("\"%1\" stands over %2").arg(r.text, r.parent ? r.parent->window()->metaObject()->className() : "nothing")));
+            // The box shown for it stands in the middle of that window (the asker named none), as
+            // near it as the screen leaves room for.
+            std::unique_ptr<QMessageBox> box(ModalSeam::makeMessageBox(r));
+            box->show();
+            QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+            const QRect room = asker->screen()->availableGeometry();
+            const QRect placed = box->frameGeometry();
+            const QPoint off = asker->frameGeometry().center() - placed.center();
+            const bool nearX = qAbs(off.x()) <= 2 || (off.x() > 0 ? placed.right() >= room.right() - 1 : placed.left() <= room.left() + 1);
+            const bool nearY = qAbs(off.y()) <= 2 || (off.y() > 0 ? placed.bottom() >= room.bottom() - 1 : placed.top() <= room.top() + 1);
+            QVERIFY2(room.contains(placed) && nearX && nearY,
+                     qPrintable(QStringLiteral("\"%1\" at %2,%3, its window's middle at %4,%5")
+                                    .arg(r.text).arg(placed.center().x()).arg(placed.center().y())
+                                    .arg(asker->frameGeometry().center().x()).arg(asker->frameGeometry().center().y())));
+            box->close();
+        }
+    }
 };
 
 QTEST_MAIN(TestWindowsApart)
