@@ -97,6 +97,29 @@ private slots:
         QVERIFY(!channels->isVisible());
     }
 
+    // The TV wall page chosen again in the main window fetches the schemes that could not be
+    // fetched when it opened, as its first showing does.
+    void pageChosenAgainFetchesWhatItCouldNot()
+    {
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.switchPanel(4);
+        // The page's fetch as it is made, and again as it first shows.
+        CorsettControl::scriptResult(QStringLiteral("P_Client_GetServerDocument"), -601);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_GetServerDocument"), -601);
+        clickOn(w, controlItem(w, CContralPanel::TVWallItem));
+        CDecCofingPanel *wall = w.controlPanel()->tvWallPanel();
+        QVERIFY(wall && wall->isVisible());
+        const int wallTab = w.currentTab();
+        QVERIFY(!CClient::instance()->preProgramRead());
+
+        w.switchPanel(0);
+        w.switchPanel(wallTab);
+        QVERIFY(wall->isVisible());
+        QVERIFY(CClient::instance()->preProgramRead());
+    }
+
     // A box asked with no window named (a notice of the facade, the server's answer, a scheme's
     // upload) stands over the window the operator works in, not in the middle of the screen
     // away from it: the playback window moved apart from the main window and searched there,
