@@ -1,8 +1,10 @@
 #include "modalseam.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <algorithm>
 #include <QDialog>
+#include <QScreen>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QThread>
@@ -22,6 +24,7 @@ struct Waiting
 {
     bool isBox = false;
     ModalRequest request;
+    QPointer<QWidget> asked; // the window the asker named
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     std::function<void()> action;
 };
@@ -59,6 +62,50 @@ bool answer(const ModalRequest &r, int *result)
     return true;
 }
 
+// The window a box or dialog stands over: the one the asker names, or, where it names none (the
+// facade, a report, a notice told later), the window the operator is in, so that the box comes
+// over that window and not in the middle of the screen, away from a window that stands apart (a
+// floated window, a window on a second screen).
+QWidget *standOver(QWidget *asked)
+{
+    if (asked || !onGuiThread() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return asked;
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+// Where a window of that size stands centred over `over`, inside the room of over's screen.
+QPoint placedOver(const QWidget *over, const QSize &size)
+{
+    QRect placed(QPoint(0, 0), size);
+    placed.moveCenter(over->frameGeometry().center());
+    if (const QScreen *screen = over->screen()) {
+        const QRect room = screen->availableGeometry();
+        placed.moveLeft(qBound(room.left(), placed.left(), qMax(room.left(), room.right() - placed.width() + 1)));
+        placed.moveTop(qBound(room.top(), placed.top(), qMax(room.top(), room.bottom() - placed.height() + 1)));
+    }
+    return placed.topLeft();
+}
+
+// A box that its asker gave no window stands over the window the operator is in, placed there
+// once its size is known. It is not made that window's child: the window may go while the box
+// stands (an alarm window's stay ends), and the box, a question maybe, must not go with it.
+class StandingBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+    QPointer<QWidget> over;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        if (!parentWidget() && over && over->isVisible() && over != this)
+            move(placedOver(over, frameGeometry().size()));
+    }
+};
+
 // Runs a box over its window. The window may go while the box stands (a report run by the box's
 // loop closes it), and the box with it: then nothing is deleted twice, and nothing was chosen.
 int runBox(const ModalRequest &r, QWidget *parent, QMessageBox::StandardButton defaultButton)
@@ -73,11 +120,15 @@ int runBox(const ModalRequest &r, QWidget *parent, QMessageBox::StandardButton d
     return result;
 }
 
-int showBox(const ModalRequest &r, QMessageBox::StandardButton defaultButton)
+int showBox(const Waiting &w)
 {
+    // Told later: the window it was to stand over may have gone meanwhile.
+    ModalRequest r = w.request;
+    if (!r.parent)
+        r.parent = standOver(w.asked);
     if (const ModalSeam::Answerer a = answererNow())
         return a(r);
-    return runBox(r, r.parent, defaultButton);
+    return runBox(r, w.asked, w.defaultButton);
 }
 
 bool sameBox(const ModalRequest &a, const ModalRequest &b)
@@ -100,7 +151,7 @@ void tellWaiting()
         }
         g_standing = true;
         g_standingRequest = w.request;
-        showBox(w.request, w.defaultButton);
+        showBox(w);
         g_standing = false;
     }
     g_telling = false;
@@ -178,7 +229,7 @@ int ModalSeam::messageBox(QMessageBox::Icon icon, const QString &title, const QS
     r.title = title;
     r.text = text;
     r.buttons = buttons;
-    r.parent = parent;
+    r.parent = standOver(parent);
     if (held() && onGuiThread()) {
         if (nothingToChoose(buttons)) {
             const auto told = [&r](const Waiting &w) { return w.isBox && sameBox(w.request, r); };
@@ -188,6 +239,7 @@ int ModalSeam::messageBox(QMessageBox::Icon icon, const QString &title, const QS
                 Waiting w;
                 w.isBox = true;
                 w.request = r;
+                w.asked = parent;
                 w.defaultButton = defaultButton;
                 g_waiting.append(w);
             }
@@ -204,7 +256,9 @@ int ModalSeam::messageBox(QMessageBox::Icon icon, const QString &title, const QS
 QMessageBox *ModalSeam::makeMessageBox(const ModalRequest &request, QWidget *parent)
 {
     // The skin's style sheet gives boxes their frame and background ("QMessageBox").
-    return new QMessageBox(request.icon, request.title, request.text, request.buttons, parent);
+    auto *box = new StandingBox(request.icon, request.title, request.text, request.buttons, parent);
+    box->over = request.parent;
+    return box;
 }
 
 int ModalSeam::exec(QDialog *dialog)
@@ -216,6 +270,14 @@ int ModalSeam::exec(QDialog *dialog)
     // A dialog deleted while it stands (with the window it stood on) is rejected, as Qt's own
     // run of it answers.
     const QPointer<QDialog> guard(dialog);
+    // A dialog with no window of its own to stand on, not placed by its caller, comes over the
+    // window the operator is in (it is not parented there: a dialog on the caller's stack would
+    // be deleted twice with a window that goes while it stands).
+    if (!dialog->parentWidget() && !dialog->testAttribute(Qt::WA_Moved)) {
+        QWidget *over = standOver(nullptr);
+        if (over && over != dialog && over->isVisible())
+            dialog->move(placedOver(over, dialog->testAttribute(Qt::WA_Resized) ? dialog->size() : dialog->sizeHint()));
+    }
     int result = 0;
     if (answer(r, &result)) {
         if (!guard)

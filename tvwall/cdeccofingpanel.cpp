@@ -316,6 +316,14 @@ void CDecCofingPanel::fitDrawerWidth()
 void CDecCofingPanel::showEvent(QShowEvent *event)
 {
     QFrame::showEvent(event);
+    if (!event->spontaneous()) {
+        // Shown as a page of the window as well as on its own: a fetch that failed is made again.
+        refetchUnreadPrograms(true);
+        if (m_digiDialog && m_channelDialogWasVisible) {
+            m_channelDialogWasVisible = false;
+            m_digiDialog->show();
+        }
+    }
     fitDrawerWidth();
 }
 
@@ -1367,24 +1375,6 @@ bool CDecCofingPanel::eventFilter(QObject *watched, QEvent *event)
     return QFrame::eventFilter(watched, event);
 }
 
-void CDecCofingPanel::setVisible(bool visible)
-{
-    if (!visible) {
-        if (m_displayBox)
-            m_displayBox->hide();
-        if (m_digiDialog) {
-            m_channelDialogWasVisible = m_digiDialog->isVisible();
-            m_digiDialog->hide();
-        }
-    } else {
-        if (!isVisible())
-            refetchUnreadPrograms(true);
-        if (m_digiDialog && m_channelDialogWasVisible)
-            m_digiDialog->show();
-    }
-    QFrame::setVisible(visible);
-}
-
 void CDecCofingPanel::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
@@ -1392,6 +1382,16 @@ void CDecCofingPanel::resizeEvent(QResizeEvent *event)
 
 void CDecCofingPanel::hideEvent(QHideEvent *event)
 {
+    // The page's own windows go with it, also when the page is hidden with the page around it
+    // (another page chosen): Qt hides no window with its parent.
+    if (!event->spontaneous()) {
+        if (m_displayBox)
+            m_displayBox->hide();
+        if (m_digiDialog) {
+            m_channelDialogWasVisible = m_digiDialog->isVisible();
+            m_digiDialog->hide();
+        }
+    }
     // Scheme edits not saved are not uploaded without a word: Apply or Discard is asked once
     // the switch to another page is done (the quit asks before the program ends).
     if (hasUnsavedScheme()) {

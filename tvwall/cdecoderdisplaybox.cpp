@@ -449,7 +449,10 @@ void CDecoderDisplayBox::fitTreeWidth(int names)
 
 void CDecoderDisplayBox::hideEvent(QHideEvent *event)
 {
-    closeAll();
+    // Hidden by the program (closed, its page left): the previews end. Minimised by the window
+    // system (with the main window it stands over) they play on, as the live grid's do.
+    if (!event->spontaneous())
+        closeAll();
     QFrame::hideEvent(event);
 }
 

@@ -605,6 +605,27 @@ private slots:
         QVERIFY(box);
     }
 
+    // The box minimised (by the window system, or with the main window that it stands over)
+    // and restored: its previews play on, as the live grid's windows do; only a close of the
+    // box or of its page ends them.
+    void minimisedBoxKeepsItsPreviews()
+    {
+        m_box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_box));
+        m_box->runWindowAction(window(0), 12);
+        CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(window(0));
+        QVERIFY(record && record->m_nPlayHandle > 0);
+        const int handle = record->m_nPlayHandle;
+        CorsettControl::clearCalls();
+        m_box->showMinimized();
+        m_box->showNormal();
+        QVERIFY(m_box->isVisible());
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_StopRealPlay")).isEmpty());
+        QCOMPARE(record->m_nPlayHandle, handle);
+        m_box->hide();
+        QVERIFY(!CorsettControl::calls(QStringLiteral("P_Client_StopRealPlay")).isEmpty());
+    }
+
     // A source device whose name looks like a placeholder is named as it is.
     void sourceNameWithPercentSigns()
     {
