@@ -709,6 +709,7 @@ void CAlarmConfigPanel::onTreeViewRightClicked(QModelIndex index)
     const int kind = index.data(NodeKindRole).toInt();
     if (kind != KindDepartment && kind != KindDevice)
         return;
+    m_pTree->setMenuRow(index);
     if (!m_treeMenu) {
         m_treeMenu = new QMenu(this);
         connect(m_treeMenu, &QMenu::triggered, this, &CAlarmConfigPanel::onDeviceTreeTriggered);
@@ -722,7 +723,7 @@ void CAlarmConfigPanel::onTreeViewRightClicked(QModelIndex index)
 
 void CAlarmConfigPanel::onDeviceTreeTriggered(QAction *pAction)
 {
-    const QModelIndex index = m_pTree->currentIndex();
+    const QModelIndex index = m_pTree->menuRow();
     if (!pAction || !index.isValid())
         return;
     if (pAction->data().toInt() == 11) {

@@ -808,6 +808,7 @@ void CAlarmLinkPanel::onDeviceTreeRightClicked(QModelIndex index)
     const int kind = index.data(NodeKindRole).toInt();
     if (kind != KindDepartment && kind != KindDevice)
         return;
+    m_deviceTree->setMenuRow(index);
     QMenu menu(this);
     QAction *action = kind == KindDepartment ? menu.addAction(CInitLanguage::text(LANGKEY("Alarm.Load devices")))
                                              : menu.addAction(CInitLanguage::text(LANGKEY("Alarm.Load channels")));
@@ -818,7 +819,7 @@ void CAlarmLinkPanel::onDeviceTreeRightClicked(QModelIndex index)
 
 void CAlarmLinkPanel::onDeviceTreeTriggered(QAction *pAction)
 {
-    const QModelIndex index = m_deviceTree->currentIndex();
+    const QModelIndex index = m_deviceTree->menuRow();
     if (!pAction || !index.isValid())
         return;
     if (pAction->data().toInt() == 11) {

@@ -1326,6 +1326,7 @@ void CDecCofingPanel::onDeviceTreeRightClicked(QModelIndex index)
     const int code = treeMenuCode(index);
     if (code < 0)
         return;
+    m_orgTree->setMenuRow(index);
     QMenu menu(this);
     menu.addAction(CInitLanguage::text(LANGKEY("expand")))->setData(code);
     connect(&menu, &QMenu::triggered, this, &CDecCofingPanel::onDeviceTreeTriggered);
@@ -1336,7 +1337,9 @@ void CDecCofingPanel::onDeviceTreeTriggered(QAction *pAction)
 {
     if (!pAction)
         return;
-    const QModelIndex row = m_orgTree->currentIndex();
+    const QModelIndex row = m_orgTree->menuRow();
+    if (!row.isValid())
+        return;
     const int code = pAction->data().toInt();
     if (code == 11) {
         m_orgTree->expand(row);

@@ -318,6 +318,7 @@ void CDecoderDisplayBox::onDeviceTreeRightClicked(QModelIndex index)
     const int kind = index.data(NodeKindRole).toInt();
     if (kind != KindDepartment && kind != KindDevice)
         return;
+    m_tree->setMenuRow(index);
     QMenu menu(this);
     menu.addAction(CInitLanguage::text(LANGKEY("expand")))->setData(kind == KindDepartment ? 11 : 12);
     connect(&menu, SIGNAL(triggered(QAction*)), this, SLOT(onDeviceTreeTriggered(QAction*)));
@@ -332,7 +333,7 @@ void CDecoderDisplayBox::onDeviceTreeTriggered(QAction *action)
 
 void CDecoderDisplayBox::runTreeAction(int action)
 {
-    const QModelIndex row = m_tree->currentIndex();
+    const QModelIndex row = m_tree->menuRow();
     if (!row.isValid())
         return;
     if (action == 11) {

@@ -233,6 +233,32 @@ void CMyFilterTreeView::scrollRowToTop(const QModelIndex &index)
                                     + indentation() * depth);
 }
 
+void CMyFilterTreeView::setMenuRow(const QModelIndex &row)
+{
+    const QModelIndex head = row.isValid() ? row.sibling(row.row(), 0) : QModelIndex();
+    m_menuRow = head;
+    m_menuNode = qMakePair(head.isValid() ? head.data(CMyFilterProxyModel::NodeTypeRole).toInt() : -1,
+                           head.isValid() ? head.data(CMyFilterProxyModel::NodeIdRole).toString() : QString());
+}
+
+QModelIndex CMyFilterTreeView::menuRow() const
+{
+    auto isNode = [this](const QModelIndex &i) {
+        return i.isValid() && i.data(CMyFilterProxyModel::NodeTypeRole).toInt() == m_menuNode.first
+               && i.data(CMyFilterProxyModel::NodeIdRole).toString() == m_menuNode.second;
+    };
+    if (isNode(m_menuRow))
+        return m_menuRow;
+    if (m_menuNode.second.isEmpty() || !model() || model()->rowCount() == 0)
+        return QModelIndex();
+    const QModelIndexList found = model()->match(model()->index(0, 0), CMyFilterProxyModel::NodeIdRole,
+                                                 m_menuNode.second, -1, Qt::MatchExactly | Qt::MatchRecursive);
+    for (const QModelIndex &i : found)
+        if (isNode(i))
+            return i;
+    return QModelIndex();
+}
+
 void CMyFilterTreeView::mousePressEvent(QMouseEvent *event)
 {
     QTreeView::mousePressEvent(event);

@@ -4,6 +4,7 @@
 // filterChanged to searchActived. The highlighted row is always the current row. A name
 // longer than the tree is wide ends in an ellipsis and shows whole as its row's tip.
 #include <QPair>
+#include <QPersistentModelIndex>
 #include <QSet>
 #include <QString>
 #include <QTreeView>
@@ -35,6 +36,12 @@ public:
     // Selects, expands to and scrolls to the row of a source-model index, and takes the focus
     // unless told not to.
     void setCurrentSourceIndex(const QModelIndex &sourceIndex, bool takeFocus = true);
+
+    // The row a context menu is built for, which its entries act on: found again by its id and
+    // kind when the organisation took it out and put it back while the menu stood (the current
+    // row moves then); none when it is gone.
+    void setMenuRow(const QModelIndex &row);
+    QModelIndex menuRow() const;
 
 signals:
     // The names' width may have changed (rows came, went or were renamed): sent once for a
@@ -68,4 +75,6 @@ private:
     // The nodes (kind and id) of the top-level rows opened here, taken from the rows' data so
     // that nothing here refers into a model.
     QSet<QPair<int, QString>> m_topRowsOpened;
+    QPersistentModelIndex m_menuRow;
+    QPair<int, QString> m_menuNode{-1, QString()};
 };

@@ -278,6 +278,7 @@ QMenu *CDeviceConfigPanel::nodeMenu(const QModelIndex &index)
     const int type = index.data(NodeKindRole).toInt();
     if (!index.isValid() || (type != KindDepartment && type != KindDevice))
         return nullptr;
+    m_tree->setMenuRow(index);
     if (!m_menu) {
         m_menu = new QMenu(this);
         connect(m_menu, &QMenu::triggered, this, &CDeviceConfigPanel::onDeviceTreeTriggered);
@@ -298,7 +299,9 @@ void CDeviceConfigPanel::onDeviceTreeTriggered(QAction *action)
 {
     if (!action)
         return;
-    const QModelIndex index = m_tree->currentIndex();
+    const QModelIndex index = m_tree->menuRow();
+    if (!index.isValid())
+        return;
     switch (action->data().toInt()) {
     case ExpandDepartment:
         m_tree->expand(index);

@@ -356,6 +356,7 @@ void CSplitWnd::onDeviceTreeRightClicked(QModelIndex index)
     const int kind = index.data(NodeKindRole).toInt();
     if (kind != KindDepartment && kind != KindDevice)
         return;
+    m_tree->setMenuRow(index);
     QMenu menu(this);
     menu.addAction(CInitLanguage::instance()->translate(LANGKEY("expand")))
         ->setData(kind == KindDepartment ? ExpandDepartment : LoadDeviceChannels);
@@ -367,7 +368,9 @@ void CSplitWnd::onDeviceTreeTriggered(QAction *action)
 {
     if (!action)
         return;
-    const QModelIndex index = m_tree->currentIndex();
+    const QModelIndex index = m_tree->menuRow();
+    if (!index.isValid())
+        return;
     switch (action->data().toInt()) {
     case ExpandDepartment: {
         const QString coding = index.data(NodeCodingRole).toString();

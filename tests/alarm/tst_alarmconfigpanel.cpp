@@ -2538,6 +2538,40 @@ private slots:
         QCOMPARE(m_page->form().m_ckbAutoCover->isChecked(), applied);
         QCOMPARE(CorsettControl::document(3).contains("<CoverPrevious value=\"1\"/>"), applied);
     }
+
+    // The tree's menu stands while the organisation is sent again with a new department (every
+    // top-level row is taken out and put back, and the highlight leaves the device): its entry
+    // still loads the channels of the device right-clicked. Last here: the department stays.
+    void treeMenuActsOnItsRowAfterARefresh()
+    {
+        CMyFilterTreeView *tree = m_page->tree();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        tree->expandAll();
+        const QModelIndex device = findRow(tree->model(), "D1002");
+        QVERIFY(device.isValid());
+        tree->scrollTo(device);
+        QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualRect(device).center());
+        QMenu *menu = m_page->treeMenu();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(tree->currentIndex().data(NodeIdRole).toString(), QString("D1002"));
+
+        QByteArray org(P_Client_GetOrganizationSize() + 1, '\0');
+        QVERIFY(P_Client_GetOrganization(org.data(), org.size()) > 0);
+        org.truncate(int(qstrlen(org.constData())));
+        QVERIFY(org.contains("</Organization>"));
+        org.replace("</Organization>", "<Department id=\"96\" type=\"0\" name=\"Annex\" coding=\"0096\"/></Organization>");
+        CorsettControl::pushMessage(P_CLIENT_MSG_ORGANIZATION, P_CLIENT_ORG_DOCUMENT, QByteArray(), org.size(), org);
+        QTRY_VERIFY(findRow(CClient::instance()->playbackTreeModel(), "96").isValid());
+        QVERIFY(tree->currentIndex().data(NodeIdRole).toString() != QString("D1002"));
+
+        CorsettControl::clearCalls();
+        menu->actions().first()->trigger();
+        menu->close();
+        const auto calls = CorsettControl::calls("P_Client_GetChannels");
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().args.first(), QString("D1002"));
+    }
 };
 
 QTEST_MAIN(TestAlarmConfigPanel)
