@@ -102,8 +102,10 @@ void CWallSideAdapter::playByTime(const QList<QModelIndex> &channels, const QDat
     m_timeLine->clear(0);
     m_timeLine->setDate(begin.date());
     // The wall's spans go onto its own time line; the facade's reports are the play windows'.
+    // The count found (0 for none) or why the search did not run: a refusal's code is never
+    // read as "nothing found", whatever it is.
     QList<QPair<QDateTime, QDateTime>> spans;
-    const int found = CClient::instance()->searchRecordSegments(channel, begin, end, source, recordType, &spans);
+    const int found = CClient::instance()->collectRecordSegments(channel, begin, end, source, recordType, &spans);
     for (const auto &span : qAsConst(spans))
         addRecordTime(span.first, span.second);
     m_playback->playByTime(channel, 4, begin, end, found, m_timeLine->times(0), source, recordType);

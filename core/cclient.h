@@ -305,6 +305,11 @@ public:
     // stays as it is.
     int searchRecordSegments(const QString &channelId, const QDateTime &begin, const QDateTime &end,
                              int source, int recordType, QList<QPair<QDateTime, QDateTime>> *found);
+    // The recorded spans of a channel in a range, without the time line and without touching the
+    // record list of the search by file: the SDK's code when the first query is refused,
+    // kSearchNotRun when no channel or no right (told), else the count.
+    int collectRecordSegments(const QString &id, const QDateTime &begin, const QDateTime &end, int source,
+                              int recordType, QList<QPair<QDateTime, QDateTime>> *found);
     // The page's record count; 0 when there is no such page (the list stays); a refusal gives the
     // SDK's code and keeps the list as well.
     int previousRecordPage();
@@ -776,11 +781,6 @@ private:
     // The picture fetches of a window end: a running one stops, waiting ones leave the queue.
     // 0, or the code of a running fetch that would not stop (then nothing changed).
     int dropWindowPictures(void *hWnd);
-    // The recorded spans of a channel in a range, without the time line and without touching the
-    // record list of the search by file: the SDK's code when the first query is refused,
-    // kSearchNotRun when no channel or no right (told), else the count.
-    int collectRecordSegments(const QString &id, const QDateTime &begin, const QDateTime &end, int source,
-                              int recordType, QList<QPair<QDateTime, QDateTime>> *found);
     void finishDownload(int handle, bool failed);
     void startDownload(PlaybackTask *task);
     QString freeDownloadName(PlaybackTask *task, const QString &name);

@@ -295,12 +295,12 @@ void CWallPlayback::playByTime(const QString &channel, int kind, const QDateTime
         return;
     if (searchResult == CClient::kSearchNotRun)
         return; // no right, or no channel: told by the search
-    if (searchResult < -1) {
+    if (searchResult < 0) {
         // The server would not search: its reason, not an empty range.
         CClient::instance()->showQueryError(searchResult, CDeviceManager::getChannelFullName(channelId));
         return;
     }
-    if (searchResult < 0) {
+    if (searchResult == 0) {
         FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tip.No Record")));
         return;
     }

@@ -38,8 +38,9 @@ public:
     // checked rows; kind is the node kind of row 0).
     void playCheckedFiles(const QString &channelId, int kind, const QList<Range> &checked, int source, int recType);
     // Plays a searched range into the current wall window; searchResult is what the record search
-    // answered (-1: no record, below: the server's refusal, CClient::kSearchNotRun: not searched,
-    // told already), found the ranges it put on the wall time line.
+    // answered (the number of recordings found, 0 for none; below 0 the server's refusal;
+    // CClient::kSearchNotRun: not searched, told already), found the ranges it put on the wall
+    // time line.
     void playByTime(const QString &channelId, int kind, const QDateTime &begin, const QDateTime &end,
                     int searchResult, const QList<Range> &found, int source, int recType);
 

@@ -26,6 +26,7 @@
 #include "modelrows.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QtTest>
@@ -116,6 +117,42 @@ private slots:
         m_panel->onLocationChanged(0);
         QVERIFY(m_side->playback()->handles().isEmpty());
         QCOMPARE(cell->playState(), 3);
+    }
+
+    // What the search by time answered, as the wall tells it: nothing found is "no record"; a
+    // refused search, whatever its code (-1 too), is told as refused and not as an empty range.
+    void searchAnswerTold_data()
+    {
+        QTest::addColumn<int>("refusal"); // the query's open answer, 0 for none
+        QTest::addColumn<QString>("told");
+        QTest::newRow("nothing recorded") << 0 << "Tip.No Record";
+        QTest::newRow("refused, -1") << -1 << "Tip.UnKnow_Error_6";
+        QTest::newRow("refused, time out") << -206 << "Query record time out";
+    }
+    void searchAnswerTold()
+    {
+        QFETCH(int, refusal);
+        QFETCH(QString, told);
+        told = CInitLanguage::instance()->translate(told);
+        makeCurrent(firstCell());
+        CorsettControl::RecordEntry later;
+        later.begin = QDateTime(m_day, QTime(10, 0));
+        later.end = later.begin.addSecs(600);
+        later.text = "a#16#f.h264";
+        CorsettControl::setRecordCatalogue(QStringLiteral("D1001C01"), 0, {later});
+        const auto demoRecordings = qScopeGuard([] { CorsettControl::setRecordCatalogue(QStringLiteral("D1001C01"), 0, {}); });
+        if (refusal)
+            CorsettControl::scriptResult(QStringLiteral("P_Client_QueryRecordOpen"), refusal);
+        FancyMessageBox::showMessage(QStringLiteral("before"));
+        ModalSeam::clearRequests();
+        playByTime();
+        QVERIFY(m_side->playback()->handles().isEmpty());
+        QStringList shown;
+        for (const ModalRequest &r : ModalSeam::requests())
+            shown << r.text;
+        if (FancyMessageBox::instance()->text() != QLatin1String("before"))
+            shown << FancyMessageBox::instance()->text();
+        QCOMPARE(shown, QStringList{told});
     }
 
     // The wall shows the last device of the list file; one that cannot be read says so on the

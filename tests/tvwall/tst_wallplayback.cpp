@@ -426,7 +426,7 @@ private slots:
         QCOMPARE(held.size(), 1);
         CorsettControl::clearCalls();
         if (byTime)
-            m_playback->playByTime(row, kind, ranges.at(0).first, ranges.at(0).second, 0, ranges.mid(0, 1), 0, 0);
+            m_playback->playByTime(row, kind, ranges.at(0).first, ranges.at(0).second, 1, ranges.mid(0, 1), 0, 0);
         else
             m_playback->playCheckedFiles(row, kind, ranges, 0, 0);
         QVERIFY(m_playback->handles().isEmpty());
@@ -574,7 +574,7 @@ private slots:
             // By time: the window also holds the search's ranges for its time line.
             m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
             m_playback->onMatrixCommanded(1);
-            m_playback->playByTime(kChannel, KindChannel, ranges.at(0).first, ranges.at(2).second, 0, ranges, 0, 0);
+            m_playback->playByTime(kChannel, KindChannel, ranges.at(0).first, ranges.at(2).second, 3, ranges, 0, 0);
             QCOMPARE(m_cell->fileList().size(), 3);
             CorsettControl::scriptResult(openCall, -1);
             m_playback->onSetMatrixPlayPos(0, ranges.at(1).first.addSecs(60));
@@ -737,10 +737,17 @@ private slots:
         QCOMPARE(ModalSeam::requests().size(), 1);
         QCOMPARE(ModalSeam::requests().first().text, QStringLiteral("Query record time out"));
         QVERIFY(FancyMessageBox::instance()->text() != noRecord);
+        // -1 too is a refusal, not "nothing found".
+        ModalSeam::clearRequests();
         m_playback->playByTime(kChannel, KindChannel, r.first, r.second, -1, {}, 0, 0);
         QVERIFY(m_playback->handles().isEmpty());
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, QStringLiteral("Tip.UnKnow_Error_6"));
+        QVERIFY(FancyMessageBox::instance()->text() != noRecord);
+        m_playback->playByTime(kChannel, KindChannel, r.first, r.second, 0, {}, 0, 0);
+        QVERIFY(m_playback->handles().isEmpty());
         QCOMPARE(FancyMessageBox::instance()->text(), noRecord);
-        m_playback->playByTime(kChannel, KindChannel, r.first, r.second, 0, {r}, 0, 0);
+        m_playback->playByTime(kChannel, KindChannel, r.first, r.second, 1, {r}, 0, 0);
         QCOMPARE(m_playback->handles().size(), 1);
         QCOMPARE(m_cell->fileList().size(), 1);
     }
