@@ -273,11 +273,8 @@ int ModalSeam::exec(QDialog *dialog)
     // A dialog with no window of its own to stand on, not placed by its caller, comes over the
     // window the operator is in (it is not parented there: a dialog on the caller's stack would
     // be deleted twice with a window that goes while it stands).
-    if (!dialog->parentWidget() && !dialog->testAttribute(Qt::WA_Moved)) {
-        QWidget *over = standOver(nullptr);
-        if (over && over != dialog && over->isVisible())
-            dialog->move(placedOver(over, dialog->testAttribute(Qt::WA_Resized) ? dialog->size() : dialog->sizeHint()));
-    }
+    if (!dialog->parentWidget() && !dialog->testAttribute(Qt::WA_Moved))
+        placeOverWindowInUse(dialog);
     int result = 0;
     if (answer(r, &result)) {
         if (!guard)
@@ -286,6 +283,17 @@ int ModalSeam::exec(QDialog *dialog)
         return result;
     }
     return dialog->exec();
+}
+
+void ModalSeam::placeOverWindowInUse(QWidget *window)
+{
+    QWidget *over = standOver(nullptr);
+    if (!over || over == window || !over->isVisible())
+        return;
+    // The size its showing would give it.
+    if (!window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+    window->move(placedOver(over, window->frameGeometry().size()));
 }
 
 void ModalSeam::setAnswerer(Answerer answerer)

@@ -62,6 +62,10 @@ public:
     // Runs what now when no work holds boxes, else once the outermost hold has ended.
     static void afterHeldWork(std::function<void()> what);
 
+    // Places a window of its own with no window to stand on (a wait's indicator) over the window
+    // the operator is in, as a box asked with no window named stands there.
+    static void placeOverWindowInUse(QWidget *window);
+
     // Tests: answer every request with this (an empty function restores real boxes).
     static void setAnswerer(Answerer answerer);
     static QList<ModalRequest> requests();

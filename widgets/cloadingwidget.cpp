@@ -100,6 +100,9 @@ void CLoadingWidget::showModal(bool modal)
         hide();
         setWindowModality(wanted);
     }
-    if (!isVisible())
+    // Over the window that waits, not in the middle of the screen away from it.
+    if (!isVisible()) {
+        ModalSeam::placeOverWindowInUse(this);
         show();
+    }
 }

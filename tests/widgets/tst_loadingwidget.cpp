@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMovie>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
@@ -59,6 +60,32 @@ private slots:
         QVERIFY(!w->isVisible());
         w->close();
         QVERIFY(!w->isVisible());
+    }
+
+    // Shown over the window the operator is in (a window that stands apart, on another screen),
+    // each time it comes up, not in the middle of the screen.
+    void standsOverTheWindowInUse()
+    {
+        CLoadingWidget *w = CLoadingWidget::instance();
+        QWidget first, second;
+        first.setGeometry(20, 30, 300, 260);
+        second.setGeometry(420, 300, 340, 280);
+        for (QWidget *window : {&first, &second}) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+        }
+        for (QWidget *window : {&first, &second, &first}) {
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            const int hold = w->hold();
+            auto release = qScopeGuard([w, hold] { w->release(hold); });
+            QVERIFY(w->isVisible());
+            const QPoint off = w->frameGeometry().center() - window->frameGeometry().center();
+            QVERIFY2(off.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2 from the window's middle").arg(off.x()).arg(off.y())));
+            release.dismiss();
+            w->release(hold);
+            QVERIFY(!w->isVisible());
+        }
     }
 
     void waitsUntilItsWorkEnds()
