@@ -389,12 +389,14 @@ bool writePlanFile(const QByteArray &text)
     return SavedFile::write(CTourPlanMonitor::planFilePath(), text);
 }
 
-// The plan's element of the file: its text as read, with the windows deleted taken out of its
-// "time" array and the others added at its end; a plan the file did not hold is written as the
+// The plan's element of the file: its text as the file holds it now (current), or as read
+// when the file holds it no more, with the windows deleted here taken out of its "time" array
+// and those added here put at its end. A window is found by its begin and end: another writer
+// may have put windows before it since the read. A plan the file did not hold is written as the
 // program writes plans, in the layout of the array it goes in.
-QByteArray planElement(const TourPlan &plan, const Layout &outer)
+QByteArray planElement(const TourPlan &plan, const Layout &outer, const QByteArray &current)
 {
-    QByteArray text = plan.text;
+    QByteArray text = current.isEmpty() ? plan.text : current;
     if (text.isEmpty()) {
         QJsonObject object{{QStringLiteral("name"), plan.name}, {QStringLiteral("time"), QJsonArray()}};
         if (plan.taskId >= 0)
@@ -408,19 +410,49 @@ QByteArray planElement(const TourPlan &plan, const Layout &outer)
         if (object.value(QStringLiteral("name")).toString() != plan.name)
             text = withMember(text, QStringLiteral("name"), jsonString(plan.name));
     }
-    QSet<int> gone;
-    QList<QPair<QByteArray, QJsonObject>> added;
-    for (const TourTime &w : plan.windows) {
-        if (w.state == TourTime::Deleted) {
-            if (w.at >= 0)
-                gone.insert(w.at);
-        } else if (w.at < 0) {
-            added.append({w.text, QJsonObject{{QStringLiteral("begin"), w.begin.toString(kTimeFormat)},
-                                              {QStringLiteral("end"), w.end.toString(kTimeFormat)}}});
+    // The windows the element holds; none where its "time" is no array of as many elements as
+    // the text parts it into.
+    QJsonArray windows;
+    {
+        const Span times = objectMembers(text, rootSpan(text), QStringLiteral("time")).value;
+        if (times.isValid() && text.at(times.begin) == '[') {
+            windows = QJsonDocument::fromJson(text).object().value(QStringLiteral("time")).toArray();
+            if (arrayItems(text, times).size() != windows.size())
+                windows = QJsonArray();
         }
     }
-    for (const QByteArray &refused : plan.refused)
-        added.append({refused, QJsonObject()});
+    QSet<int> gone;
+    const auto held = [&windows, &gone](const TourTime &w) {
+        for (int k = 0; k < windows.size(); ++k) {
+            const QJsonObject o = windows.at(k).toObject();
+            if (!gone.contains(k) && windows.at(k).isObject()
+                && QTime::fromString(o.value(QStringLiteral("begin")).toString(), kTimeFormat) == w.begin
+                && QTime::fromString(o.value(QStringLiteral("end")).toString(), kTimeFormat) == w.end)
+                return k;
+        }
+        return -1;
+    };
+    for (const TourTime &w : plan.windows) {
+        const int k = w.state == TourTime::Deleted ? held(w) : -1;
+        if (k >= 0)
+            gone.insert(k);
+    }
+    // Added here, or read from a further object of the plan: written once, where the element
+    // lacks it.
+    QList<QPair<QByteArray, QJsonObject>> added;
+    for (const TourTime &w : plan.windows) {
+        if (w.state != TourTime::Deleted && (w.state == TourTime::Added || !w.text.isEmpty()) && held(w) < 0)
+            added.append({w.text, QJsonObject{{QStringLiteral("begin"), w.begin.toString(kTimeFormat)},
+                                              {QStringLiteral("end"), w.end.toString(kTimeFormat)}}});
+    }
+    for (const QByteArray &refused : plan.refused) {
+        const QJsonValue value = QJsonDocument::fromJson('[' + refused + ']').array().at(0);
+        bool there = false;
+        for (int k = 0; k < windows.size() && !there; ++k)
+            there = !gone.contains(k) && windows.at(k) == value;
+        if (!there)
+            added.append({refused, QJsonObject()});
+    }
     if (gone.isEmpty() && added.isEmpty())
         return text;
     // No "time" yet: one after the last key. A "time" that is no array holds no windows: the
@@ -1224,6 +1256,28 @@ int CTourPlanMonitor::savePlans()
         else if (plan.taskId < 0)
             heldNames.insert(plan.name);
     }
+    // Each plan's element as the file holds it now: what another writer put in it since the read
+    // stays.
+    const auto current = [&before, &text, &old](const TourPlan &plan) {
+        for (int k = 0; k < before.size(); ++k) {
+            const QJsonObject object = before.at(k).toObject();
+            if (!before.at(k).isObject() || object.contains(kStateKey))
+                continue;
+            const int taskId = objectTaskId(object);
+            const QString name = object.value(QStringLiteral("name")).toString();
+            const bool same = taskId >= 0 ? taskId == plan.taskId
+                : plan.fileTaskId < 0 && !plan.fileName.isNull() ? name == plan.fileName
+                                                                  : plan.taskId < 0 && name == plan.name;
+            if (same)
+                return spanText(text, old.at(k));
+        }
+        return QByteArray();
+    };
+    QVector<QByteArray> written(held.size());
+    const auto elementOf = [&](int index) {
+        written[index] = planElement(held.at(index), layout, current(held.at(index)));
+        return written.at(index);
+    };
     QList<Item> items;
     int next = 0;
     int after = -1;
@@ -1239,22 +1293,39 @@ int CTourPlanMonitor::savePlans()
         }
         // A second object of a plan held was read into that plan: it is written once.
         if (next < held.size()) {
-            items.append({k, planElement(held.at(next++), layout)});
+            items.append({k, elementOf(next++)});
             after = items.size();
         }
     }
     for (int at = after < 0 ? items.size() : after; next < held.size(); ++at)
-        items.insert(at, {-1, planElement(held.at(next++), layout)});
+        items.insert(at, {-1, elementOf(next++)});
     if (!writePlanFile(text.left(root.begin) + joinItems(text, root, old, layout, items) + text.mid(root.end))) {
         qCWarning(lcTour) << "the tour plans could not be written to" << path;
         return WriteFailed;
     }
     // Saved only once the file holds them: windows that were not written are not switched.
+    // The file holds each plan as written: the windows deleted are gone from it, and what was
+    // read from further objects is in the plan's own; a later save finds them there.
     QMutexLocker lock(&m_mutex);
-    for (TourPlan &plan : m_plans)
-        for (TourTime &w : plan.windows)
-            if (w.state != TourTime::Deleted)
-                w.state = TourTime::Saved;
+    for (int i = 0; i < m_plans.size(); ++i) {
+        TourPlan &plan = m_plans[i];
+        const bool same = i < held.size() && held.at(i).name == plan.name && held.at(i).taskId == plan.taskId;
+        for (int w = plan.windows.size() - 1; w >= 0; --w) {
+            TourTime &window = plan.windows[w];
+            if (window.state != TourTime::Deleted) {
+                window.state = TourTime::Saved;
+                if (same)
+                    window.text.clear();
+            } else if (same && !window.running) {
+                plan.windows.removeAt(w);
+            }
+        }
+        if (same) {
+            plan.text = written.at(i);
+            plan.refused.clear();
+        }
+    }
+    m_keptStale = true;
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "modalseam.h"
 #include "skincolors.h"
 #include "tourlog.h"
+#include "xmlmerge.h"
 #include "xmlmonitorscheme.h"
 
 namespace {
@@ -54,6 +55,36 @@ void giveOwnIds(XMLMonitorScheme *scheme)
             task->SetId(scheme->NextTaskId());
         ids.insert(task->Id());
     }
+}
+
+// What one operator edits in a task: each of its own attributes and of a channel's, a window
+// found by its number, a channel in it by its id.
+xmlmerge::Rules taskMergeRules()
+{
+    xmlmerge::Rules rules;
+    rules.keys = {"wndNO", "id"};
+    rules.perAttribute = true;
+    return rules;
+}
+
+// A unit both sides changed, as the operator knows it: the task, its window, the window's channel.
+QString mergedUnitName(const QString &task, const std::vector<xmlmerge::Step> &steps)
+{
+    QString window, channel;
+    for (const xmlmerge::Step &step : steps) {
+        if (step.element == "Window")
+            window = QString::fromStdString(step.value);
+        else if (step.element == "Channel")
+            channel = QString::fromStdString(step.value);
+    }
+    if (!channel.isEmpty()) {
+        const QString name = CClient::instance()->getChannelName(channel);
+        return CInitLanguage::text(LANGKEY("Tip.Tour task %1, window %2, channel %3"))
+            .arg(task, window, name.isEmpty() ? channel : name);
+    }
+    if (!window.isEmpty())
+        return CInitLanguage::text(LANGKEY("Tip.Tour task %1, window %2")).arg(task, window);
+    return task;
 }
 
 bool nodeOnline(CChannel *node)
@@ -519,12 +550,41 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &copies, bool removals)
 
     // Where each copy goes, and what another client changed of it since it was read.
     QStringList changed;
+    // A task both changed is merged window by window, channel by channel: what only one side
+    // changed goes, and only a value both changed is asked about. Else the task is one unit, and
+    // No keeps every task named as the server holds it.
+    bool wholeTasks = false;
     QHash<MonitorTask *, MonitorTask *> target; // copy -> the server's task it replaces
+    QHash<MonitorTask *, QByteArray> keepMine, keepTheirs; // copy -> the task merged, per answer
     for (MonitorTask *copy : copies) {
         if (readFromServer(copy)) {
             MonitorTask *held = onto.FindTaskById(copy->Id());
-            if (!held || printedTask(held) != m_readTasks.value(copy->Id()))
+            const QByteArray base = m_readTasks.value(copy->Id());
+            if (held && printedTask(held) != base) {
+                const QByteArray mine = printedTask(copy), theirs = printedTask(held);
+                const xmlmerge::Result merged =
+                    xmlmerge::merge(base.constData(), mine.constData(), theirs.constData(), taskMergeRules(), xmlmerge::Side::Mine);
+                const xmlmerge::Result kept = merged.ok && !merged.conflicts.empty()
+                    ? xmlmerge::merge(base.constData(), mine.constData(), theirs.constData(), taskMergeRules(), xmlmerge::Side::Theirs)
+                    : merged;
+                XMLMonitorScheme probe;
+                if (merged.ok && kept.ok && probe.Parse(merged.text.c_str()) == 0 && probe.TaskCount() == 1
+                    && probe.Parse(kept.text.c_str()) == 0 && probe.TaskCount() == 1) {
+                    keepMine.insert(copy, QByteArray::fromStdString(merged.text));
+                    keepTheirs.insert(copy, QByteArray::fromStdString(kept.text));
+                    for (const auto &steps : merged.conflictSteps) {
+                        const QString unit = mergedUnitName(deviceText(copy->Name()), steps);
+                        if (!changed.contains(unit))
+                            changed << unit;
+                    }
+                } else {
+                    changed << deviceText(copy->Name());
+                    wholeTasks = true;
+                }
+            } else if (!held) {
                 changed << deviceText(copy->Name());
+                wholeTasks = true;
+            }
             target.insert(copy, held);
         } else {
             // A task new to the server: one of its name that another client added since is the
@@ -532,8 +592,10 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &copies, bool removals)
             MonitorTask *named = onto.FindTask(copy->Name());
             if (named && m_readTasks.contains(named->Id()) && named->Id() != m_madeDefaultId)
                 named = nullptr;
-            if (named)
+            if (named) {
                 changed << deviceText(copy->Name());
+                wholeTasks = true;
+            }
             target.insert(copy, named);
         }
     }
@@ -543,8 +605,10 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &copies, bool removals)
             const MonitorTask *held = onto.FindTaskById(id);
             if (!held)
                 continue;
-            if (printedTask(held) != m_readTasks.value(id))
+            if (printedTask(held) != m_readTasks.value(id)) {
                 changed << deviceText(held->Name());
+                wholeTasks = true;
+            }
             removedHere << id;
         }
     }
@@ -554,15 +618,22 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &copies, bool removals)
             CInitLanguage::text(LANGKEY("Tip.Another client changed these tour tasks on the server since they were read (%1). Save the changes made here over them?"))
                 .arg(changed.join(QStringLiteral(", "))),
             QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No);
-        if (answer != QMessageBox::Yes)
+        if (answer != QMessageBox::Yes && (answer != QMessageBox::No || wholeTasks))
             return -1;
+        if (answer == QMessageBox::No)
+            keepMine = keepTheirs;
     }
 
     for (MonitorTask *copy : copies) {
         MonitorTask *held = target.value(copy);
+        // What goes for the copy: the copy itself, or the task merged with the server's.
+        XMLMonitorScheme merged;
+        const MonitorTask *sent = copy;
+        if (keepMine.contains(copy) && merged.Parse(keepMine.value(copy).constData()) == 0 && merged.TaskCount() == 1)
+            sent = merged.TaskAt(0);
         if (held) {
             const int id = held->Id();
-            held->CopyFrom(copy);
+            held->CopyFrom(sent);
             held->SetId(id);
             copy->SetId(id);
         } else {
@@ -577,9 +648,11 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &copies, bool removals)
         // The list's scheme holds what was written, whatever the upload's outcome: a later
         // upload finds the task by its id.
         if (MonitorTask *own = m_pScheme->FindTaskById(copy->Id())) {
-            own->CopyFrom(copy);
+            const int id = copy->Id();
+            own->CopyFrom(sent);
+            own->SetId(id);
         } else {
-            auto *task = copy->Clone();
+            auto *task = sent->Clone();
             m_pScheme->PushTask(task);
             task->SetId(copy->Id());
         }

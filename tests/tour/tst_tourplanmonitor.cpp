@@ -453,6 +453,78 @@ private slots:
         }
     }
 
+    // Another writer of the plan file (a second program on the folder, a hand edit) puts a
+    // window into a plan between this program's read and its save: the save writes the plan as
+    // the file holds it then, with the windows deleted here found by their begin and end, and
+    // those added here written once, also over several saves.
+    void saveKeepsAnotherWritersWindows_data()
+    {
+        QTest::addColumn<QString>("here");       // "add" Noon 13:00 - 14:00, or "delete" Morning 07:00 - 07:30
+        QTest::addColumn<bool>("savedBefore");   // saved once before the other writer writes
+        QTest::addColumn<QString>("plan");       // where the other writer puts its window
+        QTest::addColumn<QString>("window");     // "begin-end"
+        QTest::addColumn<int>("place");          // in the plan's windows; -1 at the end
+        QTest::addColumn<QStringList>("windows"); // the file's after the (last) save
+        const QStringList morning{"Morning 06:00-07:00", "Morning 07:00-07:30"};
+        QTest::newRow("added to the plan edited here")
+            << "add" << false << "Noon" << "15:00-16:00" << -1
+            << morning + QStringList{"Noon 12:00-13:00", "Noon 15:00-16:00", "Noon 13:00-14:00"};
+        QTest::newRow("put before the window deleted here")
+            << "delete" << false << "Morning" << "05:00-06:00" << 0
+            << QStringList{"Morning 05:00-06:00", "Morning 06:00-07:00", "Noon 12:00-13:00"};
+        QTest::newRow("added after a save of a window added here")
+            << "add" << true << "Noon" << "15:00-16:00" << -1
+            << morning + QStringList{"Noon 12:00-13:00", "Noon 13:00-14:00", "Noon 15:00-16:00"};
+        QTest::newRow("put back after a save of its deletion here")
+            << "delete" << true << "Morning" << "07:00-07:30" << -1 << morning + QStringList{"Noon 12:00-13:00"};
+    }
+    void saveKeepsAnotherWritersWindows()
+    {
+        QFETCH(QString, here);
+        QFETCH(bool, savedBefore);
+        QFETCH(QString, plan);
+        QFETCH(QString, window);
+        QFETCH(int, place);
+        QFETCH(QStringList, windows);
+        writeFile("[{\"name\":\"Morning\",\"taskId\":1,\"time\":[{\"begin\":\"06:00\",\"end\":\"07:00\"},"
+                  "{\"begin\":\"07:00\",\"end\":\"07:30\"}]},"
+                  "{\"name\":\"Noon\",\"taskId\":2,\"time\":[{\"begin\":\"12:00\",\"end\":\"13:00\"}]},"
+                  "{\"name\":\"Night\",\"taskId\":3,\"time\":[]}]");
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        if (here == "add") {
+            monitor.addPlanTime("Noon", "13:00", "14:00", TourTime::Added);
+        } else {
+            const int row = rows(monitor.model()).indexOf("Morning|07:00 - 07:30|TourPlanGroup.NotPlaying");
+            QVERIFY(row >= 0);
+            monitor.removePlanTime(row);
+        }
+        if (savedBefore)
+            QCOMPARE(monitor.savePlans(), 0);
+
+        // The other writer.
+        QJsonArray file = QJsonDocument::fromJson(readFile()).array();
+        for (int k = 0; k < file.size(); ++k) {
+            QJsonObject object = file.at(k).toObject();
+            if (object.value("name").toString() != plan)
+                continue;
+            QJsonArray times = object.value("time").toArray();
+            const QStringList span = window.split('-');
+            times.insert(place < 0 ? times.size() : place, QJsonObject{{"begin", span.at(0)}, {"end", span.at(1)}});
+            object.insert("time", times);
+            file.replace(k, object);
+        }
+        writeFile(QJsonDocument(file).toJson(QJsonDocument::Compact));
+
+        QCOMPARE(monitor.savePlans(), 0);
+        QStringList held;
+        for (const QJsonValue &element : QJsonDocument::fromJson(readFile()).array())
+            for (const QJsonValue &time : element.toObject().value("time").toArray())
+                held << element.toObject().value("name").toString() + ' ' + time.toObject().value("begin").toString() + '-'
+                        + time.toObject().value("end").toString();
+        QCOMPARE(held, windows);
+    }
+
     // Two logins without a saved password, one after the other: the second neither lists nor
     // rewrites the plans of the first.
     void plansOfOneLoginNotTheOthers()

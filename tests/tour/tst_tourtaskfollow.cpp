@@ -8,6 +8,7 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTextCodec>
 #include <QToolButton>
@@ -189,9 +190,10 @@ private slots:
             << QStringList{"D1004C01"} << false;
         QTest::newRow("a task gone on the server highlighted, no edit")
             << bus << "" << read << "" << QStringList() << false << true << read << QStringList{"D1004C01"} << false;
+        // The read replaced Depot's first window's channels, the edit added one: each goes.
         QTest::newRow("Depot edited")
             << "Depot" << "edit" << read << "Depot" << QStringList{"D1001C01", "D1001C02", "D1002C02"} << true << false
-            << served << QStringList{"D1001C01", "D1001C02", "D1002C02"} << true;
+            << served << QStringList{"D1004C01", "D1002C02"} << false;
         QTest::newRow("a task gone on the server edited")
             << bus << "edit" << (read + QStringList{bus}) << bus << QStringList{"D1002C01", "D1003C01", "D1002C02"}
             << true << false << (served + QStringList{bus}) << QStringList{"D1004C01"} << false;
@@ -256,7 +258,7 @@ private slots:
         } else {
             QCOMPARE(m_panel->saveCurrentTask(), 1);
         }
-        // The read changed Depot under the edit (or the removal) made here: the save asks first.
+        // The read changed Depot under the removal made here: the save asks first.
         QCOMPARE(!ModalSeam::requests().isEmpty() && ModalSeam::requests().first().buttons.testFlag(QMessageBox::No), asked);
         QVERIFY(!ModalSeam::requests().isEmpty() || !saveAll);
         if (saveAll)
@@ -342,8 +344,8 @@ private slots:
 
     // Depot edited here; meanwhile another client saved the scheme (Yard added, and another
     // task, Depot itself or Depot's removal changed). The save reads the server's scheme again
-    // and puts Depot's edit onto it: what the other client changed elsewhere stays; a change of
-    // Depot itself is named in a question, and No uploads nothing.
+    // and puts Depot's edit onto it: what the other client changed elsewhere stays, also in
+    // Depot's other window; Depot's removal is named in a question, and No uploads nothing.
     void saveKeepsAnotherClientsChanges_data()
     {
         QTest::addColumn<QString>("change");
@@ -355,8 +357,7 @@ private slots:
         for (bool all : {false, true}) {
             const char *save = all ? "save all" : "save current";
             QTest::addRow("%s, another task changed", save) << "another task" << all << int(QMessageBox::No) << false << 45 << 300;
-            QTest::addRow("%s, Depot changed, yes", save) << "same task" << all << int(QMessageBox::Yes) << true << 15 << 300;
-            QTest::addRow("%s, Depot changed, no", save) << "same task" << all << int(QMessageBox::No) << true << 15 << 99;
+            QTest::addRow("%s, Depot's other window changed", save) << "same task" << all << int(QMessageBox::No) << false << 15 << 99;
             QTest::addRow("%s, Depot removed, yes", save) << "same task removed" << all << int(QMessageBox::Yes) << true << 15 << 300;
             QTest::addRow("%s, Depot removed, no", save) << "same task removed" << all << int(QMessageBox::No) << true << 15 << -1;
         }
@@ -409,6 +410,92 @@ private slots:
         QCOMPARE(depot->Window(1)->Channel(0)->timeSpan, depotDwell);
         QCOMPARE(bool(server.FindTask("Default Task")), saveAll);
         QCOMPARE(tourMenu(), serverTaskNames(server));
+        QVERIFY(!m_panel->hasUnsavedWork());
+    }
+
+    // Depot edited here (a channel added to its first window, the dwell of D1001C01 there set to
+    // 70 s) while another client changed Depot too: a task is merged window by window and
+    // channel by channel, so only a value both changed is asked about, named by its window and
+    // channel; Yes keeps the value set here, No the other client's, and the rest of both goes.
+    void saveMergesATaskByWindowAndChannel_data()
+    {
+        QTest::addColumn<QByteArray>("from"); // in the served scheme, changed by the other client
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QList<int>>("dwells"); // D1001C01 and D1001C02 in window 1, D1004C01 in window 2
+        const QByteArray c01 = "<Channel id=\"D1001C01\" subStream=\"2\" timeSpan=\"10\"";
+        const QByteArray c01Changed = "<Channel id=\"D1001C01\" subStream=\"2\" timeSpan=\"33\"";
+        QTest::newRow("another window") << QByteArray("timeSpan=\"300\"") << QByteArray("timeSpan=\"99\"")
+                                        << int(QMessageBox::No) << false << QList<int>{70, 20, 99};
+        QTest::newRow("another channel of the window")
+            << QByteArray("<Channel id=\"D1001C02\" subStream=\"2\" timeSpan=\"20\"")
+            << QByteArray("<Channel id=\"D1001C02\" subStream=\"2\" timeSpan=\"44\"") << int(QMessageBox::No) << false
+            << QList<int>{70, 44, 300};
+        QTest::newRow("another value of the channel") << c01 << QByteArray("<Channel id=\"D1001C01\" subStream=\"1\" timeSpan=\"10\"")
+                                                      << int(QMessageBox::No) << false << QList<int>{70, 20, 300};
+        QTest::newRow("the same value, yes") << c01 << c01Changed << int(QMessageBox::Yes) << true << QList<int>{70, 20, 300};
+        QTest::newRow("the same value, no") << c01 << c01Changed << int(QMessageBox::No) << true << QList<int>{33, 20, 300};
+    }
+    void saveMergesATaskByWindowAndChannel()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(QList<int>, dwells);
+        editDepot();
+        m_panel->tabBar()->setCurrentIndex(1);
+        CTourPlanTable *table = m_panel->planTable(1);
+        QVERIFY(table && table->itemCount() == 3);
+        table->setCurrentItem(table->topLevelItem(0));
+        m_panel->hourSpin()->setValue(0);
+        m_panel->minuteSpin()->setValue(1);
+        m_panel->secondSpin()->setValue(10);
+        const MonitorChannel *edited = m_panel->currentTask()->Window(0)->Channel(0);
+        QCOMPARE(QByteArray(edited->id), QByteArray("D1001C01"));
+        QCOMPARE(edited->timeSpan, 70);
+        m_panel->tabBar()->setCurrentIndex(0);
+
+        QByteArray others = m_served;
+        QVERIFY(others.contains(from));
+        others.replace(from, to);
+        P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, others.constData(), others.size());
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([answer](const ModalRequest &r) {
+            return r.buttons.testFlag(QMessageBox::Yes) && r.buttons.testFlag(QMessageBox::No) ? answer : int(QMessageBox::Ok);
+        });
+        const auto answerOk = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        QTest::mouseClick(bottomButton("Monitor.SaveCurrent"), Qt::LeftButton);
+
+        QStringList told;
+        if (asked) {
+            const QString name = CClient::instance()->getChannelName("D1001C01");
+            const QString unit = CInitLanguage::text("Tip.Tour task %1, window %2, channel %3")
+                                     .arg("Depot", "1", name.isEmpty() ? QStringLiteral("D1001C01") : name);
+            told << CInitLanguage::text(
+                        "Tip.Another client changed these tour tasks on the server since they were read (%1). Save the changes made here over them?")
+                        .arg(unit);
+        }
+        told << QStringLiteral("Tip.Upload successfully!");
+        QStringList texts;
+        for (const ModalRequest &r : ModalSeam::requests())
+            texts << r.text;
+        QCOMPARE(texts, told);
+
+        XMLMonitorScheme server;
+        QCOMPARE(server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
+        const MonitorTask *depot = server.FindTask("Depot");
+        QVERIFY(depot);
+        QCOMPARE(windowChannels(depot), (QStringList{"D1001C01", "D1001C02", "D1002C02"}));
+        const QList<int> held{depot->Window(0)->Channel(0)->timeSpan, depot->Window(0)->Channel(1)->timeSpan,
+                              depot->Window(1)->Channel(0)->timeSpan};
+        QCOMPARE(held, dwells);
+        // The other client's stream stays where it alone changed it.
+        QCOMPARE(depot->Window(0)->Channel(0)->subStream, QTest::currentDataTag() == QByteArray("another value of the channel") ? 1 : 2);
+        // The editor shows what the server holds now, with nothing left to save.
+        QCOMPARE(m_panel->currentTask()->Window(0)->Channel(0)->timeSpan, dwells.at(0));
+        QCOMPARE(m_panel->currentTask()->Window(1)->Channel(0)->timeSpan, dwells.at(2));
         QVERIFY(!m_panel->hasUnsavedWork());
     }
 };
