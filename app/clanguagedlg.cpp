@@ -50,7 +50,9 @@ void CLanguageDlg::onApplyClicked()
         client->localSettings().Language = chosen;
         changed = true;
     }
-    if (!client->applyLocalSettings()) {
+    // The language alone: the chooser stands before any login, whose automatic login ticked
+    // on the login dialog is the login's to write once it succeeded.
+    if (!client->applyLocalSettings({QStringLiteral("skin/Language")})) {
         // What the file does not hold is not kept: a later save would write it unasked.
         client->localSettings().Language = previous;
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),

@@ -6,6 +6,7 @@
 
 #include <QAtomicInt>
 #include <QCache>
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
@@ -1137,7 +1138,9 @@ class IniFileData
 public:
     QString path;
     qint64 size = 0; // 0: not read
-    QDateTime modified;
+    // The hash of the bytes read or written last: the file changed since when its bytes hash
+    // otherwise (its size and time can stay as they were across another writer's rewrite).
+    QByteArray digest;
     IniEntryMap fileEntries;
     IniRawSectionMap rawSections;
     IniEntryMap added;
@@ -1184,6 +1187,20 @@ public:
 };
 
 namespace {
+
+QByteArray digestOf(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+}
+
+// The hash of the file's bytes as they are now; empty when it cannot be read.
+QByteArray fileDigest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return digestOf(file.readAll());
+}
 
 QBasicMutex s_iniMutex;
 using FileHash = QHash<QString, IniFileData *>;
@@ -1308,7 +1325,7 @@ bool CIniSettings::sync(bool write)
     write = write && !(d->added.isEmpty() && d->removed.isEmpty());
 
     QFileInfo fi(d->path);
-    if (!write && d->size > 0 && fi.exists() && fi.size() == d->size && fi.lastModified() == d->modified)
+    if (!write && d->size > 0 && fi.exists() && fi.size() == d->size && fileDigest(d->path) == d->digest)
         return true;
 
     bool writable = false;
@@ -1327,7 +1344,7 @@ bool CIniSettings::sync(bool write)
 
     fi.refresh();
     const bool existed = fi.exists();
-    const bool mustRead = !writable || d->size != fi.size() || (d->size != 0 && d->modified != fi.lastModified());
+    const bool mustRead = !writable || d->size != fi.size() || (d->size != 0 && fileDigest(d->path) != d->digest);
     if (mustRead) {
         d->rawSections.clear();
         d->fileEntries.clear();
@@ -1336,7 +1353,7 @@ bool CIniSettings::sync(bool write)
         d->bom.clear();
         d->tail.clear();
         d->size = 0;
-        d->modified = QDateTime();
+        d->digest.clear();
         if (existed) {
             QFile file(d->path);
             if (!file.open(QIODevice::ReadOnly)) {
@@ -1352,7 +1369,7 @@ bool CIniSettings::sync(bool write)
                 if (!text.isEmpty() && !splitSections(text, d->rawSections, &d->tail))
                     setStatus(FormatError);
                 d->size = data.size();
-                d->modified = file.fileTime(QFileDevice::FileModificationTime);
+                d->digest = digestOf(data);
             }
         }
     }
@@ -1415,9 +1432,8 @@ bool CIniSettings::sync(bool write)
     d->gb18030 = !gbtext::wholeUtf8(bytes.constData(), size_t(bytes.size()));
     d->added.clear();
     d->removed.clear();
-    fi.refresh();
-    d->size = fi.size();
-    d->modified = fi.lastModified();
+    d->size = bytes.size();
+    d->digest = digestOf(bytes);
     return true;
 }
 

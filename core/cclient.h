@@ -114,8 +114,9 @@ public:
     LocalSettings &localSettings() { return m_localSettings; }
     int loadLocalSettings();
     int saveLocalSettings();
-    // Saves the record to "Config.ini": false when the file was not written.
-    bool applyLocalSettings();
+    // Saves the record to "Config.ini" (only: those keys alone, see LocalSettings::save): false
+    // when the file was not written.
+    bool applyLocalSettings(const QStringList &only = QStringList());
     void loadAlarmSoundPaths();
     // The sound files the alarm page shows and edits; live alarms play the applied ones, those
     // "sound.ini" holds since the last read or upload.

@@ -482,7 +482,8 @@ int CClient::uploadAlarmDocument(int type)
 
 void CClient::writeAlarmSounds()
 {
-    if (LocalSettings::writeAlarmSounds(appPath(), m_alarmSounds))
+    // The paths changed here since the file's read: another writer's path of another type stays.
+    if (LocalSettings::writeAlarmSounds(appPath(), m_alarmSounds, &m_appliedAlarmSounds))
         m_appliedAlarmSounds = m_alarmSounds;
     else
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),

@@ -19,9 +19,9 @@ int CClient::saveLocalSettings()
     return m_localSettings.save(appPath());
 }
 
-bool CClient::applyLocalSettings()
+bool CClient::applyLocalSettings(const QStringList &only)
 {
-    return m_localSettings.apply(appPath());
+    return m_localSettings.apply(appPath(), LocalSettingsSdk::sdk(), only);
 }
 
 void CClient::loadAlarmSoundPaths()

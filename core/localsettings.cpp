@@ -195,7 +195,7 @@ int LocalSettings::load(const QString &appDir, const LocalSettingsSdk &sdk)
     return 0;
 }
 
-int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk) const
+int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk, const QStringList &only) const
 {
     const QString config = configPath(appDir);
     // The previous file stays in "tempConfig" until the changes are applied.
@@ -204,6 +204,8 @@ int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk) cons
     CIniSettings ini(config);
     QMap<QString, QString> written;
     auto set = [&](const QString &key, const QVariant &value) {
+        if (!only.isEmpty() && !only.contains(key))
+            return;
         // A value the record could not hold stays as written until its field is changed.
         const auto kept = KeptAsWritten.constFind(key);
         if (kept != KeptAsWritten.constEnd() && kept.value() == value)
@@ -273,10 +275,10 @@ void LocalSettings::keepPreviousConfig(const QString &appDir)
         OwnerFile::restrictExisting(tempConfigPath(appDir)); // a copy of the saved password too
 }
 
-bool LocalSettings::apply(const QString &appDir, const LocalSettingsSdk &sdk) const
+bool LocalSettings::apply(const QString &appDir, const LocalSettingsSdk &sdk, const QStringList &only) const
 {
     // The previous file stays in "tempConfig" until the new one has reached the disk.
-    const bool saved = save(appDir, sdk) == 0;
+    const bool saved = save(appDir, sdk, only) == 0;
     if (saved)
         QFile::remove(tempConfigPath(appDir));
     // Recordings stopped from now on are converted as the record says, as downloads are.
@@ -316,11 +318,15 @@ QMap<int, QString> LocalSettings::initAlarmSounds(const QString &appDir)
     return paths;
 }
 
-bool LocalSettings::writeAlarmSounds(const QString &appDir, const QMap<int, QString> &paths)
+bool LocalSettings::writeAlarmSounds(const QString &appDir, const QMap<int, QString> &paths,
+                                     const QMap<int, QString> *held)
 {
     CIniSettings ini(soundIniPath(appDir));
     for (const AlarmSound &s : alarmSounds) {
-        if (s.uploaded)
+        if (!s.uploaded)
+            continue;
+        const bool unchanged = held && held->contains(s.code) && held->value(s.code) == paths.value(s.code);
+        if (!unchanged || ini.value(soundKey(s)).toString().isEmpty())
             ini.setValue(soundKey(s), paths.value(s.code));
     }
     return ini.commit();

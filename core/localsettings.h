@@ -80,11 +80,15 @@ struct LocalSettings
     // Fills the record from appDir + "/Config.ini" (restored from "tempConfig" when it is
     // missing) and creates the record and picture folders. Always 0.
     int load(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk());
-    // Copies "Config.ini" to "tempConfig" (keeping an older copy) and writes the saved keys.
-    // 0, or -1 when the file was not written.
-    int save(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk()) const;
+    // Copies "Config.ini" to "tempConfig" (keeping an older copy) and writes the saved keys;
+    // only: those of them a screen that edits some alone (the language chooser) writes, the
+    // others' changes wait in the record for their own save. 0, or -1 when the file was not
+    // written.
+    int save(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk(),
+             const QStringList &only = QStringList()) const;
     // Saves, then deletes "tempConfig". false when the file was not written.
-    bool apply(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk()) const;
+    bool apply(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk(),
+               const QStringList &only = QStringList()) const;
 
     // Takes the text "Config.ini" holds now for each of keys as the one last read, after another
     // writer of this program (the login) wrote them there.
@@ -105,8 +109,12 @@ struct LocalSettings
     // file in appDir + "/sound/" (a failed write is announced as a notice). The facade's start.
     static QMap<int, QString> initAlarmSounds(const QString &appDir);
     // Writes the paths of the alarm types the server's alarm settings carry back to the file
-    // (every type except video analysis). false when the file was not written.
-    static bool writeAlarmSounds(const QString &appDir, const QMap<int, QString> &paths);
+    // (every type except video analysis). held, when given: the paths as the file held them when
+    // last read or written; a type whose path is still that one keeps what the file holds now
+    // (another writer's path since), unless the file holds none. false when the file was not
+    // written.
+    static bool writeAlarmSounds(const QString &appDir, const QMap<int, QString> &paths,
+                                 const QMap<int, QString> *held = nullptr);
 };
 
 // Appends "hh_mm_ss : text" and CR LF to "ClientLog.txt" in the application folder

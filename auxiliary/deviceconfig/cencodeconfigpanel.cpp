@@ -1493,9 +1493,20 @@ int CEncodeConfigPanel::setConfig()
             DigitalChannelState::StateAt, int(sizeof(DigitalChannelState)) - DigitalChannelState::StateAt);
         const int r = currentRemoteChannel(d);
         if (state == "Connected" && r >= 0) {
-            ChannelEncodeShort &remote = m_remoteEncoding[size_t(d) * Channels + size_t(r)];
-            remote.main = remoteRecord(d, r).main();
-            remote.sub = remoteRecord(d, r).sub();
+            // The block holds every remote channel's encoding: it goes back as the decoder holds
+            // it now (another workstation may have set other remote channels since the fetch),
+            // with the remote channel shown when it was edited here.
+            ChannelEncodeShort *block = &m_remoteEncoding[size_t(d) * Channels];
+            const ChannelEncodeShort read = block[r];
+            ChannelEncodeShort edited = read;
+            edited.main = remoteRecord(d, r).main();
+            edited.sub = remoteRecord(d, r).sub();
+            std::vector<ChannelEncodeShort> now(Channels);
+            if (readConfigBlock(id, d, RemoteEncodeCommand, now.data(), RemoteEncodeBlockSize, -1,
+                                m_remote[size_t(d)].remoteChannelCount).whole)
+                std::copy(now.begin(), now.end(), block);
+            if (std::memcmp(&edited, &read, sizeof edited) != 0)
+                block[r] = edited;
             const int result = client->setDeviceConfig(id, d, RemoteEncodeCommand,
                                                        &m_remoteEncoding[size_t(d) * Channels],
                                                        RemoteEncodeBlockSize);

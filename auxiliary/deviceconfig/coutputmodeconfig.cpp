@@ -381,11 +381,22 @@ int COutputModeConfig::setConfig()
         return 0;
     }
     CClient *client = CClient::instance();
-    if (ch >= 0 && ch < TitleSlots)
-        ConfigBytes::setText(m_titles, ch * TitleSlotBytes, TitleSlotBytes, s.title);
-    int result = client->setDeviceConfig(id, ch, TitlesCommand, m_titles.constData(), m_titles.size());
+    // The block holds every channel's title: it goes back as the device holds it now (another
+    // workstation, or the tree's channel name sync, may have written other slots since the
+    // read), with this channel's slot when it was edited here.
+    QByteArray titles(TitlesSize, '\0');
+    if (!readConfigBlock(id, ch, TitlesCommand, titles.data(), titles.size()).whole)
+        titles = m_titles;
+    if (ch >= 0 && ch < TitleSlots) {
+        QByteArray edited = m_titles;
+        ConfigBytes::setText(edited, ch * TitleSlotBytes, TitleSlotBytes, s.title);
+        if (edited.mid(ch * TitleSlotBytes, TitleSlotBytes) != m_titles.mid(ch * TitleSlotBytes, TitleSlotBytes))
+            titles.replace(ch * TitleSlotBytes, TitleSlotBytes, edited.mid(ch * TitleSlotBytes, TitleSlotBytes));
+    }
+    int result = client->setDeviceConfig(id, ch, TitlesCommand, titles.constData(), titles.size());
     if (result < 0)
         return result;
+    m_titles = titles;
     if (s.bitmapDrawn)
         m_bitmap = s.bitmap;
     result = client->setDeviceConfig(id, ch, BitmapCommand, m_bitmap.constData(), m_bitmap.size());

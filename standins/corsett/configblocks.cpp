@@ -132,16 +132,19 @@ QByteArray Engine::recordOfChannel(int command, const QString &deviceId, int cha
     return whole.mid(channel * size, size);
 }
 
-void Engine::storeRecordOfChannel(int command, const QString &deviceId, int channel, const QByteArray &record)
+bool Engine::storeRecordOfChannel(int command, const QString &deviceId, int channel, const QByteArray &record)
 {
     const int size = recordSizeOf(command);
     if (size == 0 || channel < 0 || channel >= 64 || record.size() != size)
-        return;
-    QByteArray &whole = configBlocks[configKey(command, deviceId, -1)];
-    if (whole.size() < 64 * size)
-        whole.append(QByteArray(64 * size - whole.size(), '\0'));
-    whole.replace(channel * size, size, record);
-    configBlocks.remove(configKey(command, deviceId, channel));
+        return false;
+    const bool kept = storeRecordBlock(command, deviceId, [&](QByteArray &whole) {
+        if (whole.size() < 64 * size)
+            whole.append(QByteArray(64 * size - whole.size(), '\0'));
+        whole.replace(channel * size, size, record);
+    });
+    if (kept)
+        configBlocks.remove(configKey(command, deviceId, channel));
+    return kept;
 }
 
 } // namespace corsett

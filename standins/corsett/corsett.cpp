@@ -760,7 +760,10 @@ int32_t P_Client_SetDeviceConfig(int32_t nCommand, const char *pDeviceId, int32_
     if (Engine::recordSizeOf(nCommand) && nChannel >= 0) {
         if (nSize != Engine::recordSizeOf(nCommand) || nChannel >= 64)
             DONE("P_Client_SetDeviceConfig", P_CLIENT_ERR_BAD_ARGUMENT);
-        e.storeRecordOfChannel(nCommand, id, nChannel, written);
+        // Kept for every program of the machine, as the decoder keeps it for every client.
+        e.readStoreChanges();
+        if (!e.storeRecordOfChannel(nCommand, id, nChannel, written))
+            DONE("P_Client_SetDeviceConfig", P_CLIENT_ERR_FAILED);
         DONE("P_Client_SetDeviceConfig", 0);
     }
     e.configBlocks.insert(Engine::configKey(nCommand, id, nChannel), written);
@@ -814,6 +817,8 @@ int32_t P_Client_GetDeviceConfig(int32_t nCommand, const char *pDeviceId, int32_
             *pReturned = int32_t(sizeof(GpsTrackQuery));
         DONE("P_Client_GetDeviceConfig", 0);
     }
+    if (Engine::recordSizeOf(nCommand))
+        e.readStoreChanges(); // records another program wrote
     const QByteArray block = Engine::recordSizeOf(nCommand) ? e.recordOfChannel(nCommand, id, nChannel)
                                                             : e.configBlockFor(nCommand, id, nChannel);
     std::memset(pBuffer, 0, size_t(nSize));

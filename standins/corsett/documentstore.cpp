@@ -43,6 +43,39 @@ QString storedPasswordsPath()
     return Engine::documentStoreDir() + QStringLiteral("/passwords.json");
 }
 
+// A device's block of per-channel records (a decoder's digital channels): its mark's name, and
+// the file beside the documents ("records-12-<the device id's UTF-8 in hex>.bin").
+const QString kRecordsPrefix = QStringLiteral("records-");
+
+QString recordBlockName(int command, const QString &deviceId)
+{
+    return kRecordsPrefix + QString::number(command) + QLatin1Char('-')
+           + QString::fromLatin1(deviceId.toUtf8().toHex());
+}
+
+QString recordBlockPath(const QString &name)
+{
+    return Engine::documentStoreDir() + QLatin1Char('/') + name + QStringLiteral(".bin");
+}
+
+// The command and device of a block's name; false for another name.
+bool parseRecordBlockName(const QString &name, int *command, QString *deviceId)
+{
+    if (!name.startsWith(kRecordsPrefix))
+        return false;
+    const int dash = name.indexOf(QLatin1Char('-'), kRecordsPrefix.size());
+    bool ok = false;
+    *command = name.mid(kRecordsPrefix.size(), dash - kRecordsPrefix.size()).toInt(&ok);
+    *deviceId = QString::fromUtf8(QByteArray::fromHex(name.mid(dash + 1).toLatin1()));
+    return ok && dash > 0 && !deviceId->isEmpty();
+}
+
+// A kept block holds whole records of 64 channels or more; anything else was cut or is not ours.
+bool wholeRecordBlock(const QByteArray &block, int recordSize)
+{
+    return recordSize > 0 && block.size() >= 64 * recordSize && block.size() % recordSize == 0;
+}
+
 // The mark of each kept file, by document type or "passwords": a new one at every write.
 QString marksPath()
 {
@@ -153,6 +186,61 @@ void Engine::readStoreChanges()
         }
         m_storeSeen.insert(kPasswords, mark);
     }
+    for (auto it = marks.constBegin(); it != marks.constEnd(); ++it) {
+        int command = 0;
+        QString deviceId;
+        if (!parseRecordBlockName(it.key(), &command, &deviceId))
+            continue;
+        const QString mark = it.value().toString();
+        const auto seen = m_storeSeen.constFind(it.key());
+        if (seen != m_storeSeen.constEnd() && seen.value() == mark)
+            continue;
+        const QString key = configKey(command, deviceId, -1);
+        m_storeSkipped.remove(it.key());
+        bool kept = false;
+        const QByteArray block = readAllOf(recordBlockPath(it.key()), &kept);
+        if (kept && wholeRecordBlock(block, recordSizeOf(command)))
+            configBlocks.insert(key, block);
+        else if (kept)
+            qCWarning(lcCorsett) << "Corsett: cannot read" << recordBlockPath(it.key()) << "- not a whole block";
+        else if (m_shippedRecordBlocks.contains(key))
+            configBlocks.insert(key, m_shippedRecordBlocks.value(key));
+        else
+            configBlocks.remove(key);
+        m_storeSeen.insert(it.key(), mark);
+    }
+}
+
+bool Engine::storeRecordBlock(int command, const QString &deviceId, const std::function<void(QByteArray &)> &change)
+{
+    StoreLock lock(platform::FileLock::Write);
+    if (!lock.locked())
+        return false;
+    // Read and written under one lock: the records another program wrote since stay.
+    const QString name = recordBlockName(command, deviceId);
+    const QString key = configKey(command, deviceId, -1);
+    bool kept = false;
+    QByteArray whole = readAllOf(recordBlockPath(name), &kept);
+    const auto skipped = m_storeSkipped.constFind(name);
+    if (skipped != m_storeSkipped.constEnd() && skipped.value() == readMarks().value(name).toString()) {
+        kept = false;
+        whole.clear();
+    } else if (kept && !wholeRecordBlock(whole, recordSizeOf(command))) {
+        qCWarning(lcCorsett) << "Corsett: cannot read" << recordBlockPath(name) << "- not written over";
+        return false;
+    }
+    else if (!kept && QFile::exists(recordBlockPath(name)))
+        return false;
+    if (!kept)
+        whole = configBlocks.value(key);
+    change(whole);
+    QJsonObject marks;
+    if (!markChanged({name}, &marks) || !writeWhole(recordBlockPath(name), whole))
+        return false;
+    configBlocks.insert(key, whole);
+    m_storeSeen.insert(name, marks.value(name).toString());
+    m_storeSkipped.remove(name);
+    return true;
 }
 
 void Engine::skipStoreAsItStands()
@@ -160,9 +248,16 @@ void Engine::skipStoreAsItStands()
     StoreLock lock(platform::FileLock::Read);
     const QJsonObject marks = readMarks();
     m_storeSeen.clear();
+    m_storeSkipped.clear();
     for (int type = P_CLIENT_DOC_MONITOR_SCHEME; type <= P_CLIENT_DOC_PRE_PROGRAM; ++type)
         m_storeSeen.insert(QString::number(type), marks.value(QString::number(type)).toString());
     m_storeSeen.insert(kPasswords, marks.value(kPasswords).toString());
+    for (auto it = marks.constBegin(); it != marks.constEnd(); ++it) {
+        if (it.key().startsWith(kRecordsPrefix)) {
+            m_storeSeen.insert(it.key(), it.value().toString());
+            m_storeSkipped.insert(it.key(), it.value().toString());
+        }
+    }
 }
 
 bool Engine::storePassword(const QString &userName, const QString &password)
@@ -170,8 +265,18 @@ bool Engine::storePassword(const QString &userName, const QString &password)
     StoreLock lock(platform::FileLock::Write);
     if (!lock.locked())
         return false;
-    // Read and written under one lock: another program's change of another user stays.
-    QJsonObject passwords = QJsonDocument::fromJson(readAllOf(storedPasswordsPath())).object();
+    // Read and written under one lock: another program's change of another user stays. A kept
+    // file that cannot be read is not written over: the others' passwords are in it.
+    bool kept = false;
+    QJsonParseError error{};
+    const QJsonDocument read = QJsonDocument::fromJson(readAllOf(storedPasswordsPath(), &kept), &error);
+    if ((kept && (error.error != QJsonParseError::NoError || !read.isObject()))
+        || (!kept && QFile::exists(storedPasswordsPath()))) {
+        qCWarning(lcCorsett) << "Corsett: cannot read" << storedPasswordsPath() << error.errorString()
+                             << "- the password of" << userName << "is not changed";
+        return false;
+    }
+    QJsonObject passwords = read.object();
     passwords.insert(userName, password);
     QJsonObject marks;
     if (!markChanged({kPasswords}, &marks)
@@ -204,6 +309,11 @@ void Engine::forgetStoredDocuments()
         names << QString::number(type);
     }
     QFile::remove(storedPasswordsPath());
+    const QDir dir(documentStoreDir());
+    for (const QString &file : dir.entryList({kRecordsPrefix + QStringLiteral("*.bin")}, QDir::Files)) {
+        QFile::remove(dir.filePath(file));
+        names << file.chopped(4);
+    }
     // Programs running on the store read the shipped documents and passwords at their next read.
     QJsonObject marks;
     markChanged(names, &marks);

@@ -359,6 +359,7 @@ void Engine::loadDemo()
     m_shippedDocuments.clear();
     m_shippedPasswords.clear();
     configBlocks.clear();
+    m_shippedRecordBlocks.clear();
     presets.clear();
     cruises.clear();
     gpsTracks.clear();
@@ -412,9 +413,16 @@ void Engine::loadDemo()
             documents.insert(it.key().toInt(), text);
     }
     m_shippedDocuments = documents;
-    // Kept documents and passwords in place of the shipped ones.
+    loadConfigBlocks(dir + QStringLiteral("/device-config.json"));
+    for (auto it = configBlocks.constBegin(); it != configBlocks.constEnd(); ++it) {
+        const QStringList parts = it.key().split(QLatin1Char('/'));
+        if (parts.size() == 3 && recordSizeOf(parts.first().toInt()) && parts.last() == QLatin1String("-1"))
+            m_shippedRecordBlocks.insert(it.key(), it.value());
+    }
+    // Kept documents, passwords and records in place of the shipped ones.
     if (m_readStore) {
         m_storeSeen.clear();
+        m_storeSkipped.clear();
         readStoreChanges();
     } else {
         skipStoreAsItStands();
@@ -453,7 +461,6 @@ void Engine::loadDemo()
         gpsTracks.insert(it.key(), points);
     }
     loadFences(root.value(QStringLiteral("fences")).toArray());
-    loadConfigBlocks(dir + QStringLiteral("/device-config.json"));
     m_schedule = readFile(dir + QStringLiteral("/schedule.json"));
     startMapPictureServer(dir, documents.value(2));
     buildSession(DemoUser());

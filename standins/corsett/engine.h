@@ -261,9 +261,15 @@ public:
                              const QDateTime &time, bool paused);
     // Blocks of per-channel records (the decoders' digital channels, command 12): a channel's
     // record is its slice of the device's whole block; a write of one record lands there too.
+    // The whole block is kept in the document store (documentstore.cpp), so every program of the
+    // machine reads the records another wrote; a write changes the one record in the block as
+    // kept. false: not kept, not changed. Mutex held.
     static int recordSizeOf(int command);
     QByteArray recordOfChannel(int command, const QString &deviceId, int channel) const;
-    void storeRecordOfChannel(int command, const QString &deviceId, int channel, const QByteArray &record);
+    bool storeRecordOfChannel(int command, const QString &deviceId, int channel, const QByteArray &record);
+    // Changes the device's whole block as the store keeps it now, under the store's lock, and
+    // keeps it; the block in memory follows. false: not kept, nothing changed.
+    bool storeRecordBlock(int command, const QString &deviceId, const std::function<void(QByteArray &)> &change);
     bool hasRecording(const QString &channelId, const QDateTime &begin, const QDateTime &end) const;
 
     // --- streams
@@ -337,8 +343,12 @@ private:
     QString m_demoDir;
     bool m_readStore = true;    // uploaded documents replace the shipped ones when loading
     QMap<int, QByteArray> m_shippedDocuments;
+    QMap<QString, QByteArray> m_shippedRecordBlocks; // the data folder's per-channel record blocks
     QMap<QString, QString> m_shippedPasswords; // by user name
     QMap<QString, QString> m_storeSeen;        // kept file -> its mark when last read or written
+    // Record blocks as a test's reset found them kept (their marks): not read, and not the
+    // ground of a write either, until another write changes them.
+    QMap<QString, QString> m_storeSkipped;
     QString m_version;
     QStringList m_addresses;
     uint32_t m_port = 0;

@@ -27,6 +27,7 @@
 #include "cdevicemanager.h"
 #include "cinisettings.h"
 #include "cinitlanguage.h"
+#include "localsettings.h"
 #include "cline.h"
 #include "cmyfiltertreeview.h"
 #include "filterwidget.h"
@@ -1275,6 +1276,33 @@ private slots:
         client->setAlarmSound(3, stored);
         m_page->form().m_ckbAutoCover->click();
         m_page->onApply(); // the fixture's sound file stays as it was
+    }
+
+    // Another program on the folder (or a hand edit) changes the sound file of another type in
+    // "sound.ini" while the page edits one: Apply writes the path edited here, and the other's
+    // path stays as it wrote it.
+    void applyWritesOnlyTheSoundEdited()
+    {
+        CClient *client = CClient::instance();
+        const QString file = LocalSettings::soundIniPath(CClient::appPath());
+        const QString motion = client->appliedAlarmSounds().value(3), cover = client->appliedAlarmSounds().value(4);
+        const auto restore = qScopeGuard([&] {
+            CIniSettings ini(file);
+            ini.setValue("MOTION_DETECT/Path", motion);
+            ini.setValue("VIDEO_SHELTER/Path", cover);
+            ini.commit();
+            client->loadAlarmSoundPaths();
+        });
+        selectType(3);
+        m_page->form().m_leMusicPath->setText("/tmp/edited motion.wav");
+        {
+            CIniSettings ini(file);
+            ini.setValue("VIDEO_SHELTER/Path", "/theirs/cover.wav");
+        }
+        QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+        CIniSettings ini(file);
+        QCOMPARE(ini.value("MOTION_DETECT/Path").toString(), QString("/tmp/edited motion.wav"));
+        QCOMPARE(ini.value("VIDEO_SHELTER/Path").toString(), QString("/theirs/cover.wav"));
     }
 
     void refreshReloadsTheServerCopies()

@@ -353,6 +353,49 @@ private slots:
         QCOMPARE(dlg.findChild<QToolButton *>("languageBtn")->text(), QString("LocalSet.Language"));
     }
 
+    // The automatic login ticked and the language chooser applied before any login: Config.ini
+    // keeps what it held (a login that succeeds writes the tick; the chooser writes the
+    // language alone).
+    void autoLoginTickWaitsForALogin_data()
+    {
+        QTest::addColumn<QString>("held"); // empty: no such key
+        QTest::newRow("not in the file") << QString();
+        QTest::newRow("off in the file") << QString("false");
+    }
+    void autoLoginTickWaitsForALogin()
+    {
+        QFETCH(QString, held);
+        if (!held.isEmpty())
+            m_fx.setConfig("Login_Info/AutoLogin", held);
+        m_fx.setConfig("skin/Language", "English");
+        CClient::instance()->localSettings() = LocalSettings();
+        QCOMPARE(CClient::instance()->localSettings().load(m_fx.appPath(), LocalSettingsSdk()), 0);
+        CLoginDlg dlg;
+        Fields f(&dlg);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QTest::mouseClick(f.autoLogin, Qt::LeftButton, {}, QPoint(6, f.autoLogin->height() / 2));
+        QVERIFY(f.autoLogin->isChecked());
+        bool applied = false;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            if (r.kind != ModalRequest::Dialog)
+                return int(QMessageBox::Ok);
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (auto *chooser = qobject_cast<CLanguageDlg *>(w)) {
+                    QTest::mouseClick(chooser->findChild<QToolButton *>("m_tbApply"), Qt::LeftButton);
+                    applied = true;
+                }
+            }
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(dlg.findChild<QToolButton *>("languageBtn"), Qt::LeftButton);
+        QVERIFY(applied);
+        QCOMPARE(m_fx.config("Login_Info/AutoLogin").isValid(), !held.isEmpty());
+        QCOMPARE(m_fx.config("Login_Info/AutoLogin").toString(), held);
+        QCOMPARE(m_fx.config("skin/Language").toString(), QString("English"));
+        QVERIFY(f.autoLogin->isChecked());
+    }
+
     void closeButtonRejects()
     {
         CLoginDlg dlg;

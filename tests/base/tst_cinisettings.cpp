@@ -85,6 +85,7 @@ private slots:
     void byteOrderMarkIsReadPastAndKept();
     void objectsOnOneFileShareValues();
     void readerSeesChangesOfOtherWriters();
+    void sameSizeAndTimeRewriteIsSeen();
     void failedWriteKeepsChangesInMemory();
     void unwrittenChangesGoWithTheLastObject();
     void commitTellsWhetherWritten_data();
@@ -816,6 +817,41 @@ void TstCIniSettings::readerSeesChangesOfOtherWriters()
     QCOMPARE(s.value("k").toString(), QString("third"));
     QCOMPARE(s.value("theirs").toInt(), 2);
     QCOMPARE(s.value("mine").toInt(), 1);
+}
+
+// Another writer's rewrite of the same size whose modification time reads as before (written
+// within the same tick, or on a file system with coarse times): its keys are read, not
+// overwritten by what was read before it.
+void TstCIniSettings::sameSizeAndTimeRewriteIsSeen()
+{
+    const QString file = path("coarse.ini");
+    writeAll(file, "[General]\r\nk=aaaa\r\n");
+    const auto rewrite = [&](const QByteArray &bytes) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const QDateTime modified = f.fileTime(QFileDevice::FileModificationTime);
+        QVERIFY(f.resize(0));
+        QCOMPARE(f.write(bytes), qint64(bytes.size()));
+        f.flush();
+        QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    };
+    {
+        CIniSettings s(file);
+        QCOMPARE(s.value("k").toString(), QString("aaaa"));
+    }
+    rewrite("[General]\r\nk=bbbb\r\n");
+    {
+        CIniSettings s(file);
+        QCOMPARE(s.value("k").toString(), QString("bbbb"));
+    }
+    writeAll(file, "[General]\r\nk=cccc\r\ntheirs=2\r\nmine=0\r\n");
+    {
+        CIniSettings s(file);
+        QCOMPARE(s.value("theirs").toInt(), 2);
+        s.setValue("mine", 1);
+        rewrite("[General]\r\nk=dddd\r\ntheirs=3\r\nmine=0\r\n");
+    }
+    QCOMPARE(readAll(file), QByteArray("[General]\r\nk=dddd\r\ntheirs=3\r\nmine=1\r\n"));
 }
 
 void TstCIniSettings::failedWriteKeepsChangesInMemory()

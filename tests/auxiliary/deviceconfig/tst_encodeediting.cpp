@@ -370,6 +370,31 @@ private slots:
         QCOMPARE(fieldOf(sent, 0, 44 + 16), 15);
     }
 
+    // The remote encoding block holds every remote channel of the digital channel. Another
+    // workstation sets another remote channel while the page shows this one: Apply sends the
+    // block as the decoder holds it now, with the remote channel shown as edited here.
+    void applyDigitalChannelKeepsOtherRemoteChannels()
+    {
+        CEncodeConfigPanel page;
+        page.setDevice(QStringLiteral("D3001C03"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.digitalMode());
+        QByteArray theirs = CorsettControl::configBlock(61, QStringLiteral("D3001"), 2);
+        QCOMPARE(theirs.size(), 5632);
+        theirs.replace(88 + 16, 4, i32Bytes(7));
+        theirs.replace(88 + 44 + 16, 4, i32Bytes(3));
+        ConfigFixture::storeBlock(QStringLiteral("D3001"), 2, 61, theirs);
+        page.list(0, "frameRate")->setCurrentIndex(11);
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        const QByteArray sent = CorsettControl::configBlock(61, QStringLiteral("D3001"), 2);
+        QCOMPARE(fieldOf(sent, 0, 16), 12);
+        QCOMPARE(fieldOf(sent, 1, 16), 7);
+        QCOMPARE(fieldOf(sent, 1, 44 + 16), 3);
+    }
+
 private:
     ConfigFixture m_fixture;
 };

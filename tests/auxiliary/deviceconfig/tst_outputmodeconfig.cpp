@@ -413,6 +413,41 @@ private slots:
         QVERIFY(!page.timeBox()->isVisible());
     }
 
+    // The titles block holds every channel's title. Another writer (another workstation, or
+    // the tree's channel name sync) writes other slots while the page shows channel 1: Apply
+    // writes this channel's title into the block as the device holds it now, and leaves the
+    // slots it did not edit, its own too when its title was left as read.
+    void applyWritesOnlyTheEditedTitle_data()
+    {
+        QTest::addColumn<QString>("typed"); // empty: left as read
+        QTest::addColumn<QByteArray>("slot0");
+        QTest::newRow("this channel's title edited") << QString("Front door") << QByteArray("Front door");
+        QTest::newRow("this channel's title left") << QString() << QByteArray("Theirs 0");
+    }
+    void applyWritesOnlyTheEditedTitle()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, slot0);
+        COutputModeConfig page;
+        page.show();
+        page.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QByteArray theirs = CorsettControl::configBlock(2, QStringLiteral("D1002"), -1);
+        QVERIFY(theirs.size() >= 3 * 64);
+        theirs.replace(0, 64, QByteArray("Theirs 0").leftJustified(64, '\0'));
+        theirs.replace(2 * 64, 64, QByteArray("Rear").leftJustified(64, '\0'));
+        ConfigFixture::storeBlock(QStringLiteral("D1002"), -1, 2, theirs);
+        if (!typed.isEmpty())
+            page.channelNameEdit()->setText(typed);
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        const QByteArray whole = CorsettControl::configBlock(2, QStringLiteral("D1002"), -1);
+        QCOMPARE(whole.left(64), slot0.leftJustified(64, '\0'));
+        QCOMPARE(whole.mid(64, 4), QByteArray("Door"));
+        QCOMPARE(whole.mid(2 * 64, 64), QByteArray("Rear").leftJustified(64, '\0'));
+    }
+
     // Another channel, of another device, chosen while a fetch still runs (as when the busy
     // indicator could be dismissed): the page waits for that fetch, then fetches the new channel,
     // so that it shows, and writes back, the new channel's values under the new channel's name.

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -165,6 +166,17 @@ QByteArray documentAfterLogin(int type)
     return read;
 }
 
+// A decoder's digital channel record as the session reads it now; empty when refused.
+QByteArray digitalChannelRecord(const char *deviceId, int channel)
+{
+    QByteArray record(P_CLIENT_DECODER_CHANNEL_CFG_SIZE, '\0');
+    int32_t returned = 0;
+    if (P_Client_GetDeviceConfig(P_CLIENT_CFG_DECODER_CHANNEL, deviceId, channel, record.data(), record.size(),
+                                 &returned, 1) != record.size())
+        return QByteArray();
+    return record;
+}
+
 // At the end of the scope, a restart that forgets what the demo server stored (documents and
 // password), then a test's reset.
 auto storeForgottenAtEnd()
@@ -179,7 +191,8 @@ auto storeForgottenAtEnd()
 
 // Another program of the machine on the same data folders, logged in as admin at its start and
 // answering one line for each command line ("get <type>", "set <type> <base64>", "login <user>
-// <password>", "password <old> <new>").
+// <password>", "password <old> <new>", "record <device> <channel>" and "set-record <device>
+// <channel> <base64>" for a decoder's digital channel record).
 class OtherProgram
 {
 public:
@@ -660,6 +673,34 @@ private slots:
         QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
     }
 
+    // A kept password file that cannot be read (cut short, a hand edit) is not written over at
+    // the next change: the change is refused as not kept, and the others' passwords stay in it.
+    void unreadablePasswordsAreNotWrittenOver_data()
+    {
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("cut short") << QByteArray("{\n    \"operator\": \"op-chosen\",\n    \"adm");
+        QTest::newRow("not an object") << QByteArray("[\"operator\", \"op-chosen\"]");
+    }
+    void unreadablePasswordsAreNotWrittenOver()
+    {
+        QFETCH(QByteArray, kept);
+        const auto forget = storeForgottenAtEnd();
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        QCOMPARE(P_Client_ModifyPassword("admin123", "changed9"), 0);
+        const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                             + "/corsett-demo/documents/passwords.json";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(kept), qint64(kept.size()));
+        }
+        QCOMPARE(P_Client_ModifyPassword("changed9", "again7"), -22);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), kept);
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "changed9", 5000), 0);
+    }
+
     // Two programs of the machine on one demo server are two operators on one server: what one
     // stores, the other reads at its next read, without a new start; a password one changes is
     // the one the other's next login asks for.
@@ -696,6 +737,43 @@ private slots:
         QCOMPARE(CorsettControl::document(P_CLIENT_DOC_ALARM_GLOBAL), shippedAlarms);
         QCOMPARE(other.get(P_CLIENT_DOC_ALARM_GLOBAL), shippedAlarms);
         QCOMPARE(other.ask("login admin admin123").toInt(), 0);
+    }
+
+    // A decoder's digital channel records are the server's, for every program of the machine:
+    // what one program writes, the other reads at its next read, and records the two write of
+    // other channels of one decoder stand side by side; a restart with CORSETT_DEMO_RESET=1
+    // forgets them, and a program reads the shipped ones again.
+    void decoderRecordsAreShared()
+    {
+        const auto forget = storeForgottenAtEnd();
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        const QByteArray shipped0 = digitalChannelRecord("D3001", 0), shipped1 = digitalChannelRecord("D3001", 1);
+        QCOMPARE(shipped0.size(), P_CLIENT_DECODER_CHANNEL_CFG_SIZE);
+        const auto edited = [](QByteArray record, char mark) {
+            record.replace(40, 8, QByteArray(8, mark));
+            return record;
+        };
+        OtherProgram other;
+        QCOMPARE(QByteArray::fromBase64(other.ask("record D3001 0")), shipped0);
+
+        const QByteArray mine = edited(shipped0, 'm');
+        QCOMPARE(P_Client_SetDeviceConfig(P_CLIENT_CFG_DECODER_CHANNEL, "D3001", 0, mine.constData(), mine.size(), 0), 0);
+        QCOMPARE(QByteArray::fromBase64(other.ask("record D3001 0")), mine);
+        const QByteArray theirs = edited(shipped1, 't');
+        QCOMPARE(other.ask("set-record D3001 1 " + theirs.toBase64()).toInt(), 0);
+        QCOMPARE(digitalChannelRecord("D3001", 1), theirs);
+        QCOMPARE(digitalChannelRecord("D3001", 0), mine);
+        QCOMPARE(QByteArray::fromBase64(other.ask("record D3001 0")), mine);
+        // The other decoder's records are its own.
+        QCOMPARE(QByteArray::fromBase64(other.ask("record D2004 0")), digitalChannelRecord("D2004", 0));
+        QVERIFY(digitalChannelRecord("D2004", 0) != mine);
+
+        {
+            OtherProgram fresh("1");
+            QCOMPARE(QByteArray::fromBase64(fresh.ask("record D3001 1")), shipped1);
+        }
+        QCOMPARE(digitalChannelRecord("D3001", 0), shipped0);
+        QCOMPARE(QByteArray::fromBase64(other.ask("record D3001 1")), shipped1);
     }
 
     // Programs storing at once: every read finds one whole document, and a password chain of
@@ -1253,6 +1331,13 @@ static int testMain(int argc, char *argv[])
                                                           words.value(2).constData(), 5000));
             } else if (command == "password") {
                 reply = QByteArray::number(P_Client_ModifyPassword(words.value(1).constData(), words.value(2).constData()));
+            } else if (command == "record") {
+                reply = digitalChannelRecord(words.value(1).constData(), words.value(2).toInt()).toBase64();
+            } else if (command == "set-record") {
+                const QByteArray record = QByteArray::fromBase64(words.value(3));
+                reply = QByteArray::number(P_Client_SetDeviceConfig(P_CLIENT_CFG_DECODER_CHANNEL, words.value(1).constData(),
+                                                                    words.value(2).toInt(), record.constData(),
+                                                                    record.size(), 0));
             }
             std::printf("%s\n", reply.constData());
             std::fflush(stdout);
