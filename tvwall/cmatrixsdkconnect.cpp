@@ -597,8 +597,45 @@ bool CMatrixSdkConnect::keepUnreadableList()
     return SavedFile::keepAside(listPath(), unreadableListPath(), true);
 }
 
+void CMatrixSdkConnect::takeListWrittenSince()
+{
+    auto doc = std::make_unique<TiXmlDocument>();
+    TiXmlElement *root = nullptr;
+    if (XmlRead::load(*doc, listPath(), XmlRead::Encoding::Gb18030) == XmlRead::State::Loaded)
+        root = doc->FirstChildElement("DeviceList");
+    if (!root) {
+        // Nothing there, or something that cannot be read: not written over unseen.
+        QFile file(listPath());
+        if (file.open(QIODevice::ReadOnly) && !file.readAll().trimmed().isEmpty())
+            m_listUnreadable = true;
+        return;
+    }
+    const QByteArray text = printed(*doc);
+    if (m_listDoc && text == m_listPrinted)
+        return;
+    QSet<QString> own;
+    for (auto it = m_listElements.cbegin(); it != m_listElements.cend(); ++it)
+        own.insert(it.key());
+    {
+        std::lock_guard<std::mutex> lock(m_lookupMutex);
+        for (auto it = m_devices.cbegin(); it != m_devices.cend(); ++it)
+            own.insert(it.key());
+    }
+    QMap<QString, const TiXmlElement *> elements;
+    for (TiXmlElement *e = root->FirstChildElement("Device"); e; e = e->NextSiblingElement()) {
+        const QString id = elementId(e);
+        if (!id.isEmpty() && e->Attribute("vender") && own.contains(id))
+            elements.insert(id, e); // a later element of the id is the one read, as at the load
+    }
+    m_listUnreadable = false;
+    m_listDoc = std::move(doc);
+    m_listElements = elements;
+    m_listPrinted = text;
+}
+
 bool CMatrixSdkConnect::SaveDeviceList()
 {
+    takeListWrittenSince();
     // A file that could not be read is kept before it is replaced.
     if (m_listUnreadable && !keepUnreadableList()) {
         qCWarning(lcTvWall) << "the unreadable MatrixDeviceList.xml could not be kept as" << unreadableListPath();

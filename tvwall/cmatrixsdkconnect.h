@@ -178,6 +178,10 @@ private:
     void noteUnreadableList();
     // Copies the unreadable list file aside (true when it is kept or gone).
     bool keepUnreadableList();
+    // The list file as another writer (another program on the folder, a hand edit) left it since
+    // it was read or written here becomes the one a save goes onto: the elements of the ids this
+    // program read, wrote or registers are its own, the others stay as that writer put them.
+    void takeListWrittenSince();
 
     // The device made and put in the map (map lock held by the caller); null for another vender.
     QSharedPointer<CMatrixDevice> insertDevice(const QString &id, const QString &title, const QString &ip,

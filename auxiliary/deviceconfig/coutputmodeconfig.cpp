@@ -383,16 +383,24 @@ int COutputModeConfig::setConfig()
     QByteArray titles(TitlesSize, '\0');
     if (!readConfigBlock(id, ch, TitlesCommand, titles.data(), titles.size()).whole)
         titles = m_titles;
-    if (ch >= 0 && ch < TitleSlots) {
-        QByteArray edited = m_titles;
-        ConfigBytes::setText(edited, ch * TitleSlotBytes, TitleSlotBytes, s.title);
-        if (edited.mid(ch * TitleSlotBytes, TitleSlotBytes) != m_titles.mid(ch * TitleSlotBytes, TitleSlotBytes))
-            titles.replace(ch * TitleSlotBytes, TitleSlotBytes, edited.mid(ch * TitleSlotBytes, TitleSlotBytes));
+    const bool hasSlot = ch >= 0 && ch < TitleSlots;
+    const QByteArray readSlot = hasSlot ? m_titles.mid(ch * TitleSlotBytes, TitleSlotBytes) : QByteArray();
+    bool edited = false;
+    if (hasSlot) {
+        QByteArray typed = m_titles;
+        ConfigBytes::setText(typed, ch * TitleSlotBytes, TitleSlotBytes, s.title);
+        edited = typed.mid(ch * TitleSlotBytes, TitleSlotBytes) != readSlot;
+        if (edited)
+            titles.replace(ch * TitleSlotBytes, TitleSlotBytes, typed.mid(ch * TitleSlotBytes, TitleSlotBytes));
     }
     int result = client->setDeviceConfig(id, ch, TitlesCommand, titles.constData(), titles.size());
     if (result < 0)
         return result;
     m_titles = titles;
+    // The page's own slot stays the one its title field was read from while the field shows
+    // that title: the next Apply with the field left alone leaves the device's title again.
+    if (hasSlot && !edited)
+        m_titles.replace(ch * TitleSlotBytes, TitleSlotBytes, readSlot);
     if (s.bitmapDrawn)
         m_bitmap = s.bitmap;
     result = client->setDeviceConfig(id, ch, BitmapCommand, m_bitmap.constData(), m_bitmap.size());

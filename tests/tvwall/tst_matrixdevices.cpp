@@ -455,6 +455,29 @@ private slots:
         QCOMPARE(readAll(path), expected);
     }
 
+    // Another program on the folder (or a hand edit) writes the list after this one read it:
+    // a device added or removed here goes into the file as it is now, and the devices that
+    // writer added, and its edit of a device this program did not change, stay.
+    void otherWritersDevicesStay()
+    {
+        const QString path = CMatrixSdkConnect::listPath();
+        QVERIFY(writeAll(path, listText(deviceLine("9", "10.0.0.9", "Wall", "admin", "pw", 2, 3, 0, 77)
+                                        + deviceLine("10", "10.0.0.10", "Web", "op", "pw", 1, 1, 1, 8088))));
+        registry()->LoadDeviceList();
+        QVERIFY(writeAll(path, listText(deviceLine("9", "10.0.0.9", "Wall", "admin", "pw", 2, 3, 0, 77)
+                                        + deviceLine("10", "10.0.0.10", "Web", "op", "pw", 1, 1, 1, 8088)
+                                        + deviceLine("12", "10.0.0.12", "Theirs", "u", "pw", 1, 1, 1, 8088))));
+        QVERIFY(registry()->AddDevice("11", "New", "10.0.0.11", "u", "", 1, 1, 0, 0));
+        registry()->RemoveDevice("10");
+        QVERIFY(registry()->SaveDeviceList());
+        const QByteArray now = readAll(path);
+        QVERIFY2(now.contains("id=\"12\" ip=\"10.0.0.12\" manufacturer=\"30\" title=\"Theirs\""), now.constData());
+        QVERIFY2(now.contains("id=\"11\""), now.constData());
+        QVERIFY2(now.contains("id=\"9\""), now.constData());
+        QVERIFY2(!now.contains("id=\"10\""), now.constData());
+        QVERIFY(!QFile::exists(CMatrixSdkConnect::unreadableListPath()));
+    }
+
     // A window-state read that fails keeps the states read before: the wall's windows keep
     // their sources until a read succeeds.
     void failedStateReadKeepsTheStates()

@@ -446,6 +446,11 @@ private slots:
         QCOMPARE(whole.left(64), slot0.leftJustified(64, '\0'));
         QCOMPARE(whole.mid(64, 4), QByteArray("Door"));
         QCOMPARE(whole.mid(2 * 64, 64), QByteArray("Rear").leftJustified(64, '\0'));
+        // Applied again with the field as it stands: nothing more was edited here.
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        QCOMPARE(CorsettControl::configBlock(2, QStringLiteral("D1002"), -1).left(64), slot0.leftJustified(64, '\0'));
     }
 
     // Another channel, of another device, chosen while a fetch still runs (as when the busy
