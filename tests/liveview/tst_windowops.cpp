@@ -33,6 +33,7 @@
 #include "invokebyname.h"
 #include "cloginfodlg.h"
 #include "cnoticebar.h"
+#include "cparalletabbar.h"
 #include "cmonitorpanel.h"
 #include "cmonitortoolbar.h"
 #include "cmyfilterproxymodel.h"
