@@ -1166,6 +1166,7 @@ int CNvdDevice::SendStreamRequest(int window)
     const int mark = m_streams.value(window);
     if (mark == StreamRequested)
         return 0;
+    ++m_streamTurns[window];
     // The stream before is stopped first: no new one is set up beside it.
     if (mark == StopRefused) {
         const int stopped = stopMarkedStream(window);
@@ -1183,6 +1184,7 @@ int CNvdDevice::StopStream(int window)
     std::lock_guard<std::mutex> lock(m_streamMutex);
     if (!m_streams.value(window))
         return 0;
+    ++m_streamTurns[window];
     return stopMarkedStream(window);
 }
 
@@ -1201,15 +1203,24 @@ int CNvdDevice::stopMarkedStream(int window)
 
 int CNvdDevice::SendStream(int window, const char *data, int length)
 {
+    quint64 turn = 0;
     {
         std::lock_guard<std::mutex> lock(m_streamMutex);
         if (m_streams.value(window) != StreamRequested)
             return -1;
+        turn = m_streamTurns.value(window);
     }
     qCDebug(lcTvWall) << "CNvdDevice:: NetworkHdSendStream nWndID" << window << " bufferLen" << length;
-    if (!data || length <= 0)
-        return NetworkHdSendStream(reinterpret_cast<const uint8_t *>(data), 0, window, m_handle);
-    return NetworkHdSendStream(reinterpret_cast<const uint8_t *>(data), static_cast<uint32_t>(length), window, m_handle);
+    const int r = NetworkHdSendStream(reinterpret_cast<const uint8_t *>(data),
+                                      data && length > 0 ? static_cast<uint32_t>(length) : 0, window, m_handle);
+    if (r == -61 || r == -10) {
+        // The stream was stopped or asked for again while the block was under way: the push met
+        // the end of that stream, not a loss of the window's stream.
+        std::lock_guard<std::mutex> lock(m_streamMutex);
+        if (m_streamTurns.value(window) != turn)
+            return -1;
+    }
+    return r;
 }
 
 int CNvdDevice::GetDeviceInfo()

@@ -10,6 +10,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <regex>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -128,6 +129,10 @@ DecoderStandin::~DecoderStandin()
             ::close(m_udpBroadcast);
     }
     if (m_streamListen >= 0) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_changed.notify_all(); // held readers see the stop
+        }
         ::shutdown(m_streamListen, SHUT_RDWR);
         m_streamThread.join();
         ::close(m_streamListen);
@@ -778,6 +783,10 @@ void DecoderStandin::streamAcceptLoop()
         r->thread = std::thread([this, r, fd] {
             uint8_t buf[4096];
             for (;;) {
+                {
+                    std::unique_lock<std::mutex> lock(m_mutex);
+                    m_changed.wait(lock, [this] { return !m_holdStreamReading || m_stop; });
+                }
                 const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
                 if (n < 0 && errno == EINTR)
                     continue;
@@ -826,6 +835,25 @@ void DecoderStandin::clearStreamBytes()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_streamBytes.clear();
+}
+
+void DecoderStandin::holdStreamReading(bool held)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_holdStreamReading = held;
+    m_changed.notify_all();
+}
+
+size_t DecoderStandin::streamBytesUnread() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    size_t unread = 0;
+    for (const auto &r : m_streamReaders) {
+        int waiting = 0;
+        if (r->fd >= 0 && ::ioctl(r->fd, FIONREAD, &waiting) == 0 && waiting > 0)
+            unread += static_cast<size_t>(waiting);
+    }
+    return unread;
 }
 
 void DecoderStandin::dropStreamConnections()

@@ -88,6 +88,11 @@ public:
     // Closes every stream connection from the decoder's side (its stream is gone); the listener
     // takes new ones.
     void dropStreamConnections();
+    // Held: nothing more is read from the stream connections, so a push larger than the
+    // connection's buffers stays under way in the library until released (or its stream ends).
+    void holdStreamReading(bool held);
+    // Bytes that arrived on the stream connections and are not read yet.
+    size_t streamBytesUnread() const;
 
     // ---- LAN discovery: a UDP listener on ip:port and on the broadcast address that answers a
     // discovery command (a JSON object with "Result":-1), from ip, with the device's address and
@@ -186,4 +191,5 @@ private:
     Bytes m_streamBytes;
     int m_streamConnections = 0;
     int m_streamOpen = 0;
+    bool m_holdStreamReading = false;
 };

@@ -12,6 +12,7 @@
 #include "corsett_control.h"
 #include "cscreenframe.h"
 #include "cwallplayback.h"
+#include "decodercall.h"
 #include "fancymessagebox.h"
 #include "helper_loggedclient.h"
 #include "helper_wallfixture.h"
@@ -1051,6 +1052,69 @@ private slots:
         QCOMPARE(FancyMessageBox::instance()->text(), QString());
         m_wall.decoder()->clearStreamBytes();
         QTRY_VERIFY_WITH_TIMEOUT(!pushedTimes(m_wall.decoder()->streamBytes()).isEmpty(), 120000);
+        m_playback->onMatrixCommanded(1);
+        QVERIFY(m_playback->handles().isEmpty());
+    }
+
+    // The window's stream asked for again by an enlargement or its restore while a block is on
+    // its way to the decoder: the restream ends that push, and the window plays on, untold (it
+    // held as failed, with the refusal box).
+    void restreamUnderAPushKeepsPlaying_data()
+    {
+        QTest::addColumn<bool>("maximise");
+        QTest::newRow("enlarged") << true;
+        QTest::newRow("restored") << false;
+    }
+    void restreamUnderAPushKeepsPlaying()
+    {
+        QFETCH(bool, maximise);
+        CScreenFrame *screen = m_playback->view()->screens().first();
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+        if (!maximise) {
+            screen->showChild(m_cell, true, false);
+            QVERIFY(waitForDecoderCalls(20000));
+            QCOMPARE(m_cell->playState(), 1);
+        }
+        FancyMessageBox::instance()->setText(QString());
+        const QString shown = m_cell->displayText();
+
+        // The decoder's calls wait behind a held place, so the restream comes after the push starts.
+        std::shared_ptr<DecoderTurn> turn = DecoderTurn::reserve(kPlaybackWallId);
+        turn->waitForTurn();
+        screen->showChild(m_cell, maximise, false);
+        m_wall.decoder()->holdStreamReading(true);
+        // A block larger than the connection's buffers, handed on as the SDK does: it stays
+        // under way while the decoder reads nothing.
+        QByteArray block(32 * 1024 * 1024, '\x55');
+        block.replace(0, 5, QByteArray::fromHex("0000000141"));
+        const int handle = playingHandle();
+        const qint64 at = m_cell->playHandle();
+        CChildFrame *cell = m_cell;
+        QThread *sdk = QThread::create([block, handle, at, cell] {
+            CChildFrame::RealDataCallBack_V2(handle, 1, 0, block.constData(), 0, 0, block.size(), at + 1, cell);
+        });
+        sdk->start();
+        const auto reading = qScopeGuard([this, sdk, &turn] {
+            turn.reset();
+            m_wall.decoder()->holdStreamReading(false);
+            if (sdk->wait(20000))
+                delete sdk;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytesUnread() >= 16 * 1024, 20000);
+        turn->release();
+        turn.reset();
+        QVERIFY(waitForDecoderCalls(20000));
+        QVERIFY(sdk->isFinished() || sdk->wait(20000));
+        m_wall.decoder()->holdStreamReading(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_cell->playState(), 1);
+        QCOMPARE(m_cell->displayText(), shown);
+        QCOMPARE(FancyMessageBox::instance()->text(), QString());
+        // The recording goes on reaching the decoder on the new stream.
+        m_wall.decoder()->clearStreamBytes();
+        QTRY_VERIFY_WITH_TIMEOUT(!pushedTimes(m_wall.decoder()->streamBytes()).isEmpty(), 120000);
+        QCOMPARE(m_cell->playState(), 1);
         m_playback->onMatrixCommanded(1);
         QVERIFY(m_playback->handles().isEmpty());
     }
