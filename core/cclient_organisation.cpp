@@ -44,6 +44,8 @@ public:
 
     int deviceOnlineState(const QString &deviceId) override
     {
+        if (CClientPrivate *companion = m_client->clientPrivate())
+            companion->noteDeviceStateRead(deviceId);
         const int state = m_client->getDeviceOnlineState(deviceId);
         if (state >= 0)
             return state;
@@ -112,7 +114,7 @@ void CClient::initOrganisation()
 
     connect(m_private, &CClientPrivate::deviceListChanged, this, &CClient::updateDeviceInfo);
     connect(m_private, &CClientPrivate::updateOrganization, this, &CClient::onUpdateOrganization);
-    connect(m_private, &CClientPrivate::deviceStatusChanged, this, &CClient::deviceStatusChanged);
+    // The companion relays its device state reports itself (CClientPrivate::relayDeviceState).
     connect(this, &CClient::deviceStatusChanged, this, &CClient::updateDeviceStatus);
     connect(m_private, &CClientPrivate::deviceChannelStatusChanged, this, &CClient::onUpdateChannelStatus);
 }

@@ -197,9 +197,14 @@ void CClientPrivate::handleMessage(int nType, int nParam, const QString &text, i
             emit grantResult(nParam, text, nValue);
         }
         break;
-    case 2:
+    case 2: {
+        // Numbered as it comes; the facade hears of it unless a load read a newer state since.
+        const quint64 report = ++m_stateReports;
+        QMetaObject::invokeMethod(this, [this, text, nParam, report] { relayDeviceState(text, nParam, report); },
+                                  Qt::QueuedConnection);
         emit deviceStatusChanged(text, nParam);
         break;
+    }
     case 3:
         emit videoException(nParam, tr8(pData));
         break;
@@ -401,6 +406,16 @@ void CClientPrivate::onCmsServerStatus(int nStatus)
     }
     emit _client->cmsServerStatus(nStatus);
     _client->logSystemNotice(notice);
+}
+
+void CClientPrivate::relayDeviceState(const QString &deviceId, int status, quint64 report)
+{
+    // An organisation load read the device's state after this report came (the device left and
+    // came back before it was handled): acted on, it would close the device's windows again
+    // after the load reopened them, and the next report would reopen them.
+    if (report <= m_stateReadAfter.value(deviceId, 0) || !_client)
+        return;
+    emit _client->deviceStatusChanged(deviceId, status);
 }
 
 void CClientPrivate::onChangeDeviceStatus(QString deviceId, int status)

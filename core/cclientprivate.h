@@ -1,8 +1,11 @@
 #pragma once
 // The object whose pointer the SDK callbacks carry: turns SDK events into Qt signals.
+#include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QString>
+
+#include <atomic>
 
 #include "corsett.h"
 #include "modalseam.h"
@@ -104,6 +107,9 @@ public:
     // A seek's stop of a stream the SDK had ended already: no close report will come, so the
     // window reopens at the time asked now, as at that report.
     void reopenAfterStop(int handle) { onPlayBackClosed(handle); }
+    // An organisation load reads the device's state from the SDK now (GUI thread): the device's
+    // state reports that came before are older than what it reads.
+    void noteDeviceStateRead(const QString &deviceId) { m_stateReadAfter.insert(deviceId, m_stateReports.load()); }
 
 private slots:
     void onCmsServerStatus(int nStatus);
@@ -121,6 +127,7 @@ private slots:
 private:
     void connectCallbacks();
     void handleMessage(int nType, int nParam, const QString &text, int nValue, const char *pData);
+    void relayDeviceState(const QString &deviceId, int status, quint64 report);
 
     CErrorMessager *m_errorMessager = nullptr;
     QObject *m_matrixConnect = nullptr;
@@ -130,4 +137,8 @@ private:
     int m_restoreDelayMs = 2000;
     // The restore that waits after the link is back; a new loss stops it.
     class QTimer *m_restoreTimer = nullptr;
+    // Device state reports, numbered as they come; per device, the number reached when a load
+    // last read its state.
+    std::atomic<quint64> m_stateReports{0};
+    QHash<QString, quint64> m_stateReadAfter;
 };

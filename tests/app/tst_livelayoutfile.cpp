@@ -1,11 +1,13 @@
 // The live layout file: what is written for each kind of window, against a golden file, and what
 // a restore rebuilds from it: channels, the map-mode grid, the monitor plan and the tour state.
 #include <QMenu>
+#include <atomic>
 #include <QtTest>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include "cclient.h"
+#include "cclientprivate.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cdevicemanager.h"
@@ -970,17 +972,22 @@ void TestLiveLayoutFile::toursResumeWhenTheServerReturns()
 void TestLiveLayoutFile::soundStaysWhereItPlayedAtEitherReturn_data()
 {
     QTest::addColumn<bool>("serverLink");
-    QTest::newRow("the device's return") << false;
-    QTest::newRow("the server link's return") << true;
+    QTest::addColumn<bool>("readFirst");
+    QTest::newRow("the device's return") << false << false;
+    QTest::newRow("the device's return, read before its reports") << false << true;
+    QTest::newRow("the server link's return") << true << false;
 }
 
 // Window 0 plays with its sound while window 1 is the active one (the SDK refused the sound's
 // switch-off at the click on window 1, told then). Its stream goes and comes back, by its
-// device or by the server link: at either return window 0 plays its sound again and keeps it;
-// the layout's restore after the link does not turn it off behind the operator's back.
+// device or by the server link: at either return window 0 plays its sound again, once, and
+// keeps it; the layout's restore after the link does not turn it off behind the operator's
+// back. An organisation read while the device leaves and comes back takes its states before
+// the device's reports are handled: those reports, old by then, close and reopen nothing.
 void TestLiveLayoutFile::soundStaysWhereItPlayedAtEitherReturn()
 {
     QFETCH(bool, serverLink);
+    QFETCH(bool, readFirst);
     QFile::remove(path());
     CClient *client = CClient::instance();
     CGlobalRegistry *reg = CGlobalRegistry::instance();
@@ -1019,6 +1026,32 @@ void TestLiveLayoutFile::soundStaysWhereItPlayedAtEitherReturn()
         CorsettControl::clearCalls();
         CorsettControl::setServerLink(true);
         QTRY_VERIFY_WITH_TIMEOUT(restored.size() == 1, 15000);
+    } else if (readFirst) {
+        // Each report reaches the program before the next organisation read, and no event is
+        // handled in between: the reports wait until both reads are done.
+        std::atomic<int> came{0};
+        const QMetaObject::Connection counting = QObject::connect(
+            client->clientPrivate(), &CClientPrivate::deviceStatusChanged, [&came](QString, int) { ++came; });
+        const auto cameAll = [&came](int count) {
+            QElapsedTimer waited;
+            waited.start();
+            while (came.load() < count && waited.elapsed() < 20000)
+                QThread::yieldCurrentThread();
+            return came.load() >= count;
+        };
+        CorsettControl::setDeviceOnline(QStringLiteral("D1001"), false);
+        QVERIFY(cameAll(1));
+        client->updateDeviceInfo();
+        QVERIFY(CorsettControl::streams().isEmpty());
+        QVERIFY(rec->m_pOfflineEntry);
+        CorsettControl::clearCalls();
+        CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true);
+        QVERIFY(cameAll(2));
+        client->updateDeviceInfo();
+        QObject::disconnect(counting);
+        QCOMPARE(channelIn(h0), QStringLiteral("D1001C01"));
+        // Both reports handled now.
+        QCoreApplication::processEvents();
     } else {
         CorsettControl::setDeviceOnline(QStringLiteral("D1001"), false);
         QTRY_VERIFY(CorsettControl::streams().isEmpty());
@@ -1026,10 +1059,12 @@ void TestLiveLayoutFile::soundStaysWhereItPlayedAtEitherReturn()
         CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true);
     }
     QTRY_VERIFY_WITH_TIMEOUT(channelIn(h0) == QStringLiteral("D1001C01") && rec->m_nState == 1, 15000);
-    // Under load a return can open the sound twice; what counts is that it is on and stays on.
-    QTRY_VERIFY(!CorsettControl::calls(QStringLiteral("P_Client_OpenSound")).isEmpty());
+    QTRY_COMPARE(CorsettControl::calls(QStringLiteral("P_Client_OpenSound")).size(), 1);
+    // The device's reports and the restore have come in: nothing closed the window again.
     QTest::qWait(200);
     QCoreApplication::processEvents();
+    QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_OpenSound")).size(), 1);
+    QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_StopRealPlay")).size(), 0);
     QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_CloseSound")).isEmpty());
     QCOMPARE(reg->m_liveSoundWnd, h0);
     QVERIFY(rec->m_bSound);
