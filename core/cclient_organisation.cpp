@@ -44,7 +44,8 @@ public:
 
     int deviceOnlineState(const QString &deviceId) override
     {
-        m_client->clientPrivate()->noteDeviceStateRead(deviceId);
+        if (CClientPrivate *companion = m_client->clientPrivate())
+            companion->noteDeviceStateRead(deviceId);
         const int state = m_client->getDeviceOnlineState(deviceId);
         if (state >= 0)
             return state;

@@ -1163,10 +1163,10 @@ void CNvdDevice::FreeTourNodes(HdInputTurningNode *step)
 int CNvdDevice::SendStreamRequest(int window)
 {
     std::lock_guard<std::mutex> lock(m_streamMutex);
-    ++m_streamTurns[window];
     const int mark = m_streams.value(window);
     if (mark == StreamRequested)
         return 0;
+    ++m_streamTurns[window];
     // The stream before is stopped first: no new one is set up beside it.
     if (mark == StopRefused) {
         const int stopped = stopMarkedStream(window);
@@ -1182,9 +1182,9 @@ int CNvdDevice::SendStreamRequest(int window)
 int CNvdDevice::StopStream(int window)
 {
     std::lock_guard<std::mutex> lock(m_streamMutex);
-    ++m_streamTurns[window];
     if (!m_streams.value(window))
         return 0;
+    ++m_streamTurns[window];
     return stopMarkedStream(window);
 }
 

@@ -116,8 +116,8 @@ private:
     // plays it; the next stop or request asks the stop again).
     enum StreamMark { StreamRequested = 1, StopRefused = 2 };
     QMap<int, int> m_streams;
-    // Per window: raised by every stop and request, so a push that was under way meanwhile
-    // knows that the stream it met the end of is not the one the window has now.
+    // Per window: raised by every stop and request that ends or sets up its stream, so a push
+    // that was under way meanwhile knows the stream it met the end of is not the window's now.
     QMap<int, quint64> m_streamTurns;
     // The decoder would not take this client's server, told once until it takes it again.
     std::atomic<bool> m_serverRefusalTold{false};

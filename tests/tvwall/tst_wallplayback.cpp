@@ -1170,16 +1170,22 @@ private slots:
         block.replace(0, 5, QByteArray::fromHex("0000000141"));
         const int handle = playingHandle();
         const qint64 at = m_cell->playHandle();
-        QThread *sdk = QThread::create([&] {
-            CChildFrame::RealDataCallBack_V2(handle, 1, 0, block.constData(), 0, 0, block.size(), at + 1, m_cell);
+        CChildFrame *cell = m_cell;
+        QThread *sdk = QThread::create([block, handle, at, cell] {
+            CChildFrame::RealDataCallBack_V2(handle, 1, 0, block.constData(), 0, 0, block.size(), at + 1, cell);
         });
         sdk->start();
+        const auto reading = qScopeGuard([this, sdk, &turn] {
+            turn.reset();
+            m_wall.decoder()->holdStreamReading(false);
+            if (sdk->wait(20000))
+                delete sdk;
+        });
         QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytesUnread() >= 16 * 1024, 20000);
         turn->release();
         turn.reset();
         QVERIFY(waitForDecoderCalls(20000));
-        QVERIFY(sdk->wait(20000));
-        delete sdk;
+        QVERIFY(sdk->isFinished() || sdk->wait(20000));
         m_wall.decoder()->holdStreamReading(false);
         QCoreApplication::processEvents();
         QCOMPARE(m_cell->playState(), 1);
