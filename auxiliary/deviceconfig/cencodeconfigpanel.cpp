@@ -781,6 +781,13 @@ void CEncodeConfigPanel::showConfig()
     }
     ui->m_cbMainVideo->setEnabled(false);
     connectControls();
+    m_remoteShownDigital = -1;
+    m_remoteShownChannel = -1;
+    if (selection() == DigitalChannel && d >= 0 && r >= 0) {
+        m_remoteShown = collectedRemote(d, r);
+        m_remoteShownDigital = d;
+        m_remoteShownChannel = r;
+    }
 }
 
 void CEncodeConfigPanel::showBothStreams()
@@ -1416,6 +1423,16 @@ void CEncodeConfigPanel::collectConfig()
     }
 }
 
+// The remote channel's streams as the controls give them, its record left as it is.
+ChannelEncodeShort CEncodeConfigPanel::collectedRemote(int digital, int remote)
+{
+    ChannelEncodeConfig rec = remoteRecord(digital, remote);
+    readStreamControls(rec.main(), Main);
+    if (m_hasSub)
+        readStreamControls(rec.sub(), Sub);
+    return {rec.main(), rec.sub()};
+}
+
 void CEncodeConfigPanel::copyShownFields(const EncodeStreamFormat &from, EncodeStreamFormat &to)
 {
     to.encodeType = from.encodeType;
@@ -1495,24 +1512,33 @@ int CEncodeConfigPanel::setConfig()
         const int r = currentRemoteChannel(d);
         if (state == "Connected" && r >= 0) {
             // The block holds every remote channel's encoding: it goes back as the decoder holds
-            // it now (another workstation may have set other remote channels since the fetch),
-            // with the remote channel shown when it was edited here.
+            // it now (another workstation may have set any remote channel since the fetch), with
+            // the remote channel shown only when its controls were edited here since it was shown.
             ChannelEncodeShort *block = &m_remoteEncoding[size_t(d) * Channels];
             const ChannelEncodeShort read = block[r];
             ChannelEncodeShort edited = read;
             edited.main = remoteRecord(d, r).main();
             edited.sub = remoteRecord(d, r).sub();
+            const bool known = m_remoteShownDigital == d && m_remoteShownChannel == r;
+            const bool changed = std::memcmp(&edited, known ? &m_remoteShown : &read, sizeof edited) != 0;
             std::vector<ChannelEncodeShort> now(Channels);
             if (readConfigBlock(id, d, RemoteEncodeCommand, now.data(), RemoteEncodeBlockSize, -1,
                                 m_remote[size_t(d)].remoteChannelCount).whole)
                 std::copy(now.begin(), now.end(), block);
-            if (std::memcmp(&edited, &read, sizeof edited) != 0)
+            if (changed)
                 block[r] = edited;
             const int result = client->setDeviceConfig(id, d, RemoteEncodeCommand,
                                                        &m_remoteEncoding[size_t(d) * Channels],
                                                        RemoteEncodeBlockSize);
             if (result < 0)
                 return result;
+            // What went up is what the controls now show: a later Apply with them left alone
+            // leaves what another writer sets meanwhile.
+            if (changed) {
+                m_remoteShown = edited;
+                m_remoteShownDigital = d;
+                m_remoteShownChannel = r;
+            }
         }
     }
     return 1;

@@ -149,6 +149,7 @@ private:
     void applyStreamControl(EncodeStreamFormat &s, int stream);
     void readStreamControls(EncodeStreamFormat &s, int stream) const;
     void collectConfig();
+    ChannelEncodeShort collectedRemote(int digital, int remote);
     static void copyShownFields(const EncodeStreamFormat &from, EncodeStreamFormat &to);
     void applyMainResolution();
     void applySubResolutionAll();
@@ -178,6 +179,11 @@ private:
     std::vector<ChannelEncodeConfig> m_saved;
     std::vector<DigitalChannelState> m_states;
     std::vector<ChannelEncodeShort> m_remoteEncoding; // [digital * 64 + remote]
+    // What the shown remote channel's controls gave when the page showed it (or last sent it):
+    // Apply counts as edited here only what differs from this.
+    ChannelEncodeShort m_remoteShown = {};
+    int m_remoteShownDigital = -1;
+    int m_remoteShownChannel = -1;
     ChannelEncodeConfig m_all;
     std::vector<ChannelEncodeShort> m_short;
     QByteArray m_extra;

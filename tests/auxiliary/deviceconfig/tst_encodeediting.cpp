@@ -395,6 +395,50 @@ private slots:
         QCOMPARE(fieldOf(sent, 1, 44 + 16), 3);
     }
 
+    // Another workstation sets the remote channel the page shows after the page read it. Apply
+    // with the controls left as shown leaves theirs, and so does a later Apply after they set it
+    // again; what is edited here goes up, and after it the shown values are the page's own.
+    void applyDigitalChannelKeepsTheirShownRemoteChannel()
+    {
+        CEncodeConfigPanel page;
+        page.setDevice(QStringLiteral("D3001C03"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.digitalMode());
+        const QString decoder = QStringLiteral("D3001");
+        auto theySet = [&decoder](int frameRate, int subBitRate) {
+            QByteArray block = CorsettControl::configBlock(61, decoder, 2);
+            QCOMPARE(block.size(), 5632);
+            block.replace(16, 4, i32Bytes(frameRate));
+            block.replace(44 + 20, 4, i32Bytes(subBitRate));
+            ConfigFixture::storeBlock(decoder, 2, 61, block);
+        };
+        auto applied = [&page]() {
+            page.apply();
+            return ConfigFixture::waitIdle(&page) && page.lastResult() == 1;
+        };
+        theySet(7, 500);
+        QVERIFY(applied());
+        QByteArray sent = CorsettControl::configBlock(61, decoder, 2);
+        QCOMPARE(fieldOf(sent, 0, 16), 7);
+        QCOMPARE(fieldOf(sent, 0, 44 + 20), 500);
+
+        theySet(9, 640);
+        QVERIFY(applied());
+        sent = CorsettControl::configBlock(61, decoder, 2);
+        QCOMPARE(fieldOf(sent, 0, 16), 9);
+        QCOMPARE(fieldOf(sent, 0, 44 + 20), 640);
+
+        page.list(0, "frameRate")->setCurrentIndex(11);
+        QVERIFY(applied());
+        QCOMPARE(fieldOf(CorsettControl::configBlock(61, decoder, 2), 0, 16), 12);
+
+        theySet(5, 320);
+        QVERIFY(applied());
+        sent = CorsettControl::configBlock(61, decoder, 2);
+        QCOMPARE(fieldOf(sent, 0, 16), 5);
+        QCOMPARE(fieldOf(sent, 0, 44 + 20), 320);
+    }
+
 private:
     ConfigFixture m_fixture;
 };
