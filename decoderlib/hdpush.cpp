@@ -446,12 +446,7 @@ HD_INTERNAL HdSocket HdStreamConnect(const char *address, uint16_t port)
     return static_cast<HdSocket>(s);
 }
 
-} // extern "C"
-
-namespace {
-
-// Stops the window's stream; with `only`, only when the window's stream is still that one.
-int32_t stopStream(int32_t window, HdSocket socket, const StreamContext *only)
+BRAMLIN_API int32_t NetworkHdStopStream(int32_t window, HdSocket socket)
 {
     if (socket == 0 || window == 0)
         return -1;
@@ -460,7 +455,7 @@ int32_t stopStream(int32_t window, HdSocket socket, const StreamContext *only)
     {
         std::lock_guard<std::mutex> lock(g_streamMutex);
         auto it = std::find_if(g_streams.begin(), g_streams.end(), [&](const std::shared_ptr<StreamContext> &s) {
-            return s->window == window && ofConnection(*s, low32(socket), login) && (!only || s.get() == only);
+            return s->window == window && ofConnection(*s, low32(socket), login);
         });
         if (it == g_streams.end())
             return -32;
@@ -488,15 +483,6 @@ int32_t stopStream(int32_t window, HdSocket socket, const StreamContext *only)
             g_streams.push_back(c);
     }
     return r;
-}
-
-} // namespace
-
-extern "C" {
-
-BRAMLIN_API int32_t NetworkHdStopStream(int32_t window, HdSocket socket)
-{
-    return stopStream(window, socket, nullptr);
 }
 
 BRAMLIN_API int32_t NetworkHdSendStreamRequest(int32_t window, HdSocket socket)
@@ -590,10 +576,8 @@ BRAMLIN_API int32_t NetworkHdSendStream(const uint8_t *data, uint32_t length, in
         c->data = nullptr;
         c->remaining = 0;
     }
-    // The stream the send failed on ends; a stop that took it meanwhile may have let a new stream
-    // of the window be asked for, which stays.
     if (result == -10)
-        stopStream(window, socket, c.get());
+        NetworkHdStopStream(window, socket);
     return result < 0 ? result : 0;
 }
 
