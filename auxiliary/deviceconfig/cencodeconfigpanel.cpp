@@ -781,6 +781,20 @@ void CEncodeConfigPanel::showConfig()
     }
     ui->m_cbMainVideo->setEnabled(false);
     connectControls();
+    m_localShown.assign(m_working.size(), false);
+    if (selection() == LocalChannel || selection() == AllChannels) {
+        // What the controls give for the local channels shown, the records left as they are.
+        const std::vector<ChannelEncodeConfig> working = m_working;
+        const ChannelEncodeConfig all = m_all;
+        collectConfig();
+        m_localShownRecords = m_working;
+        m_working = working;
+        m_all = all;
+        if (selection() == AllChannels)
+            std::fill_n(m_localShown.begin(), qMin(localCount(), int(m_localShown.size())), true);
+        else if (c >= 0 && c < int(m_localShown.size()))
+            m_localShown[size_t(c)] = true;
+    }
     m_remoteShownDigital = -1;
     m_remoteShownChannel = -1;
     if (selection() == DigitalChannel && d >= 0 && r >= 0) {
@@ -1471,7 +1485,10 @@ int CEncodeConfigPanel::setConfig()
             channels << i;
     for (int c : qAsConst(channels)) {
         ChannelEncodeConfig &working = m_working[size_t(c)];
-        if (!differs(working, m_saved[size_t(c)]))
+        // Edited here is what differs from what the controls gave when the page showed the
+        // channel (or last sent it): the read record may hold values they cannot show.
+        const bool shown = size_t(c) < m_localShown.size() && m_localShown[size_t(c)];
+        if (!differs(working, shown ? m_localShownRecords[size_t(c)] : m_saved[size_t(c)]))
             continue;
         if (info->hasFlag118()) {
             const int r = client->setDeviceConfig(id, c, EncodeConfigCommand, &working, int(sizeof working));
@@ -1493,6 +1510,8 @@ int CEncodeConfigPanel::setConfig()
         }
         // Only what went to the device counts as saved.
         m_saved[size_t(c)] = working;
+        if (shown)
+            m_localShownRecords[size_t(c)] = working;
         if (m_savedDevice != id)
             m_savedDevice.clear();
     }

@@ -184,6 +184,9 @@ private:
     ChannelEncodeShort m_remoteShown = {};
     int m_remoteShownDigital = -1;
     int m_remoteShownChannel = -1;
+    // The same for the local channels shown (every one for the all-channels entry).
+    std::vector<ChannelEncodeConfig> m_localShownRecords;
+    std::vector<bool> m_localShown;
     ChannelEncodeConfig m_all;
     std::vector<ChannelEncodeShort> m_short;
     QByteArray m_extra;

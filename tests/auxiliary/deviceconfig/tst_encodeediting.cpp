@@ -439,6 +439,62 @@ private slots:
         QCOMPARE(fieldOf(sent, 0, 44 + 20), 320);
     }
 
+    // A local channel whose record holds values the controls show otherwise (a bit rate or frame
+    // rate not in their lists). Another workstation sets the channel after the page read it:
+    // Apply with the controls left as shown leaves theirs, and so does a later Apply; what is
+    // edited here goes up.
+    void applyLocalChannelKeepsTheirs_data()
+    {
+        QTest::addColumn<int>("offset"); // of the field the controls cannot show, in the record
+        QTest::addColumn<int>("value");
+        QTest::newRow("as the demo holds it") << 20 << 4096;
+        QTest::newRow("sub bit rate not listed") << 44 + 20 << 235;
+        QTest::newRow("main bit rate not listed") << 20 << 3000;
+        QTest::newRow("main frame rate past the list") << 16 << 30;
+    }
+
+    void applyLocalChannelKeepsTheirs()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, value);
+        const QString device = QStringLiteral("D1002");
+        auto set = [&device](int at, int v) {
+            QByteArray block = CorsettControl::configBlock(0, device, -1);
+            QCOMPARE(block.size(), 5632);
+            block.replace(88 + at, 4, i32Bytes(v));
+            ConfigFixture::storeBlock(device, -1, 0, block);
+        };
+        set(offset, value);
+        CEncodeConfigPanel page;
+        page.setDevice(QStringLiteral("D1002C02"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.isLoaded());
+        auto applied = [&page]() {
+            CorsettControl::clearCalls();
+            page.apply();
+            return ConfigFixture::waitIdle(&page) && page.lastResult() == 1;
+        };
+        auto held = [&device](int at) { return fieldOf(CorsettControl::configBlock(0, device, -1), 1, at); };
+
+        set(44 + 16, 7); // theirs: the sub stream's frame rate
+        QVERIFY(applied());
+        QVERIFY(ConfigFixture::writes().isEmpty());
+        QCOMPARE(held(44 + 16), 7);
+        QCOMPARE(held(offset), value);
+        QVERIFY(applied());
+        QVERIFY(ConfigFixture::writes().isEmpty());
+
+        page.list(0, "interval")->setCurrentIndex(0);
+        QVERIFY(applied());
+        QCOMPARE(ConfigFixture::writes(), QStringList{"0/1/88"});
+        QCOMPARE(fieldOf(CorsettControl::configBlock(0, device, 1), 0, 24), 2);
+
+        set(44 + 16, 5);
+        QVERIFY(applied());
+        QVERIFY(ConfigFixture::writes().isEmpty());
+        QCOMPARE(held(44 + 16), 5);
+    }
+
 private:
     ConfigFixture m_fixture;
 };
