@@ -87,6 +87,67 @@ QString mergedUnitName(const QString &task, const std::vector<xmlmerge::Step> &s
     return task;
 }
 
+// A window's channels in their order, one of an id met again told apart by its place among
+// those of that id.
+QList<QPair<QByteArray, int>> channelOrder(const MonitorWindow *window)
+{
+    QList<QPair<QByteArray, int>> order;
+    QHash<QByteArray, int> seen;
+    for (int c = 0; c < window->ChannelCount(); ++c) {
+        const QByteArray id(window->Channel(c)->id);
+        order << qMakePair(id, seen[id]++);
+    }
+    return order;
+}
+
+const MonitorWindow *windowNumbered(const MonitorTask *task, int number)
+{
+    for (int i = 0; task && i < task->WindowSlots(); ++i)
+        if (task->Window(i) && task->Window(i)->Number() == number)
+            return task->Window(i);
+    return nullptr;
+}
+
+// The merge finds channels by id and keeps the server's order; a window's order is its tour, so
+// one put in another order here keeps that order: its channels go as set here, those the other
+// side added after them.
+void keepOrderSetHere(MonitorTask *merged, const MonitorTask *read, const MonitorTask *mine)
+{
+    for (int i = 0; i < merged->WindowSlots(); ++i) {
+        MonitorWindow *window = merged->Window(i);
+        const MonitorWindow *was = window ? windowNumbered(read, window->Number()) : nullptr;
+        const MonitorWindow *here = window ? windowNumbered(mine, window->Number()) : nullptr;
+        if (!was || !here)
+            continue;
+        const auto wasOrder = channelOrder(was), hereOrder = channelOrder(here);
+        QList<QPair<QByteArray, int>> wasBoth, hereBoth;
+        for (const auto &key : wasOrder)
+            if (hereOrder.contains(key))
+                wasBoth << key;
+        for (const auto &key : hereOrder)
+            if (wasOrder.contains(key))
+                hereBoth << key;
+        if (wasBoth == hereBoth)
+            continue;
+        const auto mergedOrder = channelOrder(window);
+        QList<int> placed;
+        for (const auto &key : hereOrder) {
+            const int at = mergedOrder.indexOf(key);
+            if (at >= 0)
+                placed << at;
+        }
+        for (int c = 0; c < mergedOrder.size(); ++c)
+            if (!placed.contains(c))
+                placed << c;
+        QList<MonitorChannel *> channels;
+        for (int at : qAsConst(placed))
+            channels << window->Channel(at)->Clone();
+        window->ClearChannels();
+        for (MonitorChannel *channel : qAsConst(channels))
+            window->PushChannel(channel);
+    }
+}
+
 bool nodeOnline(CChannel *node)
 {
     if (node->status() == 1 || node->status() == 2)
@@ -629,8 +690,12 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &copies, bool removals)
         // What goes for the copy: the copy itself, or the task merged with the server's.
         XMLMonitorScheme merged;
         const MonitorTask *sent = copy;
-        if (keepMine.contains(copy) && merged.Parse(keepMine.value(copy).constData()) == 0 && merged.TaskCount() == 1)
+        if (keepMine.contains(copy) && merged.Parse(keepMine.value(copy).constData()) == 0 && merged.TaskCount() == 1) {
+            XMLMonitorScheme read;
+            if (read.Parse(m_readTasks.value(copy->Id()).constData()) == 0 && read.TaskCount() == 1)
+                keepOrderSetHere(merged.TaskAt(0), read.TaskAt(0), copy);
             sent = merged.TaskAt(0);
+        }
         if (held) {
             const int id = held->Id();
             held->CopyFrom(sent);

@@ -782,17 +782,17 @@ void CEncodeConfigPanel::showConfig()
     ui->m_cbMainVideo->setEnabled(false);
     connectControls();
     m_localShown.assign(m_working.size(), false);
-    if (selection() == LocalChannel || selection() == AllChannels) {
-        // What the controls give for the local channels shown, the records left as they are.
+    // The all-channels entry shows channel 0's values for every channel: its Apply gives them to
+    // each channel that holds others, edited or not, so its channels go by their saved records.
+    if (selection() == LocalChannel) {
+        // What the controls give for the local channel shown, the records left as they are.
         const std::vector<ChannelEncodeConfig> working = m_working;
         const ChannelEncodeConfig all = m_all;
         collectConfig();
         m_localShownRecords = m_working;
         m_working = working;
         m_all = all;
-        if (selection() == AllChannels)
-            std::fill_n(m_localShown.begin(), qMin(localCount(), int(m_localShown.size())), true);
-        else if (c >= 0 && c < int(m_localShown.size()))
+        if (c >= 0 && c < int(m_localShown.size()))
             m_localShown[size_t(c)] = true;
     }
     m_remoteShownDigital = -1;

@@ -498,6 +498,37 @@ private slots:
         QCOMPARE(m_panel->currentTask()->Window(1)->Channel(0)->timeSpan, dwells.at(2));
         QVERIFY(!m_panel->hasUnsavedWork());
     }
+
+    // Depot's first window put in another order here (D1001C01 taken out and put back, so that it
+    // comes last) while another client changed the dwell of D1001C02 in that window: the order set
+    // here is the window's tour, and it goes with the other's change.
+    void saveMergeKeepsTheOrderSetHere()
+    {
+        clickRow("Depot");
+        m_panel->tabBar()->setCurrentIndex(1);
+        CTourPlanTable *table = m_panel->planTable(1);
+        QVERIFY(table && table->itemCount() == 2);
+        m_panel->removeChannel(table->topLevelItem(0));
+        m_panel->addChannel(clienttest::findRow(m_panel->deviceList()->model(), "D1001C01"));
+        m_panel->tabBar()->setCurrentIndex(0);
+        QCOMPARE(windowChannels(m_panel->currentTask()), (QStringList{"D1001C02", "D1001C01"}));
+
+        QByteArray others = m_served;
+        const QByteArray c02 = "<Channel id=\"D1001C02\" subStream=\"2\" timeSpan=\"20\"";
+        QVERIFY(others.contains(c02));
+        others.replace(c02, "<Channel id=\"D1001C02\" subStream=\"2\" timeSpan=\"44\"");
+        P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, others.constData(), others.size());
+        ModalSeam::clearRequests();
+        QTest::mouseClick(bottomButton("Monitor.SaveCurrent"), Qt::LeftButton);
+
+        XMLMonitorScheme server;
+        QCOMPARE(server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
+        const MonitorTask *depot = server.FindTask("Depot");
+        QVERIFY(depot);
+        QCOMPARE(windowChannels(depot), (QStringList{"D1001C02", "D1001C01"}));
+        QCOMPARE(depot->Window(0)->Channel(0)->timeSpan, 44);
+        QCOMPARE(windowChannels(m_panel->currentTask()), (QStringList{"D1001C02", "D1001C01"}));
+    }
 };
 
 QTEST_MAIN(TestTourTaskFollow)

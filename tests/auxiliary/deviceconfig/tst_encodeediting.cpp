@@ -307,6 +307,30 @@ private slots:
         QVERIFY(ConfigFixture::writes().isEmpty());
     }
 
+    // The all-channels entry shows channel 0's values: Apply with them left as shown gives every
+    // local channel those values, as it does after an edit (the channels held other frame rates).
+    void applyToAllChannelsAsShown()
+    {
+        copyDeviceBlocks(QStringLiteral("D1002"), QStringLiteral("D1001"), {17, 101, 100, 50, 0, 53, 54});
+        QByteArray shorts = CorsettControl::configBlock(0, QStringLiteral("D1001"), -1);
+        const int shown = i32At(shorts, 16);
+        for (int c = 1; c < 4; ++c)
+            shorts.replace(c * 88 + 16, 4, i32Bytes(shown == 5 ? 6 : 5));
+        ConfigFixture::storeBlock(QStringLiteral("D1001"), -1, 0, shorts);
+        CEncodeConfigPanel page;
+        page.setDevice(QStringLiteral("D1001C05"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.selection(), CEncodeConfigPanel::AllChannels);
+
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        QCOMPARE(ConfigFixture::writes(), (QStringList{"0/1/88", "0/2/88", "0/3/88"}));
+        for (int c = 1; c < 4; ++c)
+            QCOMPARE(fieldOf(CorsettControl::configBlock(0, QStringLiteral("D1001"), c), 0, 16), shown);
+    }
+
     // The all-channels entry: a channel's share of the power at or below the other stream's load
     // leaves no room, and the sub stream gives way, whichever stream's resolution was changed;
     // the changed stream is not taken as unlimited.
