@@ -249,7 +249,7 @@ bool CGlobalRegistry::livePlaysElsewhere(int handle) const
 
 // ---------------------------------------------------------------- playback and download handles
 
-void CGlobalRegistry::addPlaybackMap(int handle, const QString &channelId, CPlayWndInfo *info)
+void CGlobalRegistry::addPlaybackMap(int handle, const QString &channelId, CPlayWndInfo *info, bool ownerReleases)
 {
     if (!info)
         return;
@@ -260,13 +260,21 @@ void CGlobalRegistry::addPlaybackMap(int handle, const QString &channelId, CPlay
         dropWndEntries(info);
         info->m_nPlayHandle = handle;
         info->m_strChannelId = channelId;
-        m_playbackEntries.append({info, handle, channelId, info->pbs._mode});
+        m_playbackEntries.append({info, handle, channelId, info->pbs._mode, ownerReleases});
         m_channelPlaybackWnds.insert(channelId, info);
         info->pbs._handle = handle;
         m_channelHandles.insert(channelId, handle);
     }
     if (CChannel *node = findChannelNode(channelId))
         registrylinks::setPlayback(node, handle, info->m_hWnd, &info->pbs);
+}
+
+void CGlobalRegistry::leaveToCloseReport(int handle, CPlayWndInfo *info)
+{
+    QMutexLocker lock(&m_mapMutex);
+    for (PlaybackEntry &e : m_playbackEntries)
+        if (e.handle == handle && e.info == info)
+            e.ownerReleases = false;
 }
 
 void CGlobalRegistry::dropWndEntries(CPlayWndInfo *info)
@@ -331,7 +339,8 @@ void CGlobalRegistry::removePlaybackMap(int handle, CPlayWndInfo *of)
     QString channelId;
     {
         QMutexLocker lock(&m_mapMutex);
-        const int entry = oldestEntry(handle, of);
+        // A close report (no window named) leaves an entry its window's owner removes itself.
+        const int entry = oldestEntry(handle, of, !of);
         if (entry >= 0) {
             info = m_playbackEntries.at(entry).info;
             // The channel the handle was asked for: by now the window may show another one.
@@ -368,11 +377,13 @@ void CGlobalRegistry::clearChannelPlayback(const QString &channelId)
         registrylinks::setPlayback(node, 0, nullptr, nullptr);
 }
 
-int CGlobalRegistry::oldestEntry(int handle, CPlayWndInfo *info) const
+int CGlobalRegistry::oldestEntry(int handle, CPlayWndInfo *info, bool skipOwnerReleased) const
 {
-    for (int i = 0; i < m_playbackEntries.size(); ++i)
-        if (m_playbackEntries.at(i).handle == handle && (!info || m_playbackEntries.at(i).info == info))
+    for (int i = 0; i < m_playbackEntries.size(); ++i) {
+        const PlaybackEntry &e = m_playbackEntries.at(i);
+        if (e.handle == handle && (!info || e.info == info) && !(skipOwnerReleased && e.ownerReleases))
             return i;
+    }
     return -1;
 }
 

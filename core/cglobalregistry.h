@@ -104,7 +104,11 @@ public:
     // facade's task map; the registry refers to it until its handle is removed. A handle keeps
     // the channel it was bound with: removing it frees that channel, and leaves the window idle
     // only while the handle is still the window's own stream.
-    void addPlaybackMap(int handle, const QString &channelId, CPlayWndInfo *info);
+    // ownerReleases: the window's owner removes the entry itself (the wall holds a paused
+    // window's channel past its stream's end); the SDK's close report leaves it.
+    void addPlaybackMap(int handle, const QString &channelId, CPlayWndInfo *info, bool ownerReleases = false);
+    // The owner goes before the stream: the SDK's close report removes the entry after all.
+    void leaveToCloseReport(int handle, CPlayWndInfo *info);
     // The window's stream was stopped: the window plays nothing from now on, while its handle
     // stays (its channel busy) until the stop is reported.
     void releasePlaybackWnd(CPlayWndInfo *info);
@@ -204,8 +208,10 @@ private:
         int handle;
         QString channelId; // the channel the handle was asked for
         int kind;          // the record's kind when the handle was bound
+        bool ownerReleases; // only a removal naming its window removes it
     };
-    int oldestEntry(int handle, CPlayWndInfo *info = nullptr) const; // its place, or -1; m_mapMutex held
+    // its place, or -1; m_mapMutex held
+    int oldestEntry(int handle, CPlayWndInfo *info = nullptr, bool skipOwnerReleased = false) const;
     bool isCurrentEntry(int entry) const; // the window plays it now; m_mapMutex held
     QList<PlaybackEntry> m_playbackEntries;
     QMultiMap<QString, CPlayWndInfo *> m_channelPlaybackWnds;

@@ -60,8 +60,12 @@ CWallPlayback::~CWallPlayback()
     }
     // The SDK holds this object and the cells as user values while their playbacks run.
     stopAllWall();
-    for (int handle : qAsConst(m_matrixHandles))
-        CClient::instance()->stopPlaybackByHandle(handle);
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    for (auto it = m_matrixHandles.cbegin(); it != m_matrixHandles.cend(); ++it) {
+        // Nobody here removes its entry any more: the stream's close report does.
+        registry->leaveToCloseReport(it.value(), registry->m_playbackWnds.value(it.key(), nullptr));
+        CClient::instance()->stopPlaybackByHandle(it.value());
+    }
     // A view made without a parent window is ours alone.
     if (m_view && !m_view->parent())
         delete m_view;
@@ -208,7 +212,9 @@ void CWallPlayback::dropRanges(CChildFrame *cell)
 void CWallPlayback::registerChannel(CChildFrame *cell, int handle)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
-    registry->addPlaybackMap(handle, cell->playbackChannel(), registry->getPlaybackWndInfo(cell));
+    // The wall removes its windows' entries itself: a paused window whose range ended keeps its
+    // channel until it is stopped or played on.
+    registry->addPlaybackMap(handle, cell->playbackChannel(), registry->getPlaybackWndInfo(cell), true);
 }
 
 void CWallPlayback::tellFailure(CChildFrame *cell, const char *key, int code)

@@ -315,6 +315,56 @@ private slots:
         QTRY_VERIFY(wallStreams().isEmpty());
     }
 
+    // A window's range ends under its pause: the window still holds its channel until it is
+    // stopped or played on, so another window is refused the channel as while it played.
+    void pausedWindowKeepsItsChannel()
+    {
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        int ended = 0;
+        QObject counter;
+        connect(m_playback.data(), &CWallPlayback::MatrixPlaybackEnd, &counter, [&ended] { ++ended; },
+                Qt::QueuedConnection);
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges().mid(0, 2), 0, 0);
+        const int handle = playingHandle();
+        QVERIFY(handle >= 0);
+        m_playback->onMatrixCommanded(2);
+        CorsettControl::finishPlayback(handle);
+        QTRY_COMPARE(ended, 1);
+        QTRY_VERIFY(!clienttest::playbackStreams().contains(handle));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(); // the SDK's close report comes in too
+        QCOMPARE(m_cell->playState(), 2);
+
+        CScreenFrame *screen = m_playback->view()->screens().first();
+        CChildFrame *other = screen->cells().at(2);
+        screen->onCurrentWndChanged(other);
+        CorsettControl::clearCalls();
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges().mid(1, 1), 0, 0);
+        QCOMPARE(m_playback->wallHandle(other), -1);
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_PlaybackByTime_V2")).isEmpty());
+        QCOMPARE(other->displayText(),
+                 CInitLanguage::instance()->translate(QStringLiteral("Tip.Camera playback or download is under process")));
+        QCOMPARE(registry->handlesOfChannel(kChannel), QList<int>{handle});
+
+        // Play goes on in the paused window, which now holds the channel by its new playback.
+        screen->onCurrentWndChanged(m_cell);
+        m_playback->onMatrixCommanded(0);
+        QCOMPARE(m_cell->playState(), 1);
+        const int resumed = playingHandle();
+        QVERIFY(resumed >= 0 && resumed != handle);
+        QCOMPARE(registry->handlesOfChannel(kChannel), QList<int>{resumed});
+
+        // Stopped while paused after its end, the window lets the channel go.
+        m_playback->onMatrixCommanded(2);
+        CorsettControl::finishPlayback(resumed);
+        QTRY_COMPARE(ended, 2);
+        QTRY_VERIFY(!clienttest::playbackStreams().contains(resumed));
+        QCOMPARE(registry->handlesOfChannel(kChannel), QList<int>{resumed});
+        m_playback->onCloseMatrixPlay(m_cell);
+        QCOMPARE(playingHandle(), -1);
+        QVERIFY(registry->handlesOfChannel(kChannel).isEmpty());
+    }
+
     void losingTheDecoderStopsEverything()
     {
         CScreenFrame *screen = m_playback->view()->screens().first();
