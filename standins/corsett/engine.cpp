@@ -176,6 +176,22 @@ QThreadPool *Engine::encoders()
     return m_encoders;
 }
 
+namespace {
+// The pool hands a job to its thread under Qt's own lock, which the thread checker does not see
+// (Qt is not built with it): one more lock pair it sees orders the job's making before its run.
+std::mutex s_encodeHandOver;
+} // namespace
+
+void Engine::encode(std::function<void()> job)
+{
+    std::function<void()> run = [job = std::move(job)] {
+        { std::lock_guard<std::mutex> handOver(s_encodeHandOver); }
+        job();
+    };
+    { std::lock_guard<std::mutex> handOver(s_encodeHandOver); }
+    encoders()->start(std::move(run));
+}
+
 // ---- call log ------------------------------------------------------------------------
 
 bool Engine::takeScripted(const char *function, int *result)

@@ -285,6 +285,8 @@ public:
     void noteDrawn(int handle);
     // One thread that encodes downloads, so that the streams' thread keeps its pace.
     QThreadPool *encoders();
+    // Runs a job there.
+    void encode(std::function<void()> job);
     void stopEncoders();
 
     bool cleanedUp() const { return m_cleanedUp; }

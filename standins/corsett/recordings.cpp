@@ -238,7 +238,7 @@ void stepDownload(Engine &e, int handle)
     const QString title = d->title, channelId = d->channelId;
     const QDateTime begin = d->begin;
     lock.unlock();
-    e.encoders()->start([&e, handle, percent, writer, title, channelId, begin, from, to, last] {
+    e.encode([&e, handle, percent, writer, title, channelId, begin, from, to, last] {
         bool ok = true;
         for (int i = from; ok && i < to; ++i) {
             const QDateTime at = begin.addMSecs(qint64(i) * 1000 / corsett::kVideoFps);
@@ -560,7 +560,7 @@ int Engine::startConversion(const QString &source, const QString &target)
     const qint64 videoMs = QFileInfo(source).size() * 1000 / 32768;
     c.paceMs = qMax<qint64>(1000, videoMs / 10);
     runningConversions.insert(job, c);
-    encoders()->start([this, job, source, target] {
+    encode([this, job, source, target] {
         const int result = h264ToMp4(source, target);
         QMutexLocker lock(&mutex);
         auto it = runningConversions.find(job);
