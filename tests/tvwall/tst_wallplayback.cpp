@@ -1153,7 +1153,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("block");
         QTest::addColumn<int>("type");
-        QTest::newRow("audio, no start code") << QByteArray("\xff\xf1\x50\x80\x02\x1f\xfc audio", 15) << 2;
+        QTest::newRow("audio, no start code") << QByteArray("\xff\xf1\x50\x80\x02\x1f\xfc audio", 13) << 2;
         QTest::newRow("a unit of a header the push does not take")
             << QByteArray::fromHex("0000000168ce3c80") << 1;
     }
