@@ -39,6 +39,16 @@ QString fixedTourText(int index)
     return QString::fromUtf8(texts[index]);
 }
 
+// The task the runner runs was deleted on another workstation: the scheme read again holds no
+// task of its id (one of its name put back meanwhile is another task). It ends as at Stop tour.
+void endRunningTaskGone(CClient *client)
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    if (reg->m_planTaskName.isEmpty() || client->monitorScheme()->FindTaskById(reg->m_planTaskId))
+        return;
+    client->onMonitorPlan(reg->m_planTaskName);
+}
+
 } // namespace
 
 QByteArray CClient::fetchDocument(int type, bool *failed)
@@ -605,8 +615,10 @@ void CClient::loadMonitorProject()
     }
     rebuildTourPlanActions();
     // Parse takes a text whole or none of it; a failed fetch changes nothing either.
-    if (m_monitorSchemeRead)
+    if (m_monitorSchemeRead) {
+        endRunningTaskGone(this);
         emit monitorSchemeLoaded();
+    }
     // Told at the read, as the alarm documents are: the tasks shown are not the server's, and
     // they are not uploaded over it.
     if (m_monitorReadCode < 0 && m_monitorReadCode != before)
@@ -654,6 +666,7 @@ int CClient::saveMonitorProject(XMLMonitorScheme *edited)
     if (edited != &m_monitorScheme && m_monitorScheme.Parse(buffer.constData()) != 0)
         qCWarning(lcCore) << "the uploaded MonitorScheme was not taken as the one that runs";
     rebuildTourPlanActions();
+    endRunningTaskGone(this);
     return result;
 }
 

@@ -20,6 +20,7 @@
 #include "cglobalregistry.h"
 #include "clock.h"
 #include "cmonitorpanel.h"
+#include "corsett.h"
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
 #include "cprocessmonitorproject.h"
@@ -848,6 +849,81 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(shown(0), QStringLiteral("D1001C01"), 20000);
         pickInTheWindowMenu(QString());
         QCOMPARE(g_tourChecked, runs.isEmpty() ? QStringList() : QStringList{runs});
+    }
+
+    // A task started from a window's Tour menu and deleted on another workstation ends when
+    // this program reads the scheme again (the Tour page opened, or a save there, which goes
+    // onto the server's scheme as it is then): its window closes as at Stop tour, its entry goes,
+    // and no box stands in the way. The task is known by its id: one of its name put back
+    // meanwhile is another task and does not run; another task deleted, or the running one
+    // renamed, leaves it running.
+    void taskDeletedElsewhereEndsAtTheRead_data()
+    {
+        QTest::addColumn<QByteArray>("theirs"); // the tasks the other workstation stores
+        QTest::addColumn<QString>("read");      // "open" the Tour page, "save" there
+        QTest::addColumn<QString>("runs");      // after the read
+        const QByteArray rotate = "<Task id=\"1\" name=\"Rotate\" windows=\"4\">"
+                                  "<Window wndNO=\"1\"><Channel id=\"D1001C01\" subStream=\"2\" timeSpan=\"10\" "
+                                  "presetPos=\"0\"/></Window></Task>";
+        const auto single = [](int id, const char *name) {
+            return QByteArray("<Task id=\"") + QByteArray::number(id) + "\" name=\"" + name
+                + "\" windows=\"1\"><Window wndNO=\"1\"><Channel id=\"D1002C01\" subStream=\"2\" "
+                  "timeSpan=\"30\" presetPos=\"0\"/></Window></Task>";
+        };
+        for (const QString read : {"open", "save"}) {
+            const QByteArray r = read.toLatin1();
+            QTest::newRow(r + ", deleted") << rotate << read << "";
+            QTest::newRow(r + ", deleted and one of its name put back") << rotate + single(3, "Single") << read << "";
+            QTest::newRow(r + ", another task deleted") << single(2, "Single") << read << "Single";
+            QTest::newRow(r + ", renamed") << rotate + single(2, "Solo") << read << "Solo";
+        }
+    }
+    void taskDeletedElsewhereEndsAtTheRead()
+    {
+        QFETCH(QByteArray, theirs);
+        QFETCH(QString, read);
+        QFETCH(QString, runs);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        const auto restore = qScopeGuard([reg] {
+            if (!reg->m_planTaskName.isEmpty())
+                CClient::instance()->onMonitorPlan(reg->m_planTaskName);
+            TourFixture::loadScheme(kRunnerScheme);
+        });
+        pickInTheWindowMenu(QStringLiteral("Single"));
+        QCOMPARE(reg->m_planTaskName, QStringLiteral("Single"));
+        QTRY_COMPARE_WITH_TIMEOUT(shown(0), QStringLiteral("D1002C01"), 20000);
+
+        QScopedPointer<CTourTaskList> page;
+        const auto openPage = [&page] {
+            page.reset(new CTourTaskList);
+            page->show();
+            return QTest::qWaitForWindowExposed(page.data());
+        };
+        if (read == "save")
+            QVERIFY(openPage());
+        // The other workstation stores its scheme on the server.
+        const QByteArray stored = "<MonitorScheme><Tasks idCreator=\"3\">" + theirs + "</Tasks></MonitorScheme>";
+        QVERIFY(P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, stored.constData(), stored.size()) >= 0);
+        ModalSeam::clearRequests();
+        if (read == "open")
+            QVERIFY(openPage());
+        else
+            QVERIFY(page->uploadTasks()); // Save all: the default task the page made goes up
+
+        QCOMPARE(reg->m_planTaskName, runs);
+        QCOMPARE(reg->m_planState, runs.isEmpty() ? 0 : 1);
+        QCOMPARE(runner()->isRunning(), !runs.isEmpty());
+        if (runs.isEmpty())
+            QTRY_COMPARE(shown(0), QString());
+        else
+            QCOMPARE(shown(0), QStringLiteral("D1002C01"));
+        CClient::instance()->updateTourPlanTexts();
+        QCOMPARE(menuState(1), QStringLiteral("TourPlanGroup.StopTour ") + (runs.isEmpty() ? "off" : "on"));
+        pickInTheWindowMenu(QString());
+        QCOMPARE(g_tourChecked, runs.isEmpty() ? QStringList() : QStringList{runs});
+        // Nothing asked or warned on the way; a save says only that it was done.
+        for (const ModalRequest &r : ModalSeam::requests())
+            QCOMPARE(r.text, QStringLiteral("Tip.Upload successfully!"));
     }
 
     // The scheduled tour and a task run side by side (the task started from the menu before the
