@@ -525,6 +525,70 @@ private slots:
         QCOMPARE(held, windows);
     }
 
+    // Two programs on one plan file, each with the scheme it read: the second's lacks Noon and
+    // has Dawn first, so that its list holds the plans in another order and the file's elements
+    // of the plans it holds stand elsewhere. Each adds and deletes windows and saves in turn;
+    // every plan's windows are found in the file by its task, so no save puts one plan's windows
+    // into another's element, and the plan the second does not hold stays.
+    void twoProgramsKeepEachPlansWindows()
+    {
+        const auto restore = qScopeGuard([] { TourFixture::loadScheme(kMonitorScheme); });
+        writeFile("[{\"name\":\"Morning\",\"taskId\":1,\"time\":[{\"begin\":\"06:00\",\"end\":\"07:00\"},"
+                  "{\"begin\":\"07:00\",\"end\":\"07:30\"}]},"
+                  "{\"name\":\"Noon\",\"taskId\":2,\"time\":[{\"begin\":\"12:00\",\"end\":\"13:00\"}]},"
+                  "{\"name\":\"Night\",\"taskId\":3,\"time\":[]}]");
+        const auto byPlan = [] {
+            QMap<QString, QStringList> held;
+            for (const QJsonValue &element : QJsonDocument::fromJson(readFile()).array()) {
+                QStringList &windows = held[element.toObject().value("name").toString()];
+                for (const QJsonValue &time : element.toObject().value("time").toArray())
+                    windows << time.toObject().value("begin").toString() + '-' + time.toObject().value("end").toString();
+            }
+            return held;
+        };
+        const auto removeRow = [](CTourPlanMonitor &monitor, const QString &row) {
+            const int at = rows(monitor.model()).indexOf(row + "|TourPlanGroup.NotPlaying");
+            if (at >= 0)
+                monitor.removePlanTime(at);
+            return at >= 0;
+        };
+        CTourPlanMonitor first;
+        first.reloadPlans();
+        first.addPlanTime("Night", "22:00", "23:00", TourTime::Added);
+        QVERIFY(removeRow(first, "Morning|07:00 - 07:30"));
+
+        TourFixture::loadScheme("<MonitorScheme><Tasks idCreator=\"4\">"
+                                "<Task id=\"4\" name=\"Dawn\" windows=\"1\"/>"
+                                "<Task id=\"3\" name=\"Night\" windows=\"1\"/>"
+                                "<Task id=\"1\" name=\"Morning\" windows=\"1\"/>"
+                                "</Tasks></MonitorScheme>");
+        CTourPlanMonitor second;
+        second.reloadPlans();
+        QVERIFY(second.planNames() != first.planNames());
+        second.addPlanTime("Dawn", "04:00", "05:00", TourTime::Added);
+        second.addPlanTime("Morning", "08:00", "09:00", TourTime::Added);
+        QVERIFY(removeRow(second, "Morning|06:00 - 07:00"));
+        QCOMPARE(second.savePlans(), 0);
+
+        TourFixture::loadScheme(kMonitorScheme);
+        QCOMPARE(first.savePlans(), 0);
+        const QMap<QString, QStringList> expected{{"Dawn", {"04:00-05:00"}},
+                                                  {"Morning", {"08:00-09:00"}},
+                                                  {"Noon", {"12:00-13:00"}},
+                                                  {"Night", {"22:00-23:00"}}};
+        QCOMPARE(byPlan(), expected);
+        // Saved again by each, the same.
+        QCOMPARE(second.savePlans(), 0);
+        QCOMPARE(byPlan(), expected);
+        QCOMPARE(first.savePlans(), 0);
+        QCOMPARE(byPlan(), expected);
+        // Read again, each plan lists its own windows.
+        first.reloadPlans();
+        QCOMPARE(rows(first.model()), (QStringList{"Morning|08:00 - 09:00|TourPlanGroup.NotPlaying",
+                                                   "Noon|12:00 - 13:00|TourPlanGroup.NotPlaying",
+                                                   "Night|22:00 - 23:00|TourPlanGroup.NotPlaying"}));
+    }
+
     // Two logins without a saved password, one after the other: the second neither lists nor
     // rewrites the plans of the first.
     void plansOfOneLoginNotTheOthers()
