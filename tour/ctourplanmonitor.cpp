@@ -389,12 +389,30 @@ bool writePlanFile(const QByteArray &text)
     return SavedFile::write(CTourPlanMonitor::planFilePath(), text);
 }
 
+// The items of an element's "time" array as written; none where it is no array of as many
+// elements as the text parts it into.
+QList<QByteArray> timeItems(const QByteArray &element)
+{
+    const Span times = objectMembers(element, rootSpan(element), QStringLiteral("time")).value;
+    if (!times.isValid() || element.at(times.begin) != '[')
+        return {};
+    const QVector<Span> items = arrayItems(element, times);
+    if (items.size() != QJsonDocument::fromJson(element).object().value(QStringLiteral("time")).toArray().size())
+        return {};
+    QList<QByteArray> texts;
+    for (const Span &item : items)
+        texts << spanText(element, item);
+    return texts;
+}
+
 // The plan's element of the file: its text as the file holds it now (current), or as read
 // when the file holds it no more, with the windows deleted here taken out of its "time" array
 // and those added here put at its end. A window is found by its begin and end: another writer
 // may have put windows before it since the read. A plan the file did not hold is written as the
-// program writes plans, in the layout of the array it goes in.
-QByteArray planElement(const TourPlan &plan, const Layout &outer, const QByteArray &current)
+// program writes plans, in the layout of the array it goes in. The windows of the plan's
+// further elements in the file now (further: their "time" items as written) go into it once.
+QByteArray planElement(const TourPlan &plan, const Layout &outer, const QByteArray &current,
+                       const QList<QByteArray> &further)
 {
     QByteArray text = current.isEmpty() ? plan.text : current;
     if (text.isEmpty()) {
@@ -452,6 +470,34 @@ QByteArray planElement(const TourPlan &plan, const Layout &outer, const QByteArr
             there = !gone.contains(k) && windows.at(k) == value;
         if (!there)
             added.append({refused, QJsonObject()});
+    }
+    // A further element's window (another writer's, put there since the read; or one read from
+    // it, added above): written once, but for a window deleted here. A window is its begin and
+    // end; what reads as none is compared as written.
+    const auto span = [](const QJsonValue &value) {
+        const QJsonObject o = value.toObject();
+        return qMakePair(QTime::fromString(o.value(QStringLiteral("begin")).toString(), kTimeFormat),
+                         QTime::fromString(o.value(QStringLiteral("end")).toString(), kTimeFormat));
+    };
+    const auto sameWindow = [&span](const QJsonValue &a, const QJsonValue &b) {
+        const auto x = span(a), y = span(b);
+        return x.first.isValid() && x.second.isValid() ? x == y : a == b;
+    };
+    for (const QByteArray &item : further) {
+        const QJsonValue value = QJsonDocument::fromJson('[' + item + ']').array().at(0);
+        bool there = false;
+        for (const TourTime &w : plan.windows)
+            there = there || (w.state == TourTime::Deleted && span(value) == qMakePair(w.begin, w.end));
+        for (int k = 0; k < windows.size() && !there; ++k)
+            there = !gone.contains(k) && sameWindow(windows.at(k), value);
+        for (int k = 0; k < added.size() && !there; ++k) {
+            const auto &entry = added.at(k);
+            there = sameWindow(entry.first.isNull() ? QJsonValue(entry.second)
+                                                    : QJsonDocument::fromJson('[' + entry.first + ']').array().at(0),
+                               value);
+        }
+        if (!there)
+            added.append({item, QJsonObject()});
     }
     if (gone.isEmpty() && added.isEmpty())
         return text;
@@ -1256,9 +1302,10 @@ int CTourPlanMonitor::savePlans()
         else if (plan.taskId < 0)
             heldNames.insert(plan.name);
     }
-    // Each plan's element as the file holds it now: what another writer put in it since the read
-    // stays.
+    // Each plan's elements as the file holds them now: what another writer put in them since the
+    // read stays. The first is the plan's; the windows of the others go into it.
     const auto current = [&before, &text, &old](const TourPlan &plan) {
+        QList<QByteArray> found;
         for (int k = 0; k < before.size(); ++k) {
             const QJsonObject object = before.at(k).toObject();
             if (!before.at(k).isObject() || object.contains(kStateKey))
@@ -1269,13 +1316,17 @@ int CTourPlanMonitor::savePlans()
                 : plan.fileTaskId < 0 && !plan.fileName.isNull() ? name == plan.fileName
                                                                   : plan.taskId < 0 && name == plan.name;
             if (same)
-                return spanText(text, old.at(k));
+                found << spanText(text, old.at(k));
         }
-        return QByteArray();
+        return found;
     };
     QVector<QByteArray> written(held.size());
     const auto elementOf = [&](int index) {
-        written[index] = planElement(held.at(index), layout, current(held.at(index)));
+        const QList<QByteArray> elements = current(held.at(index));
+        QList<QByteArray> further;
+        for (int e = 1; e < elements.size(); ++e)
+            further += timeItems(elements.at(e));
+        written[index] = planElement(held.at(index), layout, elements.value(0), further);
         return written.at(index);
     };
     QList<Item> items;

@@ -589,6 +589,82 @@ private slots:
                                                    "Night|22:00 - 23:00|TourPlanGroup.NotPlaying"}));
     }
 
+    // Another writer puts a window into a further element of a plan (a second object of the
+    // plan's task, as a hand edit may) between this program's read and its save: the save writes
+    // the plan once, as it did, and that window goes into its element once, but for a window
+    // deleted here; it was lost with the further element.
+    void saveKeepsWindowsOfAFurtherElement_data()
+    {
+        QTest::addColumn<QByteArray>("readFurther"); // a further Morning element at the read ("": none)
+        QTest::addColumn<QString>("here");           // "add" Noon 13:00 - 14:00, "delete" Morning 07:00 - 07:30
+        QTest::addColumn<QString>("theirs");         // the window the other writer puts into it (or a new one)
+        QTest::addColumn<QStringList>("windows");    // the file's after the save, sorted
+        const QStringList held{"Morning 06:00-07:00", "Morning 07:00-07:30", "Noon 12:00-13:00"};
+        QTest::newRow("a window new to the plan")
+            << QByteArray() << "add" << "15:00-16:00"
+            << held + QStringList{"Morning 15:00-16:00", "Noon 13:00-14:00"};
+        QTest::newRow("a window the plan holds") << QByteArray() << "add" << "06:00-07:00" << held + QStringList{"Noon 13:00-14:00"};
+        QTest::newRow("the window deleted here")
+            << QByteArray() << "delete" << "07:00-07:30" << QStringList{"Morning 06:00-07:00", "Noon 12:00-13:00"};
+        QTest::newRow("one read from a further element, another put there")
+            << QByteArray("{\"name\":\"Morning\",\"taskId\":1,\"time\":[{\"begin\":\"05:00\",\"end\":\"06:00\"}]}")
+            << "add" << "15:00-16:00"
+            << QStringList{"Morning 05:00-06:00", "Morning 15:00-16:00", "Noon 13:00-14:00"} + held;
+    }
+    void saveKeepsWindowsOfAFurtherElement()
+    {
+        QFETCH(QByteArray, readFurther);
+        QFETCH(QString, here);
+        QFETCH(QString, theirs);
+        QFETCH(QStringList, windows);
+        writeFile("[{\"name\":\"Morning\",\"taskId\":1,\"time\":[{\"begin\":\"06:00\",\"end\":\"07:00\"},"
+                  "{\"begin\":\"07:00\",\"end\":\"07:30\"}]},"
+                  "{\"name\":\"Noon\",\"taskId\":2,\"time\":[{\"begin\":\"12:00\",\"end\":\"13:00\"}]},"
+                  + (readFurther.isEmpty() ? QByteArray() : readFurther + ',')
+                  + "{\"name\":\"Night\",\"taskId\":3,\"time\":[]}]");
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        if (here == "add") {
+            monitor.addPlanTime("Noon", "13:00", "14:00", TourTime::Added);
+        } else {
+            const int row = rows(monitor.model()).indexOf("Morning|07:00 - 07:30|TourPlanGroup.NotPlaying");
+            QVERIFY(row >= 0);
+            monitor.removePlanTime(row);
+        }
+
+        // The other writer: into the further element, or a new one at the file's end.
+        QJsonArray file = QJsonDocument::fromJson(readFile()).array();
+        const QStringList span = theirs.split('-');
+        const QJsonObject window{{"begin", span.at(0)}, {"end", span.at(1)}};
+        if (readFurther.isEmpty()) {
+            file.append(QJsonObject{{"name", "Morning"}, {"taskId", 1}, {"time", QJsonArray{window}}});
+        } else {
+            QJsonObject further = file.at(2).toObject();
+            QCOMPARE(further.value("name").toString(), QStringLiteral("Morning"));
+            QJsonArray times = further.value("time").toArray();
+            times.append(window);
+            further.insert("time", times);
+            file.replace(2, further);
+        }
+        writeFile(QJsonDocument(file).toJson(QJsonDocument::Compact));
+
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(monitor.savePlans(), 0);
+            QStringList held;
+            QStringList names;
+            for (const QJsonValue &element : QJsonDocument::fromJson(readFile()).array()) {
+                names << element.toObject().value("name").toString();
+                for (const QJsonValue &time : element.toObject().value("time").toArray())
+                    held << element.toObject().value("name").toString() + ' ' + time.toObject().value("begin").toString()
+                            + '-' + time.toObject().value("end").toString();
+            }
+            held.sort();
+            windows.sort();
+            QCOMPARE(held, windows);
+            QCOMPARE(names, (QStringList{"Morning", "Noon", "Night"}));
+        }
+    }
+
     // Two logins without a saved password, one after the other: the second neither lists nor
     // rewrites the plans of the first.
     void plansOfOneLoginNotTheOthers()
