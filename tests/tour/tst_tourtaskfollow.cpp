@@ -529,6 +529,84 @@ private slots:
         QCOMPARE(depot->Window(0)->Channel(0)->timeSpan, 44);
         QCOMPARE(windowChannels(m_panel->currentTask()), (QStringList{"D1001C02", "D1001C01"}));
     }
+
+    // Depot's first window (D1001C01, C02, C03) put in another order here (C01 taken out and put
+    // back: C02, C03, C01) while another client put it in an order of its own: the window's order
+    // is one value both changed, asked about by its window; Yes keeps the order set here, No the
+    // other's. The same order on both sides asks nothing.
+    void saveMergeAsksWhereBothReorderedAWindow_data()
+    {
+        QTest::addColumn<QStringList>("theirs");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QStringList>("saved");
+        const QStringList here{"D1001C02", "D1001C03", "D1001C01"};
+        const QStringList other{"D1001C03", "D1001C01", "D1001C02"};
+        QTest::newRow("both, yes") << other << int(QMessageBox::Yes) << true << here;
+        QTest::newRow("both, no") << other << int(QMessageBox::No) << true << other;
+        QTest::newRow("both alike") << here << int(QMessageBox::No) << false << here;
+    }
+    void saveMergeAsksWhereBothReorderedAWindow()
+    {
+        QFETCH(QStringList, theirs);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(QStringList, saved);
+        auto channel = [](const QString &id) {
+            return QByteArray("<Channel id=\"") + id.toLatin1() + "\" subStream=\"2\" timeSpan=\"10\" presetPos=\"0\" />";
+        };
+        auto withWindow = [&](const QStringList &ids) {
+            QByteArray text = m_served;
+            const int from = text.indexOf("<Window wndNO=\"1\">");
+            const int to = text.indexOf("</Window>", from);
+            QByteArray channels;
+            for (const QString &id : ids)
+                channels += channel(id);
+            text.replace(from, to - from, "<Window wndNO=\"1\">" + channels);
+            return text;
+        };
+        const QByteArray base = withWindow({"D1001C01", "D1001C02", "D1001C03"});
+        delete m_panel;
+        TourFixture::loadScheme(base);
+        m_panel = new CTourTaskManagePanel;
+        m_panel->resize(984, 682);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+
+        clickRow("Depot");
+        m_panel->tabBar()->setCurrentIndex(1);
+        CTourPlanTable *table = m_panel->planTable(1);
+        QVERIFY(table && table->itemCount() == 3);
+        m_panel->removeChannel(table->topLevelItem(0));
+        m_panel->addChannel(clienttest::findRow(m_panel->deviceList()->model(), "D1001C01"));
+        m_panel->tabBar()->setCurrentIndex(0);
+        QCOMPARE(windowChannels(m_panel->currentTask()), (QStringList{"D1001C02", "D1001C03", "D1001C01"}));
+
+        const QByteArray others = withWindow(theirs);
+        P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, others.constData(), others.size());
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([answer](const ModalRequest &r) {
+            return r.buttons.testFlag(QMessageBox::Yes) && r.buttons.testFlag(QMessageBox::No) ? answer : int(QMessageBox::Ok);
+        });
+        const auto answerOk = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        QTest::mouseClick(bottomButton("Monitor.SaveCurrent"), Qt::LeftButton);
+
+        QStringList told;
+        if (asked)
+            told << CInitLanguage::text(
+                        "Tip.Another client changed these tour tasks on the server since they were read (%1). Save the changes made here over them?")
+                        .arg(CInitLanguage::text("Tip.Tour task %1, window %2").arg("Depot", "1"));
+        told << QStringLiteral("Tip.Upload successfully!");
+        QStringList texts;
+        for (const ModalRequest &r : ModalSeam::requests())
+            texts << r.text;
+        QCOMPARE(texts, told);
+
+        XMLMonitorScheme server;
+        QCOMPARE(server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
+        QCOMPARE(windowChannels(server.FindTask("Depot")), saved);
+        QCOMPARE(windowChannels(m_panel->currentTask()), saved);
+    }
 };
 
 QTEST_MAIN(TestTourTaskFollow)
