@@ -3,6 +3,8 @@
 #include <QRegExp>
 #include <QSet>
 #include <QTextCodec>
+#include <algorithm>
+#include <tinyxml2.h>
 
 #include "cclient.h"
 #include "cdevicemanager.h"
@@ -139,6 +141,35 @@ QList<int> windowsBothReordered(const MonitorTask *read, const MonitorTask *mine
             numbers << here->Number();
     }
     return numbers;
+}
+
+// A window the merge kept above the task's count (one side lowered the count while the other
+// changed that window, and the answer kept the change) would stay on the server where no read
+// shows it: the count goes with the window, that of the side whose count holds it. Windows above
+// both sides' counts (another writer's, kept as read) are left as they are.
+std::string countHoldingKeptWindows(const std::string &text, int mineCount, int theirsCount)
+{
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(text.c_str()) != tinyxml2::XML_SUCCESS)
+        return text;
+    tinyxml2::XMLElement *tasks = doc.RootElement() ? doc.RootElement()->FirstChildElement("Tasks") : nullptr;
+    tinyxml2::XMLElement *task = tasks ? tasks->FirstChildElement("Task") : nullptr;
+    if (!task)
+        return text;
+    const int count = task->IntAttribute("windows", 0);
+    int highest = 0;
+    for (const tinyxml2::XMLElement *w = task->FirstChildElement("Window"); w; w = w->NextSiblingElement("Window")) {
+        const int number = w->IntAttribute("wndNO", 0);
+        if (number > count && number <= std::max(mineCount, theirsCount))
+            highest = std::max(highest, number);
+    }
+    if (highest == 0)
+        return text;
+    const int lower = std::min(mineCount, theirsCount), higher = std::max(mineCount, theirsCount);
+    task->SetAttribute("windows", lower >= highest ? lower : higher);
+    tinyxml2::XMLPrinter printer;
+    doc.Print(&printer);
+    return printer.CStr();
 }
 
 // The merge finds channels by id and keeps the server's order; a window's order is its tour, so
@@ -657,8 +688,9 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &copies, bool removals)
                 XMLMonitorScheme probe;
                 if (merged.ok && kept.ok && probe.Parse(merged.text.c_str()) == 0 && probe.TaskCount() == 1
                     && probe.Parse(kept.text.c_str()) == 0 && probe.TaskCount() == 1) {
-                    keepMine.insert(copy, QByteArray::fromStdString(merged.text));
-                    keepTheirs.insert(copy, QByteArray::fromStdString(kept.text));
+                    const int mineCount = copy->WindowCount(), theirsCount = held->WindowCount();
+                    keepMine.insert(copy, QByteArray::fromStdString(countHoldingKeptWindows(merged.text, mineCount, theirsCount)));
+                    keepTheirs.insert(copy, QByteArray::fromStdString(countHoldingKeptWindows(kept.text, mineCount, theirsCount)));
                     for (const auto &steps : merged.conflictSteps) {
                         const QString unit = mergedUnitName(deviceText(copy->Name()), steps);
                         if (!changed.contains(unit))

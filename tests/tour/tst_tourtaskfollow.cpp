@@ -607,6 +607,81 @@ private slots:
         QCOMPARE(windowChannels(server.FindTask("Depot")), saved);
         QCOMPARE(windowChannels(m_panel->currentTask()), saved);
     }
+
+    // Depot's count lowered to 1 on one side while the other changed the dwell of D1004C01 in
+    // window 2: both changed window 2, which is asked about. The answer that keeps the window's
+    // change keeps it where the task shows it: the count is that of the side it came from, not
+    // a window left on the server above the count, which every read drops.
+    void saveMergeKeepsNoWindowAboveTheCount_data()
+    {
+        QTest::addColumn<bool>("lowerHere"); // else the other client lowered it
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("windows");    // the server's count after the save
+        QTest::addColumn<int>("dwell");      // of D1004C01 in window 2, 0 for no window 2
+        QTest::newRow("lowered here, theirs kept") << true << int(QMessageBox::No) << 4 << 99;
+        QTest::newRow("lowered here, mine kept") << true << int(QMessageBox::Yes) << 1 << 0;
+        QTest::newRow("lowered there, mine kept") << false << int(QMessageBox::Yes) << 4 << 70;
+        QTest::newRow("lowered there, theirs kept") << false << int(QMessageBox::No) << 1 << 0;
+    }
+    void saveMergeKeepsNoWindowAboveTheCount()
+    {
+        QFETCH(bool, lowerHere);
+        QFETCH(int, answer);
+        QFETCH(int, windows);
+        QFETCH(int, dwell);
+        clickRow("Depot");
+        QCOMPARE(taskName(m_panel->currentTask()), QStringLiteral("Depot"));
+        QByteArray others = m_served;
+        if (lowerHere) {
+            QComboBox *count = m_panel->windowCountBox();
+            count->setCurrentIndex(count->findText(QStringLiteral("1")));
+            QCOMPARE(m_panel->currentTask()->WindowCount(), 1);
+            QVERIFY(others.contains("timeSpan=\"300\""));
+            others.replace("timeSpan=\"300\"", "timeSpan=\"99\"");
+        } else {
+            m_panel->tabBar()->setCurrentIndex(2);
+            CTourPlanTable *table = m_panel->planTable(2);
+            QVERIFY(table && table->itemCount() == 1);
+            table->setCurrentItem(table->topLevelItem(0));
+            m_panel->hourSpin()->setValue(0);
+            m_panel->minuteSpin()->setValue(1);
+            m_panel->secondSpin()->setValue(10);
+            QCOMPARE(m_panel->currentTask()->Window(1)->Channel(0)->timeSpan, 70);
+            m_panel->tabBar()->setCurrentIndex(0);
+            const int from = others.indexOf("<Window wndNO=\"2\">");
+            const int to = others.indexOf("</Task>", from);
+            QVERIFY(from > 0 && to > from);
+            others.remove(from, to - from);
+            others.replace("name=\"Depot\" windows=\"4\"", "name=\"Depot\" windows=\"1\"");
+        }
+        P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, others.constData(), others.size());
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([answer](const ModalRequest &r) {
+            return r.buttons.testFlag(QMessageBox::Yes) && r.buttons.testFlag(QMessageBox::No) ? answer : int(QMessageBox::Ok);
+        });
+        const auto answerOk = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        QTest::mouseClick(bottomButton("Monitor.SaveCurrent"), Qt::LeftButton);
+
+        QStringList texts;
+        for (const ModalRequest &r : ModalSeam::requests())
+            texts << r.text;
+        QCOMPARE(texts.size(), 2);
+        QVERIFY(texts.at(0).contains(CInitLanguage::text("Tip.Tour task %1, window %2").arg("Depot", "2")));
+        QCOMPARE(texts.at(1), QStringLiteral("Tip.Upload successfully!"));
+
+        const QByteArray stored = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        XMLMonitorScheme server;
+        QCOMPARE(server.Parse(stored.constData()), 0);
+        const MonitorTask *depot = server.FindTask("Depot");
+        QVERIFY(depot);
+        QCOMPARE(depot->WindowCount(), windows);
+        const MonitorWindow *second = depot->Window(1);
+        QCOMPARE(second && second->ChannelCount() ? second->Channel(0)->timeSpan : 0, dwell);
+        // Nothing of Depot is left on the server where no read shows it.
+        QVERIFY(depot->KeptWindows().isEmpty());
+        // The editor shows what the server holds.
+        QCOMPARE(m_panel->currentTask()->WindowCount(), windows);
+    }
 };
 
 QTEST_MAIN(TestTourTaskFollow)
