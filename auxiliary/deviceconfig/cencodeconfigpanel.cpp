@@ -1541,9 +1541,12 @@ int CEncodeConfigPanel::setConfig()
             const bool known = m_remoteShownDigital == d && m_remoteShownChannel == r;
             const bool changed = std::memcmp(&edited, known ? &m_remoteShown : &read, sizeof edited) != 0;
             std::vector<ChannelEncodeShort> now(Channels);
-            if (readConfigBlock(id, d, RemoteEncodeCommand, now.data(), RemoteEncodeBlockSize, -1,
-                                m_remote[size_t(d)].remoteChannelCount).whole)
+            const ConfigRead again = readConfigBlock(id, d, RemoteEncodeCommand, now.data(), RemoteEncodeBlockSize,
+                                                     -1, m_remote[size_t(d)].remoteChannelCount);
+            if (again.whole)
                 std::copy(now.begin(), now.end(), block);
+            else if (!again.asBefore)
+                return -1; // the block the page read earlier would put back what others set since
             if (changed)
                 block[r] = edited;
             const int result = client->setDeviceConfig(id, d, RemoteEncodeCommand,

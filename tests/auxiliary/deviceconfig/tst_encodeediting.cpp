@@ -396,9 +396,17 @@ private slots:
 
     // The remote encoding block holds every remote channel of the digital channel. Another
     // workstation sets another remote channel while the page shows this one: Apply sends the
-    // block as the decoder holds it now, with the remote channel shown as edited here.
+    // block as the decoder holds it now, with the remote channel shown as edited here. A decoder
+    // that refuses that read gets no block made of the page's older read: the Apply fails.
+    void applyDigitalChannelKeepsOtherRemoteChannels_data()
+    {
+        QTest::addColumn<int>("readAgain"); // the decoder's answer to the read before the write, 0: as ever
+        QTest::newRow("read again") << 0;
+        QTest::newRow("read again refused") << -1;
+    }
     void applyDigitalChannelKeepsOtherRemoteChannels()
     {
+        QFETCH(int, readAgain);
         CEncodeConfigPanel page;
         page.setDevice(QStringLiteral("D3001C03"), 4);
         QVERIFY(ConfigFixture::waitIdle(&page));
@@ -409,14 +417,23 @@ private slots:
         theirs.replace(88 + 44 + 16, 4, i32Bytes(3));
         ConfigFixture::storeBlock(QStringLiteral("D3001"), 2, 61, theirs);
         page.list(0, "frameRate")->setCurrentIndex(11);
+        if (readAgain != 0)
+            CorsettControl::scriptConfigRead(61, QStringLiteral("D3001"), 2, readAgain);
         CorsettControl::clearCalls();
         page.apply();
         QVERIFY(ConfigFixture::waitIdle(&page));
-        QCOMPARE(page.lastResult(), 1);
         const QByteArray sent = CorsettControl::configBlock(61, QStringLiteral("D3001"), 2);
-        QCOMPARE(fieldOf(sent, 0, 16), 12);
         QCOMPARE(fieldOf(sent, 1, 16), 7);
         QCOMPARE(fieldOf(sent, 1, 44 + 16), 3);
+        if (readAgain == 0) {
+            QCOMPARE(page.lastResult(), 1);
+            QCOMPARE(fieldOf(sent, 0, 16), 12);
+        } else {
+            QVERIFY(page.lastResult() <= 0);
+            for (const QString &write : ConfigFixture::writes())
+                QVERIFY2(!write.startsWith(QLatin1String("61/")), qPrintable(write));
+            QCOMPARE(ConfigFixture::message(), QStringLiteral("Set config failed"));
+        }
     }
 
     // Another workstation sets the remote channel the page shows after the page read it. Apply
