@@ -308,19 +308,33 @@ private slots:
     }
 
     // The all-channels entry shows channel 0's values: Apply with them left as shown gives every
-    // local channel those values, as it does after an edit (the channels held other frame rates).
+    // local channel those values, as it does after an edit (the channels held other frame rates,
+    // when the page read them or set by another workstation since).
+    void applyToAllChannelsAsShown_data()
+    {
+        QTest::addColumn<bool>("sinceTheRead");
+        QTest::newRow("held at the read") << false;
+        QTest::newRow("set by another since the read") << true;
+    }
     void applyToAllChannelsAsShown()
     {
+        QFETCH(bool, sinceTheRead);
         copyDeviceBlocks(QStringLiteral("D1002"), QStringLiteral("D1001"), {17, 101, 100, 50, 0, 53, 54});
         QByteArray shorts = CorsettControl::configBlock(0, QStringLiteral("D1001"), -1);
         const int shown = i32At(shorts, 16);
-        for (int c = 1; c < 4; ++c)
-            shorts.replace(c * 88 + 16, 4, i32Bytes(shown == 5 ? 6 : 5));
-        ConfigFixture::storeBlock(QStringLiteral("D1001"), -1, 0, shorts);
+        auto others = [&shorts, shown] {
+            for (int c = 1; c < 4; ++c)
+                shorts.replace(c * 88 + 16, 4, i32Bytes(shown == 5 ? 6 : 5));
+            ConfigFixture::storeBlock(QStringLiteral("D1001"), -1, 0, shorts);
+        };
+        if (!sinceTheRead)
+            others();
         CEncodeConfigPanel page;
         page.setDevice(QStringLiteral("D1001C05"), 4);
         QVERIFY(ConfigFixture::waitIdle(&page));
         QCOMPARE(page.selection(), CEncodeConfigPanel::AllChannels);
+        if (sinceTheRead)
+            others();
 
         CorsettControl::clearCalls();
         page.apply();
@@ -529,11 +543,33 @@ private slots:
         QVERIFY(applied());
         QCOMPARE(ConfigFixture::writes(), QStringList{"0/1/88"});
         QCOMPARE(fieldOf(CorsettControl::configBlock(0, device, 1), 0, 24), 2);
+        // The edit goes up alone: what they set since the read stays.
+        const QByteArray sent = CorsettControl::configBlock(0, device, 1);
+        QCOMPARE(fieldOf(sent, 0, 44 + 16), 7);
+        QCOMPARE(fieldOf(sent, 0, offset), value);
 
         set(44 + 16, 5);
         QVERIFY(applied());
         QVERIFY(ConfigFixture::writes().isEmpty());
         QCOMPARE(held(44 + 16), 5);
+    }
+
+    // The device refuses the read of its channels' records before an Apply of an edit: nothing
+    // made of the page's older read is written, and the Apply says it failed.
+    void applyLocalChannelNotReadAgainWritesNothing()
+    {
+        CEncodeConfigPanel page;
+        page.setDevice(QStringLiteral("D1002C02"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.isLoaded());
+        page.list(0, "interval")->setCurrentIndex(page.list(0, "interval")->currentIndex() == 0 ? 1 : 0);
+        CorsettControl::scriptConfigRead(0, QStringLiteral("D1002"), -1, -1);
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.lastResult() <= 0);
+        QVERIFY(ConfigFixture::writes().isEmpty());
+        QCOMPARE(ConfigFixture::message(), QStringLiteral("Set config failed"));
     }
 
 private:
