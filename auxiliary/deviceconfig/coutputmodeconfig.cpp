@@ -408,8 +408,13 @@ int COutputModeConfig::setConfig()
     if (edited)
         m_pictureOwed = pictureOf;
     if (m_pictureOwed == pictureOf) {
+        // A picture not drawn now is sent as the page holds it, but only for the channel it was
+        // drawn for: another channel's is none of this one's.
         if (s.bitmapDrawn)
             m_bitmap = s.bitmap;
+        else if (m_bitmapOf != pictureOf)
+            m_bitmap.fill('\0');
+        m_bitmapOf = pictureOf;
         result = client->setDeviceConfig(id, ch, BitmapCommand, m_bitmap.constData(), m_bitmap.size());
         if (result < 0)
             return result;

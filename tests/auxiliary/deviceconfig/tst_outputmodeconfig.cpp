@@ -496,6 +496,31 @@ private slots:
         QCOMPARE(CorsettControl::configBlock(18, device, channel), picture);
     }
 
+    // The page draws the title's picture for a single-channel device; then a channel of another
+    // device is chosen on the same page and its title edited: that channel is not sent the other
+    // device's picture.
+    void pictureStaysWithItsChannel()
+    {
+        COutputModeConfig page;
+        page.show();
+        page.setDevice(QStringLiteral("D1004"), 3);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        page.channelNameEdit()->setText(QStringLiteral("Gate 9"));
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        const QByteArray drawn = CorsettControl::configBlock(18, QStringLiteral("D1004"), 0);
+        QVERIFY(drawn.count('\0') < drawn.size());
+
+        page.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        page.channelNameEdit()->setText(QStringLiteral("Front door"));
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        QCOMPARE(CorsettControl::configBlock(18, QStringLiteral("D1002"), 0), QByteArray(36872, '\0'));
+    }
+
     // A title edited here whose picture the device refused: the next Apply, with the title now
     // as sent, still sends its picture.
     void refusedPictureGoesAtTheNextApply()
