@@ -3,6 +3,8 @@
 #include <QRegExp>
 #include <QSet>
 #include <QTextCodec>
+#include <algorithm>
+#include <tinyxml2.h>
 
 #include "cclient.h"
 #include "cdevicemanager.h"
@@ -108,27 +110,81 @@ const MonitorWindow *windowNumbered(const MonitorTask *task, int number)
     return nullptr;
 }
 
+// The channels of one order that another order holds too, in the first one's order.
+QList<QPair<QByteArray, int>> sharedOrder(const QList<QPair<QByteArray, int>> &order,
+                                          const QList<QPair<QByteArray, int>> &other)
+{
+    QList<QPair<QByteArray, int>> shared;
+    for (const auto &key : order)
+        if (other.contains(key))
+            shared << key;
+    return shared;
+}
+
+// Whether two windows hold the channels they share in another order.
+bool otherOrder(const MonitorWindow *a, const MonitorWindow *b)
+{
+    const auto aOrder = channelOrder(a), bOrder = channelOrder(b);
+    return sharedOrder(aOrder, bOrder) != sharedOrder(bOrder, aOrder);
+}
+
+// The windows (by number) that both sides put in another order since the read, each in an
+// order of its own: one value both changed.
+QList<int> windowsBothReordered(const MonitorTask *read, const MonitorTask *mine, const MonitorTask *theirs)
+{
+    QList<int> numbers;
+    for (int i = 0; mine && i < mine->WindowSlots(); ++i) {
+        const MonitorWindow *here = mine->Window(i);
+        const MonitorWindow *was = here ? windowNumbered(read, here->Number()) : nullptr;
+        const MonitorWindow *there = here ? windowNumbered(theirs, here->Number()) : nullptr;
+        if (was && there && otherOrder(was, here) && otherOrder(was, there) && otherOrder(here, there))
+            numbers << here->Number();
+    }
+    return numbers;
+}
+
+// A window the merge kept above the task's count (one side lowered the count while the other
+// changed that window, and the answer kept the change) would stay on the server where no read
+// shows it: the count goes with the window, that of the side whose count holds it. Windows above
+// both sides' counts (another writer's, kept as read) are left as they are.
+std::string countHoldingKeptWindows(const std::string &text, int mineCount, int theirsCount)
+{
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(text.c_str()) != tinyxml2::XML_SUCCESS)
+        return text;
+    tinyxml2::XMLElement *tasks = doc.RootElement() ? doc.RootElement()->FirstChildElement("Tasks") : nullptr;
+    tinyxml2::XMLElement *task = tasks ? tasks->FirstChildElement("Task") : nullptr;
+    if (!task)
+        return text;
+    const int count = task->IntAttribute("windows", 0);
+    int highest = 0;
+    for (const tinyxml2::XMLElement *w = task->FirstChildElement("Window"); w; w = w->NextSiblingElement("Window")) {
+        const int number = w->IntAttribute("wndNO", 0);
+        if (number > count && number <= std::max(mineCount, theirsCount))
+            highest = std::max(highest, number);
+    }
+    if (highest == 0)
+        return text;
+    const int lower = std::min(mineCount, theirsCount), higher = std::max(mineCount, theirsCount);
+    task->SetAttribute("windows", lower >= highest ? lower : higher);
+    tinyxml2::XMLPrinter printer;
+    doc.Print(&printer);
+    return printer.CStr();
+}
+
 // The merge finds channels by id and keeps the server's order; a window's order is its tour, so
 // one put in another order here keeps that order: its channels go as set here, those the other
-// side added after them.
-void keepOrderSetHere(MonitorTask *merged, const MonitorTask *read, const MonitorTask *mine)
+// side added after them. Windows in theirsKept keep the server's order (both sides reordered
+// them, and the operator kept the other's).
+void keepOrderSetHere(MonitorTask *merged, const MonitorTask *read, const MonitorTask *mine, const QList<int> &theirsKept)
 {
     for (int i = 0; i < merged->WindowSlots(); ++i) {
         MonitorWindow *window = merged->Window(i);
         const MonitorWindow *was = window ? windowNumbered(read, window->Number()) : nullptr;
         const MonitorWindow *here = window ? windowNumbered(mine, window->Number()) : nullptr;
-        if (!was || !here)
+        if (!was || !here || theirsKept.contains(window->Number()) || !otherOrder(was, here))
             continue;
-        const auto wasOrder = channelOrder(was), hereOrder = channelOrder(here);
-        QList<QPair<QByteArray, int>> wasBoth, hereBoth;
-        for (const auto &key : wasOrder)
-            if (hereOrder.contains(key))
-                wasBoth << key;
-        for (const auto &key : hereOrder)
-            if (wasOrder.contains(key))
-                hereBoth << key;
-        if (wasBoth == hereBoth)
-            continue;
+        const auto hereOrder = channelOrder(here);
         const auto mergedOrder = channelOrder(window);
         QList<int> placed;
         for (const auto &key : hereOrder) {
@@ -617,6 +673,7 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &copies, bool removals)
     bool wholeTasks = false;
     QHash<MonitorTask *, MonitorTask *> target; // copy -> the server's task it replaces
     QHash<MonitorTask *, QByteArray> keepMine, keepTheirs; // copy -> the task merged, per answer
+    QHash<MonitorTask *, QList<int>> reorderedBoth; // copy -> windows both sides put in an order
     for (MonitorTask *copy : copies) {
         if (readFromServer(copy)) {
             MonitorTask *held = onto.FindTaskById(copy->Id());
@@ -631,12 +688,25 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &copies, bool removals)
                 XMLMonitorScheme probe;
                 if (merged.ok && kept.ok && probe.Parse(merged.text.c_str()) == 0 && probe.TaskCount() == 1
                     && probe.Parse(kept.text.c_str()) == 0 && probe.TaskCount() == 1) {
-                    keepMine.insert(copy, QByteArray::fromStdString(merged.text));
-                    keepTheirs.insert(copy, QByteArray::fromStdString(kept.text));
+                    const int mineCount = copy->WindowCount(), theirsCount = held->WindowCount();
+                    keepMine.insert(copy, QByteArray::fromStdString(countHoldingKeptWindows(merged.text, mineCount, theirsCount)));
+                    keepTheirs.insert(copy, QByteArray::fromStdString(countHoldingKeptWindows(kept.text, mineCount, theirsCount)));
                     for (const auto &steps : merged.conflictSteps) {
                         const QString unit = mergedUnitName(deviceText(copy->Name()), steps);
                         if (!changed.contains(unit))
                             changed << unit;
+                    }
+                    // A window's order is one value: asked about where both sides set one.
+                    XMLMonitorScheme read;
+                    if (read.Parse(base.constData()) == 0 && read.TaskCount() == 1) {
+                        const QList<int> both = windowsBothReordered(read.TaskAt(0), copy, held);
+                        for (int number : both) {
+                            const QString unit = CInitLanguage::text(LANGKEY("Tip.Tour task %1, window %2"))
+                                                     .arg(deviceText(copy->Name()), QString::number(number + 1));
+                            if (!changed.contains(unit))
+                                changed << unit;
+                        }
+                        reorderedBoth.insert(copy, both);
                     }
                 } else {
                     changed << deviceText(copy->Name());
@@ -673,6 +743,7 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &copies, bool removals)
             removedHere << id;
         }
     }
+    bool theirsKept = false;
     if (!changed.isEmpty()) {
         const int answer = ModalSeam::messageBox(
             QMessageBox::Question, CInitLanguage::text("System.Prompt"),
@@ -681,8 +752,10 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &copies, bool removals)
             QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No);
         if (answer != QMessageBox::Yes && (answer != QMessageBox::No || wholeTasks))
             return -1;
-        if (answer == QMessageBox::No)
+        if (answer == QMessageBox::No) {
             keepMine = keepTheirs;
+            theirsKept = true;
+        }
     }
 
     for (MonitorTask *copy : copies) {
@@ -693,7 +766,8 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &copies, bool removals)
         if (keepMine.contains(copy) && merged.Parse(keepMine.value(copy).constData()) == 0 && merged.TaskCount() == 1) {
             XMLMonitorScheme read;
             if (read.Parse(m_readTasks.value(copy->Id()).constData()) == 0 && read.TaskCount() == 1)
-                keepOrderSetHere(merged.TaskAt(0), read.TaskAt(0), copy);
+                keepOrderSetHere(merged.TaskAt(0), read.TaskAt(0), copy,
+                                 theirsKept ? reorderedBoth.value(copy) : QList<int>());
             sent = merged.TaskAt(0);
         }
         if (held) {

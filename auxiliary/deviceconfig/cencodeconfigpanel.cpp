@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "cclient.h"
@@ -84,6 +85,25 @@ const char *const kEncodeTypeKeys[9] = {"MPEG4 A", "MPEG4 B", "MPEG2", "MPEG1", 
 bool differs(const ChannelEncodeConfig &a, const ChannelEncodeConfig &b)
 {
     return std::memcmp(&a, &b, sizeof a) != 0;
+}
+
+// Onto a record as the device holds it, the fields edited here: those where mine differs from
+// what the page started the edit from. A stream's ten words and its four flag bytes are fields.
+void takeEdits(ChannelEncodeConfig &onto, const ChannelEncodeConfig &mine, const ChannelEncodeConfig &from)
+{
+    auto *out = reinterpret_cast<unsigned char *>(&onto);
+    const auto *m = reinterpret_cast<const unsigned char *>(&mine);
+    const auto *f = reinterpret_cast<const unsigned char *>(&from);
+    const size_t flags = offsetof(EncodeStreamFormat, videoEnable);
+    for (size_t s = 0; s < sizeof onto.stream / sizeof onto.stream[0]; ++s) {
+        const size_t at = s * sizeof(EncodeStreamFormat);
+        for (size_t w = 0; w < flags; w += 4)
+            if (std::memcmp(m + at + w, f + at + w, 4) != 0)
+                std::memcpy(out + at + w, m + at + w, 4);
+        for (size_t b = flags; b < sizeof(EncodeStreamFormat); ++b)
+            if (m[at + b] != f[at + b])
+                out[at + b] = m[at + b];
+    }
 }
 
 } // namespace
@@ -1483,15 +1503,54 @@ int CEncodeConfigPanel::setConfig()
     else if (selection() == AllChannels)
         for (int i = 0; i < localCount(); ++i)
             channels << i;
-    for (int c : qAsConst(channels)) {
-        ChannelEncodeConfig &working = m_working[size_t(c)];
-        // Edited here is what differs from what the controls gave when the page showed the
-        // channel (or last sent it): the read record may hold values they cannot show.
-        const bool shown = size_t(c) < m_localShown.size() && m_localShown[size_t(c)];
-        if (!differs(working, shown ? m_localShownRecords[size_t(c)] : m_saved[size_t(c)]))
-            continue;
+    // The records as the device holds them now: another workstation may have set the channels
+    // since the page's read. An Apply writes onto them what was edited here (the all-channels
+    // entry: the values it shows), never the rest of the page's older read.
+    std::vector<ChannelEncodeConfig> now = m_saved;
+    if (!channels.isEmpty()) {
         if (info->hasFlag118()) {
-            const int r = client->setDeviceConfig(id, c, EncodeConfigCommand, &working, int(sizeof working));
+            std::vector<ChannelEncodeConfig> records(Channels);
+            const ConfigRead r = readConfigBlock(id, -1, EncodeConfigCommand, records.data(), EncodeConfigBlockSize);
+            if (r.whole)
+                now = records;
+            else if (!r.asBefore)
+                return -1;
+        } else if (n != 0 && info->isVersionAtLeast26207()) {
+            std::vector<ChannelEncodeShort> shorts(Channels);
+            const ConfigRead r = readConfigBlock(id, -1, EncodeShortCommand, shorts.data(), EncodeShortBlockSize);
+            if (r.whole && r.result == 1) {
+                for (int j = 0; j < qMin(n, int(Channels)); ++j) {
+                    now[size_t(j)].main() = shorts[size_t(j)].main;
+                    now[size_t(j)].sub() = shorts[size_t(j)].sub;
+                }
+            } else if (!r.asBefore) {
+                return -1;
+            }
+        }
+    }
+    for (int c : qAsConst(channels)) {
+        const ChannelEncodeConfig &working = m_working[size_t(c)];
+        const bool shown = size_t(c) < m_localShown.size() && m_localShown[size_t(c)];
+        ChannelEncodeConfig sent = now[size_t(c)];
+        if (selection() == AllChannels) {
+            // Every channel takes the values shown, each keeping the fields the page does not show.
+            copyShownFields(working.main(), sent.main());
+            if (m_hasSub)
+                copyShownFields(working.sub(), sent.sub());
+            if (!differs(sent, now[size_t(c)])) {
+                m_saved[size_t(c)] = sent;
+                continue;
+            }
+        } else {
+            // Edited here is what differs from what the controls gave when the page showed the
+            // channel (or last sent it): the read record may hold values they cannot show.
+            const ChannelEncodeConfig &from = shown ? m_localShownRecords[size_t(c)] : m_saved[size_t(c)];
+            if (!differs(working, from))
+                continue;
+            takeEdits(sent, working, from);
+        }
+        if (info->hasFlag118()) {
+            const int r = client->setDeviceConfig(id, c, EncodeConfigCommand, &sent, int(sizeof sent));
             if (failed(r))
                 return -1;
         }
@@ -1499,17 +1558,18 @@ int CEncodeConfigPanel::setConfig()
             int r = 0;
             if (info->isVersionAtLeast26207()) {
                 ChannelEncodeShort &s = m_short[size_t(c)];
-                s.main = working.main();
-                s.sub = working.sub();
+                s.main = sent.main();
+                s.sub = sent.sub();
                 r = client->setDeviceConfig(id, c, EncodeShortCommand, &s, int(sizeof s));
             } else {
-                r = client->setDeviceConfig(id, c, EncodeConfigCommand, &working, int(sizeof working));
+                r = client->setDeviceConfig(id, c, EncodeConfigCommand, &sent, int(sizeof sent));
             }
             if (failed(r))
                 return -1;
         }
-        // Only what went to the device counts as saved.
-        m_saved[size_t(c)] = working;
+        // Only what went to the device counts as saved; the controls' values as sent are the
+        // page's own, so a later Apply with them left alone writes nothing.
+        m_saved[size_t(c)] = sent;
         if (shown)
             m_localShownRecords[size_t(c)] = working;
         if (m_savedDevice != id)
@@ -1541,9 +1601,12 @@ int CEncodeConfigPanel::setConfig()
             const bool known = m_remoteShownDigital == d && m_remoteShownChannel == r;
             const bool changed = std::memcmp(&edited, known ? &m_remoteShown : &read, sizeof edited) != 0;
             std::vector<ChannelEncodeShort> now(Channels);
-            if (readConfigBlock(id, d, RemoteEncodeCommand, now.data(), RemoteEncodeBlockSize, -1,
-                                m_remote[size_t(d)].remoteChannelCount).whole)
+            const ConfigRead again = readConfigBlock(id, d, RemoteEncodeCommand, now.data(), RemoteEncodeBlockSize,
+                                                     -1, m_remote[size_t(d)].remoteChannelCount);
+            if (again.whole)
                 std::copy(now.begin(), now.end(), block);
+            else if (!again.asBefore)
+                return -1; // the block the page read earlier would put back what others set since
             if (changed)
                 block[r] = edited;
             const int result = client->setDeviceConfig(id, d, RemoteEncodeCommand,

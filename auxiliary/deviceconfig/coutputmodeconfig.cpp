@@ -401,11 +401,25 @@ int COutputModeConfig::setConfig()
     // that title: the next Apply with the field left alone leaves the device's title again.
     if (hasSlot && !edited)
         m_titles.replace(ch * TitleSlotBytes, TitleSlotBytes, readSlot);
-    if (s.bitmapDrawn)
-        m_bitmap = s.bitmap;
-    result = client->setDeviceConfig(id, ch, BitmapCommand, m_bitmap.constData(), m_bitmap.size());
-    if (result < 0)
-        return result;
+    // The title's picture goes with its text: sent when the title was edited here (or its
+    // picture did not go up with it last time), else the device keeps the one it holds, which
+    // another writer may have drawn for a title of its own since the page's read.
+    const QString pictureOf = id + QLatin1Char('/') + QString::number(ch);
+    if (edited)
+        m_pictureOwed = pictureOf;
+    if (m_pictureOwed == pictureOf) {
+        // A picture not drawn now is sent as the page holds it, but only for the channel it was
+        // drawn for: another channel's is none of this one's.
+        if (s.bitmapDrawn)
+            m_bitmap = s.bitmap;
+        else if (m_bitmapOf != pictureOf)
+            m_bitmap.fill('\0');
+        m_bitmapOf = pictureOf;
+        result = client->setDeviceConfig(id, ch, BitmapCommand, m_bitmap.constData(), m_bitmap.size());
+        if (result < 0)
+            return result;
+        m_pictureOwed.clear();
+    }
 
     ConfigBytes::setU8(m_overlay, 249, s.channelOn ? 1 : 0);
     ConfigBytes::setU8(m_overlay, 277, s.timeOn ? 1 : 0);

@@ -134,6 +134,11 @@ private:
     QByteArray m_overlay;
     QByteArray m_general;
     QByteArray m_bitmap;
+    // "device/channel" whose title went up here without its picture (the picture's write
+    // failed): the next Apply sends the picture even with the title left alone.
+    QString m_pictureOwed;
+    // "device/channel" the picture in m_bitmap was sent for.
+    QString m_bitmapOf;
     // The titles, overlay and general blocks were all read by the last fetch: only then does
     // an apply write anything back.
     bool m_loaded = false;

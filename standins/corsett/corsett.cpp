@@ -769,11 +769,18 @@ int32_t P_Client_SetDeviceConfig(int32_t nCommand, const char *pDeviceId, int32_
     e.configBlocks.insert(Engine::configKey(nCommand, id, nChannel), written);
     if (nCommand == P_CLIENT_CFG_DECODER_SPLIT)
         e.relayDecoderSplit(id, written);
-    // Channel titles written for one channel also land in the device's whole block.
+    // Channel titles written for one channel also land in the device's whole block, and so does
+    // a channel's encoding record (88 bytes through command 0, 396 through command 56).
     const QString whole = Engine::configKey(nCommand, id, -1);
     if (nCommand == P_CLIENT_CFG_CHANNEL_TITLES && nChannel >= 0 && e.configBlocks.contains(whole)) {
         QByteArray &block = e.configBlocks[whole];
         block.replace(0, qMin(block.size(), written.size()), written.left(block.size()));
+    }
+    const int encodeRecord = nCommand == 0 ? 88 : nCommand == 56 ? 396 : 0;
+    if (encodeRecord && nSize == encodeRecord && nChannel >= 0 && nChannel < 64 && e.configBlocks.contains(whole)) {
+        QByteArray &block = e.configBlocks[whole];
+        if (block.size() >= (nChannel + 1) * encodeRecord)
+            block.replace(nChannel * encodeRecord, encodeRecord, written);
     }
     DONE("P_Client_SetDeviceConfig", 0);
 }

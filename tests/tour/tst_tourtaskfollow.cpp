@@ -529,6 +529,159 @@ private slots:
         QCOMPARE(depot->Window(0)->Channel(0)->timeSpan, 44);
         QCOMPARE(windowChannels(m_panel->currentTask()), (QStringList{"D1001C02", "D1001C01"}));
     }
+
+    // Depot's first window (D1001C01, C02, C03) put in another order here (C01 taken out and put
+    // back: C02, C03, C01) while another client put it in an order of its own: the window's order
+    // is one value both changed, asked about by its window; Yes keeps the order set here, No the
+    // other's. The same order on both sides asks nothing.
+    void saveMergeAsksWhereBothReorderedAWindow_data()
+    {
+        QTest::addColumn<QStringList>("theirs");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QStringList>("saved");
+        const QStringList here{"D1001C02", "D1001C03", "D1001C01"};
+        const QStringList other{"D1001C03", "D1001C01", "D1001C02"};
+        QTest::newRow("both, yes") << other << int(QMessageBox::Yes) << true << here;
+        QTest::newRow("both, no") << other << int(QMessageBox::No) << true << other;
+        QTest::newRow("both alike") << here << int(QMessageBox::No) << false << here;
+    }
+    void saveMergeAsksWhereBothReorderedAWindow()
+    {
+        QFETCH(QStringList, theirs);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(QStringList, saved);
+        auto channel = [](const QString &id) {
+            return QByteArray("<Channel id=\"") + id.toLatin1() + "\" subStream=\"2\" timeSpan=\"10\" presetPos=\"0\" />";
+        };
+        auto withWindow = [&](const QStringList &ids) {
+            QByteArray text = m_served;
+            const int from = text.indexOf("<Window wndNO=\"1\">");
+            const int to = text.indexOf("</Window>", from);
+            QByteArray channels;
+            for (const QString &id : ids)
+                channels += channel(id);
+            text.replace(from, to - from, "<Window wndNO=\"1\">" + channels);
+            return text;
+        };
+        const QByteArray base = withWindow({"D1001C01", "D1001C02", "D1001C03"});
+        delete m_panel;
+        TourFixture::loadScheme(base);
+        m_panel = new CTourTaskManagePanel;
+        m_panel->resize(984, 682);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+
+        clickRow("Depot");
+        m_panel->tabBar()->setCurrentIndex(1);
+        CTourPlanTable *table = m_panel->planTable(1);
+        QVERIFY(table && table->itemCount() == 3);
+        m_panel->removeChannel(table->topLevelItem(0));
+        m_panel->addChannel(clienttest::findRow(m_panel->deviceList()->model(), "D1001C01"));
+        m_panel->tabBar()->setCurrentIndex(0);
+        QCOMPARE(windowChannels(m_panel->currentTask()), (QStringList{"D1001C02", "D1001C03", "D1001C01"}));
+
+        const QByteArray others = withWindow(theirs);
+        P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, others.constData(), others.size());
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([answer](const ModalRequest &r) {
+            return r.buttons.testFlag(QMessageBox::Yes) && r.buttons.testFlag(QMessageBox::No) ? answer : int(QMessageBox::Ok);
+        });
+        const auto answerOk = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        QTest::mouseClick(bottomButton("Monitor.SaveCurrent"), Qt::LeftButton);
+
+        QStringList told;
+        if (asked)
+            told << CInitLanguage::text(
+                        "Tip.Another client changed these tour tasks on the server since they were read (%1). Save the changes made here over them?")
+                        .arg(CInitLanguage::text("Tip.Tour task %1, window %2").arg("Depot", "1"));
+        told << QStringLiteral("Tip.Upload successfully!");
+        QStringList texts;
+        for (const ModalRequest &r : ModalSeam::requests())
+            texts << r.text;
+        QCOMPARE(texts, told);
+
+        XMLMonitorScheme server;
+        QCOMPARE(server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
+        QCOMPARE(windowChannels(server.FindTask("Depot")), saved);
+        QCOMPARE(windowChannels(m_panel->currentTask()), saved);
+    }
+
+    // Depot's count lowered to 1 on one side while the other changed the dwell of D1004C01 in
+    // window 2: both changed window 2, which is asked about. The answer that keeps the window's
+    // change keeps it where the task shows it: the count is that of the side it came from, not
+    // a window left on the server above the count, which every read drops.
+    void saveMergeKeepsNoWindowAboveTheCount_data()
+    {
+        QTest::addColumn<bool>("lowerHere"); // else the other client lowered it
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("windows");    // the server's count after the save
+        QTest::addColumn<int>("dwell");      // of D1004C01 in window 2, 0 for no window 2
+        QTest::newRow("lowered here, theirs kept") << true << int(QMessageBox::No) << 4 << 99;
+        QTest::newRow("lowered here, mine kept") << true << int(QMessageBox::Yes) << 1 << 0;
+        QTest::newRow("lowered there, mine kept") << false << int(QMessageBox::Yes) << 4 << 70;
+        QTest::newRow("lowered there, theirs kept") << false << int(QMessageBox::No) << 1 << 0;
+    }
+    void saveMergeKeepsNoWindowAboveTheCount()
+    {
+        QFETCH(bool, lowerHere);
+        QFETCH(int, answer);
+        QFETCH(int, windows);
+        QFETCH(int, dwell);
+        clickRow("Depot");
+        QCOMPARE(taskName(m_panel->currentTask()), QStringLiteral("Depot"));
+        QByteArray others = m_served;
+        if (lowerHere) {
+            QComboBox *count = m_panel->windowCountBox();
+            count->setCurrentIndex(count->findText(QStringLiteral("1")));
+            QCOMPARE(m_panel->currentTask()->WindowCount(), 1);
+            QVERIFY(others.contains("timeSpan=\"300\""));
+            others.replace("timeSpan=\"300\"", "timeSpan=\"99\"");
+        } else {
+            m_panel->tabBar()->setCurrentIndex(2);
+            CTourPlanTable *table = m_panel->planTable(2);
+            QVERIFY(table && table->itemCount() == 1);
+            table->setCurrentItem(table->topLevelItem(0));
+            m_panel->hourSpin()->setValue(0);
+            m_panel->minuteSpin()->setValue(1);
+            m_panel->secondSpin()->setValue(10);
+            QCOMPARE(m_panel->currentTask()->Window(1)->Channel(0)->timeSpan, 70);
+            m_panel->tabBar()->setCurrentIndex(0);
+            const int from = others.indexOf("<Window wndNO=\"2\">");
+            const int to = others.indexOf("</Task>", from);
+            QVERIFY(from > 0 && to > from);
+            others.remove(from, to - from);
+            others.replace("name=\"Depot\" windows=\"4\"", "name=\"Depot\" windows=\"1\"");
+        }
+        P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, others.constData(), others.size());
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([answer](const ModalRequest &r) {
+            return r.buttons.testFlag(QMessageBox::Yes) && r.buttons.testFlag(QMessageBox::No) ? answer : int(QMessageBox::Ok);
+        });
+        const auto answerOk = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        QTest::mouseClick(bottomButton("Monitor.SaveCurrent"), Qt::LeftButton);
+
+        QStringList texts;
+        for (const ModalRequest &r : ModalSeam::requests())
+            texts << r.text;
+        QCOMPARE(texts.size(), 2);
+        QVERIFY(texts.at(0).contains(CInitLanguage::text("Tip.Tour task %1, window %2").arg("Depot", "2")));
+        QCOMPARE(texts.at(1), QStringLiteral("Tip.Upload successfully!"));
+
+        const QByteArray stored = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        XMLMonitorScheme server;
+        QCOMPARE(server.Parse(stored.constData()), 0);
+        const MonitorTask *depot = server.FindTask("Depot");
+        QVERIFY(depot);
+        QCOMPARE(depot->WindowCount(), windows);
+        const MonitorWindow *second = depot->Window(1);
+        QCOMPARE(second && second->ChannelCount() ? second->Channel(0)->timeSpan : 0, dwell);
+        // Nothing of Depot is left on the server where no read shows it.
+        QVERIFY(depot->KeptWindows().isEmpty());
+        // The editor shows what the server holds.
+        QCOMPARE(m_panel->currentTask()->WindowCount(), windows);
+    }
 };
 
 QTEST_MAIN(TestTourTaskFollow)

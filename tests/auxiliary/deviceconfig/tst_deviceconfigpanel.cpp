@@ -74,13 +74,20 @@ class TestDeviceConfigPanel : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY(m_fixture.setUp()); }
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.setUp());
+        m_encoding = CorsettControl::configBlock(0, QStringLiteral("D1002"), -1);
+        QVERIFY(!m_encoding.isEmpty());
+    }
     void cleanupTestCase() { m_fixture.tearDown(); }
     void init()
     {
         // The blocks are read on the worker: a read a panel started ends before they go.
         CDeviceConfigThread::instance()->wait();
         CDeviceConfigCommonInfo::release();
+        // D1002's channels hold the demo's encoding again: an earlier test's Apply wrote some.
+        ConfigFixture::storeBlock(QStringLiteral("D1002"), -1, 0, m_encoding);
         CorsettControl::clearCalls();
         ModalSeam::clearRequests();
     }
@@ -617,6 +624,7 @@ private slots:
 
 private:
     ConfigFixture m_fixture;
+    QByteArray m_encoding;
 };
 
 QTEST_MAIN(TestDeviceConfigPanel)

@@ -308,19 +308,33 @@ private slots:
     }
 
     // The all-channels entry shows channel 0's values: Apply with them left as shown gives every
-    // local channel those values, as it does after an edit (the channels held other frame rates).
+    // local channel those values, as it does after an edit (the channels held other frame rates,
+    // when the page read them or set by another workstation since).
+    void applyToAllChannelsAsShown_data()
+    {
+        QTest::addColumn<bool>("sinceTheRead");
+        QTest::newRow("held at the read") << false;
+        QTest::newRow("set by another since the read") << true;
+    }
     void applyToAllChannelsAsShown()
     {
+        QFETCH(bool, sinceTheRead);
         copyDeviceBlocks(QStringLiteral("D1002"), QStringLiteral("D1001"), {17, 101, 100, 50, 0, 53, 54});
         QByteArray shorts = CorsettControl::configBlock(0, QStringLiteral("D1001"), -1);
         const int shown = i32At(shorts, 16);
-        for (int c = 1; c < 4; ++c)
-            shorts.replace(c * 88 + 16, 4, i32Bytes(shown == 5 ? 6 : 5));
-        ConfigFixture::storeBlock(QStringLiteral("D1001"), -1, 0, shorts);
+        auto others = [&shorts, shown] {
+            for (int c = 1; c < 4; ++c)
+                shorts.replace(c * 88 + 16, 4, i32Bytes(shown == 5 ? 6 : 5));
+            ConfigFixture::storeBlock(QStringLiteral("D1001"), -1, 0, shorts);
+        };
+        if (!sinceTheRead)
+            others();
         CEncodeConfigPanel page;
         page.setDevice(QStringLiteral("D1001C05"), 4);
         QVERIFY(ConfigFixture::waitIdle(&page));
         QCOMPARE(page.selection(), CEncodeConfigPanel::AllChannels);
+        if (sinceTheRead)
+            others();
 
         CorsettControl::clearCalls();
         page.apply();
@@ -396,9 +410,17 @@ private slots:
 
     // The remote encoding block holds every remote channel of the digital channel. Another
     // workstation sets another remote channel while the page shows this one: Apply sends the
-    // block as the decoder holds it now, with the remote channel shown as edited here.
+    // block as the decoder holds it now, with the remote channel shown as edited here. A decoder
+    // that refuses that read gets no block made of the page's older read: the Apply fails.
+    void applyDigitalChannelKeepsOtherRemoteChannels_data()
+    {
+        QTest::addColumn<int>("readAgain"); // the decoder's answer to the read before the write, 0: as ever
+        QTest::newRow("read again") << 0;
+        QTest::newRow("read again refused") << -1;
+    }
     void applyDigitalChannelKeepsOtherRemoteChannels()
     {
+        QFETCH(int, readAgain);
         CEncodeConfigPanel page;
         page.setDevice(QStringLiteral("D3001C03"), 4);
         QVERIFY(ConfigFixture::waitIdle(&page));
@@ -409,14 +431,23 @@ private slots:
         theirs.replace(88 + 44 + 16, 4, i32Bytes(3));
         ConfigFixture::storeBlock(QStringLiteral("D3001"), 2, 61, theirs);
         page.list(0, "frameRate")->setCurrentIndex(11);
+        if (readAgain != 0)
+            CorsettControl::scriptConfigRead(61, QStringLiteral("D3001"), 2, readAgain);
         CorsettControl::clearCalls();
         page.apply();
         QVERIFY(ConfigFixture::waitIdle(&page));
-        QCOMPARE(page.lastResult(), 1);
         const QByteArray sent = CorsettControl::configBlock(61, QStringLiteral("D3001"), 2);
-        QCOMPARE(fieldOf(sent, 0, 16), 12);
         QCOMPARE(fieldOf(sent, 1, 16), 7);
         QCOMPARE(fieldOf(sent, 1, 44 + 16), 3);
+        if (readAgain == 0) {
+            QCOMPARE(page.lastResult(), 1);
+            QCOMPARE(fieldOf(sent, 0, 16), 12);
+        } else {
+            QVERIFY(page.lastResult() <= 0);
+            for (const QString &write : ConfigFixture::writes())
+                QVERIFY2(!write.startsWith(QLatin1String("61/")), qPrintable(write));
+            QCOMPARE(ConfigFixture::message(), QStringLiteral("Set config failed"));
+        }
     }
 
     // Another workstation sets the remote channel the page shows after the page read it. Apply
@@ -512,11 +543,33 @@ private slots:
         QVERIFY(applied());
         QCOMPARE(ConfigFixture::writes(), QStringList{"0/1/88"});
         QCOMPARE(fieldOf(CorsettControl::configBlock(0, device, 1), 0, 24), 2);
+        // The edit goes up alone: what they set since the read stays.
+        const QByteArray sent = CorsettControl::configBlock(0, device, 1);
+        QCOMPARE(fieldOf(sent, 0, 44 + 16), 7);
+        QCOMPARE(fieldOf(sent, 0, offset), value);
 
         set(44 + 16, 5);
         QVERIFY(applied());
         QVERIFY(ConfigFixture::writes().isEmpty());
         QCOMPARE(held(44 + 16), 5);
+    }
+
+    // The device refuses the read of its channels' records before an Apply of an edit: nothing
+    // made of the page's older read is written, and the Apply says it failed.
+    void applyLocalChannelNotReadAgainWritesNothing()
+    {
+        CEncodeConfigPanel page;
+        page.setDevice(QStringLiteral("D1002C02"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.isLoaded());
+        page.list(0, "interval")->setCurrentIndex(page.list(0, "interval")->currentIndex() == 0 ? 1 : 0);
+        CorsettControl::scriptConfigRead(0, QStringLiteral("D1002"), -1, -1);
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.lastResult() <= 0);
+        QVERIFY(ConfigFixture::writes().isEmpty());
+        QCOMPARE(ConfigFixture::message(), QStringLiteral("Set config failed"));
     }
 
 private:

@@ -453,6 +453,109 @@ private slots:
         QCOMPARE(CorsettControl::configBlock(2, QStringLiteral("D1002"), -1).left(64), slot0.leftJustified(64, '\0'));
     }
 
+    // The title bitmap is the picture of the title's text. Another writer gives the channel a
+    // title and its picture after the page's read; an Apply here of another field (the time line
+    // switched off) leaves both: the picture goes with the text it draws.
+    void applyLeavesThePictureOfATitleNotEdited_data()
+    {
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<int>("nodeType");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<int>("channel");
+        QTest::newRow("single-channel device") << "D1004" << 3 << "D1004" << 0;
+        QTest::newRow("channel of a device") << "D1002C02" << 4 << "D1002" << 1;
+    }
+    void applyLeavesThePictureOfATitleNotEdited()
+    {
+        QFETCH(QString, node);
+        QFETCH(int, nodeType);
+        QFETCH(QString, device);
+        QFETCH(int, channel);
+        COutputModeConfig page;
+        page.show();
+        page.setDevice(node, nodeType);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.channel(), channel);
+        QVERIFY(page.timeCheck()->isChecked());
+
+        QByteArray titles = CorsettControl::configBlock(2, device, -1).left(2048);
+        titles.replace(channel * 64, 64, QByteArray("Theirs").leftJustified(64, '\0'));
+        ConfigFixture::storeBlock(device, channel, 2, titles);
+        QByteArray picture(36872, '\0');
+        picture.replace(0, 8, i32Bytes(96) + i32Bytes(24));
+        picture.replace(8, 40, QByteArray(40, '\x5a'));
+        ConfigFixture::storeBlock(device, channel, 18, picture);
+
+        page.timeCheck()->setChecked(false);
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        QCOMPARE(int(CorsettControl::configBlock(16, device, channel).at(277)), 0);
+        QCOMPARE(CorsettControl::configBlock(2, device, channel).mid(channel * 64, 64),
+                 QByteArray("Theirs").leftJustified(64, '\0'));
+        QCOMPARE(CorsettControl::configBlock(18, device, channel), picture);
+    }
+
+    // The page draws the title's picture for a single-channel device; then a channel of another
+    // device is chosen on the same page and its title edited: that channel is not sent the other
+    // device's picture.
+    void pictureStaysWithItsChannel()
+    {
+        COutputModeConfig page;
+        page.show();
+        page.setDevice(QStringLiteral("D1004"), 3);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        page.channelNameEdit()->setText(QStringLiteral("Gate 9"));
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        const QByteArray drawn = CorsettControl::configBlock(18, QStringLiteral("D1004"), 0);
+        QVERIFY(drawn.count('\0') < drawn.size());
+
+        page.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        page.channelNameEdit()->setText(QStringLiteral("Front door"));
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        QCOMPARE(CorsettControl::configBlock(18, QStringLiteral("D1002"), 0), QByteArray(36872, '\0'));
+    }
+
+    // A title edited here whose picture the device refused: the next Apply, with the title now
+    // as sent, still sends its picture.
+    void refusedPictureGoesAtTheNextApply()
+    {
+        COutputModeConfig page;
+        page.show();
+        page.setDevice(QStringLiteral("D1004"), 3);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QLineEdit *edit = page.channelNameEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("Gate 9"));
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), 1);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -7);
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), -7);
+        QCOMPARE(ConfigFixture::writes(), (QStringList{"2/0/2048", "18/0/36872"}));
+
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        QCOMPARE(ConfigFixture::writes(), (QStringList{"2/0/2048", "18/0/36872", "16/0/360"}));
+        checkWholeTitle(bitmapPicture(CorsettControl::configBlock(18, QStringLiteral("D1004"), 0)), 2,
+                        page.titleBox()->bitmapFont(), QStringLiteral("Gate 9"), "sent");
+
+        // Sent once: a later Apply leaves the picture to the device.
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(ConfigFixture::writes(), (QStringList{"2/0/2048", "16/0/360"}));
+    }
+
     // Another channel, of another device, chosen while a fetch still runs (as when the busy
     // indicator could be dismissed): the page waits for that fetch, then fetches the new channel,
     // so that it shows, and writes back, the new channel's values under the new channel's name.
@@ -489,7 +592,8 @@ private slots:
         QStringList written;
         for (const auto &c : CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")))
             written << c.args.at(1) + "/" + c.args.at(0) + "/" + c.args.at(2);
-        QCOMPARE(written, (QStringList{"D1003/2/1", "D1003/18/1", "D1003/16/1"}));
+        // The title was left as read: its picture stays the device's.
+        QCOMPARE(written, (QStringList{"D1003/2/1", "D1003/16/1"}));
         QCOMPARE(CorsettControl::configBlock(2, d1003, 1), titles);
         QCOMPARE(CorsettControl::configBlock(2, d1002, 0).left(6), QByteArray("Bus 2\0", 6));
     }
@@ -518,8 +622,9 @@ private slots:
         QTest::newRow("typed, wide letters") << true << "WMW 88";
     }
 
-    // The device gets the whole title in black pixels, as the box shows it, with the shipped
-    // skin as without it; the box on screen stays white with black text under the skin.
+    // The device gets the whole title typed here in black pixels, as the box shows it, with the
+    // shipped skin as without it; a title left as fetched keeps the device's own picture. The box
+    // on screen stays white with black text under the skin.
     void singleChannelDeviceSendsDrawnTitle()
     {
         QFETCH(bool, typed);
@@ -556,13 +661,18 @@ private slots:
             QVERIFY(ConfigFixture::waitIdle(&page));
             QCOMPARE(page.lastResult(), 1);
             const QByteArray bitmap = CorsettControl::configBlock(18, QStringLiteral("D1004"), 0);
-            QCOMPARE(bitmap.size(), 36872);
-            QCOMPARE(i32At(bitmap, 0), 2 * box->width());
-            QCOMPARE(i32At(bitmap, 4), 24);
-            const int bytes = 2 * box->width() * 24 / 8;
-            QCOMPARE(bitmap.mid(8 + bytes).count('\0'), 36864 - bytes);
-            // Doubled wide: two bitmap columns a box column.
-            checkWholeTitle(bitmapPicture(bitmap), 2, box->bitmapFont(), title, "sent");
+            if (typed) {
+                QCOMPARE(bitmap.size(), 36872);
+                QCOMPARE(i32At(bitmap, 0), 2 * box->width());
+                QCOMPARE(i32At(bitmap, 4), 24);
+                const int bytes = 2 * box->width() * 24 / 8;
+                QCOMPARE(bitmap.mid(8 + bytes).count('\0'), 36864 - bytes);
+                // Doubled wide: two bitmap columns a box column.
+                checkWholeTitle(bitmapPicture(bitmap), 2, box->bitmapFont(), title, "sent");
+            } else {
+                QVERIFY(!ConfigFixture::writes().contains(QStringLiteral("18/0/36872")));
+                QVERIFY(bitmap.isEmpty());
+            }
             sent[skinned] = bitmap;
 
             const QImage shot = box->grab().toImage();
