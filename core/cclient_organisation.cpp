@@ -261,7 +261,8 @@ void CClient::onUpdateOrganization(char *pDoc, int length)
 
 void CClient::updateDeviceStatus(QString szDeviceId, int nStatus)
 {
-    if (!m_deviceManager)
+    // A report an organisation load read past: the tree holds the state the load read.
+    if (!m_deviceManager || (m_private && m_private->relayingReadPastState()))
         return;
     // The device's windows close or reopen one after the other: what is refused on the way is
     // told once all of them are done.

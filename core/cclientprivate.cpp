@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include "cclient.h"
@@ -198,7 +199,7 @@ void CClientPrivate::handleMessage(int nType, int nParam, const QString &text, i
         }
         break;
     case 2: {
-        // Numbered as it comes; the facade hears of it unless a load read a newer state since.
+        // Numbered as it comes; the tree takes it unless a load read a newer state since.
         const quint64 report = ++m_stateReports;
         QMetaObject::invokeMethod(this, [this, text, nParam, report] { relayDeviceState(text, nParam, report); },
                                   Qt::QueuedConnection);
@@ -410,11 +411,14 @@ void CClientPrivate::onCmsServerStatus(int nStatus)
 
 void CClientPrivate::relayDeviceState(const QString &deviceId, int status, quint64 report)
 {
-    // An organisation load read the device's state after this report came (the device left and
-    // came back before it was handled): acted on, it would close the device's windows again
-    // after the load reopened them, and the next report would reopen them.
-    if (report <= m_stateReadAfter.value(deviceId, 0) || !_client)
+    if (!_client)
         return;
+    // An organisation load read the device's state after this report came (the device left and
+    // came back before it was handled): the tree holds what the load read, and acted on there,
+    // the report would close the device's windows again after the load reopened them, and the
+    // next report would reopen them. The other listeners follow no load: they hear every report,
+    // in the order they came, and so end at the state the load read.
+    const QScopedValueRollback<bool> readPast(m_relayingReadPast, report <= m_stateReadAfter.value(deviceId, 0));
     emit _client->deviceStatusChanged(deviceId, status);
 }
 

@@ -110,6 +110,8 @@ public:
     // An organisation load reads the device's state from the SDK now (GUI thread): the device's
     // state reports that came before are older than what it reads.
     void noteDeviceStateRead(const QString &deviceId) { m_stateReadAfter.insert(deviceId, m_stateReports.load()); }
+    // The device state report relayed now came before a load read the device's state.
+    bool relayingReadPastState() const { return m_relayingReadPast; }
 
 private slots:
     void onCmsServerStatus(int nStatus);
@@ -141,4 +143,5 @@ private:
     // last read its state.
     std::atomic<quint64> m_stateReports{0};
     QHash<QString, quint64> m_stateReadAfter;
+    bool m_relayingReadPast = false;
 };

@@ -32,6 +32,7 @@
 #include "helper_livefixture.h"
 #include "keepenv.h"
 #include "launcher.h"
+#include "loadbeforereports.h"
 #include "modalseam.h"
 #include "shippedskin.h"
 #include "ctitlebar.h"
@@ -375,6 +376,46 @@ private slots:
         // Unticked, it leaves the broadcast.
         item("D1001C02")->setCheckState(Qt::Unchecked);
         QCOMPARE(argsOf("P_Client_RemoveDevFromTalkBroadcast"), QStringList{"D1001,1"});
+    }
+
+    // The device of a camera ticked while it was away comes back while an organisation load
+    // waits: the load reads it online before its reports are handled, and the camera still
+    // joins the running broadcast, once.
+    void cameraJoinsAtAReturnALoadReadFirst_data()
+    {
+        QTest::addColumn<QList<bool>>("changes"); // D1001's states at the stand-in, in turn
+        QTest::newRow("back") << QList<bool>{true};
+        QTest::newRow("back, away and back") << QList<bool>{true, false, true};
+    }
+    void cameraJoinsAtAReturnALoadReadFirst()
+    {
+        QFETCH(QList<bool>, changes);
+        CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(1);
+        auto stop = qScopeGuard([this, &dlg] {
+            dlg.stopButton()->click();
+            untickAll();
+        });
+        DeviceAway away("D1001", "D1001C02");
+        QVERIFY(away.shown());
+        item("D1001C02")->setCheckState(Qt::Checked);
+        item("D1004")->setCheckState(Qt::Checked);
+        dlg.startButton()->click();
+        QVERIFY(CBroadcastDlg::isRunning());
+        QCOMPARE(argsOf("P_Client_AddDevToTalkBroadcast"), QStringList{"D1004,0"});
+        CorsettControl::clearCalls();
+        QVERIFY(clienttest::loadBeforeReports([&] {
+            for (int i = 0; i + 1 < changes.size(); ++i)
+                CorsettControl::setDeviceOnline(QStringLiteral("D1001"), changes.at(i));
+            away.back();
+        }, changes.size()));
+        QTRY_COMPARE(argsOf("P_Client_AddDevToTalkBroadcast"), QStringList{"D1001,1"});
+        // Every report handled: nothing more reaches the SDK.
+        QTest::qWait(100);
+        QCOMPARE(argsOf("P_Client_AddDevToTalkBroadcast"), QStringList{"D1001,1"});
+        QVERIFY(argsOf("P_Client_RemoveDevFromTalkBroadcast").isEmpty());
+        QCOMPARE(item("D1001C02")->checkState(), Qt::Checked);
+        QCOMPARE(dlg.targetIds(), (QStringList{"D1001C02", "D1004"}));
     }
 
     // A target whose device went offline after the tick leaves the targets when unticked, so

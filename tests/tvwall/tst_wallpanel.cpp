@@ -23,6 +23,7 @@
 #include "helper_loggedclient.h"
 #include "helper_wallfixture.h"
 #include "helper_walltests.h"
+#include "loadbeforereports.h"
 #include "modalruns.h"
 #include "modalseam.h"
 #include "qtvwallscene.h"
@@ -2038,6 +2039,49 @@ private slots:
         QCOMPARE(clienttest::runMenuEntry(-1, [&] { click(device, department); }), (QList<QPair<QString, int>>{}));
         QCOMPARE(tree->currentIndex(), device);
         panel.hide();
+    }
+
+    // The scheme's decoder leaves or comes back while an organisation load waits: the load reads
+    // its state before its reports are handled, and its box still shows the state it is in.
+    void decoderBoxFollowsStatesALoadReadFirst_data()
+    {
+        QTest::addColumn<bool>("awayBefore");
+        QTest::addColumn<QList<bool>>("changes"); // X9001's states at the stand-in, in turn
+        QTest::newRow("away") << false << QList<bool>{false};
+        QTest::newRow("back") << true << QList<bool>{true};
+        QTest::newRow("back and away") << true << QList<bool>{true, false};
+    }
+    void decoderBoxFollowsStatesALoadReadFirst()
+    {
+        QFETCH(bool, awayBefore);
+        QFETCH(QList<bool>, changes);
+        const QString decoder = QStringLiteral("X9001");
+        const auto back = qScopeGuard([decoder] {
+            CorsettControl::setDeviceOnline(decoder, true);
+            QTRY_COMPARE(CDeviceManager::getDeviceStatus(decoder), 1);
+        });
+        const QRgb online = qRgb(49, 135, 194);
+        const QRgb offline = qRgb(127, 127, 127);
+        CDecCofingPanel panel;
+        CDecoderItem *box = panel.scene()->box(decoder);
+        QVERIFY(box);
+        QCOMPARE(box->statusColor(), online);
+        if (awayBefore) {
+            CorsettControl::setDeviceOnline(decoder, false);
+            QTRY_COMPARE(box->statusColor(), offline);
+        }
+        QVERIFY(clienttest::loadBeforeReports([&] {
+            for (bool on : changes)
+                CorsettControl::setDeviceOnline(decoder, on);
+        }, changes.size()));
+        const int state = changes.last() ? 1 : 0;
+        QTRY_COMPARE(CDeviceManager::getDeviceStatus(decoder), state);
+        QTRY_COMPARE(box->statusColor(), state ? online : offline);
+        // Every report handled: the box stays so.
+        QTest::qWait(100);
+        QCoreApplication::processEvents();
+        QCOMPARE(panel.scene()->box(decoder), box);
+        QCOMPARE(box->statusColor(), state ? online : offline);
     }
 
     // A decoder named at length widens the drawer only so far: the wall keeps its room, and the
