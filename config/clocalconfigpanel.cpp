@@ -263,6 +263,36 @@ QString CLocalConfigPanel::autostartPath()
            + QStringLiteral("/autostart/Client.desktop");
 }
 
+QString CLocalConfigPanel::autostartExec(const QString &program)
+{
+    // Quoted whole: a double quote, backquote, dollar or backslash inside takes a backslash, and
+    // a percent sign is doubled (a field code otherwise). A reader undoes the string escapes
+    // (backslash, newline, tab, return) before the quoting, so the quoted text is escaped again.
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : program) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        else if (c == QLatin1Char('%'))
+            quoted += QLatin1Char('%');
+        quoted += c;
+    }
+    quoted += QLatin1Char('"');
+    QString value;
+    for (const QChar c : qAsConst(quoted)) {
+        if (c == QLatin1Char('\\'))
+            value += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            value += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\t'))
+            value += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\r'))
+            value += QStringLiteral("\\r");
+        else
+            value += c;
+    }
+    return value;
+}
+
 bool CLocalConfigPanel::writeAutostart(bool on, bool changed)
 {
     const QString path = autostartPath();
@@ -272,12 +302,9 @@ bool CLocalConfigPanel::writeAutostart(bool on, bool changed)
     if (!changed && QFile::exists(path))
         return true;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    // The program path is quoted as the desktop entry format asks.
-    QString program = QCoreApplication::applicationFilePath();
-    program.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Client\nExec=\"%1\"\n"
+    const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Client\nExec=%1\n"
                                          "X-GNOME-Autostart-enabled=true\n")
-                              .arg(program);
+                              .arg(autostartExec(QCoreApplication::applicationFilePath()));
     return SavedFile::write(path, entry.toUtf8());
 }
 

@@ -22,6 +22,8 @@ public:
     static QDate getBuildDate(const char *text);
     // The start-with-the-system entry of the desktop session.
     static QString autostartPath();
+    // The entry's Exec value that starts `program`: one quoted argument, escaped for the entry.
+    static QString autostartExec(const QString &program);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -540,7 +540,7 @@ public slots:
     void onEmailCfgErr(int, QString, int, QString, QString, QString);
     void onVideoFailed(int videoHandle);
     void onPlayBackFiled(int playHandle, int nType);
-    void onSetProces(int index, int pos);
+    void onSetProces(int taskId, int pos);
     void onDownLoadChanged();
     void onParseGPS(QString deviceId, QByteArray data, long length, int type);
     void GetPrePonitData(QString cameraId);

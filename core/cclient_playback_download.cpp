@@ -377,12 +377,13 @@ void CClient::onDownLoadChanged()
     }
 }
 
-void CClient::onSetProces(int, int pos)
+void CClient::onSetProces(int taskId, int pos)
 {
     const int id = m_curModelIndex.isValid() ? m_curModelIndex.data(kRoleId).toInt() : 0;
-    if (id < 1) {
-        qCDebug(lcCore, "onSetProces() --> m_curModelIndex index = %d, current index = %d", id,
-                m_currentDownloadKey);
+    // A report queued before its download was deleted or stopped is not the current one's.
+    if (id < 1 || taskId != id) {
+        qCDebug(lcCore, "onSetProces() --> report of %d, m_curModelIndex index = %d, current index = %d", taskId,
+                id, m_currentDownloadKey);
         return;
     }
     if (pos < 0) {

@@ -369,7 +369,7 @@ void CClientPrivate::progressCallBack(int32_t nHandle, int32_t nPercent, void *p
     if (mode == 3 || mode == 4) {
         if (PlaybackTask *task = registry->downloadTask(nHandle)) {
             if (!task->hasWindow && !task->stopped)
-                emit pThis->process(task->modelIndex.row(), nPercent);
+                emit pThis->process(task->id, nPercent);
             if (nPercent > 99)
                 emit pThis->playBackFiled(nHandle, 0);
             else if (nPercent < 0) // failed: the queue frees the channel and moves on

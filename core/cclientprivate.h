@@ -80,7 +80,8 @@ signals:
     void playBackClosed(int handle);
     void playBackFiled(int handle, int type);
     void updatePrePoint(QString szCameraId);
-    void process(int index, int pos);
+    // A download's progress, with its task's id.
+    void process(int taskId, int pos);
     void captureResult(int result, QString path);
     void captureFinished(QString path);
     void videoException(int nType, QString szDeviceID);

@@ -93,11 +93,13 @@ QVector<int> matchEntries(const DigitalChannelConfig &read, int nb, const Digita
 // meanwhile. The source list goes entry by entry: origin gives, for each edited entry, the
 // entry read that it is (-1 for one added here); an entry changed on one side only takes that
 // side's, entries added on either side are kept (the decoder's first). Entries both sides
-// changed otherwise go as keepMine says, and their numbers as read go into conflicts. False
-// when the list put together does not fit the record.
+// changed otherwise go as keepMine says, and their numbers as read go into conflicts; so does
+// the single mode's choice of entry, with singleConflict set, when both sides chose another one.
+// False when the list put together does not fit the record.
 bool takeEdits(DigitalChannelConfig &fresh, const DigitalChannelConfig &edited, const DigitalChannelConfig &read,
-               const QVector<int> &origin, bool keepMine, QList<int> *conflicts)
+               const QVector<int> &origin, bool keepMine, QList<int> *conflicts, bool *singleConflict)
 {
+    *singleConflict = false;
     if (edited.enabled != read.enabled)
         fresh.enabled = edited.enabled;
     if (edited.linkMode != read.linkMode)
@@ -168,9 +170,7 @@ bool takeEdits(DigitalChannelConfig &fresh, const DigitalChannelConfig &edited, 
     }
     int single = mineSingle == baseSingle ? theirsSingle : mineSingle;
     if (mineSingle != baseSingle && theirsSingle != baseSingle && mineSingle != theirsSingle) {
-        const int shown = edited.singleEntryNo;
-        if (!conflicts->contains(shown))
-            conflicts->append(shown);
+        *singleConflict = true;
         single = keepMine ? mineSingle : theirsSingle;
     }
     if (out.size() > kDecoderEntries)
@@ -877,17 +877,30 @@ bool CDigiChannelCfgPanel::saveEdits()
         // The source list goes entry by entry; where both sides changed one entry, the operator
         // says which stays.
         QList<int> both;
-        bool fits = takeEdits(fresh, m_records[size_t(channel)], m_read[size_t(channel)], originOf(channel), true, &both);
-        if (!both.isEmpty()) {
+        bool singleBoth = false;
+        bool fits = takeEdits(fresh, m_records[size_t(channel)], m_read[size_t(channel)], originOf(channel), true,
+                              &both, &singleBoth);
+        if (!both.isEmpty() || singleBoth) {
             if (channel != m_currentChannel)
                 showChannel(channel);
+            // What both sides changed: sources (one, or several), the single mode's choice.
+            const QString name = m_cmbChannel->itemText(m_cmbChannel->findData(channel));
             QStringList numbers;
             for (int n : qAsConst(both))
                 numbers << QString::number(n);
+            QStringList question;
+            if (both.size() == 1)
+                question << CInitLanguage::text(LANGKEY("Tip.Source %1 of %2 was changed at the decoder since it was read here, and here too."))
+                                .arg(numbers.first(), name);
+            else if (both.size() > 1)
+                question << CInitLanguage::text(LANGKEY("Tip.Sources %1 of %2 were changed at the decoder since they were read here, and here too."))
+                                .arg(numbers.join(QStringLiteral(", ")), name);
+            if (singleBoth)
+                question << CInitLanguage::text(LANGKEY("Tip.The source %1 plays in Single mode was chosen again at the decoder since it was read here, and here too."))
+                                .arg(name);
+            question << CInitLanguage::text(LANGKEY("Tip.Keep the changes made here for them?"));
             const int answer = ModalSeam::messageBox(
-                QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")),
-                CInitLanguage::text(LANGKEY("Tip.Sources %1 of %2 were changed at the decoder since they were read here, and here too. Keep the changes made here?"))
-                    .arg(numbers.join(QStringLiteral(", ")), m_cmbChannel->itemText(m_cmbChannel->findData(channel))),
+                QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")), question.join(QLatin1Char(' ')),
                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
             if (answer != QMessageBox::Yes && answer != QMessageBox::No)
                 return false; // nothing written; the edits stay
@@ -899,7 +912,7 @@ bool CDigiChannelCfgPanel::saveEdits()
             }
             both.clear();
             fits = takeEdits(fresh, m_records[size_t(channel)], m_read[size_t(channel)], originOf(channel),
-                             answer == QMessageBox::Yes, &both);
+                             answer == QMessageBox::Yes, &both, &singleBoth);
         }
         if (!fits) {
             if (channel != m_currentChannel)

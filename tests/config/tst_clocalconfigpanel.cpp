@@ -235,6 +235,31 @@ private slots:
         QCOMPARE(boxTexts(), (QStringList{"Tip.Save success!", "Tip.Save success!", "Tip.Save success!"}));
     }
 
+    // The program's path in the entry's Exec line: quoted whole, a double quote, backquote, dollar
+    // or backslash escaped inside the quotes, then the string escapes over that; a percent sign
+    // doubled. Each row's expected text is what the entry file holds.
+    void autostartExecOfAPath_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("exec");
+        QTest::newRow("plain") << "/opt/Client/Client" << "\"/opt/Client/Client\"";
+        QTest::newRow("space") << "/opt/My Client/Client" << "\"/opt/My Client/Client\"";
+        QTest::newRow("double quote") << "/opt/a\"b/Client" << "\"/opt/a\\\\\"b/Client\"";
+        QTest::newRow("backslash") << "/opt/a\\b/Client" << "\"/opt/a\\\\\\\\b/Client\"";
+        QTest::newRow("dollar") << "/opt/$HOME/Client" << "\"/opt/\\\\$HOME/Client\"";
+        QTest::newRow("backquote") << "/opt/`id`/Client" << "\"/opt/\\\\`id\\\\`/Client\"";
+        QTest::newRow("percent") << "/opt/100%/Client" << "\"/opt/100%%/Client\"";
+        QTest::newRow("field code") << "/opt/a%f/Client" << "\"/opt/a%%f/Client\"";
+        QTest::newRow("newline") << "/opt/a\nb/Client" << "\"/opt/a\\nb/Client\"";
+        QTest::newRow("tab") << "/opt/a\tb/Client" << "\"/opt/a\\tb/Client\"";
+    }
+    void autostartExecOfAPath()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, exec);
+        QCOMPARE(CLocalConfigPanel::autostartExec(program), exec);
+    }
+
     // An Apply that leaves "start with the system" as it was leaves the start-up entry as it
     // stands: lines the desktop or the operator added stay. One that finds the entry gone while
     // the setting is on writes it again.

@@ -706,7 +706,6 @@ class TestProgress : public QObject
     Q_OBJECT
 
     SignalRecorder *m_rec = nullptr;
-    QStandardItemModel m_table{4, 3};
     PlaybackTask *m_task = nullptr;
 
     CClient *client() { return CClient::instance(); }
@@ -735,7 +734,7 @@ private slots:
         }
         m_rec->clear();
         m_task = new PlaybackTask;
-        m_task->modelIndex = m_table.index(2, 2);
+        m_task->id = 5;
         client()->m_downloads.insert(5, m_task);
         client()->m_currentDownloadKey = 5;
         CGlobalRegistry::instance()->addDownloadMap(77, "ch-d", m_task);
@@ -764,11 +763,11 @@ private slots:
         QTest::addColumn<bool>("hasWindow");
         QTest::addColumn<bool>("stopped");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("download running") << 77 << 40 << false << false << QStringList{"process(2,40)"};
+        QTest::newRow("download running") << 77 << 40 << false << false << QStringList{"process(5,40)"};
         QTest::newRow("download done")
-            << 77 << 100 << false << false << QStringList{"process(2,100)", "playBackFiled(77,0)"};
+            << 77 << 100 << false << false << QStringList{"process(5,100)", "playBackFiled(77,0)"};
         QTest::newRow("download failed")
-            << 77 << -1 << false << false << QStringList{"process(2,-1)", "playBackFiled(77,-1)"};
+            << 77 << -1 << false << false << QStringList{"process(5,-1)", "playBackFiled(77,-1)"};
         QTest::newRow("picture for a window") << 77 << 100 << true << false
                                               << QStringList{"playBackFiled(77,0)"};
         QTest::newRow("download being stopped") << 77 << 60 << false << true << QStringList{};

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QScopeGuard>
 
+#include <thread>
+
 #include "cclient.h"
+#include "cclientprivate.h"
 #include "cglobalregistry.h"
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
@@ -458,6 +461,41 @@ private slots:
         QCOMPARE(starts()[1].args.first(), QString("D1003C03"));
         // Deleting a row whose task is gone changes nothing.
         QVERIFY(!client()->deleteDownload(table()->index(5, 0), 0));
+    }
+
+    // A report the SDK's thread made for the running download before it was deleted is handled
+    // after the next one started: it is the deleted one's, not the next one's, whose row keeps
+    // what its own reports say (a late failure neither shows it failed nor lets a third start).
+    void lateReportOfADeletedDownload_data()
+    {
+        QTest::addColumn<int>("percent");
+        QTest::newRow("part way") << 40;
+        QTest::newRow("failed") << -1;
+        QTest::newRow("done") << 100;
+    }
+    void lateReportOfADeletedDownload()
+    {
+        QFETCH(int, percent);
+        CorsettControl::setDownloadPace(5000, 1);
+        queue("D1003C02", 8);
+        queue("D1003C03", 9);
+        queue("D1003C04", 10);
+        QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 1, kDownloadWorkMs);
+        const int handle = starts()[0].result;
+        std::thread sdk([handle, percent] {
+            CClientPrivate::progressCallBack(handle, percent, CClient::instance()->clientPrivate());
+        });
+        sdk.join();
+        // Deleted and the next started before the report is handled.
+        QVERIFY(client()->deleteDownload(table()->index(0, 0), 0));
+        client()->processDownloadQueue();
+        QCOMPARE(starts().size(), 2);
+        QCOMPARE(starts()[1].args.first(), QString("D1003C03"));
+        QCoreApplication::processEvents();
+        QCOMPARE(progress(0).toString(), QString("0"));
+        QVERIFY(client()->isDownloading());
+        client()->processDownloadQueue();
+        QCOMPARE(starts().size(), 2);
     }
 
     // The running download will not stop: its row stays, the operator is told, and the queue

@@ -227,6 +227,16 @@ class TestWindowOps : public QObject
         g_wantedFluency = fluencyLevel;
         m_box->onRightClicked(grid()->GetActiveWnd());
     }
+    // Record picked in the menu of a window counting down to its reopen, by a right click on it:
+    // kept as the window's purpose, with no file yet.
+    bool pickRecordInTheCountdown(void *h)
+    {
+        g_wantedData = 5;
+        QSubWidget *surface = grid()->GetSubWidget(h);
+        QTest::mouseClick(surface, Qt::RightButton, {}, surface->rect().center());
+        const CPlayWndInfo *r = rec(h);
+        return r && r->purpose().recording && !r->m_bRecording;
+    }
     static QStringList callsTo(const char *function)
     {
         QStringList out;
@@ -574,13 +584,8 @@ private slots:
             settings.RecordSize = 1;
             QTRY_VERIFY_WITH_TIMEOUT((client->onCheckRecode(), r->m_bRecordingDue), 20000);
         }
-        if (!fileBefore) {
-            g_wantedData = 5;
-            QSubWidget *surface = grid()->GetSubWidget(h);
-            QTest::mouseClick(surface, Qt::RightButton, {}, surface->rect().center());
-            QVERIFY(r->purpose().recording);
-            QVERIFY(!r->m_bRecording);
-        }
+        if (!fileBefore)
+            QVERIFY(pickRecordInTheCountdown(h));
 
         // The reopen finds the device gone before its offline message came in.
         QSignalSpy log(client, SIGNAL(sysLog(int,QString)));
@@ -664,11 +669,7 @@ private slots:
             settings.RecordSize = 1;
             QTRY_VERIFY_WITH_TIMEOUT((client->onCheckRecode(), r->m_bRecordingDue), 20000);
         } else if (recording == "picked") {
-            g_wantedData = 5;
-            QSubWidget *surface = grid()->GetSubWidget(h);
-            QTest::mouseClick(surface, Qt::RightButton, {}, surface->rect().center());
-            QVERIFY(r->purpose().recording);
-            QVERIFY(!r->m_bRecording);
+            QVERIFY(pickRecordInTheCountdown(h));
         }
 
         // The reopen plays, and its recording's file is refused.

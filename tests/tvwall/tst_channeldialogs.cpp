@@ -494,6 +494,112 @@ private slots:
         QCOMPARE(stored(1).stayTime, stayTimeOfChannel1);
     }
 
+    // Both sides changed what the question names, in the shipped English: one source or several
+    // edited here and at the decoder, or in Single mode another source chosen on each side (the
+    // entries themselves as read). Entries not named stay as the merge has them.
+    void mergeQuestionNamesWhatChanged_data()
+    {
+        QTest::addColumn<QList<int>>("edited");  // rows edited here and at the decoder
+        QTest::addColumn<bool>("chosen");        // another single mode entry here and there
+        QTest::addColumn<QStringList>("told");   // keys of the question's sentences
+        const QString one = "Tip.Source %1 of %2 was changed at the decoder since it was read here, and here too.";
+        const QString several = "Tip.Sources %1 of %2 were changed at the decoder since they were read here, and here too.";
+        const QString choice = "Tip.The source %1 plays in Single mode was chosen again at the decoder since it was read here, and here too.";
+        QTest::newRow("one source") << QList<int>{0} << false << QStringList{one};
+        QTest::newRow("two sources") << QList<int>{0, 2} << false << QStringList{several};
+        QTest::newRow("the single mode's entry") << QList<int>{} << true << QStringList{choice};
+        QTest::newRow("a source and the single mode's entry") << QList<int>{2} << true << QStringList{one, choice};
+    }
+    void mergeQuestionNamesWhatChanged()
+    {
+        QFETCH(QList<int>, edited);
+        QFETCH(bool, chosen);
+        QFETCH(QStringList, told);
+        QVERIFY(useShippedEnglish(m_client.dir()));
+        const auto restore = qScopeGuard([this] {
+            ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+            QFile::remove(m_client.dir() + QStringLiteral("/Language/English.lang"));
+            CInitLanguage::release();
+            CInitLanguage::instance()->init(m_client.dir());
+        });
+        DigitalChannelConfig r = stored(1);
+        QVERIFY(r.entryCount >= 1);
+        const RemoteChannelEntry model = r.entries[0];
+        std::memset(r.entries, 0, sizeof r.entries);
+        for (int i = 0; i < 3; ++i) {
+            r.entries[i] = model;
+            r.entries[i].remoteChannel = 11 + i;
+        }
+        r.entryCount = 3;
+        r.linkMode = 0;
+        r.singleEntryNo = 1;
+        QVERIFY(CClient::instance()->setDecoderChannelConfig(kSixChannelDecoder, 1, &r) >= 0);
+        m_panel->onUpdateConfig();
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        const QString channelName = CDeviceManager::getChannelName(QStringLiteral("D2004C06"));
+        QVERIFY(pickChannel(m_panel->m_cmbChannel, channelName));
+        QCOMPARE(list()->topLevelItemCount(), 3);
+        QStringList asked;
+        ModalSeam::setAnswerer([&asked](const ModalRequest &q) {
+            if (q.kind == ModalRequest::MessageBox) {
+                asked << q.text;
+                return int(QMessageBox::No);
+            }
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *d = qobject_cast<CRemoteChannelCfgPanel *>(w);
+                if (!d || d->objectName() != q.objectName)
+                    continue;
+                d->m_leChannel->setText(QStringLiteral("5"));
+                d->onOk();
+                return d->result();
+            }
+            return 0;
+        });
+        // Here: the rows' sources edited by a double-click, the second row ticked.
+        for (int row : edited) {
+            const QRect at = list()->visualRect(list()->model()->index(row, 1));
+            clienttest::doubleClickAt(list()->viewport(), at.center());
+            QCOMPARE(m_panel->record(1)->entries[row].remoteChannel, 4);
+        }
+        if (chosen) {
+            QStyleOptionViewItem opt;
+            opt.initFrom(list());
+            opt.rect = list()->visualItemRect(list()->topLevelItem(1));
+            opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+            QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                              list()->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list()).center());
+            QCOMPARE(m_panel->record(1)->singleEntryNo, 2);
+        }
+        // There: the same rows' sources, and the third row chosen.
+        DigitalChannelConfig there = stored(1);
+        for (int row : edited)
+            there.entries[row].remoteChannel = 21 + row;
+        if (chosen)
+            there.singleEntryNo = 3;
+        QVERIFY(CClient::instance()->setDecoderChannelConfig(kSixChannelDecoder, 1, &there) >= 0);
+        QTest::mouseClick(m_panel->m_btnSave, Qt::LeftButton);
+        QStringList rows;
+        for (int row : edited)
+            rows << QString::number(row + 1);
+        QStringList sentences;
+        for (const QString &key : qAsConst(told)) {
+            const QString text = CInitLanguage::instance()->translate(key);
+            QVERIFY2(!text.startsWith(QLatin1String("Tip.")), qPrintable(key));
+            sentences << (key.contains(QLatin1String("%2")) ? text.arg(rows.join(QStringLiteral(", ")), channelName)
+                                                            : text.arg(channelName));
+        }
+        sentences << CInitLanguage::instance()->translate(QStringLiteral("Tip.Keep the changes made here for them?"));
+        QCOMPARE(asked, QStringList{sentences.join(QLatin1Char(' '))});
+        // No: the decoder's sources and choice stay.
+        QCOMPARE(m_panel->result(), int(QDialog::Accepted));
+        QList<int> written;
+        for (int i = 0; i < stored(1).entryCount; ++i)
+            written << stored(1).entries[i].remoteChannel;
+        QCOMPARE(written, (QList<int>{edited.contains(0) ? 21 : 11, 12, edited.contains(2) ? 23 : 13}));
+        QCOMPARE(stored(1).singleEntryNo, chosen ? 3 : 1);
+    }
+
     // Another workstation takes sources out of the decoder's list while this dialog edits it:
     // the ones after move up there and are still the sources read. Save takes out what was
     // deleted here, keeps out what was taken out there, keeps an edit here, and asks nothing
