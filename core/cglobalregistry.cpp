@@ -271,6 +271,8 @@ void CGlobalRegistry::addPlaybackMap(int handle, const QString &channelId, CPlay
 
 void CGlobalRegistry::leaveToCloseReport(int handle, CPlayWndInfo *info)
 {
+    if (!info)
+        return;
     bool reported = false;
     {
         QMutexLocker lock(&m_mapMutex);
@@ -349,6 +351,12 @@ void CGlobalRegistry::removePlaybackMap(int handle, CPlayWndInfo *of)
     {
         QMutexLocker lock(&m_mapMutex);
         const int entry = oldestEntry(handle, of);
+        if (entry >= 0 && !of && !m_playbackEntries.at(entry).info) {
+            // The close report its window's owner left the entry for: the handle is the next
+            // stream's from now on.
+            m_playbackEntries.removeAt(entry);
+            return;
+        }
         if (entry >= 0 && !of && m_playbackEntries.at(entry).ownerReleases) {
             // The stream's close report: the entry stays until its window's owner removes it,
             // and the handle's later reports are of the stream the SDK gives it next.
@@ -366,7 +374,12 @@ void CGlobalRegistry::removePlaybackMap(int handle, CPlayWndInfo *of)
                                         .arg(handle));
             // Only the window's own stream leaves the window idle; an older one only goes.
             current = isCurrentEntry(entry);
-            m_playbackEntries.removeAt(entry);
+            PlaybackEntry &e = m_playbackEntries[entry];
+            if (of && e.ownerReleases && !e.closed)
+                e.info = nullptr; // held for its close report alone, which may come after the
+                                  // SDK gave the handle to the next stream
+            else
+                m_playbackEntries.removeAt(entry);
             if (current)
                 dropWndEntries(info);
         } else if (!of && m_downloadTasks.contains(handle)) {
@@ -417,7 +430,7 @@ bool CGlobalRegistry::isWndStream(int handle) const
 {
     QMutexLocker lock(&m_mapMutex);
     const int entry = oldestEntry(handle);
-    return entry >= 0 && isCurrentEntry(entry);
+    return entry >= 0 && m_playbackEntries.at(entry).info && isCurrentEntry(entry);
 }
 
 CPlayWndInfo *CGlobalRegistry::findPlaybackWnd(int handle) const
@@ -442,7 +455,7 @@ int CGlobalRegistry::taskModeOfChannelHandle(const QString &channelId, int handl
     if (const PlaybackTask *download = m_downloadTasks.value(handle, nullptr))
         return download->kind;
     for (const PlaybackEntry &e : m_playbackEntries)
-        if (e.handle == handle && e.channelId == channelId)
+        if (e.handle == handle && e.channelId == channelId && e.info)
             return e.kind;
     return -1;
 }

@@ -106,7 +106,9 @@ public:
     // only while the handle is still the window's own stream.
     // ownerReleases: the window's owner removes the entry itself (the wall holds a paused
     // window's channel past its stream's end); the SDK's close report leaves it, and from then
-    // on the handle's reports are not the entry's (the SDK may give the handle again).
+    // on the handle's reports are not the entry's (the SDK may give the handle again). Removed
+    // by its owner first, it frees its window and channel, and its close report still comes
+    // to it, not to the next stream under the handle.
     void addPlaybackMap(int handle, const QString &channelId, CPlayWndInfo *info, bool ownerReleases = false);
     // The owner goes before the stream: the SDK's close report removes the entry after all.
     void leaveToCloseReport(int handle, CPlayWndInfo *info);
@@ -213,6 +215,8 @@ private:
         int kind;          // the record's kind when the handle was bound
         bool ownerReleases; // only a removal naming its window removes it
         bool closed = false; // its stream's close report came: kept for its owner alone
+        // An entry whose owner removed it before its close report keeps its place under the
+        // handle, with no window (info null) and no channel, until that report takes it.
     };
     // its place, or -1; without a window, only an entry whose stream the SDK still reports on;
     // m_mapMutex held

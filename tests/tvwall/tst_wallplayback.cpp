@@ -400,6 +400,73 @@ private slots:
         QCOMPARE(registry->handlesOfChannel(pageChannel), QList<int>{next});
     }
 
+    // A wall window lets its playback go (stopped, or its range ended and the next one started),
+    // and the SDK gives the handle to a playback page window before the old playback's close
+    // report comes: that report takes nothing from the page window, which plays on through its
+    // ranges.
+    void handleGivenToThePageBeforeTheWallsCloseReport_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("the wall window stopped") << true;
+        QTest::newRow("the wall window's range ended") << false;
+    }
+    void handleGivenToThePageBeforeTheWallsCloseReport()
+    {
+        QFETCH(bool, stopped);
+        const QString pageChannel = QStringLiteral("D1001C03");
+        void *page = reinterpret_cast<void *>(quintptr(0x9300));
+        CClient *client = CClient::instance();
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        CPlayWndInfo *pageInfo = registry->getPlaybackWndInfo(page);
+        const auto forget = qScopeGuard([client, registry, page, pageInfo] {
+            client->stopPlayback(page, false);
+            QTRY_VERIFY(registry->playbackHandlesOf(pageInfo).isEmpty());
+            registry->m_playbackWnds.remove(page);
+            delete pageInfo;
+        });
+        int closes = 0;
+        QObject counter;
+        // Queued behind the facade's own handling of each close report.
+        connect(client->clientPrivate(), &CClientPrivate::playBackClosed, &counter, [&closes](int) { ++closes; },
+                Qt::QueuedConnection);
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges().mid(0, 2), 0, 0);
+        const int handle = playingHandle();
+        QVERIFY(handle >= 0);
+        if (stopped)
+            m_playback->onCloseMatrixPlay(m_cell);
+        else
+            CorsettControl::finishPlayback(handle);
+        QVERIFY(clienttest::streamGoneUnprocessed(handle)); // its reports wait in the queue
+        const auto pageRanges = threeRanges().mid(1, 2);
+        CorsettControl::setNextStreamHandle(handle);
+        QVERIFY(client->playbackSegments(page, pageChannel, pageRanges, 0, 0, 0));
+        QTRY_COMPARE(closes, 1);
+        QCOMPARE(pageInfo->m_nPlayHandle, handle);
+        QCOMPARE(registry->handlesOfChannel(pageChannel), QList<int>{handle});
+        const int wallNow = playingHandle();
+        if (stopped) {
+            QCOMPARE(wallNow, -1);
+            QVERIFY(registry->handlesOfChannel(kChannel).isEmpty());
+        } else {
+            QVERIFY(wallNow >= 0 && wallNow != handle);
+            QCOMPARE(m_cell->recordIndex(), 1);
+            QCOMPARE(m_cell->playState(), 1);
+            QCOMPARE(registry->handlesOfChannel(kChannel), QList<int>{wallNow});
+        }
+
+        // The page window's range ends: it goes on with its next one; the wall is as it was.
+        CorsettControl::finishPlayback(handle);
+        QTRY_COMPARE(closes, 2);
+        const int next = pageInfo->m_nPlayHandle;
+        QVERIFY2(next > 0 && next != handle, qPrintable(QString::number(next)));
+        QCOMPARE(pageInfo->m_timeBegin, pageRanges.at(1).first);
+        QVERIFY(clienttest::playbackStreams().contains(next));
+        QCOMPARE(registry->handlesOfChannel(pageChannel), QList<int>{next});
+        QCOMPARE(playingHandle(), wallNow);
+        if (wallNow >= 0)
+            QCOMPARE(registry->handlesOfChannel(kChannel), QList<int>{wallNow});
+    }
+
     // A window's range ends under its pause: the window still holds its channel until it is
     // stopped or played on, so another window is refused the channel as while it played.
     void pausedWindowKeepsItsChannel()
