@@ -94,7 +94,7 @@ bool CClient::channelHeldElsewhere(const QString &channelId, void *hWnd)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     for (int handle : registry->handlesOfChannel(channelId)) {
-        if (registry->taskModeOfHandle(handle) == kKindPlayback)
+        if (registry->taskModeOfChannelHandle(channelId, handle) == kKindPlayback)
             continue; // a window's playback: it is stopped for the new one
         // The window's own picture fetch goes with the window's new request.
         QMutexLocker lock(&m_downloadMutex);

@@ -271,10 +271,21 @@ void CGlobalRegistry::addPlaybackMap(int handle, const QString &channelId, CPlay
 
 void CGlobalRegistry::leaveToCloseReport(int handle, CPlayWndInfo *info)
 {
-    QMutexLocker lock(&m_mapMutex);
-    for (PlaybackEntry &e : m_playbackEntries)
-        if (e.handle == handle && e.info == info)
-            e.ownerReleases = false;
+    if (!info)
+        return;
+    bool reported = false;
+    {
+        QMutexLocker lock(&m_mapMutex);
+        for (PlaybackEntry &e : m_playbackEntries) {
+            if (e.handle == handle && e.info == info) {
+                e.ownerReleases = false;
+                reported = reported || e.closed;
+            }
+        }
+    }
+    // Its close report came already: no other will.
+    if (reported)
+        removePlaybackMap(handle, info);
 }
 
 void CGlobalRegistry::dropWndEntries(CPlayWndInfo *info)
@@ -339,8 +350,19 @@ void CGlobalRegistry::removePlaybackMap(int handle, CPlayWndInfo *of)
     QString channelId;
     {
         QMutexLocker lock(&m_mapMutex);
-        // A close report (no window named) leaves an entry its window's owner removes itself.
-        const int entry = oldestEntry(handle, of, !of);
+        const int entry = oldestEntry(handle, of);
+        if (entry >= 0 && !of && !m_playbackEntries.at(entry).info) {
+            // The close report its window's owner left the entry for: the handle is the next
+            // stream's from now on.
+            m_playbackEntries.removeAt(entry);
+            return;
+        }
+        if (entry >= 0 && !of && m_playbackEntries.at(entry).ownerReleases) {
+            // The stream's close report: the entry stays until its window's owner removes it,
+            // and the handle's later reports are of the stream the SDK gives it next.
+            m_playbackEntries[entry].closed = true;
+            return;
+        }
         if (entry >= 0) {
             info = m_playbackEntries.at(entry).info;
             // The channel the handle was asked for: by now the window may show another one.
@@ -352,7 +374,12 @@ void CGlobalRegistry::removePlaybackMap(int handle, CPlayWndInfo *of)
                                         .arg(handle));
             // Only the window's own stream leaves the window idle; an older one only goes.
             current = isCurrentEntry(entry);
-            m_playbackEntries.removeAt(entry);
+            PlaybackEntry &e = m_playbackEntries[entry];
+            if (of && e.ownerReleases && !e.closed)
+                e.info = nullptr; // held for its close report alone, which may come after the
+                                  // SDK gave the handle to the next stream
+            else
+                m_playbackEntries.removeAt(entry);
             if (current)
                 dropWndEntries(info);
         } else if (!of && m_downloadTasks.contains(handle)) {
@@ -377,11 +404,11 @@ void CGlobalRegistry::clearChannelPlayback(const QString &channelId)
         registrylinks::setPlayback(node, 0, nullptr, nullptr);
 }
 
-int CGlobalRegistry::oldestEntry(int handle, CPlayWndInfo *info, bool skipOwnerReleased) const
+int CGlobalRegistry::oldestEntry(int handle, CPlayWndInfo *info) const
 {
     for (int i = 0; i < m_playbackEntries.size(); ++i) {
         const PlaybackEntry &e = m_playbackEntries.at(i);
-        if (e.handle == handle && (!info || e.info == info) && !(skipOwnerReleased && e.ownerReleases))
+        if (e.handle == handle && (info ? e.info == info : !e.closed))
             return i;
     }
     return -1;
@@ -403,7 +430,7 @@ bool CGlobalRegistry::isWndStream(int handle) const
 {
     QMutexLocker lock(&m_mapMutex);
     const int entry = oldestEntry(handle);
-    return entry >= 0 && isCurrentEntry(entry);
+    return entry >= 0 && m_playbackEntries.at(entry).info && isCurrentEntry(entry);
 }
 
 CPlayWndInfo *CGlobalRegistry::findPlaybackWnd(int handle) const
@@ -420,6 +447,17 @@ int CGlobalRegistry::taskModeOfHandle(int handle) const
         return download->kind;
     const int entry = oldestEntry(handle);
     return entry < 0 ? -1 : m_playbackEntries.at(entry).kind;
+}
+
+int CGlobalRegistry::taskModeOfChannelHandle(const QString &channelId, int handle) const
+{
+    QMutexLocker lock(&m_mapMutex);
+    if (const PlaybackTask *download = m_downloadTasks.value(handle, nullptr))
+        return download->kind;
+    for (const PlaybackEntry &e : m_playbackEntries)
+        if (e.handle == handle && e.channelId == channelId && e.info)
+            return e.kind;
+    return -1;
 }
 
 bool CGlobalRegistry::hasTaskForHandle(int handle) const

@@ -105,7 +105,10 @@ public:
     // the channel it was bound with: removing it frees that channel, and leaves the window idle
     // only while the handle is still the window's own stream.
     // ownerReleases: the window's owner removes the entry itself (the wall holds a paused
-    // window's channel past its stream's end); the SDK's close report leaves it.
+    // window's channel past its stream's end); the SDK's close report leaves it, and from then
+    // on the handle's reports are not the entry's (the SDK may give the handle again). Removed
+    // by its owner first, it frees its window and channel, and its close report still comes
+    // to it, not to the next stream under the handle.
     void addPlaybackMap(int handle, const QString &channelId, CPlayWndInfo *info, bool ownerReleases = false);
     // The owner goes before the stream: the SDK's close report removes the entry after all.
     void leaveToCloseReport(int handle, CPlayWndInfo *info);
@@ -127,6 +130,8 @@ public:
     // Kind of what runs the handle (2 a window's playback, 3 or 4 a download, the record's own
     // kind for other playbacks), -1 when none.
     int taskModeOfHandle(int handle) const;
+    // The same for the handle as the channel holds it (one handle may stand for two streams).
+    int taskModeOfChannelHandle(const QString &channelId, int handle) const;
     bool hasTaskForHandle(int handle) const;
     QList<int> handlesOfChannel(const QString &channelId) const;
     QList<int> playbackHandlesOf(CPlayWndInfo *info) const;
@@ -209,9 +214,13 @@ private:
         QString channelId; // the channel the handle was asked for
         int kind;          // the record's kind when the handle was bound
         bool ownerReleases; // only a removal naming its window removes it
+        bool closed = false; // its stream's close report came: kept for its owner alone
+        // An entry whose owner removed it before its close report keeps its place under the
+        // handle, with no window (info null) and no channel, until that report takes it.
     };
-    // its place, or -1; m_mapMutex held
-    int oldestEntry(int handle, CPlayWndInfo *info = nullptr, bool skipOwnerReleased = false) const;
+    // its place, or -1; without a window, only an entry whose stream the SDK still reports on;
+    // m_mapMutex held
+    int oldestEntry(int handle, CPlayWndInfo *info = nullptr) const;
     bool isCurrentEntry(int entry) const; // the window plays it now; m_mapMutex held
     QList<PlaybackEntry> m_playbackEntries;
     QMultiMap<QString, CPlayWndInfo *> m_channelPlaybackWnds;

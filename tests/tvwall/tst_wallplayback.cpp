@@ -3,12 +3,14 @@
 // the decoder's loss or a new layout stops what plays.
 #include "cchildframe.h"
 #include "cclient.h"
+#include "cclientprivate.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cmatrixsdkconnect.h"
 #include "cmatrixwnd.h"
 #include "cnode.h"
 #include "cnvddevicehandle.h"
+#include "cplaywndinfo.h"
 #include "corsett_control.h"
 #include "cscreenframe.h"
 #include "cwallplayback.h"
@@ -313,6 +315,156 @@ private slots:
         m_playback->onCloseAllMatrixPlay();
         QVERIFY(m_playback->handles().isEmpty());
         QTRY_VERIFY(wallStreams().isEmpty());
+    }
+
+    // A window's range ends under its pause, and the SDK gives the ended playback's handle to a
+    // playback page window, before or after the ended one's close report comes. The page window
+    // plays through its ranges on its own record, and the paused wall window keeps its channel
+    // until Play.
+    void handleGivenToThePageAfterAnEndWhilePaused_data()
+    {
+        QTest::addColumn<bool>("closeReportFirst");
+        QTest::newRow("the wall's close report comes first") << true;
+        QTest::newRow("the wall's close report comes after") << false;
+    }
+    void handleGivenToThePageAfterAnEndWhilePaused()
+    {
+        QFETCH(bool, closeReportFirst);
+        const QString pageChannel = QStringLiteral("D1001C03");
+        void *page = reinterpret_cast<void *>(quintptr(0x9300));
+        CClient *client = CClient::instance();
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        CPlayWndInfo *pageInfo = registry->getPlaybackWndInfo(page);
+        const auto forget = qScopeGuard([client, registry, page, pageInfo] {
+            client->stopPlayback(page, false);
+            QTRY_VERIFY(registry->playbackHandlesOf(pageInfo).isEmpty());
+            registry->m_playbackWnds.remove(page);
+            delete pageInfo;
+        });
+        int ended = 0, closes = 0;
+        QObject counter;
+        connect(m_playback.data(), &CWallPlayback::MatrixPlaybackEnd, &counter, [&ended] { ++ended; },
+                Qt::QueuedConnection);
+        // Queued behind the facade's own handling of each close report.
+        connect(client->clientPrivate(), &CClientPrivate::playBackClosed, &counter, [&closes](int) { ++closes; },
+                Qt::QueuedConnection);
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges().mid(0, 2), 0, 0);
+        const int handle = playingHandle();
+        QVERIFY(handle >= 0);
+        m_playback->onMatrixCommanded(2);
+        CorsettControl::finishPlayback(handle);
+        if (closeReportFirst)
+            QTRY_COMPARE(closes, 1);
+        else
+            QVERIFY(clienttest::streamGoneUnprocessed(handle)); // its reports wait in the queue
+
+        const auto pageRanges = threeRanges().mid(1, 2);
+        CorsettControl::setNextStreamHandle(handle);
+        QVERIFY(client->playbackSegments(page, pageChannel, pageRanges, 0, 0, 0));
+        QCOMPARE(pageInfo->m_nPlayHandle, handle);
+        QTRY_COMPARE(closes, 1);
+        QTRY_COMPARE(ended, 1);
+        QCOMPARE(pageInfo->m_nPlayHandle, handle);
+        QCOMPARE(registry->handlesOfChannel(pageChannel), QList<int>{handle});
+        QCOMPARE(m_cell->playState(), 2);
+        QCOMPARE(playingHandle(), handle);
+        QCOMPARE(registry->handlesOfChannel(kChannel), QList<int>{handle});
+        // The paused window's channel is refused to another page window as while it played.
+        void *secondPage = reinterpret_cast<void *>(quintptr(0x9301));
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        QVERIFY(!client->playbackSegments(secondPage, kChannel, threeRanges().mid(0, 1), 0, 0, 0));
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, QStringLiteral("Tip.Camera playback or download is under process"));
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_PlaybackByTime_V2")).isEmpty());
+        delete registry->m_playbackWnds.take(secondPage);
+
+        // The page window's range ends: it goes on with its next one.
+        CorsettControl::finishPlayback(handle);
+        QTRY_COMPARE(closes, 2);
+        const int next = pageInfo->m_nPlayHandle;
+        QVERIFY2(next > 0 && next != handle, qPrintable(QString::number(next)));
+        QCOMPARE(pageInfo->m_timeBegin, pageRanges.at(1).first);
+        QVERIFY(clienttest::playbackStreams().contains(next));
+        QCOMPARE(registry->handlesOfChannel(pageChannel), QList<int>{next});
+        QCOMPARE(m_cell->playState(), 2);
+        QCOMPARE(registry->handlesOfChannel(kChannel), QList<int>{handle});
+
+        // Play goes on in the wall window; the page window plays on.
+        m_playback->onMatrixCommanded(0);
+        QCOMPARE(m_cell->playState(), 1);
+        const int resumed = playingHandle();
+        QVERIFY(resumed >= 0 && resumed != handle && resumed != next);
+        QCOMPARE(registry->handlesOfChannel(kChannel), QList<int>{resumed});
+        QCOMPARE(pageInfo->m_nPlayHandle, next);
+        QCOMPARE(registry->handlesOfChannel(pageChannel), QList<int>{next});
+    }
+
+    // A wall window lets its playback go (stopped, or its range ended and the next one started),
+    // and the SDK gives the handle to a playback page window before the old playback's close
+    // report comes: that report takes nothing from the page window, which plays on through its
+    // ranges.
+    void handleGivenToThePageBeforeTheWallsCloseReport_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("the wall window stopped") << true;
+        QTest::newRow("the wall window's range ended") << false;
+    }
+    void handleGivenToThePageBeforeTheWallsCloseReport()
+    {
+        QFETCH(bool, stopped);
+        const QString pageChannel = QStringLiteral("D1001C03");
+        void *page = reinterpret_cast<void *>(quintptr(0x9300));
+        CClient *client = CClient::instance();
+        CGlobalRegistry *registry = CGlobalRegistry::instance();
+        CPlayWndInfo *pageInfo = registry->getPlaybackWndInfo(page);
+        const auto forget = qScopeGuard([client, registry, page, pageInfo] {
+            client->stopPlayback(page, false);
+            QTRY_VERIFY(registry->playbackHandlesOf(pageInfo).isEmpty());
+            registry->m_playbackWnds.remove(page);
+            delete pageInfo;
+        });
+        int closes = 0;
+        QObject counter;
+        // Queued behind the facade's own handling of each close report.
+        connect(client->clientPrivate(), &CClientPrivate::playBackClosed, &counter, [&closes](int) { ++closes; },
+                Qt::QueuedConnection);
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges().mid(0, 2), 0, 0);
+        const int handle = playingHandle();
+        QVERIFY(handle >= 0);
+        if (stopped)
+            m_playback->onCloseMatrixPlay(m_cell);
+        else
+            CorsettControl::finishPlayback(handle);
+        QVERIFY(clienttest::streamGoneUnprocessed(handle)); // its reports wait in the queue
+        const auto pageRanges = threeRanges().mid(1, 2);
+        CorsettControl::setNextStreamHandle(handle);
+        QVERIFY(client->playbackSegments(page, pageChannel, pageRanges, 0, 0, 0));
+        QTRY_COMPARE(closes, 1);
+        QCOMPARE(pageInfo->m_nPlayHandle, handle);
+        QCOMPARE(registry->handlesOfChannel(pageChannel), QList<int>{handle});
+        const int wallNow = playingHandle();
+        if (stopped) {
+            QCOMPARE(wallNow, -1);
+            QVERIFY(registry->handlesOfChannel(kChannel).isEmpty());
+        } else {
+            QVERIFY(wallNow >= 0 && wallNow != handle);
+            QCOMPARE(m_cell->recordIndex(), 1);
+            QCOMPARE(m_cell->playState(), 1);
+            QCOMPARE(registry->handlesOfChannel(kChannel), QList<int>{wallNow});
+        }
+
+        // The page window's range ends: it goes on with its next one; the wall is as it was.
+        CorsettControl::finishPlayback(handle);
+        QTRY_COMPARE(closes, 2);
+        const int next = pageInfo->m_nPlayHandle;
+        QVERIFY2(next > 0 && next != handle, qPrintable(QString::number(next)));
+        QCOMPARE(pageInfo->m_timeBegin, pageRanges.at(1).first);
+        QVERIFY(clienttest::playbackStreams().contains(next));
+        QCOMPARE(registry->handlesOfChannel(pageChannel), QList<int>{next});
+        QCOMPARE(playingHandle(), wallNow);
+        if (wallNow >= 0)
+            QCOMPARE(registry->handlesOfChannel(kChannel), QList<int>{wallNow});
     }
 
     // A window's range ends under its pause: the window still holds its channel until it is
