@@ -406,8 +406,15 @@ int COutputModeConfig::setConfig()
     // another writer may have drawn for a title of its own since the page's read.
     const QString pictureOf = id + QLatin1Char('/') + QString::number(ch);
     if (edited)
-        m_pictureOwed = pictureOf;
-    if (m_pictureOwed == pictureOf) {
+        m_picturesOwed.insert(pictureOf, titles.mid(ch * TitleSlotBytes, TitleSlotBytes));
+    // A picture owed from an earlier Apply draws the title sent then: once another writer gave
+    // the channel a title of its own, the picture the device holds is that writer's.
+    const auto titleIn = [](const QByteArray &slot) { return slot.left(slot.indexOf('\0')); };
+    const auto owed = m_picturesOwed.constFind(pictureOf);
+    if (owed != m_picturesOwed.constEnd()
+        && (!hasSlot || titleIn(titles.mid(ch * TitleSlotBytes, TitleSlotBytes)) != titleIn(owed.value())))
+        m_picturesOwed.remove(pictureOf);
+    if (m_picturesOwed.contains(pictureOf)) {
         // A picture not drawn now is sent as the page holds it, but only for the channel it was
         // drawn for: another channel's is none of this one's.
         if (s.bitmapDrawn)
@@ -418,7 +425,7 @@ int COutputModeConfig::setConfig()
         result = client->setDeviceConfig(id, ch, BitmapCommand, m_bitmap.constData(), m_bitmap.size());
         if (result < 0)
             return result;
-        m_pictureOwed.clear();
+        m_picturesOwed.remove(pictureOf);
     }
 
     ConfigBytes::setU8(m_overlay, 249, s.channelOn ? 1 : 0);

@@ -2,6 +2,7 @@
 // The OSD overlay page: where the device lays the channel title and the date-and-time line
 // over its video. Positions travel in 1/8192 of the preview's width and height.
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 
@@ -135,8 +136,9 @@ private:
     QByteArray m_general;
     QByteArray m_bitmap;
     // "device/channel" whose title went up here without its picture (the picture's write
-    // failed): the next Apply sends the picture even with the title left alone.
-    QString m_pictureOwed;
+    // failed), with the title slot sent: the next Apply sends the picture even with the title
+    // left alone, while the device still holds that title.
+    QHash<QString, QByteArray> m_picturesOwed;
     // "device/channel" the picture in m_bitmap was sent for.
     QString m_bitmapOf;
     // The titles, overlay and general blocks were all read by the last fetch: only then does

@@ -92,6 +92,15 @@ void dragTo(QWidget *w, const QPoint &pos)
 class TestOutputModeConfig : public QObject
 {
     Q_OBJECT
+    // The title the device answered a scripted success for, as a device keeps it (a scripted
+    // answer does not write the block).
+    static void titleTaken(const QString &device, int channel, const QByteArray &title)
+    {
+        QByteArray titles = CorsettControl::configBlock(2, device, -1).left(2048);
+        titles.replace(channel * 64, 64, title.leftJustified(64, '\0'));
+        ConfigFixture::storeBlock(device, channel, 2, titles);
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_fixture.setUp()); }
     void cleanupTestCase() { m_fixture.tearDown(); }
@@ -540,6 +549,7 @@ private slots:
         QVERIFY(ConfigFixture::waitIdle(&page));
         QCOMPARE(page.lastResult(), -7);
         QCOMPARE(ConfigFixture::writes(), (QStringList{"2/0/2048", "18/0/36872"}));
+        titleTaken(QStringLiteral("D1004"), 0, "Gate 9"); // a scripted answer stores nothing
 
         CorsettControl::clearCalls();
         page.apply();
@@ -554,6 +564,66 @@ private slots:
         page.apply();
         QVERIFY(ConfigFixture::waitIdle(&page));
         QCOMPARE(ConfigFixture::writes(), (QStringList{"2/0/2048", "16/0/360"}));
+    }
+
+    // A title edited here whose picture the device refused owes that picture to its channel
+    // alone, and only while the device holds that title: another channel's title edited and sent
+    // meanwhile leaves the debt, and another writer's title since has its own picture.
+    void refusedPictureOwedToItsTitle_data()
+    {
+        QTest::addColumn<bool>("theirsSince");
+        QTest::newRow("another channel's title sent meanwhile") << false;
+        QTest::newRow("another writer's title since") << true;
+    }
+    void refusedPictureOwedToItsTitle()
+    {
+        QFETCH(bool, theirsSince);
+        const QString d1004 = QStringLiteral("D1004");
+        COutputModeConfig page;
+        page.show();
+        page.setDevice(d1004, 3);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        page.channelNameEdit()->setText(QStringLiteral("Gate 9"));
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), 1);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -7);
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), -7);
+        titleTaken(d1004, 0, "Gate 9");
+
+        QByteArray picture(36872, '\0');
+        if (theirsSince) {
+            QByteArray titles = CorsettControl::configBlock(2, d1004, -1).left(2048);
+            titles.replace(0, 64, QByteArray("Theirs").leftJustified(64, '\0'));
+            ConfigFixture::storeBlock(d1004, 0, 2, titles);
+            picture.replace(0, 8, i32Bytes(96) + i32Bytes(24));
+            picture.replace(8, 40, QByteArray(40, '\x5a'));
+            ConfigFixture::storeBlock(d1004, 0, 18, picture);
+        } else {
+            page.setDevice(QStringLiteral("D1002C01"), 4);
+            QVERIFY(ConfigFixture::waitIdle(&page));
+            page.channelNameEdit()->setText(QStringLiteral("Front door"));
+            page.apply();
+            QVERIFY(ConfigFixture::waitIdle(&page));
+            QCOMPARE(page.lastResult(), 1);
+            page.setDevice(d1004, 3);
+            QVERIFY(ConfigFixture::waitIdle(&page));
+            QCOMPARE(page.channelNameEdit()->text(), QStringLiteral("Gate 9"));
+        }
+
+        CorsettControl::clearCalls();
+        page.apply();
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QCOMPARE(page.lastResult(), 1);
+        if (theirsSince) {
+            QVERIFY(!ConfigFixture::writes().contains(QStringLiteral("18/0/36872")));
+            QCOMPARE(CorsettControl::configBlock(2, d1004, 0).left(64), QByteArray("Theirs").leftJustified(64, '\0'));
+            QCOMPARE(CorsettControl::configBlock(18, d1004, 0), picture);
+        } else {
+            QVERIFY(ConfigFixture::writes().contains(QStringLiteral("18/0/36872")));
+            const QByteArray sent = CorsettControl::configBlock(18, d1004, 0);
+            QVERIFY(sent.count('\0') < sent.size());
+        }
     }
 
     // Another channel, of another device, chosen while a fetch still runs (as when the busy
