@@ -7,9 +7,12 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstdio>
+#include <linux/userfaultfd.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -88,6 +91,65 @@ QStringList shapes(const std::vector<Packet> &packets, bool h265, Bytes *fragmen
     }
     return out;
 }
+
+// A buffer whose pages from a given offset on are not there yet: a read of one waits until the
+// test lets them come (userfaultfd), so that a push reading the buffer stays under way, holding
+// its stream, at a point the test knows.
+class HeldPages {
+public:
+    HeldPages(size_t length, size_t heldFrom)
+    {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        m_held = (heldFrom + page - 1) / page * page;
+        m_length = (length + page - 1) / page * page;
+        void *p = mmap(nullptr, m_length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            return;
+        m_data = static_cast<uint8_t *>(p);
+        m_fd = int(syscall(SYS_userfaultfd, O_CLOEXEC | O_NONBLOCK | UFFD_USER_MODE_ONLY));
+        uffdio_api api{};
+        api.api = UFFD_API;
+        uffdio_register reg{};
+        reg.range = {reinterpret_cast<uintptr_t>(m_data) + m_held, m_length - m_held};
+        reg.mode = UFFDIO_REGISTER_MODE_MISSING;
+        if (m_fd < 0 || ioctl(m_fd, UFFDIO_API, &api) != 0 || ioctl(m_fd, UFFDIO_REGISTER, &reg) != 0)
+            release();
+    }
+    ~HeldPages()
+    {
+        release();
+        if (m_data)
+            munmap(m_data, m_length);
+    }
+    bool holding() const { return m_fd >= 0; }
+    uint8_t *data() { return m_data; }
+    size_t held() const { return m_held; }
+    // A reader waits for a held page.
+    bool waitForReader(int timeoutMs)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        uffd_msg msg{};
+        return ::poll(&p, 1, timeoutMs) == 1 && ::read(m_fd, &msg, sizeof msg) == ssize_t(sizeof msg)
+               && msg.event == UFFD_EVENT_PAGEFAULT;
+    }
+    // The held pages come (as zeros) and their readers go on.
+    void release()
+    {
+        if (m_fd < 0)
+            return;
+        uffdio_zeropage zero{};
+        zero.range = {reinterpret_cast<uintptr_t>(m_data) + m_held, m_length - m_held};
+        ioctl(m_fd, UFFDIO_ZEROPAGE, &zero);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    uint8_t *m_data = nullptr;
+    size_t m_length = 0;
+    size_t m_held = 0;
+    int m_fd = -1;
+};
 
 } // namespace
 
@@ -412,6 +474,49 @@ private slots:
         QCOMPARE(stopResult.load(), 0);
         QVERIFY2(sent == -10 || sent == -61, qPrintable(QString::number(sent)));
         QCOMPARE(NetworkHdStopStream(5, m_socket), -32);
+    }
+
+    // A send that fails on a stream stopped while it was under way, after the window's stream was
+    // asked for again (a wall window's restream at an enlargement or its restore): the failure
+    // ends the stream it was sent on, which the stop already ended, and the new stream stays.
+    void sendFailingAfterARestream()
+    {
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
+        QTRY_VERIFY(m_fake->streamConnections() > 0);
+        const int before = m_fake->streamConnections();
+        // An access unit whose reading waits at 128 KiB: the push holds its stream there.
+        HeldPages unit(512 * 1024, 128 * 1024);
+        if (!unit.holding())
+            QSKIP("no userfaultfd here");
+        const Bytes head = concat({nal("00 00 00 01 67", 10, 0x10), FakeDecoder::hex("00 00 00 01 65")});
+        std::copy(head.begin(), head.end(), unit.data());
+        std::fill(unit.data() + head.size(), unit.data() + unit.held(), uint8_t(0x30));
+        std::atomic<int> sent{1}, stopped{1};
+        std::thread sender([&] { sent = NetworkHdSendStream(unit.data(), 512 * 1024, 5, m_socket); });
+        std::unique_ptr<std::thread> stopper;
+        const auto joined = qScopeGuard([&] {
+            unit.release();
+            if (sender.joinable())
+                sender.join();
+            if (stopper && stopper->joinable())
+                stopper->join();
+        });
+        QVERIFY(unit.waitForReader(10000));
+        // The stop takes the stream out and shuts its connection down, then waits for the push.
+        stopper = std::make_unique<std::thread>([&] { stopped = NetworkHdStopStream(5, m_socket); });
+        QVERIFY(m_fake->waitForStreamClosed());
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
+        QTRY_COMPARE(m_fake->streamConnections(), before + 1);
+        unit.release();
+        sender.join();
+        stopper->join();
+        QCOMPARE(sent.load(), -10);
+        QCOMPARE(stopped.load(), 0);
+        // The new stream carries the next unit to the decoder.
+        const Bytes next = nal("00 00 00 01 41", 10, 0);
+        m_fake->clearStreamBytes();
+        QCOMPARE(NetworkHdSendStream(next.data(), uint32_t(next.size()), 5, m_socket), 0);
+        QVERIFY(m_fake->waitForStreamBytes(16 + 11));
     }
 
     void requestFailures()
