@@ -476,7 +476,24 @@ int32_t stopStream(int32_t window, HdSocket socket, const StreamContext *only)
         closeNative(static_cast<Native>(c->streamSocket));
         c->streamSocket = 0;
     }
-    const int32_t r = sendStopFrame(window, socket);
+    int32_t r = -2;
+    {
+        // The stop frame names only the window. The library's own stop of a stream whose send
+        // failed may have waited for the connection while the window's stream was asked for again
+        // (a request lists its stream while it holds the connection): the decoder plays that one
+        // now, and the frame is not sent.
+        BusyGuard busy(socket);
+        if (busy.acquired()) {
+            if (only) {
+                std::lock_guard<std::mutex> lock(g_streamMutex);
+                if (std::any_of(g_streams.begin(), g_streams.end(), [&](const std::shared_ptr<StreamContext> &s) {
+                        return s->window == window && ofConnection(*s, c->controlSocket, c->login);
+                    }))
+                    return 0;
+            }
+            r = sendStopFrame(window, socket);
+        }
+    }
     if (r != 0) {
         // The decoder did not take the stop and still holds the window's stream: it stays listed,
         // without its connection, so that a later stop asks again (not once the login is ending).

@@ -7,11 +7,17 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <linux/userfaultfd.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <set>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -19,6 +25,7 @@
 namespace {
 const char *const kPushIp = "127.0.0.33";
 const uint32_t kPushId = 0x61626364;
+const uint32_t kHeldUnit = 4 << 20; // an access unit larger than a stream connection's buffers
 
 struct Packet {
     bool marker;
@@ -150,6 +157,54 @@ private:
     size_t m_held = 0;
     int m_fd = -1;
 };
+
+// The process's open descriptors.
+std::set<int> openDescriptors()
+{
+    std::set<int> out;
+    if (DIR *d = opendir("/proc/self/fd")) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] != '.')
+                out.insert(atoi(e->d_name));
+        closedir(d);
+    }
+    return out;
+}
+
+uint16_t portOf(int fd, bool peer)
+{
+    sockaddr_in a{};
+    socklen_t n = sizeof a;
+    const int r = peer ? getpeername(fd, reinterpret_cast<sockaddr *>(&a), &n) : getsockname(fd, reinterpret_cast<sockaddr *>(&a), &n);
+    return r == 0 && a.sin_family == AF_INET ? ntohs(a.sin_port) : 0;
+}
+
+// The library's end of the open stream connection: the socket whose peer is the decoder's stream
+// listener. -1 if none.
+int openStreamSocket()
+{
+    const std::set<int> open = openDescriptors();
+    std::set<uint16_t> listening;
+    for (int fd : open) {
+        int accepting = 0;
+        socklen_t n = sizeof accepting;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &n) == 0 && accepting)
+            listening.insert(portOf(fd, false));
+    }
+    for (int fd : open) {
+        const uint16_t peer = portOf(fd, true);
+        if (peer != 0 && peer != 9881 && listening.count(peer))
+            return fd;
+    }
+    return -1;
+}
+
+// The descriptor no longer refers to the socket it did (closed, or its number taken again).
+bool closedSince(int fd, ino_t socket)
+{
+    struct stat st{};
+    return fstat(fd, &st) != 0 || st.st_ino != socket;
+}
 
 } // namespace
 
@@ -485,14 +540,14 @@ private slots:
         QTRY_VERIFY(m_fake->streamConnections() > 0);
         const int before = m_fake->streamConnections();
         // An access unit whose reading waits at 128 KiB: the push holds its stream there.
-        HeldPages unit(512 * 1024, 128 * 1024);
+        HeldPages unit(kHeldUnit, 128 * 1024);
         if (!unit.holding())
             QSKIP("no userfaultfd here");
         const Bytes head = concat({nal("00 00 00 01 67", 10, 0x10), FakeDecoder::hex("00 00 00 01 65")});
         std::copy(head.begin(), head.end(), unit.data());
         std::fill(unit.data() + head.size(), unit.data() + unit.held(), uint8_t(0x30));
         std::atomic<int> sent{1}, stopped{1};
-        std::thread sender([&] { sent = NetworkHdSendStream(unit.data(), 512 * 1024, 5, m_socket); });
+        std::thread sender([&] { sent = NetworkHdSendStream(unit.data(), kHeldUnit, 5, m_socket); });
         std::unique_ptr<std::thread> stopper;
         const auto joined = qScopeGuard([&] {
             unit.release();
@@ -506,7 +561,7 @@ private slots:
         stopper = std::make_unique<std::thread>([&] { stopped = NetworkHdStopStream(5, m_socket); });
         QVERIFY(m_fake->waitForStreamClosed());
         QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
-        QTRY_COMPARE(m_fake->streamConnections(), before + 1);
+        QTRY_VERIFY(m_fake->streamConnections() > before);
         unit.release();
         sender.join();
         stopper->join();
@@ -517,6 +572,79 @@ private slots:
         m_fake->clearStreamBytes();
         QCOMPARE(NetworkHdSendStream(next.data(), uint32_t(next.size()), 5, m_socket), 0);
         QVERIFY(m_fake->waitForStreamBytes(16 + 11));
+    }
+
+    // A stream whose connection the decoder ended under a push: the failed send ends it and tells
+    // the decoder to stop the window, unless the window's stream was asked for again meanwhile
+    // (the stop waited for the connection, which the request held): the decoder plays the new
+    // stream, and a stop of the window sent after it would end that one.
+    void sendFailingWhileTheWindowIsAskedAgain_data()
+    {
+        QTest::addColumn<bool>("askedAgain");
+        QTest::newRow("not asked again") << false;
+        QTest::newRow("asked again") << true;
+    }
+    void sendFailingWhileTheWindowIsAskedAgain()
+    {
+        QFETCH(bool, askedAgain);
+        const int connections = m_fake->streamConnections();
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
+        QTRY_COMPARE(m_fake->streamConnections(), connections + 1);
+        const int stream = openStreamSocket();
+        QVERIFY(stream >= 0);
+        struct stat st{};
+        QCOMPARE(fstat(stream, &st), 0);
+        // Reading waits at 128 KiB; what follows is more than the connection's buffers take, so the
+        // rest cannot all go out once the decoder has ended the connection.
+        HeldPages unit(kHeldUnit, 128 * 1024);
+        if (!unit.holding())
+            QSKIP("no userfaultfd here");
+        const Bytes head = concat({nal("00 00 00 01 67", 10, 0x10), FakeDecoder::hex("00 00 00 01 65")});
+        std::copy(head.begin(), head.end(), unit.data());
+        std::fill(unit.data() + head.size(), unit.data() + unit.held(), uint8_t(0x30));
+        std::atomic<int> sent{1}, requested{1};
+        std::thread sender([&] { sent = NetworkHdSendStream(unit.data(), kHeldUnit, 5, m_socket); });
+        std::unique_ptr<std::thread> requester;
+        const auto joined = qScopeGuard([&] {
+            m_fake->holdAnswers(false);
+            unit.release();
+            if (sender.joinable())
+                sender.join();
+            if (requester && requester->joinable())
+                requester->join();
+        });
+        QVERIFY(unit.waitForReader(10000));
+        m_fake->clearRequests();
+        if (askedAgain) {
+            // The request holds the connection while the decoder's answer waits.
+            m_fake->holdAnswers(true);
+            requester = std::make_unique<std::thread>([&] { requested = NetworkHdSendStreamRequest(5, m_socket); });
+            QVERIFY(m_fake->waitForRequests(1));
+        }
+        m_fake->dropStreamConnections(true);
+        QVERIFY(m_fake->waitForStreamClosed());
+        unit.release();
+        // The failed send took the stream out and closed its connection; its stop of the window
+        // waits for the connection.
+        QTRY_VERIFY(closedSince(stream, st.st_ino));
+        m_fake->holdAnswers(false);
+        sender.join();
+        if (requester)
+            requester->join();
+        QCOMPARE(sent.load(), -10);
+        if (askedAgain)
+            QCOMPARE(requested.load(), 0);
+        // What the decoder was asked after the push began: the request, or the failed stream's stop.
+        const QString expected = hexOf(controlRequest(kPushId, 7, askedAgain ? 1 : 2, "00 05"));
+        QStringList seen;
+        for (const Bytes &r : m_fake->requests())
+            seen << hexOf(r);
+        QCOMPARE(seen.join(" | "), expected);
+        const Bytes next = nal("00 00 00 01 41", 10, 0);
+        m_fake->clearStreamBytes();
+        QCOMPARE(NetworkHdSendStream(next.data(), uint32_t(next.size()), 5, m_socket), askedAgain ? 0 : -61);
+        if (askedAgain)
+            QVERIFY(m_fake->waitForStreamBytes(16 + 11));
     }
 
     void requestFailures()
