@@ -446,7 +446,12 @@ HD_INTERNAL HdSocket HdStreamConnect(const char *address, uint16_t port)
     return static_cast<HdSocket>(s);
 }
 
-BRAMLIN_API int32_t NetworkHdStopStream(int32_t window, HdSocket socket)
+} // extern "C"
+
+namespace {
+
+// Stops the window's stream; with `only`, only when the window's stream is still that one.
+int32_t stopStream(int32_t window, HdSocket socket, const StreamContext *only)
 {
     if (socket == 0 || window == 0)
         return -1;
@@ -455,7 +460,7 @@ BRAMLIN_API int32_t NetworkHdStopStream(int32_t window, HdSocket socket)
     {
         std::lock_guard<std::mutex> lock(g_streamMutex);
         auto it = std::find_if(g_streams.begin(), g_streams.end(), [&](const std::shared_ptr<StreamContext> &s) {
-            return s->window == window && ofConnection(*s, low32(socket), login);
+            return s->window == window && ofConnection(*s, low32(socket), login) && (!only || s.get() == only);
         });
         if (it == g_streams.end())
             return -32;
@@ -471,7 +476,24 @@ BRAMLIN_API int32_t NetworkHdStopStream(int32_t window, HdSocket socket)
         closeNative(static_cast<Native>(c->streamSocket));
         c->streamSocket = 0;
     }
-    const int32_t r = sendStopFrame(window, socket);
+    int32_t r = -2;
+    {
+        // The stop frame names only the window. The library's own stop of a stream whose send
+        // failed may have waited for the connection while the window's stream was asked for again
+        // (a request lists its stream while it holds the connection): the decoder plays that one
+        // now, and the frame is not sent.
+        BusyGuard busy(socket);
+        if (busy.acquired()) {
+            if (only) {
+                std::lock_guard<std::mutex> lock(g_streamMutex);
+                if (std::any_of(g_streams.begin(), g_streams.end(), [&](const std::shared_ptr<StreamContext> &s) {
+                        return s->window == window && ofConnection(*s, c->controlSocket, c->login);
+                    }))
+                    return 0;
+            }
+            r = sendStopFrame(window, socket);
+        }
+    }
     if (r != 0) {
         // The decoder did not take the stop and still holds the window's stream: it stays listed,
         // without its connection, so that a later stop asks again (not once the login is ending).
@@ -483,6 +505,15 @@ BRAMLIN_API int32_t NetworkHdStopStream(int32_t window, HdSocket socket)
             g_streams.push_back(c);
     }
     return r;
+}
+
+} // namespace
+
+extern "C" {
+
+BRAMLIN_API int32_t NetworkHdStopStream(int32_t window, HdSocket socket)
+{
+    return stopStream(window, socket, nullptr);
 }
 
 BRAMLIN_API int32_t NetworkHdSendStreamRequest(int32_t window, HdSocket socket)
@@ -576,8 +607,10 @@ BRAMLIN_API int32_t NetworkHdSendStream(const uint8_t *data, uint32_t length, in
         c->data = nullptr;
         c->remaining = 0;
     }
+    // The stream the send failed on ends; a stop that took it meanwhile may have let a new stream
+    // of the window be asked for, which stays.
     if (result == -10)
-        NetworkHdStopStream(window, socket);
+        stopStream(window, socket, c.get());
     return result < 0 ? result : 0;
 }
 

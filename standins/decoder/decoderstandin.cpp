@@ -121,7 +121,11 @@ DecoderStandin::DecoderStandin(const std::string &ip, uint16_t port, bool waitFo
 
 DecoderStandin::~DecoderStandin()
 {
-    m_stop = true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+        m_changed.notify_all(); // held answers see the stop
+    }
     if (m_udp >= 0) {
         m_udpThread.join();
         ::close(m_udp);
@@ -260,6 +264,10 @@ void DecoderStandin::serve(std::shared_ptr<Connection> c)
                 answer = answerFromState(*c, request);
             if (delay > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [this] { return !m_holdAnswers || m_stop; });
+            }
             sendAnswer(*c, answer);
             if (answer.close || c->closed) {
                 endConnection(*c);
@@ -500,6 +508,13 @@ void DecoderStandin::setAnswerDelayMs(int ms)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_answerDelayMs = ms;
+}
+
+void DecoderStandin::holdAnswers(bool held)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_holdAnswers = held;
+    m_changed.notify_all();
 }
 
 std::vector<DecoderStandin::Bytes> DecoderStandin::requests() const
@@ -856,12 +871,17 @@ size_t DecoderStandin::streamBytesUnread() const
     return unread;
 }
 
-void DecoderStandin::dropStreamConnections()
+void DecoderStandin::dropStreamConnections(bool reset)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto &r : m_streamReaders)
-        if (r->fd >= 0)
-            ::shutdown(r->fd, SHUT_RDWR);
+    const linger abortive{1, 0};
+    for (auto &r : m_streamReaders) {
+        if (r->fd < 0)
+            continue;
+        if (reset)
+            ::setsockopt(r->fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+        ::shutdown(r->fd, SHUT_RDWR);
+    }
 }
 
 bool DecoderStandin::startDiscovery(uint16_t port, int webPort)

@@ -49,6 +49,9 @@ public:
     void setNextLoginId(uint32_t id);                                     // issued ids: id, id + 1, ...
     void setLoginInfo(const Bytes &six);
     void setAnswerDelayMs(int ms);
+    // Held: a request is taken and recorded, and its answer waits until released, so that the
+    // library's call holds its connection as long as the test needs.
+    void holdAnswers(bool held);
     // What it keeps of what arrived: the newest `requests` requests and `streamBytes` stream
     // bytes (a long-running demo keeps no more); unlimited at start, as tests read it all.
     void setKeepLimits(size_t requests, size_t streamBytes);
@@ -86,8 +89,9 @@ public:
     bool waitForStreamClosed(int timeoutMs = 5000) const; // every stream connection closed by the library
     void clearStreamBytes();
     // Closes every stream connection from the decoder's side (its stream is gone); the listener
-    // takes new ones.
-    void dropStreamConnections();
+    // takes new ones. With reset, each is reset as its reader closes it, so that a push on it
+    // fails at once rather than when the library's buffers are full.
+    void dropStreamConnections(bool reset = false);
     // Held: nothing more is read from the stream connections, so a push larger than the
     // connection's buffers stays under way in the library until released (or its stream ends).
     void holdStreamReading(bool held);
@@ -155,6 +159,7 @@ private:
     uint32_t m_nextLoginId = 0x11223301;
     Bytes m_loginInfo{1, 2, 3, 4, 5, 6};
     int m_answerDelayMs = 0;
+    bool m_holdAnswers = false;
     struct Window {
         uint16_t input = 0;
         uint16_t stream = 0;

@@ -7,15 +7,25 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/userfaultfd.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <set>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 const char *const kPushIp = "127.0.0.33";
 const uint32_t kPushId = 0x61626364;
+const uint32_t kHeldUnit = 4 << 20; // an access unit larger than a stream connection's buffers
 
 struct Packet {
     bool marker;
@@ -87,6 +97,113 @@ QStringList shapes(const std::vector<Packet> &packets, bool h265, Bytes *fragmen
             fragmentBody->insert(fragmentBody->end(), b.begin() + long(headers), b.end());
     }
     return out;
+}
+
+// A buffer whose pages from a given offset on are not there yet: a read of one waits until the
+// test lets them come (userfaultfd), so that a push reading the buffer stays under way, holding
+// its stream, at a point the test knows.
+class HeldPages {
+public:
+    HeldPages(size_t length, size_t heldFrom)
+    {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        m_held = (heldFrom + page - 1) / page * page;
+        m_length = (length + page - 1) / page * page;
+        void *p = mmap(nullptr, m_length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            return;
+        m_data = static_cast<uint8_t *>(p);
+        m_fd = int(syscall(SYS_userfaultfd, O_CLOEXEC | O_NONBLOCK | UFFD_USER_MODE_ONLY));
+        uffdio_api api{};
+        api.api = UFFD_API;
+        uffdio_register reg{};
+        reg.range = {reinterpret_cast<uintptr_t>(m_data) + m_held, m_length - m_held};
+        reg.mode = UFFDIO_REGISTER_MODE_MISSING;
+        if (m_fd < 0 || ioctl(m_fd, UFFDIO_API, &api) != 0 || ioctl(m_fd, UFFDIO_REGISTER, &reg) != 0)
+            release();
+    }
+    ~HeldPages()
+    {
+        release();
+        if (m_data)
+            munmap(m_data, m_length);
+    }
+    bool holding() const { return m_fd >= 0; }
+    uint8_t *data() { return m_data; }
+    size_t held() const { return m_held; }
+    // A reader waits for a held page.
+    bool waitForReader(int timeoutMs)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        uffd_msg msg{};
+        return ::poll(&p, 1, timeoutMs) == 1 && ::read(m_fd, &msg, sizeof msg) == ssize_t(sizeof msg)
+               && msg.event == UFFD_EVENT_PAGEFAULT;
+    }
+    // The held pages come (as zeros) and their readers go on.
+    void release()
+    {
+        if (m_fd < 0)
+            return;
+        uffdio_zeropage zero{};
+        zero.range = {reinterpret_cast<uintptr_t>(m_data) + m_held, m_length - m_held};
+        ioctl(m_fd, UFFDIO_ZEROPAGE, &zero);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    uint8_t *m_data = nullptr;
+    size_t m_length = 0;
+    size_t m_held = 0;
+    int m_fd = -1;
+};
+
+// The process's open descriptors.
+std::set<int> openDescriptors()
+{
+    std::set<int> out;
+    if (DIR *d = opendir("/proc/self/fd")) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] != '.')
+                out.insert(atoi(e->d_name));
+        closedir(d);
+    }
+    return out;
+}
+
+uint16_t portOf(int fd, bool peer)
+{
+    sockaddr_in a{};
+    socklen_t n = sizeof a;
+    const int r = peer ? getpeername(fd, reinterpret_cast<sockaddr *>(&a), &n) : getsockname(fd, reinterpret_cast<sockaddr *>(&a), &n);
+    return r == 0 && a.sin_family == AF_INET ? ntohs(a.sin_port) : 0;
+}
+
+// The library's end of the open stream connection: the socket whose peer is the decoder's stream
+// listener. -1 if none.
+int openStreamSocket()
+{
+    const std::set<int> open = openDescriptors();
+    std::set<uint16_t> listening;
+    for (int fd : open) {
+        int accepting = 0;
+        socklen_t n = sizeof accepting;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &n) == 0 && accepting)
+            listening.insert(portOf(fd, false));
+    }
+    for (int fd : open) {
+        const uint16_t peer = portOf(fd, true);
+        if (peer != 0 && peer != 9881 && listening.count(peer))
+            return fd;
+    }
+    return -1;
+}
+
+// The descriptor no longer refers to the socket it did (closed, or its number taken again).
+bool closedSince(int fd, ino_t socket)
+{
+    struct stat st{};
+    return fstat(fd, &st) != 0 || st.st_ino != socket;
 }
 
 } // namespace
@@ -412,6 +529,122 @@ private slots:
         QCOMPARE(stopResult.load(), 0);
         QVERIFY2(sent == -10 || sent == -61, qPrintable(QString::number(sent)));
         QCOMPARE(NetworkHdStopStream(5, m_socket), -32);
+    }
+
+    // A send that fails on a stream stopped while it was under way, after the window's stream was
+    // asked for again (a wall window's restream at an enlargement or its restore): the failure
+    // ends the stream it was sent on, which the stop already ended, and the new stream stays.
+    void sendFailingAfterARestream()
+    {
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
+        QTRY_VERIFY(m_fake->streamConnections() > 0);
+        const int before = m_fake->streamConnections();
+        // An access unit whose reading waits at 128 KiB: the push holds its stream there.
+        HeldPages unit(kHeldUnit, 128 * 1024);
+        if (!unit.holding())
+            QSKIP("no userfaultfd here");
+        const Bytes head = concat({nal("00 00 00 01 67", 10, 0x10), FakeDecoder::hex("00 00 00 01 65")});
+        std::copy(head.begin(), head.end(), unit.data());
+        std::fill(unit.data() + head.size(), unit.data() + unit.held(), uint8_t(0x30));
+        std::atomic<int> sent{1}, stopped{1};
+        std::thread sender([&] { sent = NetworkHdSendStream(unit.data(), kHeldUnit, 5, m_socket); });
+        std::unique_ptr<std::thread> stopper;
+        const auto joined = qScopeGuard([&] {
+            unit.release();
+            if (sender.joinable())
+                sender.join();
+            if (stopper && stopper->joinable())
+                stopper->join();
+        });
+        QVERIFY(unit.waitForReader(10000));
+        // The stop takes the stream out and shuts its connection down, then waits for the push.
+        stopper = std::make_unique<std::thread>([&] { stopped = NetworkHdStopStream(5, m_socket); });
+        QVERIFY(m_fake->waitForStreamClosed());
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
+        QTRY_VERIFY(m_fake->streamConnections() > before);
+        unit.release();
+        sender.join();
+        stopper->join();
+        QCOMPARE(sent.load(), -10);
+        QCOMPARE(stopped.load(), 0);
+        // The new stream carries the next unit to the decoder.
+        const Bytes next = nal("00 00 00 01 41", 10, 0);
+        m_fake->clearStreamBytes();
+        QCOMPARE(NetworkHdSendStream(next.data(), uint32_t(next.size()), 5, m_socket), 0);
+        QVERIFY(m_fake->waitForStreamBytes(16 + 11));
+    }
+
+    // A stream whose connection the decoder ended under a push: the failed send ends it and tells
+    // the decoder to stop the window, unless the window's stream was asked for again meanwhile
+    // (the stop waited for the connection, which the request held): the decoder plays the new
+    // stream, and a stop of the window sent after it would end that one.
+    void sendFailingWhileTheWindowIsAskedAgain_data()
+    {
+        QTest::addColumn<bool>("askedAgain");
+        QTest::newRow("not asked again") << false;
+        QTest::newRow("asked again") << true;
+    }
+    void sendFailingWhileTheWindowIsAskedAgain()
+    {
+        QFETCH(bool, askedAgain);
+        const int connections = m_fake->streamConnections();
+        QCOMPARE(NetworkHdSendStreamRequest(5, m_socket), 0);
+        QTRY_COMPARE(m_fake->streamConnections(), connections + 1);
+        const int stream = openStreamSocket();
+        QVERIFY(stream >= 0);
+        struct stat st{};
+        QCOMPARE(fstat(stream, &st), 0);
+        // Reading waits at 128 KiB; what follows is more than the connection's buffers take, so the
+        // rest cannot all go out once the decoder has ended the connection.
+        HeldPages unit(kHeldUnit, 128 * 1024);
+        if (!unit.holding())
+            QSKIP("no userfaultfd here");
+        const Bytes head = concat({nal("00 00 00 01 67", 10, 0x10), FakeDecoder::hex("00 00 00 01 65")});
+        std::copy(head.begin(), head.end(), unit.data());
+        std::fill(unit.data() + head.size(), unit.data() + unit.held(), uint8_t(0x30));
+        std::atomic<int> sent{1}, requested{1};
+        std::thread sender([&] { sent = NetworkHdSendStream(unit.data(), kHeldUnit, 5, m_socket); });
+        std::unique_ptr<std::thread> requester;
+        const auto joined = qScopeGuard([&] {
+            m_fake->holdAnswers(false);
+            unit.release();
+            if (sender.joinable())
+                sender.join();
+            if (requester && requester->joinable())
+                requester->join();
+        });
+        QVERIFY(unit.waitForReader(10000));
+        m_fake->clearRequests();
+        if (askedAgain) {
+            // The request holds the connection while the decoder's answer waits.
+            m_fake->holdAnswers(true);
+            requester = std::make_unique<std::thread>([&] { requested = NetworkHdSendStreamRequest(5, m_socket); });
+            QVERIFY(m_fake->waitForRequests(1));
+        }
+        m_fake->dropStreamConnections(true);
+        QVERIFY(m_fake->waitForStreamClosed());
+        unit.release();
+        // The failed send took the stream out and closed its connection; its stop of the window
+        // waits for the connection.
+        QTRY_VERIFY(closedSince(stream, st.st_ino));
+        m_fake->holdAnswers(false);
+        sender.join();
+        if (requester)
+            requester->join();
+        QCOMPARE(sent.load(), -10);
+        if (askedAgain)
+            QCOMPARE(requested.load(), 0);
+        // What the decoder was asked after the push began: the request, or the failed stream's stop.
+        const QString expected = hexOf(controlRequest(kPushId, 7, askedAgain ? 1 : 2, "00 05"));
+        QStringList seen;
+        for (const Bytes &r : m_fake->requests())
+            seen << hexOf(r);
+        QCOMPARE(seen.join(" | "), expected);
+        const Bytes next = nal("00 00 00 01 41", 10, 0);
+        m_fake->clearStreamBytes();
+        QCOMPARE(NetworkHdSendStream(next.data(), uint32_t(next.size()), 5, m_socket), askedAgain ? 0 : -61);
+        if (askedAgain)
+            QVERIFY(m_fake->waitForStreamBytes(16 + 11));
     }
 
     void requestFailures()
