@@ -319,7 +319,7 @@ int CClient::movePlaybackOn(void *hWnd, const QString &channelId,
     keepPlaybackPurpose(info, true);
     const QString playedChannel = info->m_strChannelId;
     if (stopped < 0)
-        registry->removePlaybackMap(handle); // gone already: no close report will come
+        registry->removePlaybackMap(handle, info); // gone already: its close report is its own
     else
         registry->releasePlaybackWnd(info); // its close report only forgets the handle
     emit playBackClosed(playedChannel, hWnd);
@@ -349,7 +349,7 @@ void CClient::finishPlaybackRange(CPlayWndInfo *info, int handle)
         endPlaybackRecording(info);
         emit clearTimes(info->m_nWndNo, hWnd);
         emit playBackClosed(channelId, hWnd);
-        registry->removePlaybackMap(handle);
+        registry->removePlaybackMap(handle, info);
         return;
     }
     const int state = info->m_nState;
@@ -369,7 +369,7 @@ void CClient::finishPlaybackRange(CPlayWndInfo *info, int handle)
         info->m_kept = WndPurpose();
         emit clearTimes(info->m_nWndNo, hWnd);
         emit playBackClosed(channelId, hWnd);
-        registry->removePlaybackMap(handle);
+        registry->removePlaybackMap(handle, info);
         emit playBackFiled(hWnd, newHandle); // the window says why the rest of its list is not played
         if (recorded) {
             QString text = CInitLanguage::text(LANGKEY("Tip.Recording ended with the playback: %s"));
@@ -385,7 +385,9 @@ void CClient::finishPlaybackRange(CPlayWndInfo *info, int handle)
     info->pbs._mode = kKindPlayback;
     info->pbs._state = 1;
     registry->addPlaybackMap(newHandle, channelId, info);
-    registry->removePlaybackMap(handle);
+    // The ended stream's close report may come after the SDK gave its handle to the new one:
+    // the entry of the ended stream waits for it, not the new one's.
+    registry->removePlaybackMap(handle, info);
     // The new range plays at normal speed; its zoom comes back with what the window did.
     info->resetPlayback();
     standAsBefore(info, state);
@@ -446,7 +448,7 @@ void CClient::endFailedPlayback(CPlayWndInfo *info, int handle, int status)
     if (result >= 0)
         registry->releasePlaybackWnd(info);
     else
-        registry->removePlaybackMap(handle);
+        registry->removePlaybackMap(handle, info);
     emit clearTimes(wndNo, hWnd);
     emit playBackClosed(channelId, hWnd);
     emit playBackFiled(hWnd, status);
@@ -481,10 +483,11 @@ int CClient::stopWindowStream(CPlayWndInfo *info, bool keepTimes)
     void *hWnd = info->m_hWnd;
     const int wndNo = info->m_nWndNo;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
-    // Gone already (its range ended meanwhile): no close report will come.
+    // Gone already (its range ended meanwhile): its end and close reports may still be on their
+    // way, after the SDK gives the handle to the next stream; they find the ended stream's entry.
     const bool seekReopensNow = result < 0 && keepTimes && info->m_bReconnect;
     if (result < 0 && !seekReopensNow)
-        registry->removePlaybackMap(handle);
+        registry->removePlaybackMap(handle, info);
     else if (result >= 0 && !keepTimes)
         registry->releasePlaybackWnd(info);
     emit playBackClosed(channelId, hWnd);

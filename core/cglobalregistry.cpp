@@ -375,11 +375,19 @@ void CGlobalRegistry::removePlaybackMap(int handle, CPlayWndInfo *of)
             // Only the window's own stream leaves the window idle; an older one only goes.
             current = isCurrentEntry(entry);
             PlaybackEntry &e = m_playbackEntries[entry];
-            if (of && e.ownerReleases && !e.closed)
-                e.info = nullptr; // held for its close report alone, which may come after the
-                                  // SDK gave the handle to the next stream
-            else
+            if (of && !e.closed) {
+                // Held for its close report alone, which may come after the SDK gave the handle
+                // to the next stream. An older one held so under the handle goes: a stream has
+                // run its course under the handle since, so its report is not coming.
+                e.info = nullptr;
+                for (int i = entry - 1; i >= 0; --i) {
+                    const PlaybackEntry &older = m_playbackEntries.at(i);
+                    if (older.handle == handle && !older.info)
+                        m_playbackEntries.removeAt(i);
+                }
+            } else {
                 m_playbackEntries.removeAt(entry);
+            }
             if (current)
                 dropWndEntries(info);
         } else if (!of && m_downloadTasks.contains(handle)) {

@@ -106,9 +106,7 @@ public:
     // only while the handle is still the window's own stream.
     // ownerReleases: the window's owner removes the entry itself (the wall holds a paused
     // window's channel past its stream's end); the SDK's close report leaves it, and from then
-    // on the handle's reports are not the entry's (the SDK may give the handle again). Removed
-    // by its owner first, it frees its window and channel, and its close report still comes
-    // to it, not to the next stream under the handle.
+    // on the handle's reports are not the entry's (the SDK may give the handle again).
     void addPlaybackMap(int handle, const QString &channelId, CPlayWndInfo *info, bool ownerReleases = false);
     // The owner goes before the stream: the SDK's close report removes the entry after all.
     void leaveToCloseReport(int handle, CPlayWndInfo *info);
@@ -121,6 +119,9 @@ public:
     void removePlaybackMap(int handle);
     // The entry the window's stream made under the handle (the SDK may have given the handle
     // again to another window's stream, whose entry stays); any entry of it when info is null.
+    // Named by its window, an entry whose close report is still to come frees the window and
+    // the channel and keeps only its place under the handle until that report takes it (the
+    // newest such place of a handle: an older one's report is not waited for).
     void removePlaybackMap(int handle, CPlayWndInfo *info);
     // Safe from any thread.
     CPlayWndInfo *findPlaybackWnd(int handle) const;
@@ -215,8 +216,8 @@ private:
         int kind;          // the record's kind when the handle was bound
         bool ownerReleases; // only a removal naming its window removes it
         bool closed = false; // its stream's close report came: kept for its owner alone
-        // An entry whose owner removed it before its close report keeps its place under the
-        // handle, with no window (info null) and no channel, until that report takes it.
+        // An entry its window's owner removed before its close report keeps its place under
+        // the handle, with no window (info null) and no channel, until that report takes it.
     };
     // its place, or -1; without a window, only an entry whose stream the SDK still reports on;
     // m_mapMutex held

@@ -173,6 +173,42 @@ private slots:
         QVERIFY(reg->handlesOfChannel("ch-4").isEmpty());
     }
 
+    // A window lets its stream go before the stream's close report (its range ended, or the SDK
+    // no longer knew it at the stop): the window and the channel are free at once, and that
+    // report, coming after the SDK gave the handle to another stream, leaves the other alone.
+    // A let-go stream whose close never comes is not waited for past the next one let go under
+    // the handle.
+    void letGoStreamsWaitForTheirCloseReports()
+    {
+        auto *reg = CGlobalRegistry::instance();
+        CPlayWndInfo *a = reg->getPlaybackWndInfo(wnd(0x60));
+        CPlayWndInfo *b = reg->getPlaybackWndInfo(wnd(0x61));
+        reg->addPlaybackMap(41, "ch-5", a);
+        reg->removePlaybackMap(41, a);
+        QCOMPARE(a->m_nPlayHandle, 0);
+        QVERIFY(reg->handlesOfChannel("ch-5").isEmpty());
+        QVERIFY(reg->playbackWndsOfChannel("ch-5").isEmpty());
+        QVERIFY(!reg->findPlaybackWnd(41));
+
+        reg->addPlaybackMap(41, "ch-6", b);
+        reg->removePlaybackMap(41); // a's close report
+        QCOMPARE(reg->findPlaybackWnd(41), b);
+        QVERIFY(reg->isWndStream(41));
+        QCOMPARE(b->m_nPlayHandle, 41);
+        QCOMPARE(reg->handlesOfChannel("ch-6"), QList<int>{41});
+        QCOMPARE(reg->playbackWndsOfChannel("ch-6"), QList<CPlayWndInfo *>{b});
+
+        // b lets its stream go, whose close report never comes; a plays under the handle again
+        // and lets it go: the next close report is a's, and nothing waits after it.
+        reg->removePlaybackMap(41, b);
+        reg->addPlaybackMap(41, "ch-5", a);
+        reg->removePlaybackMap(41, a);
+        reg->removePlaybackMap(41);
+        QVERIFY(!reg->hasTaskForHandle(41));
+        QVERIFY(reg->handlesOfChannel("ch-5").isEmpty());
+        QVERIFY(reg->handlesOfChannel("ch-6").isEmpty());
+    }
+
     void logPoolNumbersAndReusesRecords()
     {
         auto *reg = CGlobalRegistry::instance();

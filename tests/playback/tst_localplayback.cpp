@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "cclient.h"
+#include "cclientprivate.h"
 #include "cdevicemanager.h"
 #include "cerrormessager.h"
 #include "cglobalregistry.h"
@@ -32,6 +33,7 @@
 #include "modelrows.h"
 #include "corsett.h"
 #include "qsubwidget.h"
+#include "sdkstreams.h"
 
 
 namespace {
@@ -309,6 +311,65 @@ private slots:
                     && panelfixture::record(m_panel, 0)->m_nPlayHandle != first);
         QCOMPARE(opens().last().args.value(4), iso(m_ranges[3].first));
         QCOMPARE(m_panel->filePlaybacks().value(wnd(0)).ranges, (QList<panelfixture::Range>{m_ranges[3]}));
+    }
+
+    // A window's range ends, and the SDK gives the ended stream's handle to the next stream
+    // the page opens (the window's next range, the window played again, or another window
+    // after a stop) before the ended stream's end and close reports are handled: those reports
+    // take nothing from the stream that now runs under the handle, which plays on through its
+    // ranges.
+    void handleGivenAgainBeforeTheEndedStreamsReports_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<int>("window");  // the window the handle is given to
+        QTest::addColumn<int>("playing"); // the range it plays under the handle
+        QTest::newRow("the next range") << "next" << 0 << 1;
+        QTest::newRow("the window played again") << "again" << 0 << 0;
+        QTest::newRow("stopped, another window played") << "stop" << 1 << 0;
+    }
+    void handleGivenAgainBeforeTheEndedStreamsReports()
+    {
+        QFETCH(QString, then);
+        QFETCH(int, window);
+        QFETCH(int, playing);
+        int closes = 0;
+        QObject counter;
+        // Queued behind the facade's own handling of each close report.
+        connect(CClient::instance()->clientPrivate(), &CClientPrivate::playBackClosed, &counter,
+                [&closes](int) { ++closes; }, Qt::QueuedConnection);
+        searchAndTick({0, 1, 2});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        const int handle = panelfixture::record(m_panel, 0)->m_nPlayHandle;
+        QVERIFY(handle > 0);
+        CorsettControl::finishPlayback(handle);
+        QVERIFY(clienttest::streamGoneUnprocessed(handle)); // its reports wait in the queue
+        CorsettControl::setNextStreamHandle(handle);
+        if (then == "again") {
+            m_panel->grid()->SetActiveWnd(0, true);
+            m_panel->resultPanel()->m_btnPlayAll->click();
+        } else if (then == "stop") {
+            m_panel->grid()->SetActiveWnd(0, true);
+            QTest::mouseClick(m_panel->controlBar()->stopButton(), Qt::LeftButton);
+            m_panel->grid()->SetActiveWnd(1, true);
+            m_panel->resultPanel()->m_btnPlayAll->click();
+        }
+        QTRY_COMPARE(closes, 1);
+
+        CPlayWndInfo *info = panelfixture::record(m_panel, window);
+        QCOMPARE(info->m_nPlayHandle, handle);
+        QCOMPARE(info->m_timeBegin, m_ranges[playing].first);
+        QCOMPARE(info->m_nState, 1);
+        QCOMPARE(clienttest::playbackStreamsIn(quintptr(wnd(window))), QList<int>{handle});
+        QCOMPARE(CGlobalRegistry::instance()->findPlaybackWnd(handle), info);
+        QCOMPARE(CGlobalRegistry::instance()->handlesOfChannel("D1001C01"), QList<int>{handle});
+        if (window != 0)
+            QCOMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, 0);
+
+        // Its range ends: the window goes on with its next one.
+        CorsettControl::finishPlayback(handle);
+        QTRY_VERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != handle);
+        QCOMPARE(info->m_timeBegin, m_ranges[playing + 1].first);
+        QCOMPARE(CGlobalRegistry::instance()->handlesOfChannel("D1001C01"), QList<int>{info->m_nPlayHandle});
     }
 
     void multiPlayOfFourChannels()
