@@ -494,7 +494,7 @@ int CClient::stopWindowStream(CPlayWndInfo *info, bool keepTimes)
     if (!keepTimes)
         emit clearTimes(wndNo, hWnd);
     if (seekReopensNow)
-        m_private->reopenAfterStop(handle);
+        m_private->reopenAfterStop(handle, info);
     return 0;
 }
 

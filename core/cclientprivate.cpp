@@ -525,8 +525,13 @@ void CClientPrivate::onVideoException(int, QString channelId)
 
 void CClientPrivate::onPlayBackClosed(int handle)
 {
+    closePlayback(handle, nullptr);
+}
+
+void CClientPrivate::closePlayback(int handle, CPlayWndInfo *unreported)
+{
     CGlobalRegistry *registry = CGlobalRegistry::instance();
-    CPlayWndInfo *info = registry->findPlaybackWnd(handle);
+    CPlayWndInfo *info = unreported ? unreported : registry->findPlaybackWnd(handle);
     if (!info) {
         registrylinks::writeLog(QStringLiteral("---------------->onPlayBackClosed(), NULL == pWndInfo, "
                                                "nHandle = %1<----------------------------------------")
@@ -540,13 +545,18 @@ void CClientPrivate::onPlayBackClosed(int handle)
     }
     // Only the window's own stream reopens at a seek: a window that plays another stream by now
     // keeps it.
-    if (info && info->m_bReconnect && registry->isWndStream(handle)) {
+    if (info && info->m_bReconnect && (unreported || registry->isWndStream(handle))) {
         CPlayWndInfo snapshot(info->m_nWndNo);
         snapshot.copyFrom(*info);
         const int rangeCount = info->pbs._count;
         // The window's sound wish as the operator left it during the wait.
         const bool soundWanted = info->m_bSound;
-        registry->removePlaybackMap(handle);
+        // A stream whose close is not reported yet keeps its place under the handle for its end
+        // and close reports, which may come after the SDK gave the handle to the reopened stream.
+        if (unreported)
+            registry->removePlaybackMap(handle, info);
+        else
+            registry->removePlaybackMap(handle);
 
         const QDateTime pos = snapshot.pbs._seekPos;
         const QList<PlaySegment> segments = snapshot.pbs.segments();
@@ -562,6 +572,8 @@ void CClientPrivate::onPlayBackClosed(int handle)
             registrylinks::writeLog(QStringLiteral("onPlaybackClosed(), checkTimeInset() = false"));
             registrylinks::writeLog(QStringLiteral("pbs->_timePos = %1")
                                         .arg(pos.toString(QStringLiteral("yyyyMMddhhmmss"))));
+            if (unreported)
+                return;
         } else {
             snapshot.pbs.setCurrent(*range);
             int32_t begin[6], end[6];

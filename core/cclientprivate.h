@@ -105,9 +105,9 @@ public:
     int restartPrompts() const { return m_restartPrompts; }
     // The server's restart is offered again, as in a new run of the program (tests start one).
     void forgetRestartPrompts() { m_restartPrompts = 0; }
-    // A seek's stop of a stream the SDK had ended already: no close report will come, so the
-    // window reopens at the time asked now, as at that report.
-    void reopenAfterStop(int handle) { onPlayBackClosed(handle); }
+    // A seek's stop of a stream the SDK had ended already: the window reopens at the time asked
+    // now, as at the stream's close report, which may still be on its way with its end report.
+    void reopenAfterStop(int handle, CPlayWndInfo *info) { closePlayback(handle, info); }
     // An organisation load reads the device's state from the SDK now (GUI thread): the device's
     // state reports that came before are older than what it reads.
     void noteDeviceStateRead(const QString &deviceId) { m_stateReadAfter.insert(deviceId, m_stateReports.load()); }
@@ -122,6 +122,8 @@ private slots:
     void onVideoOpened(int handle);
     void onVideoException(int nType, QString channelId);
     void onPlayBackClosed(int handle);
+    // The stream's close, reported (info null: the window found by the handle) or not yet.
+    void closePlayback(int handle, CPlayWndInfo *unreported);
     void onGetEmapResult(int nResult, QString text);
     void onGrantResult(int param, QString text, int value);
     void onTalkResult(int nType, int nResult, int nHandle, QString deviceId);

@@ -326,6 +326,7 @@ private slots:
         QTest::newRow("the next range") << "next" << 0 << 1;
         QTest::newRow("the window played again") << "again" << 0 << 0;
         QTest::newRow("stopped, another window played") << "stop" << 1 << 0;
+        QTest::newRow("a seek in the ended range") << "seek" << 0 << 0;
     }
     void handleGivenAgainBeforeTheEndedStreamsReports()
     {
@@ -341,6 +342,24 @@ private slots:
         m_panel->resultPanel()->m_btnPlayAll->click();
         const int handle = panelfixture::record(m_panel, 0)->m_nPlayHandle;
         QVERIFY(handle > 0);
+        // The scale zoomed in, while the range plays, until a column lands inside it.
+        CTimePanelItem *row = m_panel->timeLine()->row(0);
+        CTimeAxle *axle = m_panel->timeLine()->axle();
+        const auto columnInside = [axle, this] {
+            for (int x = 0; x < axle->width(); ++x)
+                if (axle->xToTime(x) > m_ranges[0].first.addSecs(2) && axle->xToTime(x) < m_ranges[0].second.addSecs(-2))
+                    return x;
+            return -1;
+        };
+        for (int n = 0; then == "seek" && n < 20 && columnInside() < 0; ++n)
+            axle->zoomIn(qBound(0, axle->timeToX(m_ranges[0].first), axle->width() - 1));
+        QVERIFY(then != "seek" || columnInside() >= 0);
+        // The mouse goes there first: a click through the window handles what the SDK queued
+        // only after the click itself.
+        QWindow *top = row->window()->windowHandle();
+        const QPoint seekAt = row->mapTo(row->window(), QPoint(columnInside(), row->height() / 2));
+        if (then == "seek")
+            QTest::mouseMove(top, seekAt);
         CorsettControl::finishPlayback(handle);
         QVERIFY(clienttest::streamGoneUnprocessed(handle)); // its reports wait in the queue
         CorsettControl::setNextStreamHandle(handle);
@@ -352,6 +371,16 @@ private slots:
             QTest::mouseClick(m_panel->controlBar()->stopButton(), Qt::LeftButton);
             m_panel->grid()->SetActiveWnd(1, true);
             m_panel->resultPanel()->m_btnPlayAll->click();
+        } else if (then == "seek") {
+            // A click on the window's time line inside the range that ended: the stop finds the
+            // stream gone, and the window reopens at the time clicked at once.
+            m_panel->grid()->SetActiveWnd(0, true);
+            CorsettControl::clearCalls();
+            QTest::mouseClick(top, Qt::LeftButton, Qt::NoModifier, seekAt);
+            const QList<CorsettControl::Call> stops = CorsettControl::calls("P_Client_StopPlaybackByTime");
+            QCOMPARE(stops.size(), 1);
+            QCOMPARE(stops.first().result, int(P_CLIENT_ERR_UNKNOWN_STREAM));
+            QCOMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, handle);
         }
         QTRY_COMPARE(closes, 1);
 
