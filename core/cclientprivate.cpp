@@ -572,8 +572,8 @@ void CClientPrivate::closePlayback(int handle, CPlayWndInfo *unreported)
             registrylinks::writeLog(QStringLiteral("onPlaybackClosed(), checkTimeInset() = false"));
             registrylinks::writeLog(QStringLiteral("pbs->_timePos = %1")
                                         .arg(pos.toString(QStringLiteral("yyyyMMddhhmmss"))));
-            if (unreported)
-                return;
+            // Its entry went above; another under the handle is the stream the SDK gave it next.
+            return;
         } else {
             snapshot.pbs.setCurrent(*range);
             int32_t begin[6], end[6];

@@ -687,6 +687,29 @@ private slots:
         QVERIFY(reg->handlesOfChannel("ch-p").isEmpty());
     }
 
+    // The SDK gave the handle to another window's stream before the ended one's close report
+    // came: only the ended stream's record goes, the other window plays on.
+    void notReopenedLeavesTheHandlesNextStream_data() { notReopened_data(); }
+    void notReopenedLeavesTheHandlesNextStream()
+    {
+        QFETCH(QDateTime, position);
+        QFETCH(bool, seekPending);
+        auto *reg = CGlobalRegistry::instance();
+        CPlayWndInfo *other = reg->getPlaybackWndInfo(wnd(0x6001));
+        other->pbs._mode = 2;
+        reg->addPlaybackMap(90, "ch-q", other);
+        m_rec->pbs._seekPos = position;
+        m_rec->m_bReconnect = seekPending;
+        closeStream(90);
+        QTRY_COMPARE(m_rec->m_nPlayHandle, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(reg->findPlaybackWnd(90), other);
+        QCOMPARE(other->m_nPlayHandle, 90);
+        QCOMPARE(other->m_strChannelId, QString("ch-q"));
+        QCOMPARE(reg->handlesOfChannel("ch-q"), QList<int>{90});
+        QVERIFY(reg->handlesOfChannel("ch-p").isEmpty());
+    }
+
     void failedReopenTellsTheOperator()
     {
         m_rec->pbs._seekPos = at(10, 10);
