@@ -158,6 +158,14 @@ private:
     int m_fd = -1;
 };
 
+// An access unit begins the buffer; its body runs up to the held pages.
+void writeAccessUnit(HeldPages &unit)
+{
+    const Bytes head = concat({nal("00 00 00 01 67", 10, 0x10), FakeDecoder::hex("00 00 00 01 65")});
+    std::copy(head.begin(), head.end(), unit.data());
+    std::fill(unit.data() + head.size(), unit.data() + unit.held(), uint8_t(0x30));
+}
+
 // The process's open descriptors.
 std::set<int> openDescriptors()
 {
@@ -543,9 +551,7 @@ private slots:
         HeldPages unit(kHeldUnit, 128 * 1024);
         if (!unit.holding())
             QSKIP("no userfaultfd here");
-        const Bytes head = concat({nal("00 00 00 01 67", 10, 0x10), FakeDecoder::hex("00 00 00 01 65")});
-        std::copy(head.begin(), head.end(), unit.data());
-        std::fill(unit.data() + head.size(), unit.data() + unit.held(), uint8_t(0x30));
+        writeAccessUnit(unit);
         std::atomic<int> sent{1}, stopped{1};
         std::thread sender([&] { sent = NetworkHdSendStream(unit.data(), kHeldUnit, 5, m_socket); });
         std::unique_ptr<std::thread> stopper;
@@ -599,9 +605,7 @@ private slots:
         HeldPages unit(kHeldUnit, 128 * 1024);
         if (!unit.holding())
             QSKIP("no userfaultfd here");
-        const Bytes head = concat({nal("00 00 00 01 67", 10, 0x10), FakeDecoder::hex("00 00 00 01 65")});
-        std::copy(head.begin(), head.end(), unit.data());
-        std::fill(unit.data() + head.size(), unit.data() + unit.held(), uint8_t(0x30));
+        writeAccessUnit(unit);
         std::atomic<int> sent{1}, requested{1};
         std::thread sender([&] { sent = NetworkHdSendStream(unit.data(), kHeldUnit, 5, m_socket); });
         std::unique_ptr<std::thread> requester;
