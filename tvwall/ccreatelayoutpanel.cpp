@@ -64,12 +64,15 @@ bool CCreateLayoutPanel::eventFilter(QObject *watched, QEvent *event)
     const QMimeData *mime = drop->mimeData();
     if (!mime || !mime->hasFormat(mimeTypes().first()))
         return true;
+    // Every channel of the drag is added, in its order; what is not a channel (a department, a
+    // device of several channels, an alarm input) is left out, and the channels after it still
+    // come. A drag of nothing that fits is refused.
+    bool added = false;
     for (const QMap<int, QVariant> &row : itemdrag::rows(mime)) {
         const int kind = itemdrag::kind(row);
-        if (kind != 3 && kind != 4 && kind != 5) {
-            drop->ignore();
-            return true;
-        }
+        if (kind != 3 && kind != 4 && kind != 5)
+            continue;
+        added = true;
         QString id = itemdrag::id(row);
         if (kind == 3) {
             const QString device = CDeviceManager::getDeviceName(id);
@@ -79,6 +82,10 @@ bool CCreateLayoutPanel::eventFilter(QObject *watched, QEvent *event)
             appendRow(CDeviceManager::getDeviceName(CDeviceManager::getDeviceIdOfChannel(id)),
                       CDeviceManager::getChannelName(id), id);
         }
+    }
+    if (!added) {
+        drop->ignore();
+        return true;
     }
     drop->setDropAction(Qt::IgnoreAction);
     drop->accept();

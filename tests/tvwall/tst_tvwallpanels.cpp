@@ -131,9 +131,12 @@ private slots:
         QTest::newRow("same channel twice") << Rows{{4, "D1001C02"}, {4, "D1001C02"}} << true
                                             << QStringList({"Bus 101|Door|D1001C02", "Bus 101|Door|D1001C02"});
         QTest::newRow("unknown channel") << Rows{{5, "ZZ"}} << true << QStringList({"|ZZ|ZZ"});
-        // Rows before a refused one stay.
-        QTest::newRow("channel, then device") << Rows{{4, "D1003C01"}, {1, "D1003"}, {4, "D1003C02"}} << false
-                                              << QStringList({"Bus 103|Front|D1003C01"});
+        // What is not a channel is left out; the channels before and after it are added.
+        QTest::newRow("channel, then device") << Rows{{4, "D1003C01"}, {1, "D1003"}, {4, "D1003C02"}} << true
+                                              << QStringList({"Bus 103|Front|D1003C01", "Bus 103|Door|D1003C02"});
+        QTest::newRow("device, then channel") << Rows{{1, "D1003"}, {5, "D1003C03"}} << true
+                                              << QStringList({"Bus 103|Cabin|D1003C03"});
+        QTest::newRow("department and alarm input") << Rows{{0, "2"}, {6, "D1001A01"}} << false << QStringList();
     }
 
     void layoutDrops()
