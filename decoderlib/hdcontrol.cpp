@@ -608,7 +608,9 @@ BRAMLIN_API int32_t NetworkHdSetServerInterface(const char *ip, int32_t port, co
         return -1;
     Request request = Request::control(6, 0x27);
     request.u16(static_cast<uint16_t>(port)).text(joined).u8(0);
-    return zeroCommand(request, {0, -1, -1}, socket);
+    // A decoder that will not take the server says so in the status byte: passed on, so a
+    // refusal is not taken as done.
+    return statusCommand(request, {0, -1, -1}, socket);
 }
 
 BRAMLIN_API int32_t NetworkHdGetServerInterface(char **ip, int32_t *port, char **user, char **password,

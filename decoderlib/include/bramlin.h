@@ -269,7 +269,8 @@ BRAMLIN_API int32_t NetworkHdGetCommandToPlat(uint32_t *a, uint32_t *b, uint32_t
                                               HdSocket socket);
 BRAMLIN_API int32_t NetworkHdSetSystemMaintenance(uint8_t a, uint8_t b, HdSocket socket);
 BRAMLIN_API int32_t NetworkHdGetSystemMaintenance(uint8_t *a, uint8_t *b, HdSocket socket);
-/* "ip@user@password" at most 241 characters. */
+/* "ip@user@password" at most 241 characters. 0 when the decoder took it; a refusal gives its
+   status byte (1 to 255). */
 BRAMLIN_API int32_t NetworkHdSetServerInterface(const char *ip, int32_t port, const char *user,
                                                 const char *password, HdSocket socket);
 /* Allocates the three texts; release them with NetworkHdFreeServerInterface. */

@@ -98,7 +98,7 @@ std::vector<Command> commands()
         {"SetSystemMaintenance", [](HdSocket s) { return NetworkHdSetSystemMaintenance(1, 2, s); }, 6, 0x25, "01 02",
          true, 0, -1, -2},
         {"SetServerInterface", [](HdSocket s) { return NetworkHdSetServerInterface("1.2.3.4", 8080, "u", "p", s); }, 6,
-         0x27, "1f90 312e322e332e34 40 75 40 70 00", false, 0, -1, -1},
+         0x27, "1f90 312e322e332e34 40 75 40 70 00", true, 0, -1, -1},
         {"SetServerStorSource", [](HdSocket s) { return NetworkHdSetServerStorSource(3, s); }, 6, 0x2A, "03", true, 0,
          -1, -5},
         {"SetVideoOsd", [](HdSocket s) { return NetworkHdSetVideoOsd("hi", 1, 2, 0x0304, 5, 0x0607, 0x0809, s); }, 6,
@@ -183,6 +183,15 @@ private slots:
             << first.call << controlRequest(kControlId, first.group, first.code, first.params)
             << oneReply(concat({FakeDecoder::hex("00 ff 7e"), FakeDecoder::reply(first.group, first.code, 9)})) << 9
             << false;
+        // A decoder that will not take the server answers a status byte: 1 is a refusal too.
+        const Command &server = *std::find_if(all.begin(), all.end(), [](const Command &c) {
+            return std::strcmp(c.name, "SetServerInterface") == 0;
+        });
+        for (const uint8_t status : {uint8_t(0), uint8_t(1), uint8_t(255)})
+            QTest::addRow("SetServerInterface: status %d", int(status))
+                << server.call << controlRequest(kControlId, server.group, server.code, server.params)
+                << oneReply(FakeDecoder::reply(server.group, server.code, status, {}, kControlId)) << int(status)
+                << false;
         QTest::newRow("reply over three segments")
             << first.call << controlRequest(kControlId, first.group, first.code, first.params)
             << Answer{{FakeDecoder::hex("82"), FakeDecoder::hex("00 09 00 00 00"), FakeDecoder::hex("00 00 00 02 00 05")},

@@ -735,8 +735,22 @@ private slots:
 
     // A decoder that will not take this client's server stays in use (the login holds), and the
     // operator is told, once while it keeps refusing; taken again, a later refusal is told anew.
+    // It refuses with a short answer or with a status byte in a whole one.
+    void refusedServerInterfaceIsTold_data()
+    {
+        QTest::addColumn<int>("status"); // -1: an answer without one
+        QTest::addColumn<QString>("error");
+        QTest::newRow("answered short") << -1 << "-1";
+        QTest::newRow("status byte 1") << 1 << "1";
+        QTest::newRow("status byte 9") << 9 << "9";
+    }
+
     void refusedServerInterfaceIsTold()
     {
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        const DecoderStandin::Bytes refusal = status < 0 ? DecoderStandin::frame(77, 0, 0, 6, 0x27)
+                                                         : DecoderStandin::reply(6, 0x27, uint8_t(status), {}, 77);
         DecoderStandin decoder(listDecoderIp());
         QVERIFY(decoder.listening());
         QVERIFY(registry()->AddDevice("27", "Hall decoder", listDecoderIp(), "admin", "pw", 1, 1, 0, 0));
@@ -749,12 +763,12 @@ private slots:
         FancyMessageBox *notice = FancyMessageBox::instance();
         const QString told = CInitLanguage::instance()
                                  ->translate(QStringLiteral("TvWall.Decoder server not set"))
-                                 .arg(QStringLiteral("Hall decoder"), QStringLiteral("-1"));
-        // Logged in; the server it holds cannot be read, and its setting is answered short.
-        auto loginRefusingTheServer = [&decoder] {
+                                 .arg(QStringLiteral("Hall decoder"), error);
+        // Logged in; the server it holds cannot be read, and its setting is refused.
+        auto loginRefusingTheServer = [&decoder, refusal] {
             decoder.scriptFrame(DecoderStandin::reply(0, 1, 0, DecoderStandin::Bytes(12, 0), 77));
             decoder.scriptFrame(DecoderStandin::frame(77, 0, 0, 6, 0x29));
-            decoder.scriptFrame(DecoderStandin::frame(77, 0, 0, 6, 0x27));
+            decoder.scriptFrame(refusal);
         };
         notice->setText(QString());
         loginRefusingTheServer();
