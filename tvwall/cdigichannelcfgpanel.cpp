@@ -88,26 +88,68 @@ QVector<int> matchEntries(const DigitalChannelConfig &read, int nb, const Digita
     return at;
 }
 
+// What both sides changed of one record since it was read here, each to its own.
+struct BothChanged {
+    enum Setting { Enabled = 1, LinkMode = 2, StayTime = 4, TimeSync = 8 };
+    int settings = 0;     // Setting flags
+    QList<int> sources;   // numbers of the entries as read
+    bool single = false;  // the single mode's choice of entry
+
+    bool any() const { return settings || !sources.isEmpty() || single; }
+    // Nothing here that an answer about `asked` did not cover.
+    bool within(const BothChanged &asked) const
+    {
+        for (int n : sources)
+            if (!asked.sources.contains(n))
+                return false;
+        return (settings & ~asked.settings) == 0 && (!single || asked.single);
+    }
+};
+
+// One setting of the record, by what the form makes of it (meaning): a value the decoder holds
+// now that means what was read is no change there, and the edit here (if any) goes as before.
+// Where both sides changed its meaning, each to another, keepMine decides; true then.
+template <typename T, typename Meaning>
+bool takeSetting(T &fresh, T edited, T read, Meaning meaning, bool keepMine)
+{
+    if (meaning(fresh) == meaning(read)) {
+        if (edited != read)
+            fresh = edited;
+        return false;
+    }
+    if (meaning(edited) == meaning(read) || meaning(edited) == meaning(fresh))
+        return false; // theirs stays
+    if (keepMine)
+        fresh = edited;
+    return true;
+}
+
 // The edits of a record (edited against read) laid over the record as the decoder holds it now
 // (fresh): what was not edited keeps the decoder's value, which another window may have set
-// meanwhile. The source list goes entry by entry: origin gives, for each edited entry, the
-// entry read that it is (-1 for one added here); an entry changed on one side only takes that
-// side's, entries added on either side are kept (the decoder's first). Entries both sides
-// changed otherwise go as keepMine says, and their numbers as read go into conflicts; so does
-// the single mode's choice of entry, with singleConflict set, when both sides chose another one.
+// meanwhile. A setting changed on both sides, to values of another meaning each, goes as keepMine
+// says and is named in conflicts. The source list goes entry by entry: origin gives, for each
+// edited entry, the entry read that it is (-1 for one added here); an entry changed on one side
+// only takes that side's, entries added on either side are kept (the decoder's first). Entries
+// both sides changed otherwise go as keepMine says, and their numbers as read go into conflicts;
+// so does the single mode's choice of entry, when both sides chose another one.
 // False when the list put together does not fit the record.
 bool takeEdits(DigitalChannelConfig &fresh, const DigitalChannelConfig &edited, const DigitalChannelConfig &read,
-               const QVector<int> &origin, bool keepMine, QList<int> *conflicts, bool *singleConflict)
+               const QVector<int> &origin, bool keepMine, BothChanged *conflicts)
 {
-    *singleConflict = false;
-    if (edited.enabled != read.enabled)
-        fresh.enabled = edited.enabled;
-    if (edited.linkMode != read.linkMode)
-        fresh.linkMode = edited.linkMode;
-    if (edited.stayTime != read.stayTime)
-        fresh.stayTime = edited.stayTime;
-    if (edited.timeSync != read.timeSync)
-        fresh.timeSync = edited.timeSync;
+    *conflicts = BothChanged();
+    // The switches as on or off, the link mode as the form shows it, a stay time as the form
+    // holds it (at least 10 s): a stay time the form raised to 10 at the save is no edit.
+    const auto on = [](int v) { return v != 0; };
+    const auto multiple = [](int v) { return v == 1; };
+    const auto shownStay = [](int v) { return qMax(10, v); };
+    if (takeSetting(fresh.enabled, edited.enabled, read.enabled, on, keepMine))
+        conflicts->settings |= BothChanged::Enabled;
+    if (takeSetting(fresh.linkMode, edited.linkMode, read.linkMode, multiple, keepMine))
+        conflicts->settings |= BothChanged::LinkMode;
+    if (takeSetting(fresh.stayTime, edited.stayTime, read.stayTime, shownStay, keepMine))
+        conflicts->settings |= BothChanged::StayTime;
+    if (takeSetting(fresh.timeSync, edited.timeSync, read.timeSync, on, keepMine))
+        conflicts->settings |= BothChanged::TimeSync;
     const bool listEdited = edited.entryCount != read.entryCount
         || std::memcmp(edited.entries, read.entries, sizeof edited.entries) != 0;
     if (!listEdited && edited.singleEntryNo == read.singleEntryNo)
@@ -140,7 +182,7 @@ bool takeEdits(DigitalChannelConfig &fresh, const DigitalChannelConfig &edited, 
         bool mine = mineChanged;
         if (mineChanged && theirsChanged
             && (mineHas != theirsHas || (mineHas && !sameEntry(edited.entries[j], fresh.entries[i])))) {
-            conflicts->append(k + 1);
+            conflicts->sources.append(k + 1);
             mine = keepMine;
         }
         if (mine ? mineHas : theirsHas) {
@@ -170,7 +212,7 @@ bool takeEdits(DigitalChannelConfig &fresh, const DigitalChannelConfig &edited, 
     }
     int single = mineSingle == baseSingle ? theirsSingle : mineSingle;
     if (mineSingle != baseSingle && theirsSingle != baseSingle && mineSingle != theirsSingle) {
-        *singleConflict = true;
+        conflicts->single = true;
         single = keepMine ? mineSingle : theirsSingle;
     }
     if (out.size() > kDecoderEntries)
@@ -181,6 +223,40 @@ bool takeEdits(DigitalChannelConfig &fresh, const DigitalChannelConfig &edited, 
     fresh.entryCount = out.size();
     fresh.singleEntryNo = single < 0 ? 0 : ids.indexOf(single) + 1;
     return true;
+}
+
+// Asks which side stays where both changed one thing, in words: the settings by the form's
+// names, the sources by their numbers, the single mode's choice.
+int askAboutBothChanged(QWidget *parent, const QString &name, const BothChanged &both)
+{
+    QStringList question;
+    const struct {
+        int setting;
+        const char *label;
+    } settings[] = {{BothChanged::Enabled, LANGKEY("Decoder.Enable")},
+                    {BothChanged::TimeSync, LANGKEY("Decoder.TimeSyn")},
+                    {BothChanged::LinkMode, LANGKEY("Decoder.LinkMode")},
+                    {BothChanged::StayTime, LANGKEY("Decoder.StayTime")}};
+    for (const auto &s : settings)
+        if (both.settings & s.setting)
+            question << CInitLanguage::text(LANGKEY("Tip.The setting %1 of %2 was changed at the decoder since it was read here, and here too."))
+                            .arg(CInitLanguage::text(QString::fromLatin1(s.label)), name);
+    QStringList numbers;
+    for (int n : both.sources)
+        numbers << QString::number(n);
+    if (numbers.size() == 1)
+        question << CInitLanguage::text(LANGKEY("Tip.Source %1 of %2 was changed at the decoder since it was read here, and here too."))
+                        .arg(numbers.first(), name);
+    else if (numbers.size() > 1)
+        question << CInitLanguage::text(LANGKEY("Tip.Sources %1 of %2 were changed at the decoder since they were read here, and here too."))
+                        .arg(numbers.join(QStringLiteral(", ")), name);
+    if (both.single)
+        question << CInitLanguage::text(LANGKEY("Tip.The source %1 plays in Single mode was chosen again at the decoder since it was read here, and here too."))
+                        .arg(name);
+    question << CInitLanguage::text(LANGKEY("Tip.Keep the changes made here for them?"));
+    return ModalSeam::messageBox(QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")),
+                                 question.join(QLatin1Char(' ')), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                 parent);
 }
 
 // The channel box: a name longer than its field ends in an ellipsis, and the box's tip gives
@@ -874,46 +950,36 @@ bool CDigiChannelCfgPanel::saveEdits()
             warn(CInitLanguage::text(LANGKEY("Tip.Failed to get the configuration!")));
             return false;
         }
-        // The source list goes entry by entry; where both sides changed one entry, the operator
-        // says which stays.
-        QList<int> both;
-        bool singleBoth = false;
-        bool fits = takeEdits(fresh, m_records[size_t(channel)], m_read[size_t(channel)], originOf(channel), true,
-                              &both, &singleBoth);
-        if (!both.isEmpty() || singleBoth) {
+        // Where both sides changed one thing (a setting, a source, the single mode's choice),
+        // the operator says which stays. The decoder's record is read again after the answer,
+        // and what came there meanwhile is merged too; a clash the answer did not cover is asked
+        // anew.
+        const DigitalChannelConfig &edits = m_records[size_t(channel)];
+        const DigitalChannelConfig &base = m_read[size_t(channel)];
+        BothChanged answered;
+        bool keepMine = true;
+        DigitalChannelConfig merged;
+        bool fits = false;
+        for (;;) {
+            merged = fresh;
+            BothChanged both;
+            fits = takeEdits(merged, edits, base, originOf(channel), keepMine, &both);
+            if (both.within(answered))
+                break;
             if (channel != m_currentChannel)
                 showChannel(channel);
-            // What both sides changed: sources (one, or several), the single mode's choice.
-            const QString name = m_cmbChannel->itemText(m_cmbChannel->findData(channel));
-            QStringList numbers;
-            for (int n : qAsConst(both))
-                numbers << QString::number(n);
-            QStringList question;
-            if (both.size() == 1)
-                question << CInitLanguage::text(LANGKEY("Tip.Source %1 of %2 was changed at the decoder since it was read here, and here too."))
-                                .arg(numbers.first(), name);
-            else if (both.size() > 1)
-                question << CInitLanguage::text(LANGKEY("Tip.Sources %1 of %2 were changed at the decoder since they were read here, and here too."))
-                                .arg(numbers.join(QStringLiteral(", ")), name);
-            if (singleBoth)
-                question << CInitLanguage::text(LANGKEY("Tip.The source %1 plays in Single mode was chosen again at the decoder since it was read here, and here too."))
-                                .arg(name);
-            question << CInitLanguage::text(LANGKEY("Tip.Keep the changes made here for them?"));
-            const int answer = ModalSeam::messageBox(
-                QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")), question.join(QLatin1Char(' ')),
-                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+            const int answer = askAboutBothChanged(this, m_cmbChannel->itemText(m_cmbChannel->findData(channel)), both);
             if (answer != QMessageBox::Yes && answer != QMessageBox::No)
                 return false; // nothing written; the edits stay
-            // Read again: the decoder's list may have moved on while the question was up.
+            answered = both;
+            keepMine = answer == QMessageBox::Yes;
             std::memset(&fresh, 0, sizeof fresh);
             if (CClient::instance()->getDecoderChannelConfig(m_decoderId, channel, &fresh) < 0) {
                 warn(CInitLanguage::text(LANGKEY("Tip.Failed to get the configuration!")));
                 return false;
             }
-            both.clear();
-            fits = takeEdits(fresh, m_records[size_t(channel)], m_read[size_t(channel)], originOf(channel),
-                             answer == QMessageBox::Yes, &both, &singleBoth);
         }
+        fresh = merged;
         if (!fits) {
             if (channel != m_currentChannel)
                 showChannel(channel);

@@ -600,6 +600,184 @@ private slots:
         QCOMPARE(stored(1).singleEntryNo, chosen ? 3 : 1);
     }
 
+    // A setting of a channel (Enable, Time sync, Link mode, Stay time) changed here, at the
+    // decoder by another workstation since the read, or on both sides. Taken by what it means on
+    // the form: on or off, Single or Multiple, a stay time of at least 10 s. Only a change on both
+    // sides to another meaning each is asked about, naming the setting; a change made only there
+    // stays, also when the save writes other edits or the form raised a stay time below 10.
+    void settingsChangedOnBothSides_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<int>("read");
+        QTest::addColumn<int>("here");  // -1: another edit here (a source's tick)
+        QTest::addColumn<int>("there"); // -1: not changed there
+        QTest::addColumn<int>("answer"); // 0: nothing asked
+        QTest::addColumn<int>("saved");
+        const int yes = QMessageBox::Yes, no = QMessageBox::No, cancel = QMessageBox::Cancel;
+        QTest::newRow("stay time: here only") << "stay" << 20 << 30 << -1 << 0 << 30;
+        QTest::newRow("stay time: there only") << "stay" << 20 << -1 << 45 << 0 << 45;
+        QTest::newRow("stay time: both, alike") << "stay" << 20 << 30 << 30 << 0 << 30;
+        QTest::newRow("stay time: both, Yes") << "stay" << 20 << 30 << 45 << yes << 30;
+        QTest::newRow("stay time: both, No") << "stay" << 20 << 30 << 45 << no << 45;
+        QTest::newRow("stay time: both, Cancel") << "stay" << 20 << 30 << 45 << cancel << 45;
+        QTest::newRow("stay time under 10 shown as 10, there only") << "stay" << 5 << -1 << 45 << 0 << 45;
+        QTest::newRow("enable: here only") << "enable" << 1 << 0 << -1 << 0 << 0;
+        QTest::newRow("enable: there only") << "enable" << 1 << -1 << 0 << 0 << 0;
+        QTest::newRow("enable: both, alike") << "enable" << 1 << 0 << 0 << 0 << 0;
+        QTest::newRow("enable: both on, spelt otherwise there") << "enable" << 0 << 1 << 2 << 0 << 2;
+        QTest::newRow("link mode: here only") << "link" << 1 << 0 << -1 << 0 << 0;
+        QTest::newRow("link mode: there only") << "link" << 1 << -1 << 0 << 0 << 0;
+        QTest::newRow("link mode: both, alike") << "link" << 1 << 0 << 0 << 0 << 0;
+        QTest::newRow("time sync: there only") << "sync" << 0 << -1 << 1 << 0 << 1;
+        QTest::newRow("time sync: both, alike") << "sync" << 0 << 1 << 1 << 0 << 1;
+    }
+    void settingsChangedOnBothSides()
+    {
+        QFETCH(QString, setting);
+        QFETCH(int, read);
+        QFETCH(int, here);
+        QFETCH(int, there);
+        QFETCH(int, answer);
+        QFETCH(int, saved);
+        QVERIFY(useShippedEnglish(m_client.dir()));
+        const auto restore = qScopeGuard([this] {
+            ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+            QFile::remove(m_client.dir() + QStringLiteral("/Language/English.lang"));
+            CInitLanguage::release();
+            CInitLanguage::instance()->init(m_client.dir());
+        });
+        const auto value = [setting](const DigitalChannelConfig &r) {
+            return setting == QLatin1String("stay") ? int(r.stayTime)
+                   : setting == QLatin1String("enable") ? int(r.enabled)
+                   : setting == QLatin1String("link")   ? int(r.linkMode)
+                                                        : int(r.timeSync);
+        };
+        const auto put = [setting](DigitalChannelConfig &r, int v) {
+            if (setting == QLatin1String("stay"))
+                r.stayTime = v;
+            else if (setting == QLatin1String("enable"))
+                r.enabled = uint8_t(v);
+            else if (setting == QLatin1String("link"))
+                r.linkMode = v;
+            else
+                r.timeSync = uint8_t(v);
+        };
+        // As read: Enable on, Multiple, 20 s, no time sync, then the setting of the row.
+        DigitalChannelConfig r = stored(1);
+        QVERIFY(r.entryCount >= 1);
+        r.enabled = 1;
+        r.linkMode = 1;
+        r.stayTime = 20;
+        r.timeSync = 0;
+        r.entries[0].enabled = 1;
+        put(r, read);
+        QVERIFY(CClient::instance()->setDecoderChannelConfig(kSixChannelDecoder, 1, &r) >= 0);
+        m_panel->onUpdateConfig();
+        m_panel->m_cmbChannel->setCurrentIndex(m_panel->m_cmbChannel->findData(1));
+        QCOMPARE(m_panel->currentChannel(), 1);
+        // Here, on the form.
+        if (here < 0) {
+            click(0, false);
+        } else if (setting == QLatin1String("stay")) {
+            m_panel->m_sbTourTime->setValue(here);
+        } else if (setting == QLatin1String("link")) {
+            m_panel->m_cmbLinkMode->setCurrentIndex(here);
+        } else {
+            QCheckBox *box = setting == QLatin1String("enable") ? m_panel->m_ckbEnable : m_panel->m_ckbTimeSyn;
+            if (box->isChecked() != (here != 0))
+                box->click();
+        }
+        QVERIFY(m_panel->hasUnsavedEdits());
+        QCOMPARE(value(*m_panel->record(1)), here < 0 ? read : here);
+        // There: another workstation stores the channel.
+        if (there >= 0) {
+            DigitalChannelConfig other = stored(1);
+            put(other, there);
+            QVERIFY(CClient::instance()->setDecoderChannelConfig(kSixChannelDecoder, 1, &other) >= 0);
+        }
+        QStringList asked;
+        ModalSeam::setAnswerer([&asked, answer](const ModalRequest &q) {
+            asked << q.text;
+            return answer ? answer : int(QMessageBox::Ok);
+        });
+        CorsettControl::clearCalls();
+        m_panel->onBtnSave();
+        if (answer) {
+            const QString named = CInitLanguage::instance()
+                                      ->translate(QStringLiteral("Tip.The setting %1 of %2 was changed at the decoder since it was read here, and here too."))
+                                      .arg(CInitLanguage::instance()->translate(QStringLiteral("Decoder.StayTime")),
+                                           CDeviceManager::getChannelName(QStringLiteral("D2004C06")));
+            QVERIFY2(named.contains(QStringLiteral("“Stay time”")), qPrintable(named));
+            QCOMPARE(asked, QStringList{named + QLatin1Char(' ')
+                                        + CInitLanguage::instance()->translate(QStringLiteral("Tip.Keep the changes made here for them?"))});
+        } else {
+            QCOMPARE(asked, QStringList());
+        }
+        QCOMPARE(value(stored(1)), saved);
+        QCOMPARE(m_panel->result(), answer == int(QMessageBox::Cancel) ? int(QDialog::Rejected) : int(QDialog::Accepted));
+        QCOMPARE(m_panel->hasUnsavedEdits(), answer == int(QMessageBox::Cancel));
+        // The other edit here went with it.
+        if (here < 0)
+            QCOMPARE(int(stored(1).entries[0].enabled), answer == int(QMessageBox::Cancel) ? 1 : 0);
+    }
+
+    // Another workstation stores the channel again while the question is up: what it stored is
+    // merged, and a clash the answer did not cover is asked anew, the second answer then going
+    // for everything named.
+    void storeWhileAskedIsMergedAndAskedAnew()
+    {
+        QVERIFY(useShippedEnglish(m_client.dir()));
+        const auto restore = qScopeGuard([this] {
+            ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+            QFile::remove(m_client.dir() + QStringLiteral("/Language/English.lang"));
+            CInitLanguage::release();
+            CInitLanguage::instance()->init(m_client.dir());
+        });
+        DigitalChannelConfig r = stored(1);
+        QVERIFY(r.entryCount >= 1);
+        r.linkMode = 1;
+        r.stayTime = 20;
+        r.timeSync = 0;
+        r.entries[0].enabled = 1;
+        QVERIFY(CClient::instance()->setDecoderChannelConfig(kSixChannelDecoder, 1, &r) >= 0);
+        m_panel->onUpdateConfig();
+        m_panel->m_cmbChannel->setCurrentIndex(m_panel->m_cmbChannel->findData(1));
+        QCOMPARE(m_panel->currentChannel(), 1);
+        // Here: the stay time and the first source's tick.
+        m_panel->m_sbTourTime->setValue(30);
+        click(0, false);
+        // There: the stay time; then, while asked, the first source and the time sync.
+        DigitalChannelConfig other = stored(1);
+        other.stayTime = 45;
+        QVERIFY(CClient::instance()->setDecoderChannelConfig(kSixChannelDecoder, 1, &other) >= 0);
+        const int channelBefore = r.entries[0].remoteChannel;
+        QStringList asked;
+        ModalSeam::setAnswerer([&asked](const ModalRequest &q) {
+            asked << q.text;
+            if (asked.size() > 1)
+                return int(QMessageBox::No);
+            DigitalChannelConfig meanwhile = stored(1);
+            meanwhile.entries[0].remoteChannel += 7;
+            meanwhile.timeSync = 1;
+            CClient::instance()->setDecoderChannelConfig(kSixChannelDecoder, 1, &meanwhile);
+            return int(QMessageBox::Yes);
+        });
+        m_panel->onBtnSave();
+        QCOMPARE(asked.size(), 2);
+        const QString stay = QStringLiteral("“Stay time”");
+        const QString source = CInitLanguage::instance()
+                                   ->translate(QStringLiteral("Tip.Source %1 of %2 was changed at the decoder since it was read here, and here too."))
+                                   .arg(QStringLiteral("1"), CDeviceManager::getChannelName(QStringLiteral("D2004C06")));
+        QVERIFY2(asked.at(0).contains(stay) && !asked.at(0).contains(source), qPrintable(asked.at(0)));
+        QVERIFY2(asked.at(1).contains(stay) && asked.at(1).contains(source), qPrintable(asked.at(1)));
+        // No to the second question: the decoder's stay time and source; its time sync kept.
+        QCOMPARE(m_panel->result(), int(QDialog::Accepted));
+        QCOMPARE(stored(1).stayTime, 45);
+        QCOMPARE(stored(1).entries[0].remoteChannel, channelBefore + 7);
+        QCOMPARE(int(stored(1).entries[0].enabled), 1);
+        QCOMPARE(int(stored(1).timeSync), 1);
+    }
+
     // Another workstation takes sources out of the decoder's list while this dialog edits it:
     // the ones after move up there and are still the sources read. Save takes out what was
     // deleted here, keeps out what was taken out there, keeps an edit here, and asks nothing
