@@ -298,6 +298,7 @@ private slots:
     void markerDoubleClick();
     void markerDoubleClickedByMouse_data();
     void markerDoubleClickedByMouse();
+    void mapsComeAgainWhileADoubleClicksBoxStands();
     void settings_data();
     void settings();
     void settingsWrittenWhenChanged();
@@ -1328,11 +1329,56 @@ void TestEMapDialog::markerDoubleClickedByMouse()
     QVERIFY(target);
     view->centerOn(target);
     QVERIFY(doubleClickMarker(view, target));
+    // What the double click opens runs once the mouse event has been handled.
+    QTRY_VERIFY(dlg->devicePopup());
     CEMapDisplay *popup = dlg->devicePopup();
-    QVERIFY(popup);
     QCOMPARE(popup->isVisible(), !playing.isEmpty());
     QCOMPARE(LiveFixture::channelIn(popup->videoHandle()), playing);
     QCOMPARE(shownMap(view), map);
+}
+
+// A double-clicked camera the operator may not watch is told in a box; the server says the maps
+// changed while the box stands, and the maps come again (every scene and marker made anew) from
+// under the double click. The map goes on, on the map it showed, and nothing plays.
+void TestEMapDialog::mapsComeAgainWhileADoubleClicksBoxStands()
+{
+    auto dlg = makeDialog();
+    QVERIFY(dlg);
+    dlg->resize(963, 700);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    CEMapView *view = dlg->mapView();
+    QVERIFY(clickTreeRow(*dlg, "0"));
+    QTRY_VERIFY(!view->currentScene()->picture().isNull());
+    CMapLabelItem *target = marker(view, "M1", "D1001C01");
+    QVERIFY(target);
+    view->centerOn(target);
+    const QPointer<CMapScene> before = view->currentScene();
+    QStringList asked;
+    ModalSeam::setAnswerer([&](const ModalRequest &r) {
+        asked << r.text;
+        // The box's own event loop takes the server's message and the document it brings.
+        CorsettControl::pushMessage(P_CLIENT_MSG_EMAP_CHANGED, 0, QByteArray(), 0, QByteArray());
+        QTest::qWaitFor([&] { return !before; });
+        return int(QMessageBox::Ok);
+    });
+    const auto restore = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+    ModalSeam::clearRequests();
+    CorsettControl::scriptResult(QStringLiteral("P_Client_CheckDeviceRight"), 0); // no live right
+    QVERIFY(doubleClickMarker(view, target));
+    QTRY_COMPARE(asked, QStringList{CInitLanguage::text("Tip.No realplay right")});
+    QTRY_VERIFY(!before);
+    QCOMPARE(shownMap(view), QStringLiteral("M1"));
+    QVERIFY(marker(view, "M1", "D1001C01"));
+    CEMapDisplay *popup = dlg->devicePopup();
+    QVERIFY(popup);
+    QCOMPARE(LiveFixture::channelIn(popup->videoHandle()), QString());
+    // The new map's marker opens its camera.
+    QTRY_VERIFY(!view->currentScene()->picture().isNull());
+    view->centerOn(marker(view, "M1", "D1001C01"));
+    QVERIFY(doubleClickMarker(view, marker(view, "M1", "D1001C01")));
+    QTRY_COMPARE(LiveFixture::channelIn(popup->videoHandle()), QStringLiteral("D1001C01"));
+    QCOMPARE(asked.size(), 1);
 }
 
 // Each setting is written as the operator changes it: the program may end with the map open.
