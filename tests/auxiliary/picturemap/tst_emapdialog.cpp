@@ -1308,10 +1308,14 @@ void TestEMapDialog::markerDoubleClickedByMouse_data()
     QTest::newRow("camera with a short id") << "D1001C01" << "D1001C01" << "M1";
     QTest::newRow("alarm input: its camera") << kFenceInput << kFenceCamera << "M1";
     QTest::newRow("link to a nested map") << "M3" << "" << "M3";
+    // Map ids of the lengths of channel ids.
+    QTest::newRow("link of 15 characters") << "MP0000000000015" << "" << "MP0000000000015";
+    QTest::newRow("link of 16 characters") << "MP00000000000016" << "" << "MP00000000000016";
 }
 
 // The marker's kind decides what a double click opens, whatever its id's length: the demo's own
-// cameras (ids of 8 characters) play in the pop-up; a link opens its map.
+// cameras (ids of 8 characters) play in the pop-up; a link opens its map, one whose id has the
+// 15 or 16 characters of a channel's id too.
 void TestEMapDialog::markerDoubleClickedByMouse()
 {
     QFETCH(QString, id);
@@ -1319,6 +1323,15 @@ void TestEMapDialog::markerDoubleClickedByMouse()
     QFETCH(QString, map);
     auto dlg = makeDialog();
     QVERIFY(dlg);
+    // The document with two more links on M1, to maps whose ids have a channel id's length.
+    QByteArray text = m_document;
+    text.replace("  <IMG id=\"M4\"", "  <IMG id=\"MP0000000000015\" name=\"Wash bay\" image=\"gate.png\"/>\n"
+                                     "  <IMG id=\"MP00000000000016\" name=\"Fuel pumps\" image=\"gate.png\"/>\n"
+                                     "  <IMG id=\"M4\"");
+    text.replace("   <Label id=\"L1\" pos=\"5:x\"/>\n", "   <Label id=\"L1\" pos=\"5:x\"/>\n"
+                                                      "   <Map id=\"MP0000000000015\" linkPos=\"300:300\"/>\n"
+                                                      "   <Map id=\"MP00000000000016\" linkPos=\"300:400\"/>\n");
+    dlg->onUpdateMap(text.data());
     dlg->resize(963, 700);
     dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
