@@ -32,6 +32,7 @@
 #include "fancymessagebox.h"
 #include "modalseam.h"
 #include "programend.h"
+#include "screenplace.h"
 #include "skincolors.h"
 #include "textroom.h"
 #include "clock.h"
@@ -758,8 +759,8 @@ void CMainWindow::showTitleFrameFloating()
 {
     m_titleFrame->setParent(nullptr);
     m_titleFrame->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    const QRect avail = QGuiApplication::screens().constFirst()->availableGeometry();
-    m_titleFrame->move((avail.width() - m_titleFrame->width()) / 2, 0);
+    // At the top of the screen the main window is on, below a panel there.
+    m_titleFrame->move(placeAlongEdge(freeAreaOf(this), m_titleFrame->size(), Qt::TopEdge));
     m_titleFrame->show();
 }
 

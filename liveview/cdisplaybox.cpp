@@ -25,6 +25,7 @@
 #include "sidebar.h"
 #include "liveviewhelpers.h"
 #include "modalseam.h"
+#include "screenplace.h"
 
 Q_LOGGING_CATEGORY(lcLive, "client.liveview")
 
@@ -593,8 +594,8 @@ void CDisplayBox::leaveCompactMode()
 void CDisplayBox::showToolBarFloating()
 {
     m_toolBar->setWindowFlags(Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
-    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
-    m_toolBar->move((avail.width() - m_toolBar->width()) / 2, avail.height() - m_toolBar->height());
+    // At the bottom of the screen the main window is on, above a panel there.
+    m_toolBar->move(placeAlongEdge(freeAreaOf(this), m_toolBar->size(), Qt::BottomEdge));
     m_toolBar->show();
 }
 

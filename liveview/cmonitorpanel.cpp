@@ -15,6 +15,7 @@
 #include "cfloatingframe.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
+#include "screenplace.h"
 
 CMonitorPanel::CMonitorPanel(QWidget *parent)
     : QFrame(parent)
@@ -128,8 +129,8 @@ void CMonitorPanel::enterCompactMode()
 void CMonitorPanel::showDeviceTreeFloating()
 {
     m_dock->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
-    m_dock->move(0, (avail.height() - m_dock->height()) / 2);
+    // At the left of the screen the main window is on, beside a panel there.
+    m_dock->move(placeAlongEdge(freeAreaOf(this), m_dock->size(), Qt::LeftEdge));
     m_dock->show();
 }
 

@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionGraphicsItem>
 
 static void initImages()
@@ -202,13 +203,9 @@ void CMapLabelItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
         m_pressed = m_movable;
         m_pressItemPos = pos();
         m_pressScenePos = event->scenePos();
-        emit Clicked();
-        emit Clicked(m_index);
-        emit Clicked(static_cast<void *>(this));
+        sendAfterTheEvent(Click::Left);
     } else if (event->button() == Qt::RightButton) {
-        emit RClicked();
-        emit RClicked(m_index);
-        emit RClicked(static_cast<void *>(this));
+        sendAfterTheEvent(Click::Right);
     }
 }
 
@@ -244,12 +241,45 @@ void CMapLabelItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 
 void CMapLabelItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        emit DoubleClicked();
-        emit DoubleClicked(m_index);
-        emit DoubleClicked(static_cast<void *>(this));
-    }
+    if (event->button() == Qt::LeftButton)
+        sendAfterTheEvent(Click::Double);
     update();
+}
+
+void CMapLabelItem::sendAfterTheEvent(Click click)
+{
+    // A slot may open a box (a camera that may not be watched), in whose event loop the maps can
+    // come again: every scene goes, this marker with it. The scene's mouse handling would go on
+    // with its freed scene, and the next signal with a freed marker: the signals go once the
+    // event is over, each only while the marker stands.
+    QMetaObject::invokeMethod(this, [this, click] {
+        const QPointer<CMapLabelItem> self(this);
+        const QString index = m_index;
+        void *item = static_cast<void *>(this);
+        switch (click) {
+        case Click::Left:
+            emit Clicked();
+            if (self)
+                emit Clicked(index);
+            if (self)
+                emit Clicked(item);
+            break;
+        case Click::Right:
+            emit RClicked();
+            if (self)
+                emit RClicked(index);
+            if (self)
+                emit RClicked(item);
+            break;
+        case Click::Double:
+            emit DoubleClicked();
+            if (self)
+                emit DoubleClicked(index);
+            if (self)
+                emit DoubleClicked(item);
+            break;
+        }
+    }, Qt::QueuedConnection);
 }
 
 // ---- CMapImageItem

@@ -83,6 +83,9 @@ protected:
     int m_timerId = 0;
 
 private:
+    enum class Click { Left, Right, Double };
+    // The click's three signals, sent once the mouse event has returned.
+    void sendAfterTheEvent(Click click);
     void init(bool movable);
     int textWidth() const;
 };

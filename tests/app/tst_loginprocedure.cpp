@@ -1,4 +1,8 @@
 #include <QtTest>
+#include <QTemporaryDir>
+#include <QStandardPaths>
+#include <QScopeGuard>
+#include <QProcess>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -315,6 +319,66 @@ private slots:
         QCOMPARE(boxes[0].parent.data(), shown ? static_cast<QWidget *>(&d.dlg) : nullptr);
         if (shown)
             QCOMPARE(d.dlg.pos(), placed);
+    }
+
+    // Under a window manager (started in the X server of this test's own run), the borderless
+    // dialog is known, once active, at the place it was shown at, where it stands: openbox left
+    // it known at the screen's corner, so a box over it stood there and a drag of it jumped.
+    void placeKeptUnderAWindowManager_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::newRow("fluxbox") << "fluxbox";
+        QTest::newRow("openbox") << "openbox";
+    }
+    void placeKeptUnderAWindowManager()
+    {
+        QFETCH(QString, manager);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server (the run of this test under xvfb-run)");
+        const QString program = QStandardPaths::findExecutable(manager);
+        if (program.isEmpty())
+            QSKIP("the window manager is not installed");
+        // The manager's settings go into a folder of the test's own.
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcess wm;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        wm.setProcessEnvironment(env);
+        wm.setStandardOutputFile(QProcess::nullDevice());
+        wm.setStandardErrorFile(QProcess::nullDevice());
+        wm.start(program, QStringList());
+        QVERIFY(wm.waitForStarted());
+        const auto stop = qScopeGuard([&wm] {
+            wm.terminate();
+            if (!wm.waitForFinished(5000))
+                wm.kill();
+            wm.waitForFinished(5000);
+        });
+        // The manager has taken the screen once it frames a window with a title.
+        {
+            QWidget probe;
+            probe.setWindowTitle(QStringLiteral("probe"));
+            probe.resize(120, 80);
+            probe.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&probe));
+            QTRY_VERIFY_WITH_TIMEOUT(probe.windowHandle()->frameMargins().top() > 0, 20000);
+        }
+        // Shown as the program shows it: centred on the screen by the dialog itself.
+        Dialog d;
+        d.dlg.show();
+        const QPoint placed = d.dlg.pos();
+        QVERIFY(placed != QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(&d.dlg));
+        QVERIFY(QTest::qWaitForWindowActive(&d.dlg));
+        QTRY_COMPARE(d.dlg.pos(), placed);
+        // The wrong-password box stands over the dialog where it is.
+        ModalSeam::clearRequests();
+        QCOMPARE(d.dlg.login("127.0.0.1", "9000", "admin", "nope"), -4);
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().at(0).parent.data(), static_cast<QWidget *>(&d.dlg));
+        QCOMPARE(d.dlg.pos(), placed);
     }
 
     void successSavesBothFiles()

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QStackedLayout>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QToolButton>
 
@@ -13,6 +14,7 @@
 #include "cdevicepicture.h"
 #include "cdisplaybox.h"
 #include "cfloatingframe.h"
+#include "cmonitortoolbar.h"
 #include "cinitlanguage.h"
 #include "cglobalregistry.h"
 #include "cmainwindow.h"
@@ -290,9 +292,21 @@ private slots:
         QCOMPARE(w.tabBar()->isEnabled(), !entered);
         if (!entered)
             return;
+        // The floating pieces stand along the edges of the free area of the main window's
+        // screen: the title at the top, the tool bar at the bottom, the device tree at the left.
+        const QRect area = w.screen()->availableGeometry();
         w.slot_KeyPressEvent(Qt::Key_T);
         QVERIFY(w.titleFrame()->parent() == nullptr);
         QVERIFY(w.titleFrame()->isVisible());
+        QCOMPARE(w.titleFrame()->pos(), QPoint(area.left() + (area.width() - w.titleFrame()->width()) / 2, area.top()));
+        w.slot_KeyPressEvent(Qt::Key_C);
+        QWidget *bar = w.monitorPanel()->displayBox()->toolBar();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->pos(), QPoint(area.left() + (area.width() - bar->width()) / 2, area.bottom() + 1 - bar->height()));
+        w.slot_KeyPressEvent(Qt::Key_D);
+        QWidget *tree = w.monitorPanel()->deviceTreeDock();
+        QVERIFY(tree->isVisible());
+        QCOMPARE(tree->pos(), QPoint(area.left(), area.top() + (area.height() - tree->height()) / 2));
         w.slot_KeyPressEvent(Qt::Key_Escape);
         QVERIFY(!w.isCompactMode());
         QVERIFY(w.isVisible());

@@ -1203,6 +1203,8 @@ private slots:
         g_walk->measure->allowPicture(QStringLiteral("Video"));
         m_shownWith = {};
         QWidget *window = open(screen);
+        // Walked with the long names, whatever the screen read as it opened.
+        g_walk->checkLongNames();
         if (window) {
             // The main window made as small as it goes is placed again once its page is shown
             // (the page may ask for more); at every other size it stays as it was placed before

@@ -2200,11 +2200,12 @@ private slots:
         QVERIFY(!bar->fullScreenButton()->isVisibleTo(bar));
         QVERIFY(!bar->splitGroup()->button(9)->isEnabled());
         QVERIFY(!bar->splitGroup()->button(25)->isEnabled());
-        // the C key of the main window: the tool bar floats at the bottom centre of screen 0
+        // the C key of the main window: the tool bar floats at the bottom centre of the free
+        // area of the screen the box's window is on
         m_box->showToolBarFloating();
-        const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect avail = m_box->window()->screen()->availableGeometry();
         QVERIFY(bar->isVisible());
-        QCOMPARE(bar->pos(), QPoint((avail.width() - bar->width()) / 2, avail.height() - bar->height()));
+        QCOMPARE(bar->pos(), QPoint(avail.left() + (avail.width() - bar->width()) / 2, avail.bottom() + 1 - bar->height()));
         m_box->leaveCompactMode();
         QVERIFY(!m_box->isCompactMode());
         QCOMPARE(grid()->parentWidget(), m_box);

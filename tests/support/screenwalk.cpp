@@ -121,6 +121,7 @@ std::function<void()> ScreenWalk::giveLongNames()
             c->setName(name);
     };
     QList<QPair<QString, QString>> back;
+    m_longNames.clear();
     for (const auto &g : given) {
         const CNode *node = CDeviceManager::getDevice(g.first);
         if (!node)
@@ -130,14 +131,35 @@ std::function<void()> ScreenWalk::giveLongNames()
             continue;
         }
         back << qMakePair(g.first, node->name());
+        m_longNames << g;
         rename(g.first, g.second);
         if (measure)
             measure->allowData(g.second);
     }
-    return [back, rename] {
+    // A screen whose tree asks for the organisation (the first one of a row run alone) reads the
+    // server's names again: the long ones are given again at each read.
+    const QList<QPair<QString, QString>> longNames = m_longNames;
+    const QMetaObject::Connection again = QObject::connect(CClient::instance(), &CClient::organisationChanged, [longNames, rename] {
+        for (const auto &g : longNames)
+            rename(g.first, g.second);
+    });
+    return [this, back, rename, again] {
+        QObject::disconnect(again);
+        m_longNames.clear();
         for (const auto &b : back)
             rename(b.first, b.second);
     };
+}
+
+void ScreenWalk::checkLongNames()
+{
+    for (const auto &g : qAsConst(m_longNames)) {
+        const CNode *node = CDeviceManager::getDevice(g.first);
+        if (!node)
+            node = CDeviceManager::getChannel(g.first);
+        if (!node || node->name() != g.second)
+            fault(QStringLiteral("%1 is walked as \"%2\", not its long name").arg(g.first, node ? node->name() : QString()));
+    }
 }
 
 void ScreenWalk::readWindow(QWidget *w, const QString &what)

@@ -2,6 +2,7 @@
 // What the screen walks share: their rows (every screen in English, then in Chinese), the
 // switch of the program to a row's language, and the faults of the screen read now.
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTranslator>
@@ -82,12 +83,16 @@ public:
     // The demo's vehicles and cameras, and the wall decoder with its digital channels, given long
     // names, as fleets name them (in English and in Chinese), known to the measure as data; returns what gives them their own names back.
     std::function<void()> giveLongNames();
+    // A fault for each name given that the organisation no longer holds.
+    void checkLongNames();
     void fault(const QString &what) { faults << screen + ": " + what; }
     QString report() const { return "\n" + faults.join('\n'); }
 
 private:
     LanguageTexts m_texts;
     std::unique_ptr<ScreenMeasure> m_measure;
+    // The long names given to the demo's nodes (id, name), until they are given back.
+    QList<QPair<QString, QString>> m_longNames;
 };
 
 } // namespace clienttest

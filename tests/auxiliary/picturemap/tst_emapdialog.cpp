@@ -298,6 +298,7 @@ private slots:
     void markerDoubleClick();
     void markerDoubleClickedByMouse_data();
     void markerDoubleClickedByMouse();
+    void mapsComeAgainWhileADoubleClicksBoxStands();
     void settings_data();
     void settings();
     void settingsWrittenWhenChanged();
@@ -1307,10 +1308,14 @@ void TestEMapDialog::markerDoubleClickedByMouse_data()
     QTest::newRow("camera with a short id") << "D1001C01" << "D1001C01" << "M1";
     QTest::newRow("alarm input: its camera") << kFenceInput << kFenceCamera << "M1";
     QTest::newRow("link to a nested map") << "M3" << "" << "M3";
+    // Map ids of the lengths of channel ids.
+    QTest::newRow("link of 15 characters") << "MP0000000000015" << "" << "MP0000000000015";
+    QTest::newRow("link of 16 characters") << "MP00000000000016" << "" << "MP00000000000016";
 }
 
 // The marker's kind decides what a double click opens, whatever its id's length: the demo's own
-// cameras (ids of 8 characters) play in the pop-up; a link opens its map.
+// cameras (ids of 8 characters) play in the pop-up; a link opens its map, one whose id has the
+// 15 or 16 characters of a channel's id too.
 void TestEMapDialog::markerDoubleClickedByMouse()
 {
     QFETCH(QString, id);
@@ -1318,6 +1323,15 @@ void TestEMapDialog::markerDoubleClickedByMouse()
     QFETCH(QString, map);
     auto dlg = makeDialog();
     QVERIFY(dlg);
+    // The document with two more links on M1, to maps whose ids have a channel id's length.
+    QByteArray text = m_document;
+    text.replace("  <IMG id=\"M4\"", "  <IMG id=\"MP0000000000015\" name=\"Wash bay\" image=\"gate.png\"/>\n"
+                                     "  <IMG id=\"MP00000000000016\" name=\"Fuel pumps\" image=\"gate.png\"/>\n"
+                                     "  <IMG id=\"M4\"");
+    text.replace("   <Label id=\"L1\" pos=\"5:x\"/>\n", "   <Label id=\"L1\" pos=\"5:x\"/>\n"
+                                                      "   <Map id=\"MP0000000000015\" linkPos=\"300:300\"/>\n"
+                                                      "   <Map id=\"MP00000000000016\" linkPos=\"300:400\"/>\n");
+    dlg->onUpdateMap(text.data());
     dlg->resize(963, 700);
     dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
@@ -1328,11 +1342,56 @@ void TestEMapDialog::markerDoubleClickedByMouse()
     QVERIFY(target);
     view->centerOn(target);
     QVERIFY(doubleClickMarker(view, target));
+    // What the double click opens runs once the mouse event has been handled.
+    QTRY_VERIFY(dlg->devicePopup());
     CEMapDisplay *popup = dlg->devicePopup();
-    QVERIFY(popup);
     QCOMPARE(popup->isVisible(), !playing.isEmpty());
     QCOMPARE(LiveFixture::channelIn(popup->videoHandle()), playing);
     QCOMPARE(shownMap(view), map);
+}
+
+// A double-clicked camera the operator may not watch is told in a box; the server says the maps
+// changed while the box stands, and the maps come again (every scene and marker made anew) from
+// under the double click. The map goes on, on the map it showed, and nothing plays.
+void TestEMapDialog::mapsComeAgainWhileADoubleClicksBoxStands()
+{
+    auto dlg = makeDialog();
+    QVERIFY(dlg);
+    dlg->resize(963, 700);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    CEMapView *view = dlg->mapView();
+    QVERIFY(clickTreeRow(*dlg, "0"));
+    QTRY_VERIFY(!view->currentScene()->picture().isNull());
+    CMapLabelItem *target = marker(view, "M1", "D1001C01");
+    QVERIFY(target);
+    view->centerOn(target);
+    const QPointer<CMapScene> before = view->currentScene();
+    QStringList asked;
+    ModalSeam::setAnswerer([&](const ModalRequest &r) {
+        asked << r.text;
+        // The box's own event loop takes the server's message and the document it brings.
+        CorsettControl::pushMessage(P_CLIENT_MSG_EMAP_CHANGED, 0, QByteArray(), 0, QByteArray());
+        QTest::qWaitFor([&] { return !before; });
+        return int(QMessageBox::Ok);
+    });
+    const auto restore = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+    ModalSeam::clearRequests();
+    CorsettControl::scriptResult(QStringLiteral("P_Client_CheckDeviceRight"), 0); // no live right
+    QVERIFY(doubleClickMarker(view, target));
+    QTRY_COMPARE(asked, QStringList{CInitLanguage::text("Tip.No realplay right")});
+    QTRY_VERIFY(!before);
+    QCOMPARE(shownMap(view), QStringLiteral("M1"));
+    QVERIFY(marker(view, "M1", "D1001C01"));
+    CEMapDisplay *popup = dlg->devicePopup();
+    QVERIFY(popup);
+    QCOMPARE(LiveFixture::channelIn(popup->videoHandle()), QString());
+    // The new map's marker opens its camera.
+    QTRY_VERIFY(!view->currentScene()->picture().isNull());
+    view->centerOn(marker(view, "M1", "D1001C01"));
+    QVERIFY(doubleClickMarker(view, marker(view, "M1", "D1001C01")));
+    QTRY_COMPARE(LiveFixture::channelIn(popup->videoHandle()), QStringLiteral("D1001C01"));
+    QCOMPARE(asked.size(), 1);
 }
 
 // Each setting is written as the operator changes it: the program may end with the map open.

@@ -212,11 +212,12 @@ void TestMapScene::clicksAndClose()
     QSignalSpy clickedItem(&scene, qOverload<void *>(&CMapScene::itemClicked));
     QSignalSpy right(&scene, qOverload<QString>(&CMapScene::itemRClicked));
     QSignalSpy changed(&scene, &CMapScene::itemChanged);
+    // The signals go once the press has been handled.
     sendMouse(&scene, marker, QEvent::GraphicsSceneMousePress, Qt::LeftButton, QPointF(101, 95));
-    QCOMPARE(clicked.value(0).value(0).toString(), QString("D1001C01"));
+    QTRY_COMPARE(clicked.value(0).value(0).toString(), QString("D1001C01"));
     QCOMPARE(clickedItem.value(0).value(0).value<void *>(), static_cast<void *>(marker));
     sendMouse(&scene, marker, QEvent::GraphicsSceneMousePress, Qt::RightButton, QPointF(101, 95));
-    QCOMPARE(right.count(), 1);
+    QTRY_COMPARE(right.count(), 1);
     // The close icon removes the marker and its element.
     const QPointF close = marker->mapToScene(marker->closeRect().center());
     sendMouse(&scene, marker, QEvent::GraphicsSceneMousePress, Qt::LeftButton, close);

@@ -54,6 +54,8 @@ private slots:
     void picturesComeWhileTheMapIsUsed();
     void markerDragLeavesTheCentre_data();
     void markerDragLeavesTheCentre();
+    void mapsGoFromUnderAMarkersSignals_data();
+    void mapsGoFromUnderAMarkersSignals();
     void thumbnailRectangle();
     void thumbnailFollowsAMapSwitch_data();
     void thumbnailFollowsAMapSwitch();
@@ -372,6 +374,63 @@ void TestMapView::markerDragLeavesTheCentre()
     // The arrows go on from the map's place.
     button(view, "up")->click();
     QCOMPARE(view.center(), QPoint(400, 250));
+}
+
+// A slot of a marker's first signal for a click may stand in a box, inside which the maps come
+// again: every scene goes, with the marker. The mouse event is over by then, and the marker's
+// further signals for that click are not sent.
+void TestMapView::mapsGoFromUnderAMarkersSignals_data()
+{
+    QTest::addColumn<QString>("click");
+    QTest::newRow("left press") << "left";
+    QTest::newRow("right press") << "right";
+    QTest::newRow("double click") << "double";
+}
+
+void TestMapView::mapsGoFromUnderAMarkersSignals()
+{
+    QFETCH(QString, click);
+    CEMapView view(false, nullptr);
+    CPictureMapDocument doc;
+    loadDemo(view, doc);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *marker = qobject_cast<CMapLabelItem *>(view.currentScene()->items().value("D1001C01"));
+    QVERIFY(marker);
+    view.centerOn(marker);
+    const QPointer<CMapScene> scene = view.currentScene();
+    QStringList sent;
+    const auto first = [&] {
+        sent << QStringLiteral("first");
+        view.clearMaps(false);
+    };
+    const auto later = [&] { sent << QStringLiteral("later"); };
+    if (click == QLatin1String("left")) {
+        connect(marker, qOverload<>(&CMapLabelItem::Clicked), this, first);
+        connect(marker, qOverload<QString>(&CMapLabelItem::Clicked), this, later);
+        connect(marker, qOverload<void *>(&CMapLabelItem::Clicked), this, later);
+    } else if (click == QLatin1String("right")) {
+        connect(marker, qOverload<>(&CMapLabelItem::RClicked), this, first);
+        connect(marker, qOverload<QString>(&CMapLabelItem::RClicked), this, later);
+        connect(marker, qOverload<void *>(&CMapLabelItem::RClicked), this, later);
+    } else {
+        connect(marker, qOverload<>(&CMapLabelItem::DoubleClicked), this, first);
+        connect(marker, qOverload<QString>(&CMapLabelItem::DoubleClicked), this, later);
+        connect(marker, qOverload<void *>(&CMapLabelItem::DoubleClicked), this, later);
+    }
+    const QPoint at = view.mapFromScene(marker->pos()) + marker->boundingRect().center().toPoint();
+    if (click == QLatin1String("double"))
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
+    else
+        QTest::mousePress(view.viewport(), click == QLatin1String("left") ? Qt::LeftButton : Qt::RightButton, {}, at);
+    QTRY_VERIFY(!scene);
+    QCOMPARE(sent, QStringList{"first"});
+    QVERIFY(view.scenes().isEmpty());
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, at);
+    // The view takes the document again.
+    QVERIFY(doc.setText(m_fx->documentText().constData(), &view));
+    view.showMap("M1");
+    QVERIFY(view.currentScene()->items().value("D1001C01"));
 }
 
 void TestMapView::thumbnailRectangle()
