@@ -538,7 +538,8 @@ void CTourTaskList::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditH
     }
     if (editor && editor == m_pTempEditor) {
         QString text = m_pTempEditor->text();
-        if (text.isEmpty()) {
+        // A name of blanks only names nothing either: it would show as an empty row.
+        if (text.trimmed().isEmpty()) {
             FancyMessageBox::showMessage(CInitLanguage::text("task name can't empty"));
             return;
         }
