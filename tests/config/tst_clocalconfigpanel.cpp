@@ -356,13 +356,15 @@ private slots:
     }
 
     // Stored values the controls cannot show stay as they are through an apply that leaves
-    // those controls alone: no value rounded to whole minutes, no map type -1, no other language.
+    // those controls alone: no value rounded to whole minutes (nor one under a minute, shown as
+    // 0, refused), no map type -1, no other language.
     void applyKeepsWhatTheControlsCannotShow_data()
     {
         QTest::addColumn<int>("recordSize");
         QTest::addColumn<int>("mapType");
         QTest::addColumn<QString>("language");
         QTest::newRow("90 s") << 90 << 0 << "English";
+        QTest::newRow("30 s") << 30 << 0 << "English";
         QTest::newRow("map type 7") << 600 << 7 << "English";
         QTest::newRow("language not listed") << 600 << 0 << "deutsch";
         QTest::newRow("storage format not listed") << 600 << 0 << "English";
@@ -396,6 +398,7 @@ private slots:
         page.m_ckbChannelName->setChecked(!s.ShowChannelName);
         page.applySettings();
         QCOMPARE(boxTexts(), QStringList{"Tip.Save success!"}); // no restart offered
+        QCOMPARE(page.m_leRecordLength->text(), QString::number(recordSize / 60));
         QCOMPARE(s.RecordSize, recordSize);
         QCOMPARE(s.MapType, mapType);
         QCOMPARE(s.Language, language);
