@@ -1476,3 +1476,8 @@ QVariant CIniSettings::unescapedValue(const QByteArray &raw)
 {
     return valueFromRaw(raw.constData(), 0, raw.size());
 }
+
+bool CIniSettings::readsAs(const QVariant &held, const QVariant &set)
+{
+    return readsAsSet(held, set);
+}

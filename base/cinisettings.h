@@ -33,6 +33,9 @@ public:
     static QString unescapedKey(const QByteArray &raw);
     static QByteArray escapedValue(const QVariant &value);
     static QVariant unescapedValue(const QByteArray &raw);
+    // Whether a value read from a file (its text, or what the text became) is the value set: the
+    // same value, or a text a flag or number reads as ("1" is true, "0300" is 300, "" false).
+    static bool readsAs(const QVariant &held, const QVariant &set);
 
 private:
     void setStatus(Status s) const;

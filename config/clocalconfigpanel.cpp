@@ -317,7 +317,10 @@ bool CLocalConfigPanel::apply()
 {
     const QString minutes = m_leRecordLength->text();
     const uint length = minutes.toUInt();
-    if (minutes.isEmpty() || length == 0) {
+    // A length left as shown keeps its stored seconds (90 s shows as 1 minute, 30 s as 0): only
+    // a length typed is refused.
+    const bool lengthTyped = minutes != m_shownLength;
+    if (lengthTyped && (minutes.isEmpty() || length == 0)) {
         infoBox(CInitLanguage::text(LANGKEY("Tip.Record size must be greater than 1 minute,save failed")));
         m_leRecordLength->setText(QStringLiteral("1"));
         return false;
@@ -326,8 +329,7 @@ bool CLocalConfigPanel::apply()
     LocalSettings &settings = client->localSettings();
     // Put back when the file is not written: memory holds what the file holds.
     const LocalSettings stored = settings;
-    // A length left as shown keeps its stored seconds (90 s shows as 1 minute).
-    if (minutes != m_shownLength)
+    if (lengthTyped)
         settings.RecordSize = qint32(length * 60);
     bool restart = false;
     // A stored language that is not listed stays unless the operator chose another one.

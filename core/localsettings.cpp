@@ -211,9 +211,10 @@ int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk, cons
         if (kept != KeptAsWritten.constEnd() && kept.value() == value)
             return;
         // Not changed here since the file was read or written: the file's value stays, whoever
-        // wrote it since.
+        // wrote it since. What the text read means counts, not its spelling ("1", "0300", or
+        // the blank AutoLogin a login without a saved password leaves).
         const auto read = OnFile.constFind(key);
-        if (read != OnFile.constEnd() && read.value() == value.toString() && ini.value(key).isValid())
+        if (read != OnFile.constEnd() && CIniSettings::readsAs(read.value(), value) && ini.value(key).isValid())
             return;
         ini.setValue(key, value);
         written.insert(key, value.toString());

@@ -70,8 +70,8 @@ struct LocalSettings
     QStringList NotUsed;
     // The text of each saved key as the record last read or wrote it ("Config.ini" may be
     // written meanwhile by another program on the folder, or by hand). A save writes a key only
-    // when the record's value differs from it, or when the file lacks the key: what the program
-    // did not change keeps what another writer put there.
+    // when the record's value differs from what that text reads as, or when the file lacks the
+    // key: what the program did not change keeps what another writer put there.
     mutable QMap<QString, QString> OnFile;
 
     // Puts "Config.ini" back from "tempConfig" when it is missing or holds nothing. Done first

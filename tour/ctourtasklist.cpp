@@ -312,7 +312,7 @@ void CTourTaskList::makeDefaultTask()
 {
     // The operator's saved default task stays as saved: it is built only for a scheme without one.
     m_madeDefaultId = -1;
-    if (m_pScheme->FindTask("Default Task"))
+    if (m_defaultRemoved || m_pScheme->FindTask("Default Task"))
         return;
     QList<CChannel *> online;
     const auto &channels = DeviceMaps::instance().channels;
@@ -538,7 +538,8 @@ void CTourTaskList::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditH
     }
     if (editor && editor == m_pTempEditor) {
         QString text = m_pTempEditor->text();
-        if (text.isEmpty()) {
+        // A name of blanks only names nothing either: it would show as an empty row.
+        if (text.trimmed().isEmpty()) {
             FancyMessageBox::showMessage(CInitLanguage::text("task name can't empty"));
             return;
         }
@@ -601,6 +602,8 @@ void CTourTaskList::removeItem(const QModelIndex &index)
             return;
         }
         m_pScheme->RemoveTaskById(task->Id());
+        if (task->Id() == m_madeDefaultId || qstrcmp(task->Name(), "Default Task") == 0)
+            m_defaultRemoved = true;
         // Only a task the server holds is to stay removed from a later read.
         if (m_readTasks.contains(task->Id()) && task->Id() != m_madeDefaultId)
             m_removedIds.insert(task->Id());
@@ -656,7 +659,18 @@ int CTourTaskList::freeTaskId(XMLMonitorScheme &onto, const MonitorTask *own) co
     }
 }
 
-int CTourTaskList::uploadOnto(const QList<MonitorTask *> &copies, bool removals)
+QList<MonitorTask *> CTourTaskList::yieldBuiltDefault(const QList<MonitorTask *> &copies, const XMLMonitorScheme &onto) const
+{
+    if (m_madeDefaultId == -1 || !onto.FindTask("Default Task"))
+        return copies;
+    QList<MonitorTask *> sent;
+    for (MonitorTask *copy : copies)
+        if (copy->Id() != m_madeDefaultId || hasEdits(copy))
+            sent << copy;
+    return sent;
+}
+
+int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
 {
     // The server's scheme as another client may have left it since the list read it: what this
     // upload does not send stays as the server holds it.
@@ -664,6 +678,7 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &copies, bool removals)
     if (CClient::instance()->readServerMonitorScheme(&onto) != 0)
         return 0;
     giveOwnIds(&onto);
+    const QList<MonitorTask *> copies = yieldBuiltDefault(given, onto);
 
     // Where each copy goes, and what another client changed of it since it was read.
     QStringList changed;

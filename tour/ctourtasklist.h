@@ -111,6 +111,10 @@ private:
     // scheme as it is now and uploads it; asks first where another client changed the same task
     // since it was read. 1, 0 or -1 as uploadTask.
     int uploadOnto(const QList<MonitorTask *> &copies, bool removals);
+    // The copies to send onto the server's scheme read now, without the default task built here
+    // when it holds no edit and the scheme holds a default task (another program stored its
+    // own): that one stands, and the row follows it after the upload.
+    QList<MonitorTask *> yieldBuiltDefault(const QList<MonitorTask *> &copies, const XMLMonitorScheme &onto) const;
     // An id that neither the scheme given, the list's scheme nor another row holds.
     int freeTaskId(XMLMonitorScheme &onto, const MonitorTask *own) const;
 
@@ -127,4 +131,7 @@ private:
     QSet<int> m_removedIds;
     // The default task the list built for a scheme without one (never uploaded), or -1.
     int m_madeDefaultId = -1;
+    // The operator removed the default task: the list builds none again while it lives (the
+    // next start builds one), whatever a later read of the scheme lacks.
+    bool m_defaultRemoved = false;
 };

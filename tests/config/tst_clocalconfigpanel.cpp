@@ -356,13 +356,15 @@ private slots:
     }
 
     // Stored values the controls cannot show stay as they are through an apply that leaves
-    // those controls alone: no value rounded to whole minutes, no map type -1, no other language.
+    // those controls alone: no value rounded to whole minutes (nor one under a minute, shown as
+    // 0, refused), no map type -1, no other language.
     void applyKeepsWhatTheControlsCannotShow_data()
     {
         QTest::addColumn<int>("recordSize");
         QTest::addColumn<int>("mapType");
         QTest::addColumn<QString>("language");
         QTest::newRow("90 s") << 90 << 0 << "English";
+        QTest::newRow("30 s") << 30 << 0 << "English";
         QTest::newRow("map type 7") << 600 << 7 << "English";
         QTest::newRow("language not listed") << 600 << 0 << "deutsch";
         QTest::newRow("storage format not listed") << 600 << 0 << "English";
@@ -396,6 +398,7 @@ private slots:
         page.m_ckbChannelName->setChecked(!s.ShowChannelName);
         page.applySettings();
         QCOMPARE(boxTexts(), QStringList{"Tip.Save success!"}); // no restart offered
+        QCOMPARE(page.m_leRecordLength->text(), QString::number(recordSize / 60));
         QCOMPARE(s.RecordSize, recordSize);
         QCOMPARE(s.MapType, mapType);
         QCOMPARE(s.Language, language);
@@ -460,6 +463,62 @@ private slots:
         QTest::mouseClick(page.m_btnApply, Qt::LeftButton);
         QCOMPARE(boxTexts(), QStringList{"Tip.Save success!"});
         QVERIFY2(configBytes().contains("\r\n" + after + "\r\n"), configBytes());
+        host.release();
+    }
+
+    // Two programs on one Config.ini: the file holds a key in another spelling of the value this
+    // program read ("1", "0300", the blank AutoLogin a login without a saved password leaves);
+    // another program stores its own value there; this program applies "Show channel name".
+    // The key is not this program's change: the other's value stays.
+    void applyKeepsAnotherProgramsValueOfAKeyInAnotherSpelling_data()
+    {
+        QTest::addColumn<QByteArray>("held");  // the key's line as both programs read it
+        QTest::addColumn<QString>("field");    // what the other program sets
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QByteArray>("stored"); // the line the other program leaves
+        QTest::newRow("blank auto login") << QByteArray("AutoLogin=") << "AutoLogin" << QVariant(true) << QByteArray("AutoLogin=true");
+        QTest::newRow("auto login 0") << QByteArray("AutoLogin=0") << "AutoLogin" << QVariant(true) << QByteArray("AutoLogin=true");
+        QTest::newRow("auto login 1") << QByteArray("AutoLogin=1") << "AutoLogin" << QVariant(false) << QByteArray("AutoLogin=false");
+        QTest::newRow("alarm window 1") << QByteArray("AlarmVideo=1") << "AlarmVideo" << QVariant(false) << QByteArray("AlarmVideo=false");
+        QTest::newRow("length 0300") << QByteArray("RecordSize=0300") << "RecordSize" << QVariant(1800) << QByteArray("RecordSize=1800");
+    }
+    void applyKeepsAnotherProgramsValueOfAKeyInAnotherSpelling()
+    {
+        QFETCH(QByteArray, held);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QByteArray, stored);
+        QByteArray file = "[Login_Info]\r\nAutoLogin=false\r\n\r\n[LocalSet_Info]\r\nRecordSize=600\r\n"
+                          "RecordPath=/data/records\r\nPicPath=/data/pictures\r\nAlarmVideo=false\r\n"
+                          "ShowChannelName=false\r\n\r\n[skin]\r\nLanguage=English\r\n";
+        const QByteArray key = held.left(held.indexOf('=') + 1);
+        file.replace(file.indexOf(key), file.indexOf("\r\n", file.indexOf(key)) - file.indexOf(key), held);
+        QVERIFY(file.contains("\r\n" + held + "\r\n"));
+        write("Config.ini", file);
+        LocalSettings &s = CClient::instance()->localSettings();
+        QCOMPARE(s.load(m_dir->path(), LocalSettingsSdk()), 0);
+        CLocalConfigPanel page;
+        PageHost host(&page);
+        QVERIFY(QTest::qWaitForWindowExposed(&host.m_window));
+
+        // The other program, which read the file as this one did, stores its value.
+        LocalSettings other;
+        QCOMPARE(other.load(m_dir->path(), LocalSettingsSdk()), 0);
+        if (field == QLatin1String("AutoLogin"))
+            other.AutoLogin = value.toBool();
+        else if (field == QLatin1String("AlarmVideo"))
+            other.AlarmVideo = value.toBool();
+        else
+            other.RecordSize = value.toInt();
+        QCOMPARE(other.save(m_dir->path(), LocalSettingsSdk()), 0);
+        QVERIFY2(configBytes().contains("\r\n" + stored + "\r\n"), configBytes());
+
+        QTest::mouseClick(page.m_ckbChannelName, Qt::LeftButton, {}, QPoint(8, page.m_ckbChannelName->height() / 2));
+        QVERIFY(page.m_ckbChannelName->isChecked());
+        QTest::mouseClick(page.m_btnApply, Qt::LeftButton);
+        QCOMPARE(boxTexts(), QStringList{"Tip.Save success!"});
+        QVERIFY2(configBytes().contains("ShowChannelName=true\r\n"), configBytes());
+        QVERIFY2(configBytes().contains("\r\n" + stored + "\r\n"), configBytes());
         host.release();
     }
 

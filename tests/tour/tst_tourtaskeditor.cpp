@@ -506,6 +506,10 @@ private slots:
         QTest::newRow("underscore refused") << QStringList{"Front_gate", "Gate"} << "Illegal character" << "Gate";
         QTest::newRow("backslash refused") << QStringList{"a\\b", "Yard"} << "Illegal character" << "Yard";
         QTest::newRow("empty refused") << QStringList{"", "Bay"} << "task name can't empty" << "Bay";
+        QTest::newRow("blanks refused") << QStringList{"   ", "Bay"} << "task name can't empty" << "Bay";
+        QTest::newRow("a tab and an ideographic space refused")
+            << QStringList{QString("\t\u3000"), "Bay"} << "task name can't empty" << "Bay";
+        QTest::newRow("a name between blanks") << QStringList{" Bay "} << QString() << " Bay ";
         QTest::newRow("taken gets a counter") << QStringList{"Depot"} << QString() << "Depot 1";
     }
     void renamingInTheList()

@@ -682,6 +682,129 @@ private slots:
         // The editor shows what the server holds.
         QCOMPARE(m_panel->currentTask()->WindowCount(), windows);
     }
+
+    // The operator removes "Default Task" (the one the list built, or one the server holds): it
+    // stays removed while the page lives, through a Save current of another task, a read of the
+    // scheme and Save all, and the server ends without it; nothing is asked.
+    void removedDefaultTaskStaysRemoved_data()
+    {
+        QTest::addColumn<bool>("stored"); // the server held the default task before the removal
+        QTest::newRow("built here") << false;
+        QTest::newRow("stored on the server") << true;
+    }
+    void removedDefaultTaskStaysRemoved()
+    {
+        QFETCH(bool, stored);
+        const QStringList left{"Depot", QString::fromUtf8("公交巡检")};
+        XMLMonitorScheme server;
+        if (stored) {
+            QTest::mouseClick(bottomButton("Monitor.SaveAll"), Qt::LeftButton);
+            QCOMPARE(server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
+            QVERIFY(server.FindTask("Default Task"));
+        }
+        QWidget *vp = list()->viewport();
+        const QRect mark = list()->visualRect(list()->model()->index(rowOf("Default Task"), 1));
+        QTest::mouseMove(vp, mark.center());
+        QTest::mouseClick(vp, Qt::LeftButton, {}, mark.center());
+        QCOMPARE(rowNames(), left);
+
+        editDepot();
+        ModalSeam::clearRequests();
+        QTest::mouseClick(bottomButton("Monitor.SaveCurrent"), Qt::LeftButton);
+        QCOMPARE(ModalSeam::requests().size(), 1);
+        QCOMPARE(ModalSeam::requests().first().text, QStringLiteral("Tip.Upload successfully!"));
+        QCOMPARE(rowNames(), left);
+        // Read again, as at another client's save: the removal not saved yet is still the page's.
+        TourFixture::loadScheme(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME));
+        QCOMPARE(rowNames(), left);
+        QCOMPARE(m_panel->hasUnsavedWork(), stored);
+
+        for (int round = 0; round < 2; ++round) {
+            ModalSeam::clearRequests();
+            QTest::mouseClick(bottomButton("Monitor.SaveAll"), Qt::LeftButton);
+            QCOMPARE(ModalSeam::requests().size(), 1);
+            QCOMPARE(ModalSeam::requests().first().text, QStringLiteral("Tip.Upload successfully!"));
+            QCOMPARE(rowNames(), left);
+            QCOMPARE(server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
+            QCOMPARE(serverTaskNames(server), left);
+            QVERIFY(!list()->scheme()->FindTask("Default Task"));
+            QVERIFY(!m_panel->hasUnsavedWork());
+            TourFixture::loadScheme(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME));
+            QCOMPARE(rowNames(), left);
+        }
+    }
+
+    // Another program built its own "Default Task" and stored it after this page read the
+    // scheme. The one this page built holds no edit: a save asks nothing about it, the server
+    // keeps the other's and the row shows it. One edited here is asked about, and Yes sends it.
+    void anotherProgramsDefaultTask_data()
+    {
+        QTest::addColumn<bool>("saveAll"); // else Save current with the default task highlighted
+        QTest::addColumn<bool>("editedHere");
+        QTest::addColumn<int>("otherId"); // of the other program's default task
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("save all") << true << false << 3 << false;
+        QTest::newRow("save all, the other's under another id") << true << false << 4 << false;
+        QTest::newRow("save current") << false << false << 3 << false;
+        QTest::newRow("edited here, save all") << true << true << 3 << true;
+    }
+    void anotherProgramsDefaultTask()
+    {
+        QFETCH(bool, saveAll);
+        QFETCH(bool, editedHere);
+        QFETCH(int, otherId);
+        QFETCH(bool, asked);
+        clickRow("Default Task");
+        QCOMPARE(taskName(m_panel->currentTask()), QStringLiteral("Default Task"));
+        if (editedHere) {
+            m_panel->tabBar()->setCurrentIndex(1);
+            m_panel->addChannel(clienttest::findRow(m_panel->deviceList()->model(), "D1002C02"));
+            m_panel->tabBar()->setCurrentIndex(0);
+        }
+        QCOMPARE(m_panel->hasUnsavedWork(), editedHere);
+        const QStringList mine = windowChannels(m_panel->currentTask());
+        const int mineCount = m_panel->currentTask()->WindowCount();
+
+        QByteArray others = m_served;
+        QByteArray added = "<Task id=\"" + QByteArray::number(otherId) + "\" name=\"Default Task\" windows=\"1\">"
+                           "<Window wndNO=\"1\"><Channel id=\"D1004C01\" subStream=\"2\" timeSpan=\"300\" presetPos=\"0\" />"
+                           "</Window></Task>";
+        if (otherId == 4)
+            added.prepend("<Task id=\"3\" name=\"Yard\" windows=\"1\"><Window wndNO=\"1\" /></Task>");
+        QVERIFY(others.contains("idCreator=\"2\""));
+        others.replace("idCreator=\"2\"", "idCreator=\"" + QByteArray::number(otherId) + "\"");
+        others.replace("</Tasks>", added + "</Tasks>");
+        P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, others.constData(), others.size());
+
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([](const ModalRequest &r) {
+            return r.buttons.testFlag(QMessageBox::No) ? int(QMessageBox::Yes) : int(QMessageBox::Ok);
+        });
+        const auto answerOk = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        QTest::mouseClick(bottomButton(saveAll ? "Monitor.SaveAll" : "Monitor.SaveCurrent"), Qt::LeftButton);
+
+        QStringList told;
+        if (asked)
+            told << CInitLanguage::text("Tip.Another client changed these tour tasks on the server since they were read (%1). "
+                                        "Save the changes made here over them?").arg("Default Task");
+        told << QStringLiteral("Tip.Upload successfully!");
+        QStringList texts;
+        for (const ModalRequest &r : ModalSeam::requests())
+            texts << r.text;
+        QCOMPARE(texts, told);
+
+        XMLMonitorScheme server;
+        QCOMPARE(server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
+        QCOMPARE(serverTaskNames(server).count("Default Task"), 1);
+        const MonitorTask *stored = server.FindTask("Default Task");
+        QCOMPARE(stored->WindowCount(), editedHere ? mineCount : 1);
+        QCOMPARE(windowChannels(stored), editedHere ? mine : QStringList{"D1004C01"});
+        QCOMPARE(bool(server.FindTask("Yard")), otherId == 4);
+        // The row shows what the server holds, and nothing is left unsaved.
+        QCOMPARE(rowNames().count("Default Task"), 1);
+        QCOMPARE(windowChannels(CTourTaskList::taskOf(list()->topLevelItem(rowOf("Default Task")))), windowChannels(stored));
+        QVERIFY(!m_panel->hasUnsavedWork());
+    }
 };
 
 QTEST_MAIN(TestTourTaskFollow)
