@@ -871,6 +871,10 @@ void CBroadcastDlg::treeItemChanged(QStandardItem *item)
         return;
     // Only a change of the tick propagates: a device's icon and colour change with its state,
     // and its unticked item would otherwise untick every ticked channel under it.
+    // A tick walks a device's or department's cameras: a camera the SDK will not take or let go
+    // is told once the walk is done (an organisation that comes in while a box stands frees the
+    // rows the walk goes on through).
+    const ModalSeam::Hold boxes;
     const QPair<int, QString> node(item->data(NodeKindRole).toInt(), item->data(NodeIdRole).toString());
     const int state = item->checkState();
     const int before = m_checks.value(node, Qt::Unchecked);

@@ -333,7 +333,22 @@ QList<QPair<QString, int>> CChildFrame::menuEntries(int trigger)
 
 void CChildFrame::showContextMenu(int trigger)
 {
+    runMenu(menuEntries(trigger));
+}
+
+void CChildFrame::showContextMenuAfterEvent(int trigger)
+{
+    // What the menu offers is decided by the event (a press the screen takes next clears its
+    // selection); the menu stands once the event is over. The event goes on to the screen
+    // through this window, and a rebuild of the screens while the menu stands deletes both.
     const QList<QPair<QString, int>> entries = menuEntries(trigger);
+    if (entries.isEmpty())
+        return;
+    QMetaObject::invokeMethod(this, [this, entries] { runMenu(entries); }, Qt::QueuedConnection);
+}
+
+void CChildFrame::runMenu(const QList<QPair<QString, int>> &entries)
+{
     if (entries.isEmpty())
         return;
     // The worker's answer to an earlier split or merge rebuilds the screen, this window with
@@ -410,7 +425,7 @@ void CChildFrame::mousePressEvent(QMouseEvent *event)
             event->accept();
             return;
         }
-        showContextMenu(2);
+        showContextMenuAfterEvent(2);
     }
     event->ignore(); // on to the screen
 }
@@ -418,7 +433,7 @@ void CChildFrame::mousePressEvent(QMouseEvent *event)
 void CChildFrame::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::RightButton)
-        showContextMenu(1);
+        showContextMenuAfterEvent(1);
     event->ignore();
 }
 

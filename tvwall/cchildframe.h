@@ -159,6 +159,9 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void runMenu(const QList<QPair<QString, int>> &entries);
+    void showContextMenuAfterEvent(int trigger);
+
     int m_row = 0, m_column = 0, m_rowSpan = 0, m_columnSpan = 0;
     QPushButton *m_maxButton;
     bool m_selected = false;

@@ -621,6 +621,54 @@ private slots:
         dlg.stopButton()->click();
     }
 
+    // A device of a running broadcast unticked, whose first camera the SDK will not take out:
+    // while that camera's box stands, the organisation comes again without the device. The walk
+    // over the device's cameras reads none of the rows the new organisation freed: the refusal
+    // is told once the walk is done, the other cameras are taken out, and the device is gone.
+    void refusedUntickWhileTheOrganisationComesAgain()
+    {
+        CClient *client = CClient::instance();
+        QByteArray whole(P_Client_GetOrganizationSize() + 1, '\0');
+        QVERIFY(P_Client_GetOrganization(whole.data(), whole.size()) > 0);
+        whole.truncate(int(qstrlen(whole.constData())));
+        QByteArray without = whole;
+        const int start = without.indexOf("<Device id=\"D1001\"");
+        const int end = without.indexOf("</Device>", start) + int(qstrlen("</Device>"));
+        QVERIFY(start > 0 && end > start);
+        without.remove(start, end - start);
+        CBroadcastDlg dlg;
+        dlg.typeBox()->setCurrentIndex(1);
+        item("D1001")->setCheckState(Qt::Checked);
+        dlg.startButton()->click();
+        QVERIFY(dlg.isBroadcasting());
+        QStringList boxes;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            boxes << r.text;
+            if (boxes.size() == 1)
+                client->onUpdateOrganization(without.data(), without.size());
+            return int(QMessageBox::Ok);
+        });
+        const auto back = qScopeGuard([&] {
+            ModalSeam::setAnswerer([this](const ModalRequest &r) {
+                return r.kind == ModalRequest::MessageBox ? m_answer : int(QDialog::Rejected);
+            });
+            dlg.onStopBroadcast(false);
+            if (!item("D1001"))
+                client->onUpdateOrganization(whole.data(), whole.size());
+        });
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult("P_Client_RemoveDevFromTalkBroadcast", -1);
+        item("D1001")->setCheckState(Qt::Unchecked);
+        QVERIFY(boxes.isEmpty());
+        QTRY_COMPARE(boxes.size(), 1);
+        QVERIFY(boxes.first().startsWith(langText("Tip.Broadcast targets not removed")));
+        QVERIFY(!item("D1001"));
+        const QStringList removed = argsOf("P_Client_RemoveDevFromTalkBroadcast");
+        for (int channel = 1; channel < 8; ++channel)
+            QVERIFY2(removed.contains(QStringLiteral("D1001,%1").arg(channel)), qPrintable(removed.join(' ')));
+        QVERIFY(dlg.targetIds().isEmpty());
+    }
+
     // The operator's click on the box of a camera in the broadcast, which the SDK will not take
     // out: one click asks once and tells once, the box stays ticked beside the other box's
     // dialog too, and a Stop and Start that takes it again is what the box showed.

@@ -575,18 +575,28 @@ private slots:
 
     // The worker's answer to an earlier split or merge rebuilds the screens while a window's
     // menu or its split dialog stands: the window they were opened on is gone when they close,
-    // and nothing is asked of it (they stood on it, and went with it).
+    // and nothing is asked of it (they stood on it, and went with it). The menu of a press of
+    // the right button, as the operator opens it, stands once the press is over: nothing of the
+    // press is handed on from the window that went (under valgrind, the press went on through
+    // the freed window).
     void windowRebuiltUnderItsMenuOrDialog_data()
     {
         QTest::addColumn<bool>("dialog");
-        QTest::newRow("split dialog") << true;
-        QTest::newRow("window menu") << false;
+        QTest::addColumn<bool>("pressed");
+        QTest::newRow("split dialog") << true << false;
+        QTest::newRow("window menu") << false << false;
+        QTest::newRow("window menu of a right press") << false << true;
     }
 
     void windowRebuiltUnderItsMenuOrDialog()
     {
         QFETCH(bool, dialog);
+        QFETCH(bool, pressed);
         QVERIFY(start(1, 1, WallFixture::evenScreens(1, 1, {2})));
+        if (pressed) {
+            m_wnd->show();
+            QVERIFY(QTest::qWaitForWindowExposed(m_wnd));
+        }
         QPointer<CChildFrame> cell = m_wnd->screens().first()->cells().first();
         QList<WallTask> tasks;
         setWallTaskSink([&tasks](const WallTask &t) { tasks << t; });
@@ -615,7 +625,20 @@ private slots:
                     menu->close();
             });
             choose.start();
-            cell->showContextMenu(2);
+            if (pressed) {
+                // Delivered as the window system delivers it, with no event loop run after it.
+                const QPoint at = cell->mapTo(m_wnd, cell->rect().center());
+                const QPoint global = m_wnd->mapToGlobal(at);
+                qt_handleMouseEvent(m_wnd->windowHandle(), at, global, Qt::RightButton, Qt::RightButton,
+                                    QEvent::MouseButtonPress, Qt::NoModifier, ++QTest::lastMouseTimestamp);
+                // The press is over before its menu stands.
+                QVERIFY(choose.isActive());
+                QTRY_VERIFY(!choose.isActive());
+                qt_handleMouseEvent(m_wnd->windowHandle(), at, global, Qt::NoButton, Qt::RightButton,
+                                    QEvent::MouseButtonRelease, Qt::NoModifier, ++QTest::lastMouseTimestamp);
+            } else {
+                cell->showContextMenu(2);
+            }
         }
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
         setWallTaskSink({});
