@@ -523,6 +523,70 @@ private slots:
         }
     }
 
+    // Multi-play with its windows at different speeds (one restarted at normal speed by its
+    // next range or a seek): a bar command tells each window from its own speed and state, each
+    // row shows its window's speed, and the bar's tip the active window's.
+    void multiPlaySpeedsPerWindow_data()
+    {
+        QTest::addColumn<QList<int>>("speeds"); // of windows 1 to 3 before the command
+        QTest::addColumn<int>("active");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::addColumn<QStringList>("shown"); // after it, per window
+        using L = QList<int>;
+        const int fast = CPlayBackBar::Fast, slow = CPlayBackBar::Slow;
+        QTest::newRow("fast, one at normal") << L{1, 0, 1} << 0 << fast << L{1, 1, 1}
+                                             << QStringList{"x4", "x2", "x4"};
+        QTest::newRow("fast, one at x8") << L{3, 0, 2} << 1 << fast << L{0, 1, 1} << QStringList{"", "x2", "x8"};
+        QTest::newRow("slow, one at 1/4") << L{-2, 2, 0} << 0 << slow << L{0, 2, 2} << QStringList{"", "x2", "1/2"};
+        QTest::newRow("play, one fast") << L{2, 0, -1} << 1 << int(CPlayBackBar::Play) << L{0, 4, 0}
+                                        << QStringList{"", "", ""};
+        QTest::newRow("pause keeps each speed") << L{1, -1, 0} << 0 << int(CPlayBackBar::Pause) << L{3, 3, 3}
+                                                << QStringList{"x2", "1/2", ""};
+        QTest::newRow("next frame, active at normal") << L{2, 0, 1} << 1 << int(CPlayBackBar::NextFrame)
+                                                      << L{6, 6, 6} << QStringList{"x4", "", "x2"};
+    }
+    void multiPlaySpeedsPerWindow()
+    {
+        QFETCH(QList<int>, speeds);
+        QFETCH(int, active);
+        QFETCH(int, command);
+        QFETCH(QList<int>, codes);
+        QFETCH(QStringList, shown);
+        m_panel->optionPage()->m_chkMulty->click();
+        for (const char *id : {"D1001C01", "D1001C02", "D1002C01"})
+            QVERIFY(panelfixture::tickChannel(m_panel, id));
+        QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+        m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[4].second, 0, 0);
+        QVERIFY(CGlobalRegistry::instance()->m_multiPlayRunning);
+        CTimePanel *line = m_panel->timeLine();
+        CPlayBackBar *bar = m_panel->controlBar();
+        const QString ownTip = bar->fastButton()->toolTip();
+        QStringList names;
+        for (int i = 0; i < speeds.size(); ++i) {
+            QVERIFY(panelfixture::record(m_panel, i)->m_nPlayHandle > 0);
+            names << line->rowCaption(i);
+            // Each window at its own speed, as the window's own commands or its restart left it.
+            const int step = speeds[i] > 0 ? 1 : 2;
+            for (int n = 0; n < qAbs(speeds[i]); ++n)
+                QCOMPARE(CClient::instance()->playbackControl(wnd(i), step), 0);
+            QCOMPARE(panelfixture::record(m_panel, i)->pbs._speed, speeds[i]);
+        }
+        m_panel->grid()->SetActiveWnd(active, true);
+        CorsettControl::clearCalls();
+        m_panel->onCommanded(command);
+        const auto sent = CorsettControl::calls("P_Client_PlaybackControl");
+        QCOMPARE(sent.size(), codes.size());
+        for (int i = 0; i < codes.size(); ++i) {
+            QCOMPARE(sent[i].args.value(0), QStringLiteral("0x%1").arg(quintptr(wnd(i)), 0, 16));
+            QCOMPARE(sent[i].args.value(1).toInt(), codes[i]);
+            const QString caption = shown[i].isEmpty() ? names[i] : QStringLiteral("%1 %2").arg(names[i], shown[i]);
+            QCOMPARE(line->rowCaption(i), caption);
+        }
+        QCOMPARE(bar->fastButton()->toolTip(), shown[active].isEmpty() ? ownTip : shown[active]);
+        QCOMPARE(bar->slowButton()->toolTip() == bar->fastButton()->toolTip(), !shown[active].isEmpty());
+    }
+
     // A row's caption shows its name and its speed whole, at every speed; the bars keep their
     // place as the speed changes.
     void speedCaptionIsWhole_data()
