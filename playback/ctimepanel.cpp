@@ -363,7 +363,8 @@ bool CTimePanel::eventFilter(QObject *watched, QEvent *event)
         update();
         break;
     }
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: { // a second click soon after the first is a press too
         auto *e = static_cast<QMouseEvent *>(event);
         m_lastPos = e->localPos();
         if (e->button() == Qt::LeftButton) {

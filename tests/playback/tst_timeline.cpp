@@ -331,6 +331,20 @@ private slots:
         }
     }
 
+    // Two clicks in quick succession (the second comes as a double click) move the playback
+    // at each.
+    void doubleClickMovesTwice()
+    {
+        QScopedPointer<CTimePanel> panel(makePanel(2));
+        QVERIFY(QTest::qWaitForWindowExposed(panel.data()));
+        QSignalSpy spy(panel.data(), &CTimePanel::currentTimeChanged);
+        QTest::mouseDClick(panel->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                           panel->row(1)->mapTo(panel.data(), QPoint(240, 10)));
+        QCOMPARE(spy.size(), 2);
+        for (const QList<QVariant> &moved : qAsConst(spy))
+            QCOMPARE(moved, (QVariantList{1, panel->axle()->xToTime(240)}));
+    }
+
     // Wheel turns on a row: a notch (120) away from the user zooms out one step, towards the
     // user in; finer turns add up to notches; a sideways turn does nothing.
     void wheelTurns_data()
