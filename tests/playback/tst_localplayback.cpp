@@ -1567,6 +1567,53 @@ private slots:
                     && panelfixture::record(m_panel, 0)->m_nPlayHandle != handle);
         QCOMPARE(opens().last().args.value(4), iso(m_ranges[1].first.addSecs(30)));
     }
+    // Windows playing recordings of two days: the window made active brings its day onto the
+    // time line, and a click on its row there moves its playback.
+    void activeWindowsDayOnTheTimeLine()
+    {
+        const QDate other = QDate::currentDate().addDays(-3);
+        QList<CorsettControl::RecordEntry> records;
+        for (const panelfixture::Range &r : qAsConst(m_ranges)) {
+            CorsettControl::RecordEntry e;
+            e.begin = QDateTime(other, r.first.time());
+            e.end = QDateTime(other, r.second.time());
+            e.sizeKb = 2048;
+            e.text = "rec#D1001C02#file.mp4";
+            records << e;
+        }
+        CorsettControl::setRecordCatalogue("D1001C02", 0, records);
+        const auto restore = qScopeGuard([] { CorsettControl::setRecordCatalogue("D1001C02", 0, {}); });
+        searchAndTick({0, 1});
+        m_panel->resultPanel()->m_btnPlayAll->click(); // today's files in window 1
+        QVERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0);
+        panelfixture::tickChannel(m_panel, "D1001C01", false);
+        QVERIFY(panelfixture::tickChannel(m_panel, "D1001C02"));
+        QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+        QCOMPARE(rows.size(), 1);
+        m_panel->onPlayByTime(rows, QDateTime(other, QTime(8, 0)), QDateTime(other, QTime(8, 45)), 0, 0);
+        QVERIFY(panelfixture::record(m_panel, 1)->m_nPlayHandle > 0);
+        CTimePanel *line = m_panel->timeLine();
+        QCOMPARE(line->axle()->centerTime().date(), other);
+
+        m_panel->grid()->SetActiveWnd(0, true);
+        QCOMPARE(line->axle()->centerTime().date(), QDate::currentDate());
+        const QDateTime wanted = m_ranges[1].first.addSecs(30);
+        const int x = line->axle()->timeToX(wanted);
+        CTimePanelItem *row = line->row(0);
+        QVERIFY(x > 0 && x < row->width());
+        const int handle = panelfixture::record(m_panel, 0)->m_nPlayHandle;
+        QSignalSpy moved(line, &CTimePanel::currentTimeChanged);
+        QTest::mouseClick(m_panel->windowHandle(), Qt::LeftButton, Qt::NoModifier, row->mapTo(m_panel, QPoint(x, 10)));
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(moved.first().at(1).toDateTime().date(), QDate::currentDate());
+        // Reopened at the chosen time, within the pixels the mapping leaves.
+        QTRY_VERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0
+                    && panelfixture::record(m_panel, 0)->m_nPlayHandle != handle);
+        const QDateTime from = QDateTime::fromString(opens().last().args.value(4), Qt::ISODate);
+        QVERIFY2(qAbs(from.secsTo(wanted)) <= 4 * line->axle()->secsPerPixel(), qPrintable(iso(from)));
+        panelfixture::tickChannel(m_panel, "D1001C02", false);
+    }
+
     // Multi-play: the first ticked channel's box ("under process": a download holds it) stands
     // while the organisation is sent again without the device of the second. The walk plays the
     // third ticked channel and nothing of the rows the tree freed (under valgrind, no report).
