@@ -712,7 +712,10 @@ void CClient::updatePlaybackTime()
         int32_t t[6] = {0, 0, 0, 0, 0, 0};
         if (P_Client_GetPlaybackTime(info->m_hWnd, t) < 0)
             continue;
-        const QDateTime now = joinTime(t);
+        // In the hour the clock repeats, the moment that follows on from the last position (a
+        // minute back leaves room for a slow report).
+        const QDateTime last = info->pbs._timePos;
+        const QDateTime now = joinTime(t, last.isValid() ? last.addSecs(-60) : QDateTime());
         if (!now.isValid())
             continue; // a time that cannot be read moves nothing
         info->pbs._timePos = now;

@@ -17,7 +17,8 @@ struct RecordSearchResult
 
     static QDateTime timeOf(const int32_t v[6]) { return joinTime(v); }
     QDateTime begin() const { return timeOf(record.nBegin); }
-    QDateTime end() const { return timeOf(record.nEnd); }
+    // In the hour the clock repeats, the end is the moment that keeps it at or after the begin.
+    QDateTime end() const { return joinTimes(record.nBegin, record.nEnd).second; }
     // The text up to its terminator, never past the field.
     QString text() const
     {

@@ -1,7 +1,10 @@
 #pragma once
 // Times as the SDK's records carry them: year, month, day, hour, minute, second.
 #include <QDateTime>
+#include <QPair>
+#include <QVector>
 #include <cstdint>
+#include <utility>
 
 inline void splitTime(const QDateTime &t, int32_t out[6])
 {
@@ -15,20 +18,51 @@ inline void splitTime(const QDateTime &t, int32_t out[6])
     out[5] = c.second();
 }
 
+// Every moment at which the local clock reads this date and time, earliest first: none in the
+// hour the day skips, two in the hour it repeats when the clock goes back. Each is built from
+// its moment, so it does not depend on what the C library last converted.
+inline QVector<QDateTime> localOccurrences(const QDate &date, const QTime &time)
+{
+    QVector<QDateTime> found;
+    if (!date.isValid() || !time.isValid())
+        return found;
+    const qint64 clock = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    // The offsets of the day before and of the day after: one change of the clock between.
+    for (const qint64 probe : {clock - 86400000LL, clock + 86400000LL}) {
+        const int offset = QDateTime::fromMSecsSinceEpoch(probe, Qt::LocalTime).offsetFromUtc();
+        const QDateTime t = QDateTime::fromMSecsSinceEpoch(clock - qint64(offset) * 1000, Qt::LocalTime);
+        if (t.date() == date && t.time() == time && !found.contains(t))
+            found.append(t);
+    }
+    if (found.size() == 2 && found.at(1) < found.at(0))
+        std::swap(found[0], found[1]);
+    return found;
+}
+
 // The local moment of a date and a clock time. A clock time the day skips (the hour lost when
 // daylight saving time starts) gives the first moment after the gap, so a range asked from
-// there still starts on that day.
-inline QDateTime existingLocalTime(const QDate &date, const QTime &time)
+// there still starts on that day. A clock time the day has twice (the hour repeated when the
+// clock goes back) is its first moment not before notBefore: without one the earlier, so that
+// the end of a range given its begin stays at or after it (the last when none is).
+inline QDateTime existingLocalTime(const QDate &date, const QTime &time, const QDateTime &notBefore = QDateTime())
 {
-    QDateTime t(date, time);
-    if (t.isValid() || !date.isValid() || !time.isValid())
-        return t;
+    const QVector<QDateTime> at = localOccurrences(date, time);
+    if (!at.isEmpty()) {
+        if (!notBefore.isValid())
+            return at.first();
+        for (const QDateTime &t : at)
+            if (t >= notBefore)
+                return t;
+        return at.last();
+    }
+    if (!date.isValid() || !time.isValid())
+        return QDateTime(date, time);
     // Clocks change on whole minutes: the first minute after the clock time that exists.
     const QTime minute(time.hour(), time.minute());
     for (int m = 1; minute.addSecs(m * 60) > minute; ++m) {
-        t = QDateTime(date, minute.addSecs(m * 60));
-        if (t.isValid())
-            return t;
+        const QVector<QDateTime> next = localOccurrences(date, minute.addSecs(m * 60));
+        if (!next.isEmpty())
+            return next.first();
     }
     // The rest of the day was skipped.
     return existingLocalTime(date.addDays(1), QTime(0, 0));
@@ -37,16 +71,25 @@ inline QDateTime existingLocalTime(const QDate &date, const QTime &time)
 // A time as the SDK or a device gives it. 24:00:00 is the end of its day, the next day's first
 // moment; any other field out of range gives an invalid time (never a guessed midnight). A time
 // the local clock skips (told by a device whose clock keeps no daylight saving time) is the first
-// moment after the gap, as a time asked for in it: the told times keep their order.
-inline QDateTime joinTime(const int32_t v[6])
+// moment after the gap, as a time asked for in it: the told times keep their order. A time in
+// the hour the clock repeats is taken as existingLocalTime takes it, after notBefore.
+inline QDateTime joinTime(const int32_t v[6], const QDateTime &notBefore = QDateTime())
 {
     const QDate day(v[0], v[1], v[2]);
     if (!day.isValid())
         return QDateTime();
     if (v[3] == 24 && v[4] == 0 && v[5] == 0)
-        return existingLocalTime(day.addDays(1), QTime(0, 0));
+        return existingLocalTime(day.addDays(1), QTime(0, 0), notBefore);
     const QTime clock(v[3], v[4], v[5]);
     if (!clock.isValid())
         return QDateTime();
-    return existingLocalTime(day, clock);
+    return existingLocalTime(day, clock, notBefore);
+}
+
+// A begin and an end as the SDK gives them: in the hour the clock repeats, the begin is its
+// earlier moment and the end the first that is not before the begin.
+inline QPair<QDateTime, QDateTime> joinTimes(const int32_t begin[6], const int32_t end[6])
+{
+    const QDateTime b = joinTime(begin);
+    return qMakePair(b, joinTime(end, b));
 }

@@ -124,7 +124,7 @@ QDateTime CPlaybackOption::beginTime() const
 
 QDateTime CPlaybackOption::endTime() const
 {
-    return existingLocalTime(m_dateEdit->date(), m_timeEnd->time());
+    return existingLocalTime(m_dateEdit->date(), m_timeEnd->time(), beginTime());
 }
 
 int CPlaybackOption::recordSource() const

@@ -819,29 +819,40 @@ void CPlayBackPanel::onLocalCommanded(int command)
         closeActiveOrAll();
         return;
     }
-    const int code = CClient::playbackCodeForCommand(command, active->pbs._speed, active->m_nState);
-    if (code < 0)
-        return;
-    CClient *client = CClient::instance();
-    // Each window shows the speed it plays at; a refusal is told once.
-    int refused = 0;
+    if (CClient::playbackCodeForCommand(command, 0, 1) < 0)
+        return; // a command that sends no code
+    // Every window is told from its own speed and state (windows of a multi-play may play at
+    // different speeds: one restarted by its next range or a seek plays at normal speed again)
+    // and shows the speed it plays at; the bar shows the active window's. A refusal is told once.
+    QList<void *> windows;
     if (CGlobalRegistry::instance()->m_multiPlayRunning) {
-        QList<CPlayWndInfo *> playing;
         for (int i = 0; i < m_grid->GetWndCount(); ++i) {
             CPlayWndInfo *info = record(m_grid->GetWndHandle(i));
-            if (info && info->m_nPlayHandle != 0) {
-                const int result = client->playbackControl(info->m_hWnd, code);
-                if (result < 0 && refused == 0)
-                    refused = result;
-                playing << info;
-            }
+            if (info && info->m_nPlayHandle != 0)
+                windows << m_grid->GetWndHandle(i);
         }
-        for (CPlayWndInfo *info : qAsConst(playing))
-            showSpeed(info->m_nWndNo, info->pbs._speed);
     } else {
-        refused = qMin(0, client->playbackControl(active->m_hWnd, code));
-        showSpeed(active->m_nWndNo, active->pbs._speed);
+        windows << m_grid->GetActiveWnd();
     }
+    CClient *client = CClient::instance();
+    int refused = 0;
+    for (void *hWnd : qAsConst(windows)) {
+        // Each record is found again: a control can stop a window's stream.
+        CPlayWndInfo *info = record(hWnd);
+        if (!info)
+            continue;
+        const int code = CClient::playbackCodeForCommand(command, info->pbs._speed, info->m_nState);
+        if (code < 0)
+            continue;
+        const int result = client->playbackControl(hWnd, code);
+        if (result < 0 && refused == 0)
+            refused = result;
+    }
+    for (void *hWnd : qAsConst(windows))
+        if (CPlayWndInfo *info = record(hWnd))
+            m_timeLine->setRowSpeedText(info->m_nWndNo, speedText(info->pbs._speed));
+    if (CPlayWndInfo *now = activeRecord())
+        showSpeed(now->m_nWndNo, now->pbs._speed);
     if (refused < 0)
         CErrorMessager::instance()->showError(refused);
 }
@@ -976,6 +987,11 @@ void CPlayBackPanel::onActiveWnd(void *hWnd)
     }
     m_bar->setControlsEnabled(true);
     showSpeed(info->m_nWndNo, info->pbs._speed);
+    // The time line shows the day of the window's ranges (the day its first one reaches into: a
+    // file found for a day may begin the evening before), so a click on its row finds them.
+    const QList<PlaySegment> ranges = info->pbs.segments();
+    if (!ranges.isEmpty() && ranges.first().second.isValid())
+        m_timeLine->setDate(ranges.first().second.addSecs(-1).date());
     if (info->m_bSound && info->m_bReconnect) {
         // Its stream is being replaced and has no sound to open: the place is freed for the
         // reopen's, as for a sound that opens now.

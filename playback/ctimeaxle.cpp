@@ -79,11 +79,6 @@ void CTimeAxle::setCenter(const QDateTime &time)
     m_centerSecs = time.toSecsSinceEpoch();
 }
 
-qint64 CTimeAxle::centerMidnightSecs() const
-{
-    return m_centerTime.date().startOfDay().toSecsSinceEpoch();
-}
-
 void CTimeAxle::setDate(const QDate &date)
 {
     m_anchorTime.setDate(date);

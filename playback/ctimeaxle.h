@@ -28,8 +28,6 @@ public:
     qint64 centerSecs() const { return m_centerSecs; }
     double secsPerPixel() const { return m_dSecsPerPixel; }
     double xAddend() const { return m_dCenter + m_dHalfLabel - 3; }
-    // Midnight of the centre time's date, in seconds since 1970.
-    qint64 centerMidnightSecs() const;
 
     // The ticks the ruler draws, left to right: where the label's text begins, where the tick
     // line stands, and the label (empty on ticks that leave theirs out for room).

@@ -121,11 +121,12 @@ void CTimePanelItem::paintEvent(QPaintEvent *event)
     const int barHeight = height() - 2 - top;
     paintSpans(p, m_timeSecs, Qt::red, top, barHeight);
     paintSpans(p, m_highlightSecs, QColor(255, 235, 156), top, barHeight);
+    // A row where nothing plays has no current time, and no line.
+    if (!m_currentTime.isValid())
+        return;
     p.setOpacity(1);
     p.setPen(m_lineColour);
-    const int x = m_currentTime.isValid() ? m_axle->timeToX(m_currentTime)
-                                          : int(double(m_axle->centerMidnightSecs() - m_axle->centerSecs())
-                                                    / m_axle->secsPerPixel() + m_axle->xAddend());
+    const int x = m_axle->timeToX(m_currentTime);
     p.drawLine(x, 0, x, height());
 }
 
@@ -351,7 +352,10 @@ bool CTimePanel::eventFilter(QObject *watched, QEvent *event)
         auto *e = static_cast<QMouseEvent *>(event);
         m_currentPos = e->localPos();
         const double dx = m_currentPos.x() - m_lastPos.x();
-        m_dragDistance += dx;
+        const double dy = m_currentPos.y() - m_lastPos.y();
+        // The whole way the pointer went while held: out and back again is no click.
+        if (m_leftPressed)
+            m_pathLength += std::hypot(dx, dy);
         m_lastPos = m_currentPos;
         if (e->buttons() == Qt::LeftButton)
             m_axle->pan(dx);
@@ -360,24 +364,44 @@ bool CTimePanel::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::MouseButtonPress:
-        m_lastPos = static_cast<QMouseEvent *>(event)->localPos();
-        m_dragDistance = 0;
-        break;
-    case QEvent::MouseButtonRelease:
-        if (std::abs(m_dragDistance) < 5) {
-            if (auto *bar = qobject_cast<CTimePanelItem *>(watched))
-                emit currentTimeChanged(bar->index(), m_axle->xToTime(int(m_currentPos.x())));
+    case QEvent::MouseButtonDblClick: { // a second click soon after the first is a press too
+        auto *e = static_cast<QMouseEvent *>(event);
+        m_lastPos = e->localPos();
+        if (e->button() == Qt::LeftButton) {
+            m_leftPressed = true;
+            m_pathLength = 0;
         }
         break;
+    }
+    case QEvent::MouseButtonRelease: {
+        // Only a click of the left button moves the playback, where it was let go.
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() != Qt::LeftButton)
+            break;
+        const bool click = m_leftPressed && m_pathLength < 5;
+        m_leftPressed = false;
+        if (click) {
+            if (auto *bar = qobject_cast<CTimePanelItem *>(watched))
+                emit currentTimeChanged(bar->index(), m_axle->xToTime(int(e->localPos().x())));
+        }
+        break;
+    }
     case QEvent::Wheel: {
+        // A notch is 120; a finer wheel's parts add up to one, and a sideways turn is none.
+        // Away from the user zooms out, towards the user in.
         auto *e = static_cast<QWheelEvent *>(event);
-        const int steps = e->angleDelta().y() / 8;
+        m_wheelDelta += e->angleDelta().y();
+        const int steps = m_wheelDelta / 120;
+        m_wheelDelta -= steps * 120;
         const int x = int(e->position().x());
-        if (steps > 0)
-            m_axle->zoomOut(x);
-        else
-            m_axle->zoomIn(x);
-        update();
+        for (int i = 0; i < qAbs(steps); ++i) {
+            if (steps > 0)
+                m_axle->zoomOut(x);
+            else
+                m_axle->zoomIn(x);
+        }
+        if (steps != 0)
+            update();
         break;
     }
     default:

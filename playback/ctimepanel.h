@@ -110,7 +110,9 @@ private:
     QStringList m_titles;
     QStringList m_captionSuffixes;
     QPointF m_lastPos;
-    double m_dragDistance = 0;
+    double m_pathLength = 0; // the way the pointer went since the left button's press
+    bool m_leftPressed = false;
+    int m_wheelDelta = 0;    // wheel turns short of a notch
     QPointF m_currentPos;
     QString m_hoverText;
     bool m_mouseInside = false;

@@ -42,7 +42,8 @@ int sdkRecordSlice(const QString &channelId, int source, const QDateTime &begin,
     P_Client_RecordInfo info;
     std::memset(&info, 0, sizeof info);
     while (CClient::nextRecord(query, &info)) {
-        const QDateTime b = joinTime(info.nBegin), e = joinTime(info.nEnd);
+        const QPair<QDateTime, QDateTime> span = joinTimes(info.nBegin, info.nEnd);
+        const QDateTime &b = span.first, &e = span.second;
         if (b.isValid() && e.isValid())
             records->append({b.toSecsSinceEpoch(), e.toSecsSinceEpoch()});
         std::memset(&info, 0, sizeof info);

@@ -239,7 +239,7 @@ QDateTime CRecordQueryOption::beginTime() const
 
 QDateTime CRecordQueryOption::endTime() const
 {
-    return existingLocalTime(m_dateEdit->date(), m_endTimeEdit->time());
+    return existingLocalTime(m_dateEdit->date(), m_endTimeEdit->time(), beginTime());
 }
 
 bool CRecordQueryOption::inputsAccepted(const QDateTime &begin, const QDateTime &end)

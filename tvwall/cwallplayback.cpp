@@ -256,6 +256,15 @@ void CWallPlayback::highlightWallRanges(const QList<Range> &ranges)
         emit timeLineHighlight(r.first, r.second);
 }
 
+void CWallPlayback::showDayOf(CChildFrame *cell)
+{
+    const QList<Range> ranges = cell ? cell->recordTimes() : QList<Range>();
+    if (ranges.isEmpty() || !ranges.first().second.isValid())
+        return;
+    // The day the first range reaches into: a file found for a day may begin the evening before.
+    emit timeLineDay(ranges.first().second.addSecs(-1).date());
+}
+
 void CWallPlayback::playCheckedFiles(const QString &channel, int kind, const QList<Range> &checked, int source,
                                      int recType)
 {
@@ -286,8 +295,10 @@ void CWallPlayback::playCheckedFiles(const QString &channel, int kind, const QLi
     cell->setRecordIndex(0);
     bindWallHandle(cell, handle, WallRemovals::instance()->lastRequest());
     registerChannel(cell, handle);
-    if (streamOpened(cell, handle))
+    if (streamOpened(cell, handle)) {
+        showDayOf(cell);
         highlightWallRanges(cell->recordTimes());
+    }
 }
 
 void CWallPlayback::playByTime(const QString &channel, int kind, const QDateTime &begin, const QDateTime &end,
@@ -541,6 +552,7 @@ void CWallPlayback::onActiveMatrixWnd(void *window)
     auto *cell = static_cast<CChildFrame *>(window);
     emit timeLineCleared();
     if (cell) {
+        showDayOf(cell);
         emit timeLineTimes(cell->fileList());
         highlightWallRanges(cell->recordTimes());
     }

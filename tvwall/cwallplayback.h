@@ -79,6 +79,8 @@ signals:
     void timeLineTimes(const QList<QPair<QDateTime, QDateTime>> &ranges);
     void timeLineHighlight(const QDateTime &begin, const QDateTime &end);
     void timeLineCurrent(const QDateTime &time);
+    // The day the wall time line shows: the current wall window's.
+    void timeLineDay(const QDate &day);
     void wallControlsEnabled(bool on);
 
 private:
@@ -104,6 +106,9 @@ private:
     // A restart that failed: the stopped window keeps no ranges to play or show.
     void dropRanges(CChildFrame *cell);
     void highlightWallRanges(const QList<Range> &ranges);
+    // The time line shows the day of the window's ranges (nothing changes for a window without
+    // any).
+    void showDayOf(CChildFrame *cell);
     // Starts the window's playback again at a time of one of its ranges, up to the range's end;
     // a paused window stays paused there. holdOnRefusal: a stream the decoder refuses keeps the
     // window held (paused) with its playback, as a refused resume does. False when the running

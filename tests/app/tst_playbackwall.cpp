@@ -14,6 +14,7 @@
 #include "cplaybackoption.h"
 #include "cplaybackpanel.h"
 #include "cscreenframe.h"
+#include "ctimeaxle.h"
 #include "ctimepanel.h"
 #include "cwallplayback.h"
 #include "cwallsideadapter.h"
@@ -321,6 +322,93 @@ private slots:
             makeCurrent(firstCell());
             QVERIFY(bar->playButton()->isEnabled() && !bar->fastButton()->isEnabled());
         }
+    }
+
+    // The wall time line shows the day of the current wall window: another window made current,
+    // or files of another day found by file and played on the wall, show their own day, and a
+    // click at a time of their ranges moves that window's playback there.
+    void timeLineShowsTheCurrentWindowsDay_data()
+    {
+        QTest::addColumn<bool>("byFile"); // the window plays files found by file, else a range by time
+        QTest::newRow("another window made current") << false;
+        QTest::newRow("files of another day") << true;
+    }
+    void timeLineShowsTheCurrentWindowsDay()
+    {
+        QFETCH(bool, byFile);
+        const QDate first = m_day.addDays(-3), second = m_day;
+        QList<CorsettControl::RecordEntry> list;
+        for (const QDate &day : {first, second}) {
+            for (int i = 0; i < 6; ++i) {
+                CorsettControl::RecordEntry r;
+                r.begin = QDateTime(day, QTime(1, 10 * i));
+                r.end = r.begin.addSecs(600);
+                r.text = "a#16#f.h264";
+                r.sizeKb = 100;
+                list << r;
+            }
+        }
+        const QStringList channels{QStringLiteral("D1001C01"), QStringLiteral("D1001C02")};
+        for (const QString &id : channels)
+            CorsettControl::setRecordCatalogue(id, 0, list);
+        auto *other = new QStandardItem(QStringLiteral("Back"));
+        other->setData(channels[1], Qt::UserRole + 2);
+        other->setData(4, Qt::UserRole + 4);
+        m_channels.appendRow(other);
+        const auto restore = qScopeGuard([&] {
+            for (const QString &id : channels)
+                CorsettControl::setRecordCatalogue(id, 0, {});
+            m_channels.removeRow(other->row());
+            CClient::instance()->clearRecordList();
+        });
+        const auto playOn = [this](QList<QModelIndex> rows, const QDate &day) {
+            m_panel->onPlayByTime(rows, QDateTime(day, QTime(1, 0)), QDateTime(day, QTime(1, 30)), 0, 0);
+        };
+        m_panel->resize(1100, 750);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel.data()));
+        CChildFrame *a = firstCell();
+        CChildFrame *b = wall()->screens().at(1)->cells().first();
+        CTimePanel *line = m_side->wallTimeLine();
+        if (byFile) {
+            makeCurrent(b);
+            playOn({other->index()}, second);
+            makeCurrent(a);
+            QVERIFY(CClient::instance()->searchRecordFiles(m_checked, QDateTime(first, QTime(0, 0)),
+                                                           QDateTime(first, QTime(23, 59, 59)), 0, 0) >= 0);
+            QStandardItemModel *results = CClient::instance()->recordModel();
+            QVERIFY(results->rowCount() >= 2);
+            for (int r : {0, 1})
+                results->item(r, 0)->setCheckState(Qt::Checked);
+            m_panel->onPlay();
+        } else {
+            makeCurrent(a);
+            playOn(m_checked, first);
+            makeCurrent(b);
+            playOn({other->index()}, second);
+            QCOMPARE(line->axle()->centerTime().date(), second);
+            makeCurrent(a);
+        }
+        QVERIFY(m_side->playback()->wallHandle(a) >= 0);
+        QVERIFY(m_side->playback()->wallHandle(b) >= 0);
+        QCOMPARE(line->axle()->centerTime().date(), first);
+
+        // Where the line shows 01:15, a click moves window a there.
+        const QDateTime wanted(first, QTime(1, 15));
+        const int x = line->axle()->timeToX(wanted);
+        QWidget *row = line->row(0);
+        QVERIFY(x > 0 && x < row->width());
+        CorsettControl::clearCalls();
+        const int bHandle = m_side->playback()->wallHandle(b);
+        QTest::mouseClick(m_panel->windowHandle(), Qt::LeftButton, Qt::NoModifier, row->mapTo(m_panel.data(), QPoint(x, 10)));
+        const QList<CorsettControl::Call> calls = CorsettControl::calls(QStringLiteral("P_Client_PlaybackByTime_V2"));
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().args.value(0), channels[0]);
+        const QDateTime from = QDateTime::fromString(calls.first().args.value(4), Qt::ISODate);
+        // Within the few pixels the mapping from time to pixel and back leaves.
+        QVERIFY2(qAbs(from.secsTo(wanted)) <= 4 * line->axle()->secsPerPixel(), qPrintable(calls.first().args.value(4)));
+        QVERIFY(m_side->playback()->wallHandle(a) >= 0);
+        QCOMPARE(m_side->playback()->wallHandle(b), bHandle);
     }
 
     // Without a current wall window, or with a busy one, play by time searches nothing and

@@ -34,6 +34,43 @@ QList<CorsettControl::RecordEntry> minutes(int count, int sizeKb = 100, const QB
     return list;
 }
 
+// The process's local time is that of a zone while this lives. The C library's conversion
+// of a clock time it reads twice depends on the one before: primed with a conversion of a summer
+// or a winter day of the zone, or as in a fresh process (whose last offset is 0, as after a
+// conversion in UTC).
+struct ZoneWithLastConversion
+{
+    QByteArray old = qgetenv("TZ");
+    bool had = qEnvironmentVariableIsSet("TZ");
+    ZoneWithLastConversion(const QByteArray &zone, const QString &last)
+    {
+        if (last == QLatin1String("fresh")) {
+            qputenv("TZ", "UTC");
+            tzset();
+            QDateTime(QDate(2026, 1, 1), QTime(12, 0)).toMSecsSinceEpoch();
+        }
+        qputenv("TZ", zone);
+        tzset();
+        if (last == QLatin1String("summer"))
+            QDateTime(QDate(2026, 7, 1), QTime(12, 0)).toMSecsSinceEpoch();
+        else if (last == QLatin1String("winter"))
+            QDateTime(QDate(2026, 1, 15), QTime(12, 0)).toMSecsSinceEpoch();
+    }
+    ~ZoneWithLastConversion()
+    {
+        if (had)
+            qputenv("TZ", old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+};
+
+QDateTime utc(const QDate &d, int h, int m)
+{
+    return QDateTime(d, QTime(h, m), Qt::UTC);
+}
+
 } // namespace
 
 class TestRecordSearch : public QObject
@@ -540,6 +577,96 @@ private slots:
 
     // A recording whose end no clock has is counted, and not put on the time line (where it
     // would run back to 1970 or forward to the day's end).
+    // Begin and end as a device tells them, in the hour the clock repeats when it goes back
+    // (Berlin, 25 October 2026, 03:00 summer time is 02:00 winter time, at 01:00 UTC): the begin
+    // is the earlier moment, the end the first one at or after the begin, whatever the C library
+    // converted last; the hour the clock skips in spring still gives the first moment after it.
+    void clockTimesOfTheRepeatedHour_data()
+    {
+        QTest::addColumn<QString>("last"); // the conversion before
+        QTest::addColumn<QVector<int>>("begin");
+        QTest::addColumn<QVector<int>>("end");
+        QTest::addColumn<QDateTime>("beginAt");
+        QTest::addColumn<QDateTime>("endAt");
+        const QDate autumn(2026, 10, 25), spring(2026, 3, 29);
+        const QDate before = autumn.addDays(-1);
+        using V = QVector<int>;
+        for (const QString last : {"fresh", "summer", "winter"}) {
+            const auto row = [&last](const char *name) -> QTestData & { return QTest::newRow(qPrintable(last + ", " + name)) << last; };
+            row("02:40 to the second 02:20") << V{2026, 10, 25, 2, 40, 0} << V{2026, 10, 25, 2, 20, 0}
+                                             << utc(autumn, 0, 40) << utc(autumn, 1, 20);
+            row("02:10 to 02:20, the first hour") << V{2026, 10, 25, 2, 10, 0} << V{2026, 10, 25, 2, 20, 0}
+                                                  << utc(autumn, 0, 10) << utc(autumn, 0, 20);
+            row("02:30 to 03:10") << V{2026, 10, 25, 2, 30, 0} << V{2026, 10, 25, 3, 10, 0} << utc(autumn, 0, 30)
+                                  << utc(autumn, 2, 10);
+            row("01:50 to 02:10") << V{2026, 10, 25, 1, 50, 0} << V{2026, 10, 25, 2, 10, 0} << utc(before, 23, 50)
+                                  << utc(autumn, 0, 10);
+            row("02:20 to itself") << V{2026, 10, 25, 2, 20, 0} << V{2026, 10, 25, 2, 20, 0} << utc(autumn, 0, 20)
+                                   << utc(autumn, 0, 20);
+            row("spring, 01:50 into the skipped hour") << V{2026, 3, 29, 1, 50, 0} << V{2026, 3, 29, 2, 30, 0}
+                                                       << utc(spring, 0, 50) << utc(spring, 1, 0);
+            row("spring, from the skipped hour") << V{2026, 3, 29, 2, 30, 0} << V{2026, 3, 29, 3, 30, 0}
+                                                 << utc(spring, 1, 0) << utc(spring, 1, 30);
+        }
+    }
+    void clockTimesOfTheRepeatedHour()
+    {
+        QFETCH(QString, last);
+        QFETCH(QVector<int>, begin);
+        QFETCH(QVector<int>, end);
+        QFETCH(QDateTime, beginAt);
+        QFETCH(QDateTime, endAt);
+        const ZoneWithLastConversion zone("Europe/Berlin", last);
+        P_Client_RecordInfo info;
+        std::memset(&info, 0, sizeof info);
+        std::copy(begin.cbegin(), begin.cend(), info.nBegin);
+        std::copy(end.cbegin(), end.cend(), info.nEnd);
+        const RecordSearchResult r(info);
+        QCOMPARE(r.begin().toUTC(), beginAt);
+        QCOMPARE(r.end().toUTC(), endAt);
+        const QPair<QDateTime, QDateTime> span = joinTimes(info.nBegin, info.nEnd);
+        QCOMPARE(span.first.toUTC(), beginAt);
+        QCOMPARE(span.second.toUTC(), endAt);
+        // A begin and an end asked for by date and clock time are read the same way.
+        const QDateTime asked = existingLocalTime(QDate(begin[0], begin[1], begin[2]), QTime(begin[3], begin[4]));
+        QCOMPARE(asked.toUTC(), beginAt);
+        QCOMPARE(existingLocalTime(QDate(end[0], end[1], end[2]), QTime(end[3], end[4]), asked).toUTC(), endAt);
+    }
+
+    // A recording across the change of the clock in autumn, through the search: it begins before
+    // it ends in the results, their rows and the time line's spans.
+    void recordingAcrossTheRepeatedHour_data()
+    {
+        QTest::addColumn<QString>("last");
+        QTest::newRow("fresh") << "fresh";
+        QTest::newRow("after a summer-time conversion") << "summer";
+    }
+    void recordingAcrossTheRepeatedHour()
+    {
+        QFETCH(QString, last);
+        const QDate day(2026, 10, 25);
+        const ZoneWithLastConversion zone("Europe/Berlin", last);
+        CorsettControl::RecordEntry r;
+        r.begin = utc(day, 0, 40).toLocalTime();
+        r.end = utc(day, 1, 20).toLocalTime();
+        r.sizeKb = 100;
+        r.text = "a#16#f.h264";
+        CorsettControl::setRecordCatalogue("D1001C02", 1, {r});
+        const QDateTime from = utc(day.addDays(-1), 12, 0).toLocalTime(), to = utc(day, 12, 0).toLocalTime();
+        QCOMPARE(client()->searchRecordFiles({channel("D1001C02")}, from, to, 1, 0), 0);
+        const RecordSearchResult *found = client()->recordResults().first();
+        QCOMPARE(found->begin().toUTC(), utc(day, 0, 40));
+        QCOMPARE(found->end().toUTC(), utc(day, 1, 20));
+        const QStandardItem *row = client()->recordModel()->item(0, 0);
+        QCOMPARE(row->data(Qt::UserRole + 8).toDateTime().secsTo(row->data(Qt::UserRole + 9).toDateTime()), 40 * 60);
+        // The clock times as the device told them.
+        QCOMPARE(client()->recordModel()->item(0, 1)->text(), QString("02:40:00-02:20:00"));
+        QList<QPair<QDateTime, QDateTime>> spans;
+        QCOMPARE(client()->searchRecordSegments("D1001C02", from, to, 1, 0, &spans), 0);
+        QCOMPARE(spans.size(), 1);
+        QCOMPARE(spans.first().first.secsTo(spans.first().second), 40 * 60);
+    }
+
     void unreadableEndIsNoSpan_data()
     {
         QTest::addColumn<QVector<int>>("endFields");

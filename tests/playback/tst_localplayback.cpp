@@ -523,6 +523,70 @@ private slots:
         }
     }
 
+    // Multi-play with its windows at different speeds (one restarted at normal speed by its
+    // next range or a seek): a bar command tells each window from its own speed and state, each
+    // row shows its window's speed, and the bar's tip the active window's.
+    void multiPlaySpeedsPerWindow_data()
+    {
+        QTest::addColumn<QList<int>>("speeds"); // of windows 1 to 3 before the command
+        QTest::addColumn<int>("active");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::addColumn<QStringList>("shown"); // after it, per window
+        using L = QList<int>;
+        const int fast = CPlayBackBar::Fast, slow = CPlayBackBar::Slow;
+        QTest::newRow("fast, one at normal") << L{1, 0, 1} << 0 << fast << L{1, 1, 1}
+                                             << QStringList{"x4", "x2", "x4"};
+        QTest::newRow("fast, one at x8") << L{3, 0, 2} << 1 << fast << L{0, 1, 1} << QStringList{"", "x2", "x8"};
+        QTest::newRow("slow, one at 1/4") << L{-2, 2, 0} << 0 << slow << L{0, 2, 2} << QStringList{"", "x2", "1/2"};
+        QTest::newRow("play, one fast") << L{2, 0, -1} << 1 << int(CPlayBackBar::Play) << L{0, 4, 0}
+                                        << QStringList{"", "", ""};
+        QTest::newRow("pause keeps each speed") << L{1, -1, 0} << 0 << int(CPlayBackBar::Pause) << L{3, 3, 3}
+                                                << QStringList{"x2", "1/2", ""};
+        QTest::newRow("next frame, active at normal") << L{2, 0, 1} << 1 << int(CPlayBackBar::NextFrame)
+                                                      << L{6, 6, 6} << QStringList{"x4", "", "x2"};
+    }
+    void multiPlaySpeedsPerWindow()
+    {
+        QFETCH(QList<int>, speeds);
+        QFETCH(int, active);
+        QFETCH(int, command);
+        QFETCH(QList<int>, codes);
+        QFETCH(QStringList, shown);
+        m_panel->optionPage()->m_chkMulty->click();
+        for (const char *id : {"D1001C01", "D1001C02", "D1002C01"})
+            QVERIFY(panelfixture::tickChannel(m_panel, id));
+        QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+        m_panel->onPlayByTime(rows, m_ranges[0].first, m_ranges[4].second, 0, 0);
+        QVERIFY(CGlobalRegistry::instance()->m_multiPlayRunning);
+        CTimePanel *line = m_panel->timeLine();
+        CPlayBackBar *bar = m_panel->controlBar();
+        const QString ownTip = bar->fastButton()->toolTip();
+        QStringList names;
+        for (int i = 0; i < speeds.size(); ++i) {
+            QVERIFY(panelfixture::record(m_panel, i)->m_nPlayHandle > 0);
+            names << line->rowCaption(i);
+            // Each window at its own speed, as the window's own commands or its restart left it.
+            const int step = speeds[i] > 0 ? 1 : 2;
+            for (int n = 0; n < qAbs(speeds[i]); ++n)
+                QCOMPARE(CClient::instance()->playbackControl(wnd(i), step), 0);
+            QCOMPARE(panelfixture::record(m_panel, i)->pbs._speed, speeds[i]);
+        }
+        m_panel->grid()->SetActiveWnd(active, true);
+        CorsettControl::clearCalls();
+        m_panel->onCommanded(command);
+        const auto sent = CorsettControl::calls("P_Client_PlaybackControl");
+        QCOMPARE(sent.size(), codes.size());
+        for (int i = 0; i < codes.size(); ++i) {
+            QCOMPARE(sent[i].args.value(0), QStringLiteral("0x%1").arg(quintptr(wnd(i)), 0, 16));
+            QCOMPARE(sent[i].args.value(1).toInt(), codes[i]);
+            const QString caption = shown[i].isEmpty() ? names[i] : QStringLiteral("%1 %2").arg(names[i], shown[i]);
+            QCOMPARE(line->rowCaption(i), caption);
+        }
+        QCOMPARE(bar->fastButton()->toolTip(), shown[active].isEmpty() ? ownTip : shown[active]);
+        QCOMPARE(bar->slowButton()->toolTip() == bar->fastButton()->toolTip(), !shown[active].isEmpty());
+    }
+
     // A row's caption shows its name and its speed whole, at every speed; the bars keep their
     // place as the speed changes.
     void speedCaptionIsWhole_data()
@@ -1503,6 +1567,53 @@ private slots:
                     && panelfixture::record(m_panel, 0)->m_nPlayHandle != handle);
         QCOMPARE(opens().last().args.value(4), iso(m_ranges[1].first.addSecs(30)));
     }
+    // Windows playing recordings of two days: the window made active brings its day onto the
+    // time line, and a click on its row there moves its playback.
+    void activeWindowsDayOnTheTimeLine()
+    {
+        const QDate other = QDate::currentDate().addDays(-3);
+        QList<CorsettControl::RecordEntry> records;
+        for (const panelfixture::Range &r : qAsConst(m_ranges)) {
+            CorsettControl::RecordEntry e;
+            e.begin = QDateTime(other, r.first.time());
+            e.end = QDateTime(other, r.second.time());
+            e.sizeKb = 2048;
+            e.text = "rec#D1001C02#file.mp4";
+            records << e;
+        }
+        CorsettControl::setRecordCatalogue("D1001C02", 0, records);
+        const auto restore = qScopeGuard([] { CorsettControl::setRecordCatalogue("D1001C02", 0, {}); });
+        searchAndTick({0, 1});
+        m_panel->resultPanel()->m_btnPlayAll->click(); // today's files in window 1
+        QVERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0);
+        panelfixture::tickChannel(m_panel, "D1001C01", false);
+        QVERIFY(panelfixture::tickChannel(m_panel, "D1001C02"));
+        QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
+        QCOMPARE(rows.size(), 1);
+        m_panel->onPlayByTime(rows, QDateTime(other, QTime(8, 0)), QDateTime(other, QTime(8, 45)), 0, 0);
+        QVERIFY(panelfixture::record(m_panel, 1)->m_nPlayHandle > 0);
+        CTimePanel *line = m_panel->timeLine();
+        QCOMPARE(line->axle()->centerTime().date(), other);
+
+        m_panel->grid()->SetActiveWnd(0, true);
+        QCOMPARE(line->axle()->centerTime().date(), QDate::currentDate());
+        const QDateTime wanted = m_ranges[1].first.addSecs(30);
+        const int x = line->axle()->timeToX(wanted);
+        CTimePanelItem *row = line->row(0);
+        QVERIFY(x > 0 && x < row->width());
+        const int handle = panelfixture::record(m_panel, 0)->m_nPlayHandle;
+        QSignalSpy moved(line, &CTimePanel::currentTimeChanged);
+        QTest::mouseClick(m_panel->windowHandle(), Qt::LeftButton, Qt::NoModifier, row->mapTo(m_panel, QPoint(x, 10)));
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(moved.first().at(1).toDateTime().date(), QDate::currentDate());
+        // Reopened at the chosen time, within the pixels the mapping leaves.
+        QTRY_VERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0
+                    && panelfixture::record(m_panel, 0)->m_nPlayHandle != handle);
+        const QDateTime from = QDateTime::fromString(opens().last().args.value(4), Qt::ISODate);
+        QVERIFY2(qAbs(from.secsTo(wanted)) <= 4 * line->axle()->secsPerPixel(), qPrintable(iso(from)));
+        panelfixture::tickChannel(m_panel, "D1001C02", false);
+    }
+
     // Multi-play: the first ticked channel's box ("under process": a download holds it) stands
     // while the organisation is sent again without the device of the second. The walk plays the
     // third ticked channel and nothing of the rows the tree freed (under valgrind, no report).

@@ -1,7 +1,9 @@
 // The time line: captions, the scale and its zoom steps, pixel and time mapping, clicks on a
 // row, and the pixels a row paints.
 #include <QtTest>
+#include <cmath>
 #include <ctime>
+#include <QWindow>
 #include <QTreeWidget>
 
 #include "cinitlanguage.h"
@@ -49,6 +51,15 @@ void sendWheel(QWidget *w, int x, int delta)
     const QPointF pos(x, 10);
     QWheelEvent e(pos, w->mapToGlobal(pos.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                   Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+// A wheel turn as a wheel or a touchpad gives it: its angle and, from a touchpad, its pixels.
+void sendWheel(QWidget *w, int x, const QPoint &angle, const QPoint &pixels)
+{
+    const QPointF pos(x, 10);
+    QWheelEvent e(pos, w->mapToGlobal(pos.toPoint()), pixels, angle, Qt::NoButton, Qt::NoModifier,
+                  pixels.isNull() ? Qt::NoScrollPhase : Qt::ScrollUpdate, false);
     QCoreApplication::sendEvent(w, &e);
 }
 
@@ -273,34 +284,130 @@ private slots:
         QCOMPARE(qint64(axle->span()), begin.secsTo(end));
     }
 
+    // A press, the pointer's way and a release, through the panel's window as the mouse gives
+    // them: only a left click whose pointer went less than 5 px in all (not only in the end)
+    // moves the playback, where the button was let go; never on the ruler.
     void clicks_data()
     {
-        QTest::addColumn<int>("move");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QList<int>>("way"); // x of each move after the press at 200
         QTest::addColumn<bool>("onAxle");
         QTest::addColumn<bool>("emitted");
-        QTest::newRow("still") << 0 << false << true;
-        QTest::newRow("3 px") << 3 << false << true;
-        QTest::newRow("5 px") << 5 << false << false;
-        QTest::newRow("on the ruler") << 0 << true << false;
+        using L = QList<int>;
+        const int left = Qt::LeftButton;
+        QTest::newRow("still") << left << L{} << false << true;
+        QTest::newRow("3 px") << left << L{203} << false << true;
+        QTest::newRow("5 px") << left << L{205} << false << false;
+        QTest::newRow("2 px out and back") << left << L{202, 200} << false << true;
+        QTest::newRow("3 px out and back") << left << L{203, 200} << false << false;
+        QTest::newRow("a drag out and back") << left << L{260, 200} << false << false;
+        QTest::newRow("a drag out and nearly back") << left << L{150, 202} << false << false;
+        QTest::newRow("right click") << int(Qt::RightButton) << L{} << false << false;
+        QTest::newRow("middle click") << int(Qt::MiddleButton) << L{} << false << false;
+        QTest::newRow("on the ruler") << left << L{} << true << false;
     }
     void clicks()
     {
-        QFETCH(int, move);
+        QFETCH(int, button);
+        QFETCH(QList<int>, way);
         QFETCH(bool, onAxle);
         QFETCH(bool, emitted);
         QScopedPointer<CTimePanel> panel(makePanel(4));
+        QVERIFY(QTest::qWaitForWindowExposed(panel.data()));
         QWidget *target = onAxle ? static_cast<QWidget *>(panel->axle()) : panel->row(2);
+        QWindow *window = panel->windowHandle();
+        const auto at = [&](int x) { return target->mapTo(panel.data(), QPoint(x, 10)); };
         QSignalSpy spy(panel.data(), &CTimePanel::currentTimeChanged);
-        sendMouse(target, QEvent::MouseMove, 200, Qt::NoButton);
-        sendMouse(target, QEvent::MouseButtonPress, 200, Qt::LeftButton);
-        if (move)
-            sendMouse(target, QEvent::MouseMove, 200 + move, Qt::RightButton);
-        sendMouse(target, QEvent::MouseButtonRelease, 200 + move, Qt::NoButton);
+        QTest::mouseMove(window, at(200));
+        QTest::mousePress(window, Qt::MouseButton(button), Qt::NoModifier, at(200));
+        int x = 200;
+        for (int next : way)
+            QTest::mouseMove(window, at(x = next));
+        QTest::mouseRelease(window, Qt::MouseButton(button), Qt::NoModifier, at(x));
         QCOMPARE(spy.size(), emitted ? 1 : 0);
         if (emitted) {
             QCOMPARE(spy.first().at(0).toInt(), 2);
-            QCOMPARE(spy.first().at(1).toDateTime(), panel->axle()->xToTime(200 + move));
+            QCOMPARE(spy.first().at(1).toDateTime(), panel->axle()->xToTime(x));
         }
+    }
+
+    // Two clicks in quick succession (the second comes as a double click) move the playback
+    // at each.
+    void doubleClickMovesTwice()
+    {
+        QScopedPointer<CTimePanel> panel(makePanel(2));
+        QVERIFY(QTest::qWaitForWindowExposed(panel.data()));
+        QSignalSpy spy(panel.data(), &CTimePanel::currentTimeChanged);
+        QTest::mouseDClick(panel->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                           panel->row(1)->mapTo(panel.data(), QPoint(240, 10)));
+        QCOMPARE(spy.size(), 2);
+        for (const QList<QVariant> &moved : qAsConst(spy))
+            QCOMPARE(moved, (QVariantList{1, panel->axle()->xToTime(240)}));
+    }
+
+    // Wheel turns on a row: a notch (120) away from the user zooms out one step, towards the
+    // user in; finer turns add up to notches; a sideways turn does nothing.
+    void wheelTurns_data()
+    {
+        QTest::addColumn<QList<QPoint>>("angles");
+        QTest::addColumn<QList<QPoint>>("pixels"); // beside each angle; none from a wheel
+        QTest::addColumn<int>("zoomSteps");        // in, from a quarter of the day
+        using P = QList<QPoint>;
+        QTest::newRow("a notch towards the user") << P{{0, -120}} << P{} << 1;
+        QTest::newRow("a notch away") << P{{0, 120}} << P{} << -1;
+        QTest::newRow("two notches in one turn") << P{{0, -240}} << P{} << 2;
+        QTest::newRow("sideways") << P{{120, 0}} << P{{40, 0}} << 0;
+        QTest::newRow("sideways, a wheel") << P{{-120, 0}} << P{} << 0;
+        QTest::newRow("nothing") << P{{0, 0}} << P{} << 0;
+        QTest::newRow("a fine turn towards the user") << P{{0, -15}} << P{{0, -4}} << 0;
+        QTest::newRow("a fine turn away") << P{{0, 15}} << P{{0, 4}} << 0;
+        P eightIn, eightPixels;
+        for (int i = 0; i < 8; ++i) {
+            eightIn << QPoint(0, -15);
+            eightPixels << QPoint(0, -4);
+        }
+        QTest::newRow("eight fine turns make a notch") << eightIn << eightPixels << 1;
+        QTest::newRow("seven fine turns") << eightIn.mid(1) << eightPixels.mid(1) << 0;
+        QTest::newRow("fine turns back and forth") << P{{0, 60}, {0, -60}, {0, 60}, {0, -60}} << P{} << 0;
+        QTest::newRow("touchpad, a notch away") << P{{0, 60}, {0, 60}} << P{{0, 16}, {0, 16}} << -1;
+    }
+    void wheelTurns()
+    {
+        QFETCH(QList<QPoint>, angles);
+        QFETCH(QList<QPoint>, pixels);
+        QFETCH(int, zoomSteps);
+        QScopedPointer<CTimePanel> panel(makePanel(2));
+        CTimeAxle *axle = panel->axle();
+        axle->zoomIn(300);
+        axle->zoomIn(300);
+        QCOMPARE(axle->span(), 21600.0);
+        for (int i = 0; i < angles.size(); ++i)
+            sendWheel(panel->row(0), 300, angles[i], pixels.value(i));
+        QCOMPARE(axle->span(), 21600.0 / std::pow(2.0, zoomSteps));
+    }
+
+    // The line of the current time is drawn on a row that plays, and on no other row (not at
+    // midnight either).
+    void currentTimeLineOnlyWherePlaying()
+    {
+        QScopedPointer<CTimePanel> panel(makePanel(3));
+        CTimeAxle *axle = panel->axle();
+        panel->setCurrentTime(0, today(12, 0));
+        panel->setCurrentTime(2, today(0, 30));
+        panel->clear(2); // its playback closed
+        const auto redColumns = [](CTimePanelItem *row) {
+            QImage image(row->size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            row->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            QList<int> columns;
+            for (int x = 0; x < image.width(); ++x)
+                if (QColor(image.pixel(x, 0)) == QColor(Qt::red))
+                    columns << x;
+            return columns;
+        };
+        QCOMPARE(redColumns(panel->row(0)), QList<int>{axle->timeToX(today(12, 0))});
+        QCOMPARE(redColumns(panel->row(1)), QList<int>{});
+        QCOMPARE(redColumns(panel->row(2)), QList<int>{});
     }
 
     void leftDragPansRightDragDoesNot()
