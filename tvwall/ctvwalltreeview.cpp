@@ -223,6 +223,14 @@ QStandardItem *CTVWallTreeView::rememberedItem() const
     return m_model->item(index.row());
 }
 
+QStandardItem *CTVWallTreeView::itemById(const QString &id) const
+{
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (m_model->item(r)->data(IdRole).toString() == id)
+            return m_model->item(r);
+    return nullptr;
+}
+
 void CTVWallTreeView::editRemembered()
 {
     QStandardItem *item = rememberedItem();
@@ -282,6 +290,17 @@ void CTVWallTreeView::removeRemembered()
     if (!item)
         return;
     const QString id = item->data(IdRole).toString();
+    // The device's address and login go, and its box leaves the scheme on show: asked first.
+    const QString question =
+        CInitLanguage::text(LANGKEY("Tip.Remove the TV wall device %1?")).arg(item->data(TitleRole).toString());
+    if (ModalSeam::messageBox(QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")), question,
+                              QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    // Found again by its id: the list may have changed while the question stood.
+    item = itemById(id);
+    if (!item)
+        return;
     emit Sig_MatrixDeviceRemoved(id);
     CMatrixSdkConnect::instance()->RemoveDevice(id);
     m_model->removeRow(item->row());

@@ -62,6 +62,7 @@ private:
     static void setItemValues(QStandardItem *item, const QString &title, const QString &ip, const QString &user,
                               const QString &password, int rows, int columns, int vender);
     QStandardItem *rememberedItem() const;
+    QStandardItem *itemById(const QString &id) const;
     void editRemembered();
     void removeRemembered();
 

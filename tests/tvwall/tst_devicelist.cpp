@@ -651,7 +651,10 @@ private slots:
         QCOMPARE(registry()->GetTitle("1"), QString("X"));
         QCOMPARE(registry()->GetIp("1"), QString("10.0.4.1"));
 
-        // Remove: the signal reaches CClient before the registry lets the device go.
+        // Remove, answered Yes: the signal reaches CClient before the registry lets the device go.
+        ModalSeam::setAnswerer([](const ModalRequest &r) {
+            return r.kind == ModalRequest::MessageBox ? int(QMessageBox::Yes) : int(QDialog::Rejected);
+        });
         QSignalSpy removed(CClient::instance(), &CClient::matrixDeviceRemoved);
         bool registeredAtSignal = false;
         connect(&list, &CTVWallTreeView::Sig_MatrixDeviceRemoved, this,
@@ -665,6 +668,44 @@ private slots:
         QVERIFY(!readAll(CMatrixSdkConnect::listPath()).contains("id=\"1\"")); // gone from the file too
         list.onMenuTriggered(&remove); // the remembered entry is gone
         QCOMPARE(rowIds(list.model()), QStringList({"2"}));
+    }
+
+    // A device's removal takes its address and login and its box on the scheme shown: one click
+    // on the menu asks first, naming the device, and only Yes removes it.
+    void removeAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("Yes") << int(QMessageBox::Yes) << true;
+        QTest::newRow("No") << int(QMessageBox::No) << false;
+        QTest::newRow("box closed") << int(QMessageBox::Escape) << false;
+    }
+
+    void removeAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, removed);
+        QVERIFY(registry()->AddDevice("1", "Hall", "10.0.9.1", "u", "p", 1, 1, 1, 8090));
+        QVERIFY(registry()->AddDevice("2", "Lobby", "10.0.9.2", "u", "p", 1, 1, 1, 8091));
+        CTVWallTreeView list(m_page);
+        ModalSeam::setAnswerer([answer](const ModalRequest &) { return answer; });
+        QSignalSpy signalled(CClient::instance(), &CClient::matrixDeviceRemoved);
+        QTimer::singleShot(0, [] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            menu->actions().at(1)->trigger(); // "remove"
+            menu->close();
+        });
+        list.onDeviceTreeRightClicked(list.list()->model()->index(0, 0));
+
+        const QList<ModalRequest> asked = ModalSeam::requests();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().buttons, QMessageBox::Yes | QMessageBox::No);
+        QVERIFY(asked.first().text.contains("Hall"));
+        QCOMPARE(registry()->HasDevice("1"), !removed);
+        QCOMPARE(signalled.size(), removed ? 1 : 0);
+        QCOMPARE(rowIds(list.model()), removed ? QStringList({"2"}) : QStringList({"1", "2"}));
+        QCOMPARE(readAll(CMatrixSdkConnect::listPath()).contains("id=\"1\""), !removed);
     }
 };
 
