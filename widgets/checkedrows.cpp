@@ -1,5 +1,7 @@
 #include "checkedrows.h"
 
+#include "modalseam.h"
+
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QKeyEvent>
@@ -231,5 +233,9 @@ void CheckedRows::take(const QModelIndex &index)
         return;
     }
     m_model->setData(index, Qt::Unchecked, Qt::CheckStateRole);
+    // The box its owner tells it with stands once the model's change is over, told once: an
+    // organisation that came in while it stood inside the change freed rows the view and the
+    // model's other watchers go on reading.
+    const ModalSeam::Hold boxes;
     emit refused(index);
 }

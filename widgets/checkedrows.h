@@ -44,7 +44,8 @@ protected:
 signals:
     // A row's tick was set or cleared, and it stands (not one cleared again at once).
     void toggled(const QModelIndex &index, bool checked);
-    // A tick past the limit was cleared again.
+    // A tick past the limit was cleared again. A box a slot asks stands once the model's
+    // change is over.
     void refused(const QModelIndex &index);
 
 private:

@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(checkedIds().size(), 4);
         click("D1001C05");
         QVERIFY(!isChecked("D1001C05"));
-        QCOMPARE(messages(), QStringList{"Tip.You can only add 4 channels to the list!"});
+        QTRY_COMPARE(messages(), QStringList{"Tip.You can only add 4 channels to the list!"});
         click("D1001C02", false);
         click("D1001C05");
         QCOMPARE(checkedIds(), (QStringList{"D1001C01", "D1001C03", "D1001C04", "D1001C05"}));
@@ -346,7 +346,7 @@ private slots:
         }
         QCOMPARE(checkedIds(), (QStringList{"D1001C01", "D1001C02", "D1001C03", "D1001C04"}));
         QVERIFY(!isChecked("D1001C05"));
-        QCOMPARE(messages(), QStringList{"Tip.You can only add 4 channels to the list!"});
+        QTRY_COMPARE(messages(), QStringList{"Tip.You can only add 4 channels to the list!"});
     }
 
     void checkedListIsEmptiedAndNeverStale()

@@ -464,6 +464,7 @@ private slots:
             click(id);
         QVERIFY(takeMessages().isEmpty());
         click("D1001C05");
+        QTRY_VERIFY(!ModalSeam::requests().isEmpty());
         QCOMPARE(takeMessages(), QStringList{kFourChannels});
         QCOMPARE(checkState("D1001C05"), int(Qt::Unchecked));
         QCOMPARE(m_option->checkedIndexes().size(), 4);

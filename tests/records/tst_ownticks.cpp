@@ -14,8 +14,11 @@
 #include "cplaybackpanel.h"
 #include "filterwidget.h"
 #include "helper_panelfixture.h"
+#include "modalseam.h"
 #include "modelrows.h"
 
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -299,6 +302,86 @@ private slots:
         QCOMPARE(ids(checked()), order);
         if (window == "page")
             QCOMPARE(searched(page.optionPage()), QStringList{"D1003C01"});
+    }
+
+    // Multi-play, a fifth channel ticked by the mouse or the keyboard: the box that tells the
+    // limit stands once the tick is over. The organisation that comes in while it stands without
+    // the ticked channels' device frees rows the view and the tree were still reading inside the
+    // tick. The operator is told once, and the list keeps the channel that stays.
+    void fifthTickIsToldOnceTheTickIsOver_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("how");
+        for (const char *window : {"page", "alarm"})
+            for (const char *how : {"mouse", "space"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(window, how))) << QString(window) << QString(how);
+    }
+    void fifthTickIsToldOnceTheTickIsOver()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, how);
+        CPlayBackPanel page;
+        CDeviceAlarm records;
+        QWidget *shown = &page;
+        QTreeView *tree = page.optionPage()->m_tree;
+        std::function<QList<QModelIndex>()> checked = [&page] { return page.optionPage()->checkedChannels(); };
+        if (window == "alarm") {
+            shown = &records;
+            tree = records.optionPanel()->treeView();
+            checked = [&records] { return records.optionPanel()->checkedIndexes(); };
+        }
+        const auto untick = qScopeGuard([&] {
+            QAbstractItemModel *model = tree->model();
+            for (const QString &id : ticked(model))
+                model->setData(clienttest::findRow(model, id), Qt::Unchecked, Qt::CheckStateRole);
+            CGlobalRegistry::instance()->m_multiPlay = false;
+        });
+        shown->resize(1100, 750);
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        if (window == "page") {
+            QTest::mouseClick(page.optionPage()->m_chkMulty, Qt::LeftButton);
+            QVERIFY(CGlobalRegistry::instance()->m_multiPlay);
+        } else {
+            CGlobalRegistry::instance()->m_multiPlay = true;
+        }
+        for (const char *id : {"D1003C01", "D1001C01", "D1001C02", "D1001C03"})
+            tickByMouse(tree, id);
+        QCOMPARE(ids(checked()).size(), 4);
+
+        const QByteArray org = organisation();
+        QByteArray without = org;
+        const int from = without.indexOf("<Device id=\"D1001\"");
+        QVERIFY(from > 0);
+        without.remove(from, without.indexOf("</Device>", from) + 9 - from);
+        QStringList boxes;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            boxes << r.text;
+            if (boxes.size() == 1)
+                CClient::instance()->onUpdateOrganization(without.data(), without.size());
+            return int(QMessageBox::Ok);
+        });
+        const auto restore = qScopeGuard([org] {
+            ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+            if (!clienttest::findRow(CClient::instance()->playbackTreeModel(), "D1001C01").isValid())
+                QVERIFY(sendOrganisation(org, "D1001C01", true));
+        });
+        const QModelIndex fifth = clienttest::findRow(tree->model(), "D1001C04");
+        QVERIFY(fifth.isValid());
+        if (how == "mouse") {
+            clienttest::clickCheckBox(tree, fifth);
+        } else {
+            tree->setFocus();
+            tree->setCurrentIndex(fifth);
+            QTest::keyClick(tree, Qt::Key_Space);
+        }
+        QVERIFY(boxes.isEmpty());
+        QTRY_COMPARE(boxes, QStringList{"Tip.You can only add 4 channels to the list!"});
+        QVERIFY(!clienttest::findRow(tree->model(), "D1001C01").isValid());
+        QCOMPARE(ids(checked()), QStringList{"D1003C01"});
+        QCOMPARE(ticked(tree->model()), QStringList{"D1003C01"});
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.size(), 1);
     }
 };
 

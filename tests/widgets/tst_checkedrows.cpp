@@ -1,7 +1,9 @@
 // The ticked rows of a model, as the owner reads them: always the boxes as they are, whatever
 // ticked them, within the owner's limit.
 #include "checkedrows.h"
+#include "modalseam.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -183,6 +185,40 @@ private slots:
         QCOMPARE(refusedNames, refused);
         if (limit == 1)
             QCOMPARE(told, (QStringList{"+Front", "-Front", "+Door"}));
+    }
+
+    // A box its owner asks for a tick past the limit stands once the model's change is over, told
+    // once: rows taken out while it stands were still read by the view inside the click.
+    void refusalIsToldOnceTheChangeIsOver()
+    {
+        Fixture f;
+        f.rows.setLimit([] { return 2; });
+        QStringList refusedNames;
+        connect(&f.rows, &CheckedRows::refused, [&](const QModelIndex &i) {
+            refusedNames << i.data().toString();
+            ModalSeam::messageBox(QMessageBox::Warning, "Prompt", "Two at most");
+        });
+        QStringList boxes;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            boxes << r.text;
+            f.model.removeRows(0, f.model.rowCount());
+            return int(QMessageBox::Ok);
+        });
+        const auto back = qScopeGuard([] {
+            ModalSeam::setAnswerer({});
+            ModalSeam::clearRequests();
+        });
+        f.view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f.view));
+        for (const char *name : {"Front", "Door", "Rear"})
+            QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, BoxFinder::boxAt(&f.view, f.at(name)));
+        QCOMPARE(refusedNames, QStringList{"Rear"});
+        QVERIFY(boxes.isEmpty());
+        QTRY_COMPARE(boxes, QStringList{"Two at most"});
+        QCOMPARE(f.model.rowCount(), 0);
+        QVERIFY(f.listed().isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.size(), 1);
     }
 
     // Rows that go, come back ticked or are all replaced: the list keeps to the boxes.
