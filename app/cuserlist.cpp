@@ -119,6 +119,12 @@ void CUserList::on_btnCancel_clicked()
 
 void CUserList::on_btnClear_clicked()
 {
+    // Every saved login goes, its password too, and nothing brings it back: asked first.
+    const int answer = ModalSeam::messageBox(QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")),
+                                             CInitLanguage::text(LANGKEY("Tip.Clear every saved login?")),
+                                             QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
     const SavedLogins saved(CInitLanguage::instance()->appPath());
     if (!saved.clear()) {
         // The list shows what the files hold now: "UserConfig.ini" may be cleared already.

@@ -247,7 +247,7 @@ private slots:
         QString title;
         ModalSeam::setAnswerer([&](const ModalRequest &r) {
             if (r.kind != ModalRequest::Dialog)
-                return int(QMessageBox::Ok);
+                return int(r.icon == QMessageBox::Question ? QMessageBox::Yes : QMessageBox::Ok);
             title = r.title;
             CUserList *list = nullptr;
             for (QWidget *w : QApplication::topLevelWidgets())

@@ -134,22 +134,42 @@ private slots:
         QCOMPARE(list.selectedIndex(), -1);
     }
 
-    void clearEmptiesFilesAndTable()
+    // Clear takes every saved login and its password for good: only a Yes to the question does it.
+    void clearAsksFirst_data()
     {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+        QTest::newRow("no") << int(QMessageBox::No) << false;
+        QTest::newRow("box closed") << int(QMessageBox::Escape) << false;
+    }
+    void clearAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, cleared);
         saveThree();
         m_fx.setConfig("Login_Info/ServerIP", "A");
         m_fx.setConfig("Login_Info/Password", "E9CED448FD217BEA");
+        ModalSeam::setAnswerer([answer](const ModalRequest &r) {
+            return r.icon == QMessageBox::Question ? answer : int(QMessageBox::Ok);
+        });
+        ModalSeam::clearRequests();
         CUserList list(QString(), nullptr);
         QSignalSpy rejected(&list, &QDialog::rejected);
         list.findChild<QPushButton *>("btnClear")->click();
-        QCOMPARE(list.result(), int(QDialog::Rejected));
-        QCOMPARE(rejected.count(), 1); // one clear, not one per connection
-        QCOMPARE(list.model()->rowCount(), 0);
-        QCOMPARE(m_fx.config("Login_Info/ServerIP").toString(), QString());
-        QCOMPARE(m_fx.config("Login_Info/Password").toString(), QString());
-        QCOMPARE(m_fx.userConfig("Login_Count/Count").toInt(), 0);
+        const QList<ModalRequest> asked = ModalSeam::requests();
+        ModalSeam::setAnswerer(nullptr);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().icon, QMessageBox::Question);
+        QCOMPARE(asked.first().text, QString("Tip.Clear every saved login?"));
+        QCOMPARE(rejected.count(), cleared ? 1 : 0); // one clear, not one per connection
+        QCOMPARE(list.model()->rowCount(), cleared ? 0 : 3);
+        QCOMPARE(m_fx.config("Login_Info/ServerIP").toString(), QString(cleared ? "" : "A"));
+        QCOMPARE(m_fx.config("Login_Info/Password").toString(), QString(cleared ? "" : "E9CED448FD217BEA"));
+        QCOMPARE(m_fx.userConfig("Login_Count/Count").toInt(), cleared ? 0 : 4);
+        QCOMPARE(m_fx.userConfig("Login_Info2/ServerIP").toString(), QString(cleared ? "" : "B"));
         CUserList again(QString(), nullptr);
-        QCOMPARE(again.model()->rowCount(), 0);
+        QCOMPARE(again.model()->rowCount(), cleared ? 0 : 3);
     }
 
     // Config.ini cannot be written (a folder stands in its place) after UserConfig.ini was
@@ -158,14 +178,16 @@ private slots:
     {
         saveThree();
         QVERIFY(QDir(m_fx.appPath()).mkdir("Config.ini"));
-        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        ModalSeam::setAnswerer([](const ModalRequest &r) {
+            return int(r.icon == QMessageBox::Question ? QMessageBox::Yes : QMessageBox::Ok);
+        });
         ModalSeam::clearRequests();
         CUserList list(QString(), nullptr);
         QCOMPARE(list.model()->rowCount(), 3);
         list.findChild<QPushButton *>("btnClear")->click();
         const int boxes = ModalSeam::requests().size();
         ModalSeam::setAnswerer(nullptr);
-        QCOMPARE(boxes, 1);
+        QCOMPARE(boxes, 2); // the question, then the failure
         QCOMPARE(m_fx.userConfig("Login_Count/Count").toInt(), 0);
         QCOMPARE(list.model()->rowCount(), 0);
     }
