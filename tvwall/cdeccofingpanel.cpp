@@ -1272,6 +1272,11 @@ void CDecCofingPanel::onTourConfig()
 
 void CDecCofingPanel::onShowDecoderDisplay(QString decId)
 {
+    if (!CDecoderItem::isListedHere(decId)) {
+        // Another workstation's device: no screen of this one can show or drive it.
+        FancyMessageBox::showMessage(CDecoderItem::titleFor(decId));
+        return;
+    }
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
     if (registry->HasDevice(decId)) {
         CMatrixDevice *device = registry->GetDevice(decId);

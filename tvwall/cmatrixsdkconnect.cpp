@@ -123,6 +123,55 @@ QString elementId(const TiXmlElement *e)
     return id ? QString::fromUtf8(id) : QString();
 }
 
+using ListValues = CMatrixSdkConnect::ListValues;
+
+int webPortReadBack(int stored)
+{
+    return stored >= 1 && stored <= 65535 ? stored : CQvMatrix::kDefaultWebPort;
+}
+
+// A device's values as the list file means them: texts decoded, numbers read, the password
+// deciphered, a web matrix's port as the matrix reads it (a decoder keeps none). Two spellings of
+// one value (a plain and an enciphered password, "02" and "2") are one value.
+ListValues elementValues(const TiXmlElement *e)
+{
+    ListValues v;
+    v.title = attributeText(e, "title");
+    v.ip = attributeText(e, "ip");
+    v.user = attributeText(e, "user");
+    v.password = readPassword(attributeText(e, "password"));
+    v.row = attributeInt(e, "row");
+    v.column = attributeInt(e, "column");
+    v.vender = attributeInt(e, "vender");
+    v.port = CMatrixDevice::IsWebMatrixKind(v.vender) ? webPortReadBack(attributeInt(e, "port")) : 0;
+    return v;
+}
+
+ListValues deviceValues(const CMatrixDevice *d)
+{
+    ListValues v;
+    v.title = d->GetTitle();
+    v.ip = d->GetIp();
+    v.user = d->GetUser();
+    v.password = d->GetPassword();
+    v.row = d->GetRow();
+    v.column = d->GetColumn();
+    v.vender = d->GetVender();
+    v.port = d->IsWebMatrix() ? d->GetPort() : 0;
+    return v;
+}
+
+// One field seen from three sides: a value this program changed since its read is its own to
+// write; else a value the other writer changed comes into this program's record.
+template <typename T>
+bool takeTheirs(const T &base, const T &theirs, T &mine)
+{
+    if (mine != base || theirs == base)
+        return false;
+    mine = theirs;
+    return true;
+}
+
 // Values are written only where they do not read back as the device's own: an unchanged value
 // keeps its bytes (its encoding, its form).
 void putText(TiXmlElement *e, const char *name, const QString &value)
@@ -133,29 +182,28 @@ void putText(TiXmlElement *e, const char *name, const QString &value)
 
 void putInt(TiXmlElement *e, const char *name, int value)
 {
-    if (!e->Attribute(name) || attributeInt(e, name) != value)
+    if (attributeInt(e, name) != value)
         e->SetAttribute(name, value);
 }
 
-void putDevice(TiXmlElement *e, const CMatrixDevice *d, bool encipher)
+// Writes the values onto the element where they do not read back as they are.
+void putValues(TiXmlElement *e, const ListValues &v, bool encipher)
 {
-    putText(e, "ip", d->GetIp());
-    putText(e, "title", d->GetTitle());
-    putText(e, "user", d->GetUser());
+    putText(e, "ip", v.ip);
+    putText(e, "title", v.title);
+    putText(e, "user", v.user);
     // Enciphered where a write is made, also where an older file held it plain.
-    const QString password = storedPassword(d->GetPassword());
+    const QString password = storedPassword(v.password);
     const QString stored = attributeText(e, "password");
-    if (stored != password && (encipher || readPassword(stored) != d->GetPassword()))
+    if (stored != password && (encipher || readPassword(stored) != v.password))
         e->SetAttribute("password", listBytes(password).constData());
-    putInt(e, "row", d->GetRow());
-    putInt(e, "column", d->GetColumn());
-    putInt(e, "vender", d->GetVender());
-    if (d->IsWebMatrix()) {
+    putInt(e, "row", v.row);
+    putInt(e, "column", v.column);
+    putInt(e, "vender", v.vender);
+    if (CMatrixDevice::IsWebMatrixKind(v.vender)) {
         // A stored port the matrix cannot use reads back as its default.
-        const int stored = attributeInt(e, "port");
-        const int readBack = stored >= 1 && stored <= 65535 ? stored : CQvMatrix::kDefaultWebPort;
-        if (readBack != d->GetPort())
-            e->SetAttribute("port", d->GetPort());
+        if (webPortReadBack(attributeInt(e, "port")) != v.port)
+            e->SetAttribute("port", v.port);
     }
     // A decoder keeps no port: the element's stays as it is.
 }
@@ -406,21 +454,33 @@ QSharedPointer<CMatrixDevice> CMatrixSdkConnect::device(const QString &id) const
 bool CMatrixSdkConnect::AddDevice(const QString &id, const QString &title, const QString &ip, const QString &user,
                                   const QString &password, int row, int column, int vender, int port)
 {
-    std::lock_guard<std::mutex> lock(m_mapMutex);
     QSharedPointer<CMatrixDevice> replaced;
-    QSharedPointer<CMatrixDevice> added = insertDevice(id, title, ip, user, password, row, column, vender, port, &replaced);
+    QSharedPointer<CMatrixDevice> added;
+    {
+        std::lock_guard<std::mutex> lock(m_mapMutex);
+        added = insertDevice(id, title, ip, user, password, row, column, vender, port, &replaced);
+    }
     if (!added)
         return false;
+    // Added by the operator: written whatever the file holds under the id now.
+    const bool addedBefore = m_addedHere.contains(id);
+    m_addedHere.insert(id);
+    // Not under the map's lock: the save may ask the operator.
     m_listSaved = SaveDeviceList();
     if (!m_listSaved) {
         // A device the list file does not hold would be gone at the next start, and its id
         // given to another device: it is not added, and what the id named stays.
+        if (!addedBefore)
+            m_addedHere.remove(id);
         {
+            std::lock_guard<std::mutex> lock(m_mapMutex);
             std::lock_guard<std::mutex> lookup(m_lookupMutex);
-            if (replaced)
-                m_devices.insert(id, replaced);
-            else
-                m_devices.remove(id);
+            if (m_devices.value(id) == added) {
+                if (replaced)
+                    m_devices.insert(id, replaced);
+                else
+                    m_devices.remove(id);
+            }
         }
         letGo(added);
         return false;
@@ -530,6 +590,8 @@ void CMatrixSdkConnect::LoadDeviceList()
     auto doc = std::make_unique<TiXmlDocument>();
     const QString file = listPath();
     m_listUnreadable = false;
+    m_listRead = true;
+    m_listReadPath = file;
     TiXmlElement *root = nullptr;
     // Its character references are GB18030 bytes too, as its texts are read.
     if (XmlRead::load(*doc, file, XmlRead::Encoding::Gb18030) == XmlRead::State::Loaded)
@@ -542,6 +604,7 @@ void CMatrixSdkConnect::LoadDeviceList()
     {
         std::lock_guard<std::mutex> lock(m_mapMutex);
         QMap<QString, const TiXmlElement *> elements;
+        QMap<QString, ListValues> base;
         for (TiXmlElement *e = root->FirstChildElement("Device"); e; e = e->NextSiblingElement()) {
             // An element that names no device (no id or no kind) is not one: it stays as it is.
             const QString id = elementId(e);
@@ -554,11 +617,13 @@ void CMatrixSdkConnect::LoadDeviceList()
                 continue;
             // A later element of the same id replaces the device; the earlier one stays in the file.
             elements.insert(id, e);
+            base.insert(id, elementValues(e));
             letGo(replaced);
         }
         m_listPrinted = printed(*doc);
         m_listDoc = std::move(doc);
         m_listElements = elements;
+        m_listBase = base;
         noteListFileIds();
     }
     m_listSaved = true;
@@ -568,7 +633,7 @@ bool CMatrixSdkConnect::saveIfChanged()
 {
     // A plain password of an older file is no change by itself.
     const QByteArray held = m_listDoc ? m_listPrinted : printed(*newListDocument());
-    return printed(*listDocument(nullptr, false)) == held || SaveDeviceList();
+    return printed(*listDocument(nullptr, false)) == held || saveList(false);
 }
 
 void CMatrixSdkConnect::noteUnreadableList()
@@ -597,64 +662,270 @@ bool CMatrixSdkConnect::keepUnreadableList()
     return SavedFile::keepAside(listPath(), unreadableListPath(), true);
 }
 
-void CMatrixSdkConnect::takeListWrittenSince()
+bool CMatrixSdkConnect::readListNow(std::unique_ptr<TiXmlDocument> *doc, QByteArray *unreadable) const
 {
-    auto doc = std::make_unique<TiXmlDocument>();
-    TiXmlElement *root = nullptr;
-    if (XmlRead::load(*doc, listPath(), XmlRead::Encoding::Gb18030) == XmlRead::State::Loaded)
-        root = doc->FirstChildElement("DeviceList");
-    if (!root) {
-        // Nothing there, or something that cannot be read: not written over unseen.
-        QFile file(listPath());
-        if (file.open(QIODevice::ReadOnly) && !file.readAll().trimmed().isEmpty())
-            m_listUnreadable = true;
-        return;
+    auto read = std::make_unique<TiXmlDocument>();
+    if (XmlRead::load(*read, listPath(), XmlRead::Encoding::Gb18030) == XmlRead::State::Loaded
+        && read->FirstChildElement("DeviceList")) {
+        *doc = std::move(read);
+        return true;
     }
-    const QByteArray text = printed(*doc);
-    if (m_listDoc && text == m_listPrinted)
-        return;
-    QSet<QString> own;
-    for (auto it = m_listElements.cbegin(); it != m_listElements.cend(); ++it)
-        own.insert(it.key());
-    {
-        std::lock_guard<std::mutex> lock(m_lookupMutex);
-        for (auto it = m_devices.cbegin(); it != m_devices.cend(); ++it)
-            own.insert(it.key());
-    }
-    QMap<QString, const TiXmlElement *> elements;
-    for (TiXmlElement *e = root->FirstChildElement("Device"); e; e = e->NextSiblingElement()) {
-        const QString id = elementId(e);
-        if (!id.isEmpty() && e->Attribute("vender") && own.contains(id))
-            elements.insert(id, e); // a later element of the id is the one read, as at the load
-    }
-    m_listUnreadable = false;
-    m_listDoc = std::move(doc);
-    m_listElements = elements;
-    m_listPrinted = text;
+    doc->reset();
+    QFile file(listPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // no file: nothing to keep
+    const QByteArray bytes = file.readAll();
+    if (bytes.trimmed().isEmpty())
+        return true;
+    *unreadable = bytes;
+    return false;
 }
+
+namespace {
+
+// The element each device id of the list names, as the load takes them: a later element of an id
+// is the one read.
+QMap<QString, TiXmlElement *> deviceElements(TiXmlDocument *doc)
+{
+    QMap<QString, TiXmlElement *> out;
+    TiXmlElement *root = doc ? doc->FirstChildElement("DeviceList") : nullptr;
+    for (TiXmlElement *e = root ? root->FirstChildElement("Device") : nullptr; e; e = e->NextSiblingElement()) {
+        const QString id = elementId(e);
+        if (!id.isEmpty() && e->Attribute("vender"))
+            out.insert(id, e);
+    }
+    return out;
+}
+
+} // namespace
 
 bool CMatrixSdkConnect::SaveDeviceList()
 {
-    takeListWrittenSince();
-    // A file that could not be read is kept before it is replaced.
-    if (m_listUnreadable && !keepUnreadableList()) {
-        qCWarning(lcTvWall) << "the unreadable MatrixDeviceList.xml could not be kept as" << unreadableListPath();
-        return false;
+    return saveList(true);
+}
+
+bool CMatrixSdkConnect::saveList(bool ask)
+{
+    if (m_listRead && m_listReadPath != listPath()) {
+        // Another application folder: what was read belongs to the list of the folder before.
+        m_listRead = false;
+        m_listBase.clear();
+        m_listElements.clear();
+        m_listDoc.reset();
     }
-    QMap<QString, const TiXmlElement *> elements;
-    std::unique_ptr<TiXmlDocument> doc = listDocument(&elements, true);
-    const QByteArray text = printed(*doc);
+    QMap<QString, QSharedPointer<CMatrixDevice>> devices;
+    // A device another writer removed and this program changed: kept (true) or let go, as answered.
+    QHash<QString, bool> keep;
+    std::unique_ptr<TiXmlDocument> now;
+    for (;;) {
+        QByteArray unreadable;
+        if (!readListNow(&now, &unreadable)) {
+            // Only a file told unreadable at the load goes aside, as told, before it is replaced;
+            // one that became unreadable since (another writer's) is left as it is. A registry
+            // that never read the list (not started) keeps it aside as a load would have told.
+            if (m_listRead && !m_unreadableTold.contains(qHash(unreadable))) {
+                qCWarning(lcTvWall) << "MatrixDeviceList.xml cannot be read now: it is not written over";
+                return false;
+            }
+            if (!keepUnreadableList()) {
+                qCWarning(lcTvWall) << "the unreadable MatrixDeviceList.xml could not be kept as" << unreadableListPath();
+                return false;
+            }
+            now.reset();
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_lookupMutex);
+            devices = m_devices;
+        }
+        const QMap<QString, TiXmlElement *> theirs = deviceElements(now.get());
+        QStringList asked;
+        for (const QSharedPointer<CMatrixDevice> &d : qAsConst(devices)) {
+            const QString id = d ? d->GetId() : QString();
+            if (!now || !d || !m_listBase.contains(id) || theirs.contains(id) || keep.contains(id) || m_asking.contains(id)
+                || m_addedHere.contains(id))
+                continue;
+            if (deviceValues(d.data()) != m_listBase.value(id))
+                asked << id;
+        }
+        if (asked.isEmpty() || !ask)
+            break;
+        for (const QString &id : qAsConst(asked)) {
+            const QSharedPointer<CMatrixDevice> d = devices.value(id);
+            m_asking.insert(id);
+            const int answer = ModalSeam::messageBox(
+                QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")),
+                CInitLanguage::text(LANGKEY("TvWall.Device removed by another program")).arg(d->GetTitle(), d->GetIp()),
+                QMessageBox::Yes | QMessageBox::No, nullptr, QMessageBox::Yes);
+            m_asking.remove(id);
+            keep.insert(id, answer == QMessageBox::Yes);
+        }
+        // Read again: the other writer may have stored while the question stood.
+    }
+
+    // No list there (none, or nothing in it): nobody removed a device from it; the list is
+    // written anew.
+    const bool listThere = now != nullptr;
+    if (!now)
+        now = newListDocument();
+    TiXmlElement *root = now->FirstChildElement("DeviceList");
+    QMap<QString, TiXmlElement *> theirs = deviceElements(now.get());
+    // Devices removed here: every element of their ids goes, none of them comes back.
+    QSet<QString> removedHere;
+    for (auto it = m_listBase.cbegin(); it != m_listBase.cend(); ++it)
+        if (!devices.value(it.key()))
+            removedHere.insert(it.key());
+    for (TiXmlElement *e = root->FirstChildElement(); e;) {
+        TiXmlElement *next = e->NextSiblingElement();
+        if (removedHere.contains(elementId(e)))
+            root->RemoveChild(e);
+        e = next;
+    }
+    for (const QString &id : qAsConst(removedHere))
+        theirs.remove(id);
+
+    QMap<QString, TiXmlElement *> taken;
+    QMap<QString, ListValues> base;
+    QList<QSharedPointer<CMatrixDevice>> added;
+    QList<QSharedPointer<CMatrixDevice>> goneThere;
+    QList<QPair<QSharedPointer<CMatrixDevice>, ListValues>> followed;
+    for (const QSharedPointer<CMatrixDevice> &d : qAsConst(devices)) {
+        if (!d)
+            continue;
+        const QString id = d->GetId();
+        const bool known = m_listBase.contains(id);
+        TiXmlElement *e = theirs.value(id);
+        if (m_asking.contains(id)) {
+            // Asked about by a save that still waits for its answer: left as it is until then.
+            if (known)
+                base.insert(id, m_listBase.value(id));
+            continue;
+        }
+        if (known && !e) {
+            if (!listThere || m_addedHere.contains(id) || keep.value(id, false))
+                added << d;
+            else
+                goneThere << d;
+            continue;
+        }
+        if (!known && e) {
+            if (m_listRead) {
+                // Another writer gave the id of a device new here to one of its own since this
+                // program read the list: not written over.
+                qCWarning(lcTvWall) << "MatrixDeviceList.xml: another writer added a device of id" << id;
+                return false;
+            }
+            // A registry that never read the list (not started) writes its devices over the
+            // elements of their ids.
+            putValues(e, deviceValues(d.data()), true);
+            taken.insert(id, e);
+            base.insert(id, deviceValues(d.data()));
+            continue;
+        }
+        if (!known) {
+            added << d;
+            continue;
+        }
+        const ListValues was = m_listBase.value(id);
+        const ListValues there = elementValues(e);
+        ListValues merged = deviceValues(d.data());
+        bool took = false;
+        took |= takeTheirs(was.title, there.title, merged.title);
+        took |= takeTheirs(was.ip, there.ip, merged.ip);
+        took |= takeTheirs(was.user, there.user, merged.user);
+        took |= takeTheirs(was.password, there.password, merged.password);
+        took |= takeTheirs(was.row, there.row, merged.row);
+        took |= takeTheirs(was.column, there.column, merged.column);
+        took |= takeTheirs(was.vender, there.vender, merged.vender);
+        if (merged.vender != d->GetVender())
+            merged.port = there.port; // another kind there: its port with it
+        else
+            took |= takeTheirs(was.port, there.port, merged.port);
+        putValues(e, merged, true);
+        taken.insert(id, e);
+        base.insert(id, merged);
+        if (took)
+            followed.append({d, merged});
+    }
+    for (const QSharedPointer<CMatrixDevice> &d : qAsConst(added)) {
+        const QString id = d->GetId();
+        // In the order of ids: before the device of the next id, else after the last device.
+        TiXmlNode *placed = nullptr;
+        const auto next = taken.upperBound(id);
+        if (next != taken.end()) {
+            placed = root->InsertBeforeChild(next.value(), newDeviceElement(d.data()));
+        } else {
+            TiXmlElement *last = nullptr;
+            for (TiXmlElement *e = root->FirstChildElement(); e; e = e->NextSiblingElement())
+                if (std::find(taken.begin(), taken.end(), e) != taken.end())
+                    last = e;
+            placed = last ? root->InsertAfterChild(last, newDeviceElement(d.data())) : root->InsertEndChild(newDeviceElement(d.data()));
+        }
+        if (placed) {
+            taken.insert(id, placed->ToElement());
+            base.insert(id, deviceValues(d.data()));
+        }
+    }
+
+    // This program's devices follow the file as the other writer left it, written or not.
+    for (const QSharedPointer<CMatrixDevice> &d : qAsConst(goneThere)) {
+        {
+            std::lock_guard<std::mutex> lookup(m_lookupMutex);
+            if (m_devices.value(d->GetId()) == d)
+                m_devices.remove(d->GetId());
+        }
+        letGo(d);
+    }
+    for (const auto &f : qAsConst(followed))
+        followValues(f.first, f.second);
+    if (!goneThere.isEmpty() || !followed.isEmpty())
+        emit deviceListFollowed();
+
+    const QByteArray text = printed(*now);
     // The list holds the devices' passwords: for its owner only.
     if (!SavedFile::write(listPath(), text, true)) {
         qCWarning(lcTvWall) << "MatrixDeviceList.xml not saved";
         return false;
     }
     m_listUnreadable = false;
-    m_listDoc = std::move(doc);
-    m_listElements = elements;
+    m_listDoc = std::move(now);
+    m_listElements.clear();
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it)
+        m_listElements.insert(it.key(), it.value());
+    m_listBase = base;
+    m_addedHere.clear();
     m_listPrinted = text;
+    m_listRead = true;
+    m_listReadPath = listPath();
     noteListFileIds();
     return true;
+}
+
+void CMatrixSdkConnect::followValues(const QSharedPointer<CMatrixDevice> &d, const ListValues &v)
+{
+    const QString id = d->GetId();
+    if (v.vender != d->GetVender()) {
+        // Another kind there is another device: made anew under the id, as a load would make it.
+        QSharedPointer<CMatrixDevice> replaced;
+        if (insertDevice(id, v.title, v.ip, v.user, v.password, v.row, v.column, v.vender, v.port, &replaced))
+            letGo(replaced);
+        return;
+    }
+    d->SetRow(v.row);
+    d->SetColumn(v.column);
+    if (d->IsWebMatrix())
+        d->SetPort(v.port);
+    if (d->GetTitle() != v.title)
+        d->SetTitle(v.title);
+    if (d->GetIp() != v.ip || d->GetUser() != v.user || d->GetPassword() != v.password) {
+        d->SetLoginInfo(v.ip, v.user, v.password);
+        bool closing = false;
+        {
+            std::lock_guard<std::mutex> lock(m_keepAlives->mutex);
+            closing = m_keepAlives->closing;
+        }
+        if (!closing)
+            StartReLogin(id); // the new login data take effect at once
+    }
 }
 
 void CMatrixSdkConnect::noteListFileIds()
@@ -670,8 +941,19 @@ void CMatrixSdkConnect::noteListFileIds()
 
 QSet<QString> CMatrixSdkConnect::listFileIds() const
 {
-    std::lock_guard<std::mutex> lock(m_lookupMutex);
-    return m_listFileIds;
+    QSet<QString> ids;
+    {
+        std::lock_guard<std::mutex> lock(m_lookupMutex);
+        ids = m_listFileIds;
+    }
+    // Another program on the folder may have given ids since: a new device takes none of them.
+    std::unique_ptr<TiXmlDocument> now;
+    QByteArray unreadable;
+    if (readListNow(&now, &unreadable) && now)
+        for (const TiXmlElement *e = now->FirstChildElement("DeviceList")->FirstChildElement(); e; e = e->NextSiblingElement())
+            if (e->Attribute("id"))
+                ids.insert(elementId(e));
+    return ids;
 }
 
 QByteArray CMatrixSdkConnect::printed(const TiXmlDocument &doc)
@@ -731,7 +1013,7 @@ std::unique_ptr<TiXmlDocument> CMatrixSdkConnect::listDocument(QMap<QString, con
             continue;
         const QString id = d->GetId();
         if (TiXmlElement *e = taken.value(id)) {
-            putDevice(e, d.data(), encipher);
+            putValues(e, deviceValues(d.data()), encipher);
             continue;
         }
         // In the order of ids: before the device of the next id, else after the last device.

@@ -38,6 +38,19 @@ public:
     // release.
     void closeConnections();
 
+    // A device's values as the list file means them (see the list file's reader).
+    struct ListValues
+    {
+        QString title, ip, user, password;
+        int row = 0, column = 0, vender = 0, port = 0;
+        bool operator==(const ListValues &o) const
+        {
+            return title == o.title && ip == o.ip && user == o.user && password == o.password && row == o.row
+                   && column == o.column && vender == o.vender && port == o.port;
+        }
+        bool operator!=(const ListValues &o) const { return !(*this == o); }
+    };
+
     // Loads the list file and starts the 2000 ms keep-alive tick.
     void start();
     bool isStarted() const { return m_ticker.joinable(); }
@@ -61,7 +74,12 @@ public:
     // kept and written back as it was read. A file that cannot be read is told once and kept as
     // unreadableListPath() by the next write.
     void LoadDeviceList();
-    // false when the list file was not written (also when an unreadable one could not be kept).
+    // Writes onto the list file as it is now, field by field, what this program changed since it
+    // read or wrote the file, and takes into its devices what another writer (another program on
+    // the folder, a hand edit) changed there since: a device that writer removed stays removed,
+    // unless it was changed here too (the operator is asked). What another writer put in and this
+    // program did not change stays as written. false when the file was not written: also when it
+    // cannot be read now and was not told as such at the load (it is then left as it is).
     bool SaveDeviceList();
     // Writes the list file only when the registered devices differ from what it holds.
     bool saveIfChanged();
@@ -69,8 +87,9 @@ public:
     // device's element brought up to date (a value that reads back as the device's own is left
     // as it was), removed devices' elements taken out, new devices added in the order of ids.
     QByteArray deviceListText() const;
-    // The ids of every element the list file held as last read or written: devices of another
-    // kind, and elements the registry did not take, included.
+    // The ids of every element the list file held as last read or written, and of those it holds
+    // now (another writer's): devices of another kind, and elements the registry did not take,
+    // included.
     QSet<QString> listFileIds() const;
     // Whether the last write of the list file (by AddDevice) reached the file.
     bool deviceListSaved() const { return m_listSaved; }
@@ -150,6 +169,8 @@ public slots:
     void getInputList();
 
 signals:
+    // A save took another writer's changes into the devices (values, devices removed there).
+    void deviceListFollowed();
     void Sig_MatrixDeviceConfigChanged(QString id, int type, int nWndNo, int result);
     void Sig_UpdateWindowState(QString id);
 
@@ -178,11 +199,16 @@ private:
     void noteUnreadableList();
     // Copies the unreadable list file aside (true when it is kept or gone).
     bool keepUnreadableList();
-    // The list file as another writer (another program on the folder, a hand edit) left it since
-    // it was read or written here becomes the one a save goes onto: the elements of the ids this
-    // program read, wrote or registers are its own, the others stay as that writer put them.
-    void takeListWrittenSince();
+    // The save: with ask, a device another writer removed and this program changed is asked
+    // about; without (at exit, asked by nobody), it stays removed.
+    bool saveList(bool ask);
+    // The list file now: its document, or null when there is none (or nothing in it); false when
+    // it holds something that cannot be read (its bytes in unreadable).
+    bool readListNow(std::unique_ptr<TiXmlDocument> *doc, QByteArray *unreadable) const;
 
+    // Takes another writer's values into the device (made anew for another kind), logging it in
+    // again where its login data changed.
+    void followValues(const QSharedPointer<CMatrixDevice> &d, const ListValues &v);
     // The device made and put in the map (map lock held by the caller); null for another vender.
     QSharedPointer<CMatrixDevice> insertDevice(const QString &id, const QString &title, const QString &ip,
                                                const QString &user, const QString &password, int row, int column,
@@ -209,6 +235,17 @@ private:
     QSet<QString> m_listFileIds;
     void noteListFileIds();
     QByteArray m_listPrinted;
+    // Each registered device's values as the list file held them when last read or written: what
+    // "changed here" and "changed there" are measured from.
+    QMap<QString, ListValues> m_listBase;
+    // The list was loaded or written by this registry: ids it did not read are another writer's.
+    bool m_listRead = false;
+    QString m_listReadPath;
+    // Devices a save asks about now: a save made meanwhile leaves them as they are.
+    QSet<QString> m_asking;
+    // Devices AddDevice made since the last write: the operator's own, written whatever the file
+    // holds under their ids.
+    QSet<QString> m_addedHere;
     QMap<QString, QSharedPointer<CMatrixDevice>> m_devices;
     // The keep-alives under way, shared with them: they may end after the registry has gone.
     struct KeepAlives;

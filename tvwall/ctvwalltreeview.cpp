@@ -45,6 +45,7 @@ CTVWallTreeView::CTVWallTreeView(QWidget *parent)
     connect(m_addButton, &QPushButton::clicked, this, &CTVWallTreeView::onAddDevice);
     connect(m_list, &CMyFilterTreeView::rightClicked, this, &CTVWallTreeView::onDeviceTreeRightClicked);
     connect(this, &CTVWallTreeView::Sig_MatrixDeviceRemoved, CClient::instance(), &CClient::matrixDeviceRemoved);
+    connect(CMatrixSdkConnect::instance(), &CMatrixSdkConnect::deviceListFollowed, this, &CTVWallTreeView::followRegistry);
 
     if (CClient::instance()->localSettings().SupportMatrix) {
         const QMap<QString, CMatrixDevice *> devices = CMatrixSdkConnect::instance()->GetDeviceMap();
@@ -185,6 +186,28 @@ void CTVWallTreeView::onQvMatrixSearched(QString ip, int port)
     appendItem(id, ip, ip, s.MatrixDefaultUser, s.MatrixDefaultPassword, 1, 1, 1);
 }
 
+void CTVWallTreeView::followRegistry()
+{
+    CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+    for (int r = m_model->rowCount() - 1; r >= 0; --r) {
+        QStandardItem *item = m_model->item(r);
+        const CMatrixDevice *d = registry->GetDevice(item->data(IdRole).toString());
+        if (!d)
+            m_model->removeRow(r);
+        else
+            setItemValues(item, d->GetTitle(), d->GetIp(), d->GetUser(), d->GetPassword(), d->GetRow(), d->GetColumn(),
+                          d->GetVender());
+    }
+}
+
+QStandardItem *CTVWallTreeView::itemOf(const QString &id) const
+{
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (m_model->item(r)->data(IdRole).toString() == id)
+            return m_model->item(r);
+    return nullptr;
+}
+
 void CTVWallTreeView::onDeviceTreeRightClicked(const QModelIndex &index)
 {
     m_remembered = index;
@@ -223,14 +246,6 @@ QStandardItem *CTVWallTreeView::rememberedItem() const
     return m_model->item(index.row());
 }
 
-QStandardItem *CTVWallTreeView::itemById(const QString &id) const
-{
-    for (int r = 0; r < m_model->rowCount(); ++r)
-        if (m_model->item(r)->data(IdRole).toString() == id)
-            return m_model->item(r);
-    return nullptr;
-}
-
 void CTVWallTreeView::editRemembered()
 {
     QStandardItem *item = rememberedItem();
@@ -249,6 +264,10 @@ void CTVWallTreeView::editRemembered()
     dlg.setColumn(item->data(ColumnRole).toInt());
     dlg.setVender(item->data(VenderRole).toInt());
     if (ModalSeam::exec(&dlg) != QDialog::Accepted)
+        return;
+    // Found again: a save made while the dialog stood may have followed another writer's removal.
+    item = itemOf(id);
+    if (!item)
         return;
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
     if (dlg.ip() != oldIp && registry->IsIpUsed(dlg.ip())) {
@@ -272,7 +291,10 @@ void CTVWallTreeView::editRemembered()
             tellUnsavedList(registry->deviceListSaved());
             return;
         }
-        setItemValues(item, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), rows, columns, vender);
+        if (CMatrixDevice *made = registry->GetDevice(id))
+            if ((item = itemOf(id)))
+                setItemValues(item, made->GetTitle(), made->GetIp(), made->GetUser(), made->GetPassword(), made->GetRow(),
+                              made->GetColumn(), made->GetVender());
         return;
     }
     d->SetRow(rows);
@@ -298,7 +320,7 @@ void CTVWallTreeView::removeRemembered()
         != QMessageBox::Yes)
         return;
     // Found again by its id: the list may have changed while the question stood.
-    item = itemById(id);
+    item = itemOf(id);
     if (!item)
         return;
     emit Sig_MatrixDeviceRemoved(id);

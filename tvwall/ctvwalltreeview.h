@@ -4,6 +4,7 @@
 // rows dragged onto the TV wall scene (role 258 id, role 260 kind 2).
 #include <QFrame>
 #include <QModelIndex>
+#include <QPersistentModelIndex>
 
 class CMyFilterTreeView;
 class CQvMatrixSearch;
@@ -46,6 +47,9 @@ public slots:
     // Adds a web matrix found at an address no device has; a registered web matrix takes the
     // web port it was found on.
     void onQvMatrixSearched(QString ip, int port);
+    // The rows follow the registry after a save took another writer's changes: values taken,
+    // devices that writer removed gone.
+    void followRegistry();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -62,7 +66,7 @@ private:
     static void setItemValues(QStandardItem *item, const QString &title, const QString &ip, const QString &user,
                               const QString &password, int rows, int columns, int vender);
     QStandardItem *rememberedItem() const;
-    QStandardItem *itemById(const QString &id) const;
+    QStandardItem *itemOf(const QString &id) const;
     void editRemembered();
     void removeRemembered();
 
@@ -71,5 +75,6 @@ private:
     CMyFilterTreeView *m_list;
     QStandardItemModel *m_model;
     QPushButton *m_addButton;
-    QModelIndex m_remembered;
+    // Persistent: rows go when another writer's removal is followed while a menu stands.
+    QPersistentModelIndex m_remembered;
 };

@@ -203,20 +203,29 @@ QString CDecoderItem::shownTitle(const QFont &base) const
     return cut.trimmed() + QChar(0x2026);
 }
 
+bool CDecoderItem::isListedHere(const QString &id)
+{
+    return CDeviceManager::getDevice(id) || CMatrixSdkConnect::instance()->HasDevice(id);
+}
+
+QString CDecoderItem::titleFor(const QString &id)
+{
+    bool found = false;
+    const QString name = CDeviceManager::getDeviceName(id, &found);
+    if (found)
+        return name;
+    if (CMatrixDevice *d = CMatrixSdkConnect::instance()->GetDevice(id))
+        return d->GetTitle();
+    // Another workstation's device: its id here names none.
+    return CInitLanguage::text(LANGKEY("TvWall.Device not in this list")).replace(QLatin1String("%1"), id);
+}
+
 void CDecoderItem::setWindow(PreProgramWnd *window)
 {
     if (!window)
         return;
     m_window = window;
-    bool found = false;
-    const QString name = CDeviceManager::getDeviceName(window->devID, &found);
-    if (found) {
-        m_title = name;
-    } else if (CMatrixDevice *d = CMatrixSdkConnect::instance()->GetDevice(window->devID)) {
-        m_title = d->GetTitle();
-    } else {
-        m_title = window->devID;
-    }
+    m_title = titleFor(window->devID);
     setToolTip(m_title);
     m_statusColor = CDeviceManager::getDeviceStatus(window->devID) == 1 ? onlineFill() : offlineFill();
     prepareGeometryChange();
@@ -237,7 +246,9 @@ QVariant CDecoderItem::itemChange(GraphicsItemChange change, const QVariant &val
 
 void CDecoderItem::dragEnterEvent(QGraphicsSceneDragDropEvent *event)
 {
-    event->setAccepted(m_editable);
+    // A device this workstation does not list takes the drop, which the scene refuses with that
+    // word.
+    event->setAccepted(m_editable || (m_window && !isListedHere(m_window->devID)));
 }
 
 void CDecoderItem::dropEvent(QGraphicsSceneDragDropEvent *event)
@@ -361,6 +372,15 @@ QTVWallScene::QTVWallScene(QObject *parent)
     : QGraphicsScene(parent)
 {
     setBackgroundBrush(QBrush(Qt::black));
+    connect(CMatrixSdkConnect::instance(), &CMatrixSdkConnect::deviceListFollowed, this, &QTVWallScene::refreshTitles);
+}
+
+void QTVWallScene::refreshTitles()
+{
+    for (CDecoderItem *box : qAsConst(m_items))
+        if (box->window())
+            box->setTitle(CDecoderItem::titleFor(box->window()->devID));
+    update();
 }
 
 QStringList QTVWallScene::mimeTypes() const
@@ -499,6 +519,24 @@ void QTVWallScene::dragMoveEvent(QGraphicsSceneDragDropEvent *event)
 
 void QTVWallScene::dropEvent(QGraphicsSceneDragDropEvent *event)
 {
+    // Channels dropped on the box of a device this workstation does not list: refused with that
+    // word, in edit mode or not.
+    const QList<QMap<int, QVariant>> dropped = event->mimeData() ? itemdrag::rows(event->mimeData())
+                                                                 : QList<QMap<int, QVariant>>();
+    if (!dropped.isEmpty() && itemdrag::kind(dropped.first()) != 2) {
+        for (QGraphicsItem *under : items(event->scenePos())) {
+            if (under->type() != CDecoderItem::Type)
+                continue;
+            auto *box = static_cast<CDecoderItem *>(under);
+            if (box->window() && !CDecoderItem::isListedHere(box->window()->devID)) {
+                FancyMessageBox::showMessage(CDecoderItem::titleFor(box->window()->devID));
+                event->setDropAction(Qt::IgnoreAction);
+                event->ignore();
+                return;
+            }
+            break;
+        }
+    }
     if (!m_editable) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("PleaseClickEditAttempt")),
                               QMessageBox::Ok);

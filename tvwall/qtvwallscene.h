@@ -52,6 +52,11 @@ public:
 
     // Takes the entry's device name, state colour, size and place.
     void setWindow(PreProgramWnd *window);
+    // Whether the organisation or this workstation's device list holds the device of the id:
+    // scheme entries are shared, the device list's ids are this workstation's own.
+    static bool isListedHere(const QString &id);
+    // The name a box shows for the device of the id (a device of neither says so).
+    static QString titleFor(const QString &id);
     PreProgramWnd *window() const { return m_window; }
     void setTitle(const QString &title)
     {
@@ -125,6 +130,8 @@ public slots:
     void onDecoderStatusChanged(QString decId, int nstatus);
     void onTitleChanged(QString id, QString title);
     void onMatrixDeviceRemoved(QString id);
+    // Every box takes its device's name again (a device list that followed another writer).
+    void refreshTitles();
 
 signals:
     void doubleClicked(QString decId);

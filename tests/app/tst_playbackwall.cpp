@@ -80,13 +80,11 @@ private slots:
         m_decoder->setWindows(4);
         // The decoder takes the pushed stream of a wall window.
         QVERIFY(m_decoder->startStreamCapture());
+        // The list holds this decoder alone: registering it writes the list.
+        QFile::remove(CMatrixSdkConnect::listPath());
         CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
         QVERIFY(registry->AddDevice("1", "Demo decoder", "127.0.0.48", "admin", "", 2, 2, 0, 0));
         QCOMPARE(static_cast<CNvdDevice *>(registry->GetDevice("1"))->Login(), 0);
-        QFile list(CMatrixSdkConnect::listPath());
-        QVERIFY(list.open(QIODevice::WriteOnly));
-        list.write("<?xml version=\"1.0\" ?>\n<DeviceList>\n  <Device id=\"1\" ip=\"127.0.0.48\" />\n</DeviceList>\n");
-        list.close();
 
         m_panel.reset(new CPlayBackPanel);
         m_side = new CWallSideAdapter(m_panel.data());

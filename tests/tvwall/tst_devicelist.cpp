@@ -610,6 +610,52 @@ private slots:
         }
     }
 
+    // Another program on the folder renames one device and removes another after this list was
+    // filled: the next save here (a matrix found on the LAN) brings the rows to what the file
+    // holds, and the edit dialog opens on the other's values. A removal followed while the edit
+    // dialog stands ends the edit: the row it was opened on is gone, and nothing is written.
+    void rowsFollowAnotherWriter()
+    {
+        QVERIFY(registry()->AddDevice("1", "Hall", "10.0.5.1", "u", "p", 1, 1, 1, 8090));
+        QVERIFY(registry()->AddDevice("2", "Lobby", "10.0.5.2", "u", "p", 1, 1, 1, 8091));
+        CTVWallTreeView list(m_page);
+        const QString path = CMatrixSdkConnect::listPath();
+        auto storeTheirs = [&path](const QByteArray &from, const QByteArray &to) {
+            QByteArray file = readAll(path);
+            QVERIFY(file.contains(from));
+            file.replace(from, to);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(file) == file.size());
+        };
+        storeTheirs("title=\"Hall\"", "title=\"Gate\"");
+        const QByteArray lobby = readAll(path).mid(readAll(path).indexOf("    <Device id=\"2\""));
+        storeTheirs(lobby.left(lobby.indexOf('\n') + 1), QByteArray());
+        list.onQvMatrixSearched("10.0.5.3", 8088);
+        QCOMPARE(rowIds(list.model()), QStringList({"1", "3"}));
+        QCOMPARE(list.model()->item(0)->text(), QString("Gate"));
+        QCOMPARE(registry()->GetTitle("1"), QString("Gate"));
+        QVERIFY(!registry()->HasDevice("2"));
+        QString shownTitle;
+        answerDialogWith([&shownTitle](CMatrixDeviceEditDlg *d) { shownTitle = d->title(); });
+        chooseFirstMenuEntry();
+        list.onDeviceTreeRightClicked(list.list()->model()->index(0, 0));
+        QCOMPARE(shownTitle, QString("Gate"));
+
+        // removed there while the dialog stands, and a save meanwhile follows it
+        const QByteArray gate = readAll(path).mid(readAll(path).indexOf("    <Device id=\"1\""));
+        answerDialogWith([&](CMatrixDeviceEditDlg *d) {
+            storeTheirs(gate.left(gate.indexOf('\n') + 1), QByteArray());
+            list.onQvMatrixSearched("10.0.5.4", 8088);
+            d->setTitle("Ours");
+        });
+        chooseFirstMenuEntry();
+        list.onDeviceTreeRightClicked(list.list()->model()->index(0, 0));
+        QCOMPARE(rowIds(list.model()), QStringList({"3", "4"}));
+        QVERIFY(!registry()->HasDevice("1"));
+        QVERIFY(!readAll(path).contains("id=\"1\""));
+        QVERIFY(!readAll(path).contains("Ours"));
+    }
+
     void editAndRemove()
     {
         QVERIFY(registry()->AddDevice("1", "Hall", "10.0.4.1", "u", "p", 1, 1, 1, 8090));

@@ -32,6 +32,10 @@
 #include <memory>
 #include <thread>
 
+using Edit = std::function<QByteArray(QByteArray)>;
+using RegistryEdit = std::function<void(CMatrixSdkConnect *)>;
+Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(RegistryEdit)
 using Probe = std::function<QString(CMatrixDevice *)>;
 using Forward = std::function<QString(CMatrixSdkConnect *, const QString &)>;
 Q_DECLARE_METATYPE(Probe)
@@ -464,7 +468,7 @@ private slots:
         QVERIFY(writeAll(path, listText(deviceLine("9", "10.0.0.9", "Wall", "admin", "pw", 2, 3, 0, 77)
                                         + deviceLine("10", "10.0.0.10", "Web", "op", "pw", 1, 1, 1, 8088))));
         registry()->LoadDeviceList();
-        QVERIFY(writeAll(path, listText(deviceLine("9", "10.0.0.9", "Wall", "admin", "pw", 2, 3, 0, 77)
+        QVERIFY(writeAll(path, listText(deviceLine("9", "10.0.0.9", "Wall B", "admin", "pw", 2, 3, 0, 77)
                                         + deviceLine("10", "10.0.0.10", "Web", "op", "pw", 1, 1, 1, 8088)
                                         + deviceLine("12", "10.0.0.12", "Theirs", "u", "pw", 1, 1, 1, 8088))));
         QVERIFY(registry()->AddDevice("11", "New", "10.0.0.11", "u", "", 1, 1, 0, 0));
@@ -473,9 +477,146 @@ private slots:
         const QByteArray now = readAll(path);
         QVERIFY2(now.contains("id=\"12\" ip=\"10.0.0.12\" manufacturer=\"30\" title=\"Theirs\""), now.constData());
         QVERIFY2(now.contains("id=\"11\""), now.constData());
-        QVERIFY2(now.contains("id=\"9\""), now.constData());
+        QVERIFY2(now.contains("id=\"9\" ip=\"10.0.0.9\" manufacturer=\"30\" title=\"Wall B\""), now.constData());
+        QCOMPARE(registry()->GetTitle("9"), QString("Wall B"));
         QVERIFY2(!now.contains("id=\"10\""), now.constData());
         QVERIFY(!QFile::exists(CMatrixSdkConnect::unreadableListPath()));
+    }
+
+    // Two writers on one list file: this program read it, another program (or a hand edit)
+    // stored it since, and this program saves an edit of its own. What this program changed goes
+    // onto the file as it is now, attribute by attribute; what the other changed comes into this
+    // program's devices; a device removed there stays removed unless it was changed here (then
+    // the operator is asked); values the other spelt otherwise, and what it put in that this
+    // program does not know, stay as written; a file that cannot be read now is not written over.
+    void twoWritersMeetFieldByField_data()
+    {
+        QTest::addColumn<Edit>("theirs");
+        QTest::addColumn<RegistryEdit>("ours");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QByteArrayList>("fileHas");
+        QTest::addColumn<QByteArrayList>("fileLacks");
+        QTest::addColumn<QStringList>("records");
+
+        const QByteArray wall = encryptPasswordText("pw").toLatin1();
+        const QByteArray fresh = encryptPasswordText("fresh").toLatin1();
+        auto retitle = [](const QString &id, const QString &title) {
+            return RegistryEdit([id, title](CMatrixSdkConnect *r) { r->GetDevice(id)->SetTitle(title); });
+        };
+        auto replace = [](const QByteArray &from, const QByteArray &to) {
+            return Edit([from, to](QByteArray file) { return file.replace(from, to); });
+        };
+        const QByteArray webLine = deviceLine("10", "10.0.0.10", "Web", "op", wall, 1, 1, 1, 8088);
+
+        QTest::newRow("renamed there, another renamed here")
+            << replace("title=\"Wall\"", "title=\"Hall\"") << retitle("10", "Lobby") << 0 << true
+            << QByteArrayList{"title=\"Hall\"", "title=\"Lobby\""} << QByteArrayList{"title=\"Wall\""}
+            << QStringList{"9 Hall 10.0.0.9 pw", "10 Lobby 10.0.0.10 pw"};
+        QTest::newRow("new address there, renamed here")
+            << replace("ip=\"10.0.0.9\"", "ip=\"10.0.0.19\"") << retitle("9", "Ours") << 0 << true
+            << QByteArrayList{"id=\"9\" ip=\"10.0.0.19\" manufacturer=\"30\" title=\"Ours\""} << QByteArrayList{"10.0.0.9\""}
+            << QStringList{"9 Ours 10.0.0.19 pw", "10 Web 10.0.0.10 pw"};
+        QTest::newRow("new password there, enciphered")
+            << replace("id=\"9\" ip=\"10.0.0.9\" manufacturer=\"30\" title=\"Wall\" user=\"admin\" password=\"" + wall,
+                       "id=\"9\" ip=\"10.0.0.9\" manufacturer=\"30\" title=\"Wall\" user=\"admin\" password=\"" + fresh)
+            << retitle("10", "Lobby") << 0 << true << QByteArrayList{"password=\"" + fresh + "\" row=\"2\""}
+            << QByteArrayList{} << QStringList{"9 Wall 10.0.0.9 fresh", "10 Lobby 10.0.0.10 pw"};
+        QTest::newRow("new password there, plain")
+            << replace("password=\"" + wall + "\" row=\"2\"", "password=\"fresh\" row=\"2\"") << retitle("10", "Lobby")
+            << 0 << true << QByteArrayList{"password=\"" + fresh + "\" row=\"2\""} << QByteArrayList{"\"fresh\""}
+            << QStringList{"9 Wall 10.0.0.9 fresh", "10 Lobby 10.0.0.10 pw"};
+        QTest::newRow("removed there, untouched here")
+            << replace(webLine, "") << retitle("9", "Ours") << 0 << true << QByteArrayList{"title=\"Ours\""}
+            << QByteArrayList{"id=\"10\""} << QStringList{"9 Ours 10.0.0.9 pw"};
+        QTest::newRow("removed there, edited here, kept")
+            << replace(webLine, "") << retitle("10", "Lobby") << int(QMessageBox::Yes) << true
+            << QByteArrayList{"id=\"10\" ip=\"10.0.0.10\" manufacturer=\"30\" title=\"Lobby\""} << QByteArrayList{}
+            << QStringList{"9 Wall 10.0.0.9 pw", "10 Lobby 10.0.0.10 pw"};
+        QTest::newRow("removed there, edited here, let go")
+            << replace(webLine, "") << retitle("10", "Lobby") << int(QMessageBox::No) << true << QByteArrayList{"id=\"9\""}
+            << QByteArrayList{"id=\"10\""} << QStringList{"9 Wall 10.0.0.9 pw"};
+        QTest::newRow("added on both sides")
+            << replace("</DeviceList>", deviceLine("12", "10.0.0.12", "Theirs", "u", "pw", 1, 1, 1, 8088) + "</DeviceList>")
+            << RegistryEdit([](CMatrixSdkConnect *r) { QVERIFY(r->AddDevice("11", "Mine", "10.0.0.11", "u", "p", 1, 1, 0, 0)); })
+            << 0 << true << QByteArrayList{"id=\"11\" ip=\"10.0.0.11\"", "id=\"12\" ip=\"10.0.0.12\" manufacturer=\"30\" title=\"Theirs\""}
+            << QByteArrayList{} << QStringList{"10 Web 10.0.0.10 pw", "11 Mine 10.0.0.11 p", "9 Wall 10.0.0.9 pw"};
+        QTest::newRow("unknown attributes and elements, values spelt otherwise")
+            << Edit([](QByteArray file) {
+                   return file.replace("vender=\"1\" port=\"8088\"", "vender=\"1\" port=\"8088\" zone=\"A\"")
+                       .replace("row=\"2\" column=\"3\"", "row=\"02\" column=\"3\"")
+                       .replace("</DeviceList>", "    <Group name=\"yard\" />\n</DeviceList>");
+               })
+            << RegistryEdit([](CMatrixSdkConnect *r) {
+                   r->GetDevice("10")->SetTitle("Lobby");
+                   r->GetDevice("9")->SetTitle("Ours");
+               })
+            << 0 << true
+            << QByteArrayList{"title=\"Lobby\" user=\"op\" password=\"" + wall + "\" row=\"1\" column=\"1\" vender=\"1\" port=\"8088\" zone=\"A\"",
+                              "row=\"02\"", "<Group name=\"yard\" />", "title=\"Ours\""}
+            << QByteArrayList{} << QStringList{"9 Ours 10.0.0.9 pw", "10 Lobby 10.0.0.10 pw"};
+        QTest::newRow("unreadable now")
+            << Edit([](QByteArray file) { return file.left(80); }) << retitle("9", "Ours") << 0 << false
+            << QByteArrayList{} << QByteArrayList{"Ours"} << QStringList{"9 Ours 10.0.0.9 pw", "10 Web 10.0.0.10 pw"};
+    }
+
+    void twoWritersMeetFieldByField()
+    {
+        QFETCH(Edit, theirs);
+        QFETCH(RegistryEdit, ours);
+        QFETCH(int, answer);
+        QFETCH(bool, saved);
+        QFETCH(QByteArrayList, fileHas);
+        QFETCH(QByteArrayList, fileLacks);
+        QFETCH(QStringList, records);
+        QVERIFY(useShippedEnglish(m_dir->path()));
+        const QString path = CMatrixSdkConnect::listPath();
+        const QByteArray wall = encryptPasswordText("pw").toLatin1();
+        QVERIFY(writeAll(path, listText(deviceLine("9", "10.0.0.9", "Wall", "admin", wall, 2, 3, 0, 0)
+                                        + deviceLine("10", "10.0.0.10", "Web", "op", wall, 1, 1, 1, 8088))));
+        registry()->LoadDeviceList();
+        const QByteArray stored = theirs(readAll(path));
+        QVERIFY(writeAll(path, stored));
+        QStringList asked;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            asked << r.text;
+            return answer ? answer : int(QMessageBox::Ok);
+        });
+        ours(registry());
+        QCOMPARE(registry()->SaveDeviceList(), saved);
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        if (answer) {
+            QCOMPARE(asked.size(), 1);
+            QCOMPARE(asked.first(), CInitLanguage::text("TvWall.Device removed by another program").arg("Lobby", "10.0.0.10"));
+        } else {
+            QCOMPARE(asked, QStringList());
+        }
+        const QByteArray now = readAll(path);
+        if (!saved)
+            QCOMPARE(now, stored);
+        for (const QByteArray &has : fileHas)
+            QVERIFY2(now.contains(has), (has + "\n" + now).constData());
+        for (const QByteArray &lacks : fileLacks)
+            QVERIFY2(!now.contains(lacks), (lacks + "\n" + now).constData());
+        QStringList held;
+        const QMap<QString, CMatrixDevice *> devices = registry()->GetDeviceMap();
+        for (CMatrixDevice *d : devices)
+            held << QStringList{d->GetId(), d->GetTitle(), d->GetIp(), d->GetPassword()}.join(' ');
+        records.sort();
+        held.sort();
+        QCOMPARE(held, records);
+        if (!saved)
+            return;
+        // what was written is what the next start reads
+        CMatrixSdkConnect::release();
+        registry()->LoadDeviceList();
+        QStringList read;
+        const QMap<QString, CMatrixDevice *> again = registry()->GetDeviceMap();
+        for (CMatrixDevice *d : again)
+            if (records.join('\n').contains(d->GetId() + ' '))
+                read << QStringList{d->GetId(), d->GetTitle(), d->GetIp(), d->GetPassword()}.join(' ');
+        read.sort();
+        QCOMPARE(read, records);
     }
 
     // A window-state read that fails keeps the states read before: the wall's windows keep

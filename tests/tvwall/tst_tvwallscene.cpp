@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
 
@@ -182,7 +183,7 @@ private slots:
         auto two = itemViewDrag({{2, "7"}, {2, "X1"}, {4, "D1001C01"}, {2, "X2"}});
         QVERIFY(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, two.get(), {200, 100}));
         QCOMPARE(scene()->box("7")->title(), QString("Hall matrix"));
-        QCOMPARE(scene()->box("X1")->title(), QString("X1"));
+        QCOMPARE(scene()->box("X1")->title(), tr_("TvWall.Device not in this list")); // no device of that id here
         QCOMPARE(scene()->box("7")->pos(), QPointF(200, 100));
         QCOMPARE(scene()->box("X1")->pos(), QPointF(300, 100));
         QVERIFY(!scene()->box("X2"));
@@ -204,6 +205,58 @@ private slots:
             for (const QString &b : ids)
                 QVERIFY2(a == b || !scene()->box(a)->sceneBoundingRect().intersects(scene()->box(b)->sceneBoundingRect()),
                          qPrintable(a + " on " + b));
+    }
+
+    // A scheme is shared, while the ids of the device list are each workstation's own: a box
+    // whose id neither the organisation nor this workstation's list holds says so, a channel
+    // dropped on it is refused with that word (in edit mode or not), and so is its double
+    // click on the page (no empty decoder box opens). A box of a listed device is as before,
+    // and one whose device the list no longer holds after it followed another writer says so.
+    void anotherWorkstationsDevice()
+    {
+        QVERIFY(useShippedEnglish(m_dir.path()));
+        const auto noLanguage = qScopeGuard([this] {
+            QFile::remove(m_dir.path() + "/Language/English.lang");
+            CInitLanguage::instance()->init(m_dir.path());
+        });
+        QVERIFY(CMatrixSdkConnect::instance()->AddDevice("7", "Hall matrix", "10.0.0.7", "u", "p", 1, 1, 1, 8088));
+        m_program->windows << entry("10", QRect(0, 0, 100, 80)) << entry("7", QRect(150, 0, 100, 80))
+                           << entry("D1001", QRect(300, 0, 100, 80));
+        scene()->loadProgram(m_program.get());
+        const QString word = QStringLiteral("10: not in this workstation's TV wall device list");
+        QCOMPARE(scene()->box("10")->title(), word);
+        QCOMPARE(scene()->box("10")->toolTip(), word);
+        QCOMPARE(scene()->box("7")->title(), QString("Hall matrix"));
+        QCOMPARE(scene()->box("D1001")->title(), QString("Bus 101"));
+
+        auto channel = itemViewDrag({{4, "D1001C01"}});
+        for (bool editable : {false, true}) {
+            scene()->setEditable(editable);
+            FancyMessageBox::instance()->setText(QString());
+            ModalSeam::clearRequests();
+            QVERIFY(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDragEnter, channel.get(), {50, 40}));
+            QVERIFY(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDragMove, channel.get(), {50, 40}));
+            QVERIFY(!clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, channel.get(), {50, 40}));
+            QCOMPARE(FancyMessageBox::instance()->text(), word);
+            QCOMPARE(ModalSeam::requests().size(), 0);
+        }
+        // on a listed device's box, as before: taken and ignored
+        FancyMessageBox::instance()->setText(QString());
+        QVERIFY(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, channel.get(), {200, 40}));
+        QCOMPARE(FancyMessageBox::instance()->text(), QString());
+        QCOMPARE(m_program->windows.size(), 3);
+
+        // the list followed another program that removed the device: its box says so
+        const QString path = CMatrixSdkConnect::listPath();
+        QByteArray file = readAll(path);
+        const int at = file.indexOf("    <Device id=\"7\"");
+        file.remove(at, file.indexOf('\n', at) + 1 - at);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(file) == file.size());
+        f.close();
+        QVERIFY(CMatrixSdkConnect::instance()->AddDevice("8", "Gate", "10.0.0.8", "u", "p", 1, 1, 1, 8088));
+        QCOMPARE(scene()->box("7")->title(), QStringLiteral("7: not in this workstation's TV wall device list"));
+        QCOMPARE(m_program->windows.size(), 3); // the shared scheme keeps its entry
     }
 
     void dragEnterByLastRow_data()

@@ -1871,6 +1871,16 @@ private slots:
     {
         CDecCofingPanel panel;
         panel.m_btnModify->click();
+        // A device neither the organisation nor this workstation's list holds (a scheme names
+        // another workstation's): its double click and Preview say so, and open no empty box.
+        const QString notListed = tr_("TvWall.Device not in this list").replace("%1", "10");
+        FancyMessageBox::instance()->setText(QString());
+        emit panel.scene()->doubleClicked(QStringLiteral("10"));
+        QCOMPARE(FancyMessageBox::instance()->text(), notListed);
+        FancyMessageBox::instance()->setText(QString());
+        clienttest::runMenuEntry(CDecCofingPanel::PreviewCode, [&] { panel.onShowDecRightMenu(QStringLiteral("10"), 1); });
+        QCOMPARE(FancyMessageBox::instance()->text(), notListed);
+        QVERIFY(!panel.displayBox());
         // Preview of a decoder that is not registered: its display box, by the view.
         clienttest::runMenuEntry(CDecCofingPanel::PreviewCode, [&] { panel.onShowDecRightMenu(QStringLiteral("X9001"), 1); });
         QVERIFY(panel.displayBox());

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <cstring>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -914,6 +915,8 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QFile::remove(CMatrixSdkConnect::listPath());
+        // The next test's wall writes a list of its own: none is left that cannot be read.
+        const auto removeList = qScopeGuard([] { QFile::remove(CMatrixSdkConnect::listPath()); });
         if (!content.isEmpty()) {
             QFile list(CMatrixSdkConnect::listPath());
             QVERIFY(list.open(QIODevice::WriteOnly));
