@@ -595,12 +595,13 @@ int CDecCofingPanel::onSavePreProgram(bool bHandle)
 
     const int result = CClient::instance()->saveDecoderPreProgram();
     qCDebug(lcTvWall) << "pre-programs uploaded" << result;
+    // Cancelled at the merge question: nothing is saved, the file neither.
+    if (result == CClient::PreProgramHeldBack)
+        return result; // the operator kept the edits here
     // After the upload: a scheme added here may have gone up under another id.
     saveSchemeFile(m_current);
     if (result >= 0)
         m_sentPrograms = programsText();
-    if (result == CClient::PreProgramHeldBack)
-        return result; // the operator kept the edits here
     if (result == CClient::PreProgramNotRead) {
         // Also after a removal: the operator learns that the server keeps its schemes.
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),

@@ -1421,7 +1421,6 @@ private slots:
         QFETCH(QByteArrayList, stored);
         QFETCH(QByteArrayList, gone);
         QFETCH(QString, shown);
-        CClient::instance()->localSettings().MatrixMultiScheme = false;
         CDecCofingPanel panel;
         panel.resize(1000, 700);
         panel.show();
@@ -1458,8 +1457,11 @@ private slots:
             QVERIFY2(!asked.first().text.contains("PROGRAM"), qPrintable(asked.first().text));
         }
         if (answer == QMessageBox::Cancel) {
-            // Nothing sent; the edit stays, to be saved or let go.
+            // Nothing sent, nothing saved, and nothing told but the question; the edit stays, to
+            // be saved or let go.
             QCOMPARE(server, theirs);
+            QCOMPARE(asked.size(), 1);
+            QVERIFY(!QFile::exists(schemeFile()));
             QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
             QVERIFY(panel.isEditMode());
             QVERIFY(panel.hasUnsavedScheme());
