@@ -738,6 +738,13 @@ void CDecCofingPanel::onRemoveScheme()
         return;
     holdRefetch();
     const auto release = qScopeGuard([this] { releaseRefetch(); });
+    // The scheme is every workstation's: nothing brings it back once the server lets it go. The
+    // programs are not fetched again while this is asked.
+    const int answer = ModalSeam::messageBox(QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")),
+                                             CInitLanguage::text(LANGKEY("Tip.Really delete?")),
+                                             QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No);
+    if (answer != QMessageBox::Yes || !m_current)
+        return;
     const int32_t removed = m_current->id;
     const int place = m_buttons.indexOf(m_selected);
     // Out of the document for the upload, deleted once the server has let it go.

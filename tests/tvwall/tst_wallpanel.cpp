@@ -182,6 +182,8 @@ class TestWallPanel : public QObject
     WallFixture m_wall;
     QByteArray m_demoPrograms;
     int m_promptAnswer = QMessageBox::Ok;
+    // The answer to a scheme's Delete ("Really delete?").
+    int m_deleteAnswer = QMessageBox::Yes;
     // The answer to Apply or Discard for a scheme's edits (0: none expected).
     int m_schemeEditsAnswer = 0;
     bool m_indicatorClosed = false;
@@ -235,6 +237,8 @@ private slots:
         ModalSeam::setAnswerer([this](const ModalRequest &r) {
             if (r.kind == ModalRequest::MessageBox && m_schemeEditsAnswer && r.buttons.testFlag(QMessageBox::Discard))
                 return m_schemeEditsAnswer;
+            if (r.kind == ModalRequest::MessageBox && r.text == QLatin1String("Tip.Really delete?"))
+                return m_deleteAnswer;
             if (r.kind == ModalRequest::MessageBox)
                 return r.buttons.testFlag(QMessageBox::Cancel) ? m_promptAnswer : int(QMessageBox::Ok);
             if (r.objectName == QStringLiteral("CMatrixTourConfigPanel") && m_inTourDialog)
@@ -287,6 +291,7 @@ private slots:
         ModalSeam::clearRequests();
         CorsettControl::clearCalls();
         m_promptAnswer = QMessageBox::Ok;
+        m_deleteAnswer = QMessageBox::Yes;
         m_indicatorClosed = false;
         m_indicatorInterrupted = false;
         m_inTourDialog = nullptr;
@@ -354,7 +359,7 @@ private slots:
         ModalSeam::clearRequests();
         CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
         panel.m_btnDelete->click();
-        QCOMPARE(requestTexts(), QStringList{failed});
+        QCOMPARE(requestTexts(), (QStringList{"Tip.Really delete?", failed}));
 
         // A new scheme the server refused goes again as the page is left.
         CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
@@ -922,6 +927,46 @@ private slots:
         QVERIFY2(file.contains("<TourNode InputID=\"1\" StayTime=\"25\" Channel=\"1\" />"), file.constData());
     }
 
+    // Delete asks first: a scheme is every workstation's, and nothing brings it back once the
+    // server has let it go. No leaves it on the server, on the bar and in the scheme file.
+    void deleteAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes") << int(QMessageBox::Yes);
+        QTest::newRow("No") << int(QMessageBox::No);
+    }
+
+    void deleteAsksFirst()
+    {
+        QFETCH(int, answer);
+        CDecCofingPanel panel;
+        DecoderPreProgram *program = savedSchemeWithWall(panel);
+        QVERIFY(program);
+        const int id = program->id;
+        const QByteArray entry = "<Scheme ID=\"" + QByteArray::number(id) + '"';
+        const QByteArray held = CorsettControl::document(6);
+        const int buttons = panel.schemeButtons().size();
+        m_deleteAnswer = answer;
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        panel.m_btnDelete->click();
+        QVERIFY(!ModalSeam::requests().isEmpty());
+        QCOMPARE(ModalSeam::requests().first().icon, QMessageBox::Question);
+        QCOMPARE(ModalSeam::requests().first().text, QStringLiteral("Tip.Really delete?"));
+        const bool deleted = answer == QMessageBox::Yes;
+        QCOMPARE(requestTexts().size(), 1); // a removal that went up is silent
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty(), !deleted);
+        QCOMPARE(CorsettControl::document(6).contains("<PROGRAM id=\"" + QByteArray::number(id) + '"'), !deleted);
+        if (!deleted)
+            QCOMPARE(CorsettControl::document(6), held);
+        QCOMPARE(panel.schemeButtons().size(), deleted ? buttons - 1 : buttons);
+        QCOMPARE(readAll(schemeFile()).contains(entry), !deleted);
+        if (!deleted) {
+            QCOMPARE(panel.currentProgram(), program);
+            QCOMPARE(panel.selectedButton()->data(), program);
+        }
+    }
+
     // A double-click on the scheme bar's Delete removes the selected scheme only, not the one
     // selected after it.
     void doubleClickDeletesOneScheme()
@@ -1279,7 +1324,7 @@ private slots:
         QCOMPARE(panel.schemeButtons().size(), 9);
         QCOMPARE(panel.selectedButton(), panel.schemeButtons().first());
         QVERIFY(!CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
-        QVERIFY(ModalSeam::requests().isEmpty());
+        QCOMPARE(requestTexts(), QStringList{"Tip.Really delete?"});
         while (!panel.schemeButtons().isEmpty())
             panel.m_btnDelete->click();
         QVERIFY(!panel.currentProgram());
