@@ -259,7 +259,16 @@ CDecCofingPanel::CDecCofingPanel(QWidget *parent)
     connect(client, &CClient::matrixDeviceRemoved, m_scene, &QTVWallScene::onMatrixDeviceRemoved);
     // An upload put this page's edits onto another workstation's: the bar shows what went up.
     connect(client, &CClient::preProgramsAboutToMerge, this, [this] { m_mergedShown = dropSchemeBar(); });
-    connect(client, &CClient::preProgramsMerged, this, [this] { showSchemeBar(m_mergedShown); });
+    // The scheme in use is the document's as merged (asked where both sides chose one).
+    connect(client, &CClient::preProgramsMerged, this, [this] {
+        int32_t inUse = m_mergedShown;
+        for (const DecoderPreProgram *program : m_programs->Programs())
+            if (program->used) {
+                inUse = program->id;
+                break;
+            }
+        showSchemeBar(inUse);
+    });
     // The scheme file keeps a scheme's walls by its id.
     connect(client, &CClient::preProgramRenumbered, this, &CDecCofingPanel::moveSchemeFile);
     // Logged in again: the pre-programs that could not be fetched are fetched now.
@@ -354,6 +363,10 @@ void CDecCofingPanel::loadSchemeButtons(bool apply)
     for (DecoderPreProgram *program : programs) {
         CSchemeButton *button = addSchemeButton(program);
         insertSchemeButton(button);
+        // One scheme is in use: of a document that marks more (another writer's), the first,
+        // and only it goes to the wall.
+        if (program->used && m_current)
+            program->used = false;
         if (program->used) {
             m_scene->loadProgram(program);
             if (apply) {

@@ -927,6 +927,114 @@ private slots:
         QVERIFY2(file.contains("<TourNode InputID=\"1\" StayTime=\"25\" Channel=\"1\" />"), file.constData());
     }
 
+    // Which scheme is in use is one value of the document: a scheme chosen here and another
+    // chosen at another workstation are asked about (Yes this one, No the other's, Cancel
+    // nothing sent); one side's choice goes without a question. The server never holds two in
+    // use, and the bar shows the one it holds.
+    void schemeInUseIsOneValue_data()
+    {
+        QTest::addColumn<bool>("here");   // B chosen here
+        QTest::addColumn<bool>("there");  // C chosen there (else A renamed there)
+        QTest::addColumn<int>("answer");  // 0: nothing asked
+        QTest::addColumn<QString>("inUse");
+        QTest::newRow("both chose, Yes") << true << true << int(QMessageBox::Yes) << "B";
+        QTest::newRow("both chose, No") << true << true << int(QMessageBox::No) << "C";
+        QTest::newRow("both chose, Cancel") << true << true << int(QMessageBox::Cancel) << "C";
+        QTest::newRow("chosen here, renamed there") << true << false << 0 << "B";
+        QTest::newRow("chosen there only") << false << true << 0 << "C";
+    }
+
+    void schemeInUseIsOneValue()
+    {
+        QFETCH(bool, here);
+        QFETCH(bool, there);
+        QFETCH(int, answer);
+        QFETCH(QString, inUse);
+        const QByteArray read = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
+                                "    <PROGRAM id=\"1\" name=\"A\" used=\"1\" />\n"
+                                "    <PROGRAM id=\"2\" name=\"B\" used=\"0\" />\n"
+                                "    <PROGRAM id=\"3\" name=\"C\" used=\"0\" />\n"
+                                "    <GLOBAL index=\"4\" />\n</PPRPROGRAM>\n";
+        QCOMPARE(P_Client_SetServerDocument(6, read.constData(), read.size()), 0);
+        CDecCofingPanel panel;
+        panel.resize(1000, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const auto button = [&panel](const QString &name) -> CSchemeButton * {
+            for (CSchemeButton *b : panel.schemeButtons())
+                if (b->data() && b->data()->name == name)
+                    return b;
+            return nullptr;
+        };
+        QVERIFY(button("A") && button("A")->isChecked());
+        if (here)
+            QTest::mouseClick(button("B"), Qt::LeftButton);
+        QByteArray theirs = read;
+        if (there)
+            theirs.replace("name=\"A\" used=\"1\"", "name=\"A\" used=\"0\"").replace("name=\"C\" used=\"0\"", "name=\"C\" used=\"1\"");
+        else
+            theirs.replace("name=\"A\"", "name=\"A2\"");
+        QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+        m_promptAnswer = answer ? answer : int(QMessageBox::Ok);
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
+        QTest::mouseClick(panel.m_btnSave, Qt::LeftButton);
+
+        const QByteArray server = CorsettControl::document(6);
+        QCOMPARE(server.count("used=\"1\""), 1);
+        QVERIFY2(server.contains("name=\"" + inUse.toUtf8() + "\" used=\"1\""), server.constData());
+        const QList<ModalRequest> asked = ModalSeam::requests();
+        QVERIFY(!asked.isEmpty());
+        if (answer == 0) {
+            QCOMPARE(requestTexts(), QStringList{"Tip.Upload successfully!"});
+        } else {
+            QCOMPARE(asked.first().icon, QMessageBox::Question);
+            const QString named = CInitLanguage::text("Document.The scheme in use (%1 here, %2 there)").arg("B", "C");
+            QVERIFY2(asked.first().text.contains(named), qPrintable(asked.first().text));
+        }
+        if (answer == QMessageBox::Cancel) {
+            QCOMPARE(server, theirs);
+            QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
+            return;
+        }
+        // The bar shows the one the server holds in use, and only it.
+        QStringList checked;
+        for (CSchemeButton *b : panel.schemeButtons())
+            if (b->isChecked())
+                checked << b->data()->name;
+        QCOMPARE(checked, QStringList{inUse});
+        QCOMPARE(panel.currentProgram()->name, inUse);
+    }
+
+    // A document another writer stored with two schemes in use: the page takes the first, and
+    // only it goes to the wall when the page is built.
+    void twoSchemesInUseApplyOne()
+    {
+        {
+            CDecCofingPanel panel;
+            QVERIFY(savedSchemeWithWall(panel));
+            QVERIFY(savedSchemeWithWall(panel));
+        }
+        QByteArray twice = CorsettControl::document(6);
+        twice.replace("used=\"0\"", "used=\"1\"");
+        QVERIFY2(twice.count("used=\"1\"") == 3, twice.constData());
+        QCOMPARE(P_Client_SetServerDocument(6, twice.constData(), twice.size()), 0);
+        ModalSeam::clearRequests();
+        CDecCofingPanel panel;
+        QStringList checked;
+        for (CSchemeButton *b : panel.schemeButtons())
+            if (b->isChecked())
+                checked << b->data()->name;
+        QCOMPARE(checked.size(), 1);
+        QCOMPARE(panel.currentProgram(), panel.schemeButtons().first()->data());
+        QVERIFY(requestTexts().count(CLoadingWidget::instance()->objectName()) <= 1);
+        int inUse = 0;
+        for (const DecoderPreProgram *p : CClient::instance()->preProgramManager()->Programs())
+            inUse += p->used ? 1 : 0;
+        QCOMPARE(inUse, 1);
+    }
+
     // Delete asks first: a scheme is every workstation's, and nothing brings it back once the
     // server has let it go. No leaves it on the server, on the bar and in the scheme file.
     void deleteAsksFirst_data()
@@ -1850,8 +1958,8 @@ private slots:
         QVERIFY(CorsettControl::document(6).contains("<PROGRAM id=\"7\" name=\"Theirs\""));
     }
 
-    // A scheme chosen here and renamed by another client: the page's leave asks which to keep.
-    // Cancel sends nothing and tells no failure; the next leave asks again.
+    // A scheme chosen here and another chosen by another client: the page's leave asks which is
+    // in use. Cancel sends nothing and tells no failure; the next leave asks again.
     void pageSwitchCancelledAtTheMergeQuestion()
     {
         CClient::instance()->localSettings().MatrixMultiScheme = false;
@@ -1861,8 +1969,9 @@ private slots:
         CDecCofingPanel *panel = window.panel;
         secondSchemeSavedFirstChosen(panel);
         QByteArray theirs = CorsettControl::document(6);
-        QVERIFY(theirs.contains("name=\"Control room\""));
-        theirs.replace("name=\"Control room\"", "name=\"Dispatch hall\"");
+        QVERIFY(theirs.contains("used=\"1\""));
+        theirs.replace("used=\"1\"", "used=\"0\"");
+        theirs.replace("</PPRPROGRAM>", "    <PROGRAM id=\"7\" name=\"Theirs\" used=\"1\" />\n</PPRPROGRAM>");
         QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
         m_promptAnswer = QMessageBox::Cancel;
         const QString before = QStringLiteral("(no notice)");
