@@ -62,12 +62,12 @@ DocumentUpload::Outcome DocumentUpload::run()
             return Stored;
         }
         if (questions == kQuestions) {
-            // Stored again there at every answer given here: the edits stay here, untold to
-            // the server, rather than go over what the other writer keeps storing.
+            // Stored again there at every answer given here: the edits stay here rather than go
+            // over what the other writer keeps storing.
             qCWarning(lcCore) << "server document" << m_type << "changed at every question: not uploaded";
             ModalSeam::messageBox(
                 QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-                CInitLanguage::text(LANGKEY("Tip.%1 was changed again at another workstation at every answer given here: nothing was uploaded over it. The changes made here stay; save them again later."))
+                CInitLanguage::text(LANGKEY("Tip.%1 was changed again at another workstation at every answer given here"))
                     .arg(name),
                 QMessageBox::Ok, parent);
             return KeptChanging;
