@@ -240,6 +240,11 @@ public:
     // that runs stays as it is. 0, or the fetch's or the parse's negative result, which the
     // read state then names (monitorSchemeReadFailure).
     int readServerMonitorScheme(XMLMonitorScheme *into);
+    // The same for a text read already (fetched: the fetch's result, the text empty for none).
+    int readMonitorSchemeText(int fetched, const QByteArray &text, XMLMonitorScheme *into);
+    // The server holds the scheme printed in text (an upload of the Tour page): what runs
+    // (tour menu, scheduled tours) follows it.
+    void monitorSchemeStored(const QByteArray &text);
     // Fetches the pre-programs into the document; 0, the fetch's negative result, or the parse's.
     int loadDecoderPreProgram();
     // Uploads the pre-programs put onto the server's document of now (what another workstation
@@ -809,9 +814,6 @@ private:
     XMLAlarmGlobal m_baseAlarmGlobal;
     XMLAlarmEnable m_baseAlarmEnable;
     XMLAlarmLink m_baseAlarmLink;
-    // 0: the page's document holds the server's copy of now with its edits on it; 1: the
-    // operator chose to upload nothing; negative: the server's copy could not be read (told).
-    int mergeServerAlarmDocument(int type);
     bool m_alarmDocumentRead[3] = {false, false, false}; // AlarmGlobal, AlarmEnable, AlarmLink
     // Result of each document's last load: 0 read, a negative code, 1 not loaded yet.
     int m_alarmReadCode[3] = {1, 1, 1};

@@ -5,11 +5,13 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDebug>
+#include <QHash>
 #include <QMessageBox>
 #include <QSignalMapper>
 #include <QTextCodec>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 #include "cglobalregistry.h"
@@ -17,6 +19,7 @@
 #include "clock.h"
 #include "fancymessagebox.h"
 #include "cnode.h"
+#include "documentupload.h"
 #include "modalseam.h"
 #include "savedfile.h"
 #include "corelog.h"
@@ -62,21 +65,7 @@ QByteArray CClient::fetchDocument(int type, bool *failed)
 
 int CClient::fetchServerDocument(int type, QByteArray *text)
 {
-    text->clear();
-    const int length = P_Client_GetServerDocument(type, nullptr, 0);
-    if (length <= 0)
-        return length;
-    // One byte more than reported and zeroed: the parse stops inside the buffer.
-    QByteArray buffer(length + 1, '\0');
-    // A copy that gives nothing is a failed fetch, not an empty document: the documents keep what
-    // they hold.
-    const int copied = P_Client_GetServerDocument(type, buffer.data(), length);
-    if (copied < 1) {
-        qCWarning(lcCore) << "server document" << type << "not fetched:" << copied;
-        return copied < 0 ? copied : -1;
-    }
-    *text = buffer;
-    return 1;
+    return DocumentUpload::fetch(type, text);
 }
 
 bool CClient::alarmDocumentRead(int type) const
@@ -247,61 +236,8 @@ QByteArray printWhole(Document &document)
     return result < 0 ? QByteArray() : QByteArray(buffer.constData());
 }
 
-// This program's print with its edits put onto the server's print of now (theirs), both
-// against the print read here (base): what one side changed since the read is taken, a record
-// both changed goes as the operator says. 0 (theirs is the one read), 2 (*merged holds the
-// texts put together), 1 (nothing to upload) or a negative code.
-// A record both changed is named by recordName where it gives a name, else by its path.
-using RecordName = std::function<QString(const std::vector<xmlmerge::Step> &)>;
-
-int mergeTextsByRules(const QByteArray &baseText, const QByteArray &myText, const QByteArray &theirText,
-                      const xmlmerge::Rules &rules, const QString &documentName, std::string *merged,
-                      bool *asked = nullptr, const RecordName &recordName = RecordName())
-{
-    if (!baseText.isEmpty() && baseText == theirText)
-        return 0; // nobody else changed it
-    if (baseText.isEmpty() || theirText.isEmpty() || myText.isEmpty())
-        return -101;
-    xmlmerge::Result result =
-        xmlmerge::merge(baseText.constData(), myText.constData(), theirText.constData(), rules, xmlmerge::Side::Mine);
-    if (!result.ok)
-        return -101;
-    if (!result.conflicts.empty()) {
-        QStringList records;
-        for (size_t i = 0; i < result.conflicts.size(); ++i) {
-            const std::string &path = result.conflicts.at(i);
-            const QString named = recordName && i < result.conflictSteps.size() ? recordName(result.conflictSteps.at(i)) : QString();
-            const QString record = !named.isEmpty() ? named : path.empty() ? documentName : QString::fromStdString(path);
-            if (!records.contains(record))
-                records << record;
-        }
-        if (asked)
-            *asked = true;
-        const int answer = ModalSeam::messageBox(
-            QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")),
-            CInitLanguage::text(LANGKEY("Tip.%1 was changed at another workstation since it was read here, in what was edited here too: %2. Keep the changes made here?"))
-                .arg(documentName, records.join(QStringLiteral(", "))),
-            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer != QMessageBox::Yes && answer != QMessageBox::No)
-            return 1;
-        if (answer == QMessageBox::No)
-            result = xmlmerge::merge(baseText.constData(), myText.constData(), theirText.constData(), rules,
-                                     xmlmerge::Side::Theirs);
-    }
-    if (!result.ok)
-        return -101;
-    *merged = result.text;
-    return 2;
-}
-
-int mergeTextsOntoServer(const QByteArray &baseText, const QByteArray &myText, const QByteArray &theirText,
-                         const std::vector<std::string> &keys, const QString &documentName, std::string *merged,
-                         bool *asked = nullptr, const RecordName &recordName = RecordName())
-{
-    xmlmerge::Rules rules;
-    rules.keys = keys;
-    return mergeTextsByRules(baseText, myText, theirText, rules, documentName, merged, asked, recordName);
-}
+// A record both workstations changed, named as the screens name it; empty: by its path.
+using RecordName = std::function<QString(const std::vector<xmlmerge::Step> &, const std::string &path)>;
 
 // What one operator edits in the alarm documents: an attribute; an alarm type's flag with its
 // period, as the page sets them together; an input's flag and period in "outside" and "exTime";
@@ -324,73 +260,152 @@ xmlmerge::Rules alarmMergeRules()
     return rules;
 }
 
-// The page's document with its edits put onto the server's copy (mergeTextsOntoServer); with 2
-// the page's document holds the texts put together, and the server's copy is the one it stands on.
-template <typename Document>
-int mergeOntoServer(Document &mine, Document &base, const QByteArray &serverText, const QString &documentName,
-                    bool *asked)
+// An alarm type by the name its flag, element or input row has in the documents, as the pages
+// name it; empty for none.
+QString alarmTypeText(const QString &unit)
 {
+    static const QHash<QString, const char *> keys{
+        {QStringLiteral("motion"), LANGKEY("Alarm.Motion Detect")},  {QStringLiteral("MotionDetect"), LANGKEY("Alarm.Motion Detect")},
+        {QStringLiteral("lost"), LANGKEY("Alarm.Video Lose")},       {QStringLiteral("VideoLost"), LANGKEY("Alarm.Video Lose")},
+        {QStringLiteral("cover"), LANGKEY("Alarm.Video Cover")},     {QStringLiteral("VideoShelter"), LANGKEY("Alarm.Video Cover")},
+        {QStringLiteral("anylize"), LANGKEY("Alarm.Video Analyze")}, {QStringLiteral("VAnalyze"), LANGKEY("Alarm.Video Analyze")},
+        {QStringLiteral("human"), LANGKEY("Alarm.Human Detect")},    {QStringLiteral("HumanDetect"), LANGKEY("Alarm.Human Detect")},
+        {QStringLiteral("ExternalAlarm"), LANGKEY("Alarm.OuterAlarm")},
+    };
+    const auto key = keys.constFind(unit);
+    return key == keys.constEnd() ? QString() : CInitLanguage::text(key.value());
+}
+
+// A record both workstations changed in an alarm document, named as the pages show it: the
+// device and channel by their names, the alarm type by its own, the day or night period;
+// empty where the path is the best name there is.
+QString alarmRecordName(const CClient *client, int type, const std::vector<xmlmerge::Step> &steps, const std::string &path)
+{
+    const QString label = QString::fromStdString(path);
+    const QString last = label.section(QLatin1Char('/'), -1);
+    // The unit below the last element (an attribute, an input), or none: the element itself.
+    const QString unit = !steps.empty() && last.startsWith(QString::fromStdString(steps.back().element)) ? QString() : last;
+    const auto named = [](const QString &name, const QString &id) { return name.isEmpty() ? id : name; };
+    if (type == P_CLIENT_DOC_ALARM_GLOBAL) {
+        for (const xmlmerge::Step &step : steps)
+            if (step.element == "Period")
+                return CInitLanguage::text(step.place == 0 ? LANGKEY("Document.Day period") : LANGKEY("Document.Night period"));
+        return QString();
+    }
+    QString device, channel, what, linked;
+    QString deviceId;
+    for (const xmlmerge::Step &step : steps) {
+        const QString value = QString::fromStdString(step.value);
+        if (type == P_CLIENT_DOC_ALARM_ENABLE && step.element == "Device") {
+            deviceId = value;
+            device = named(client->getDeviceName(value), value);
+        } else if (type == P_CLIENT_DOC_ALARM_ENABLE && step.element == "Channel" && !deviceId.isEmpty()) {
+            channel = client->getChannelNameByNo(deviceId, value.toInt() - 1);
+        } else if (type == P_CLIENT_DOC_ALARM_LINK && step.element == "AlarmDevice") {
+            device = named(client->getChannelDeviceName(value), value);
+            channel = named(client->getChannelName(value), value);
+        } else if (type == P_CLIENT_DOC_ALARM_LINK && step.key == "cameraId") {
+            linked = named(client->getChannelName(value), value);
+        } else if (!device.isEmpty() || step.element != "ByType") {
+            const QString typeName = alarmTypeText(QString::fromStdString(step.element));
+            if (!typeName.isEmpty())
+                what = typeName;
+        }
+    }
+    if (!unit.isEmpty()) {
+        if (unit.startsWith(QLatin1String("outside ")) && channel.isEmpty() && !device.isEmpty())
+            return CInitLanguage::text(LANGKEY("Document.Alarm input %1 of %2")).arg(unit.section(QLatin1Char(' '), 1), device);
+        const QString typeName = alarmTypeText(unit);
+        if (!typeName.isEmpty())
+            what = typeName;
+    }
+    QString record;
+    if (device.isEmpty())
+        record = what;
+    else if (channel.isEmpty())
+        record = what.isEmpty() ? device : CInitLanguage::text(LANGKEY("Document.%1 of %2")).arg(what, device);
+    else if (what.isEmpty())
+        record = CInitLanguage::text(LANGKEY("Document.Channel %1 of %2")).arg(channel, device);
+    else
+        record = CInitLanguage::text(LANGKEY("Document.%1 of channel %2 of %3")).arg(what, channel, device);
+    // A camera linked to the alarm: named with the alarm it is linked to.
+    if (!linked.isEmpty() && !record.isEmpty())
+        return CInitLanguage::text(LANGKEY("Document.The linked camera %1 of %2")).arg(linked, record);
+    return record;
+}
+
+// One alarm document's side of the upload: this program's edits (mine) against the copy read
+// here (base), put onto the server's copy by what one operator edits; the records both
+// changed named as the pages name them.
+template <typename Document>
+DocumentUpload::Merged mergeAlarmDocument(Document &mine, Document &base, const QByteArray &serverText,
+                                          const RecordName &recordName)
+{
+    DocumentUpload::Merged out;
     Document theirs;
     if (!serverText.isEmpty()) {
         const int read = theirs.Parse(serverText.constData());
-        if (read != 0)
-            return read;
+        if (read != 0) {
+            out.code = read;
+            return out;
+        }
     }
-    std::string text;
-    const int merged = mergeTextsByRules(printWhole(base), printWhole(mine), printWhole(theirs), alarmMergeRules(),
-                                         documentName, &text, asked);
-    if (merged != 2)
-        return merged;
-    Document result;
-    if (result.Parse(text.c_str()) != 0)
-        return -101;
+    const QByteArray baseText = printWhole(base), myText = printWhole(mine), theirText = printWhole(theirs);
+    if (baseText.isEmpty() || myText.isEmpty() || theirText.isEmpty()) {
+        out.code = -101;
+        return out;
+    }
+    if (baseText == theirText) {
+        // Nobody else stored it since: it goes as it is here.
+        out.keepMine = out.keepTheirs = myText;
+        return out;
+    }
+    const xmlmerge::Result kept =
+        xmlmerge::merge(baseText.constData(), myText.constData(), theirText.constData(), alarmMergeRules(), xmlmerge::Side::Mine);
+    const xmlmerge::Result given = kept.ok && !kept.conflicts.empty()
+        ? xmlmerge::merge(baseText.constData(), myText.constData(), theirText.constData(), alarmMergeRules(), xmlmerge::Side::Theirs)
+        : kept;
+    if (!kept.ok || !given.ok) {
+        out.code = -101;
+        return out;
+    }
+    // The texts put together go through the document, so that what goes up is its own print.
+    Document probe;
+    if (probe.Parse(kept.text.c_str()) != 0) {
+        out.code = -101;
+        return out;
+    }
+    out.keepMine = printWhole(probe);
+    Document other;
+    if (other.Parse(given.text.c_str()) != 0) {
+        out.code = -101;
+        return out;
+    }
+    out.keepTheirs = printWhole(other);
+    for (size_t i = 0; i < kept.conflicts.size(); ++i) {
+        const std::string &path = kept.conflicts.at(i);
+        const QString named = i < kept.conflictSteps.size() ? recordName(kept.conflictSteps.at(i), path) : QString();
+        const QString record = !named.isEmpty() ? named : QString::fromStdString(path);
+        if (!out.asked.contains(record))
+            out.asked << record;
+    }
+    return out;
+}
+
+// The chosen text is the document here now, standing on the server's copy read (theirs).
+template <typename Document>
+bool takeAlarmTexts(Document &mine, Document &base, const QByteArray &chosen, const QByteArray &serverText)
+{
+    Document result, theirs;
+    if (result.Parse(chosen.constData()) != 0 || (!serverText.isEmpty() && theirs.Parse(serverText.constData()) != 0))
+        return false;
+    const bool moved = printWhole(base) != printWhole(theirs);
     mine.Copy(&result);
     base.Copy(&theirs);
-    return 2;
+    return moved;
 }
 
 } // namespace
-
-// 0 or 2 (see mergeOntoServer): the edits are on the server's copy; 1 kept here by the operator;
-// negative: not read, told.
-int CClient::mergeServerAlarmDocument(int type)
-{
-    const QString name = CInitLanguage::text(alarmDocumentNameKey(type));
-    int result = 0;
-    bool mergedOnce = false;
-    bool asked = false;
-    // A question lets the server's messages in while it is up: another workstation may store
-    // the document meanwhile. The copy merged onto is read again and what came since is put
-    // onto it too, until the copy read is the one the upload follows.
-    for (int round = 0; round < 8; ++round) {
-        QByteArray text;
-        const int fetched = fetchServerDocument(type, &text);
-        result = fetched;
-        asked = false;
-        if (fetched >= 0) {
-            switch (type) {
-            case P_CLIENT_DOC_ALARM_GLOBAL: result = mergeOntoServer(m_alarmGlobal, m_baseAlarmGlobal, text, name, &asked); break;
-            case P_CLIENT_DOC_ALARM_ENABLE: result = mergeOntoServer(m_alarmEnable, m_baseAlarmEnable, text, name, &asked); break;
-            default: result = mergeOntoServer(m_alarmLink, m_baseAlarmLink, text, name, &asked); break;
-            }
-        }
-        mergedOnce = mergedOnce || result == 2;
-        if (!asked || (result != 0 && result != 2))
-            break;
-    }
-    if (result == 0 && mergedOnce)
-        result = 2;
-    // A round that merged replaced the documents' records, whatever the rounds after it did.
-    if (mergedOnce)
-        emit alarmDocumentsMerged();
-    if (result < 0) {
-        // Not put onto the server's copy: nothing goes over it.
-        qCWarning(lcCore) << "alarm document" << type << "not read before its upload:" << result;
-        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-                              documentNotReadText(alarmDocumentNameKey(type), result), QMessageBox::Ok);
-    }
-    return result;
-}
 
 int CClient::loadAlarmConfigs(bool tellAgain)
 {
@@ -452,42 +467,50 @@ int CClient::loadAlarmConfigs(bool tellAgain)
 
 int CClient::uploadAlarmDocument(int type)
 {
-    // Each document prints with its terminator and asks for text length + 2 bytes.
-    auto serialize = [this, type](char *buffer, int size, int *needed) {
-        switch (type) {
-        case P_CLIENT_DOC_ALARM_GLOBAL: return m_alarmGlobal.Serialize(buffer, size, needed);
-        case P_CLIENT_DOC_ALARM_ENABLE: return m_alarmEnable.Serialize(buffer, size, needed);
-        default: return m_alarmLink.Serialize(buffer, size, needed);
-        }
-    };
     if (type < P_CLIENT_DOC_ALARM_GLOBAL || type > P_CLIENT_DOC_ALARM_LINK)
         return -101;
     // What another workstation stored since the read stays: the edits go onto the server's copy.
-    const int merged = mergeServerAlarmDocument(type);
-    if (merged == 1 || merged < 0) {
-        if (type == P_CLIENT_DOC_ALARM_GLOBAL)
-            writeAlarmSounds();
-        return merged == 1 ? kUploadHeldBack : kUploadNotMerged;
-    }
-    QByteArray buffer(kUploadBufferSize, '\0');
-    int needed = 0;
-    int result = serialize(buffer.data(), buffer.size(), &needed);
-    if (result == -102 && needed > buffer.size()) {
-        buffer = QByteArray(needed + 1, '\0');
-        result = serialize(buffer.data(), buffer.size(), &needed);
-    }
+    DocumentUpload upload(type);
+    upload.name = CInitLanguage::text(alarmDocumentNameKey(type));
+    upload.measuredBySdk = true;
+    const RecordName recordName = [this, type](const std::vector<xmlmerge::Step> &steps, const std::string &path) {
+        return alarmRecordName(this, type, steps, path);
+    };
+    upload.merge = [this, type, &recordName](const QByteArray &theirs) {
+        switch (type) {
+        case P_CLIENT_DOC_ALARM_GLOBAL: return mergeAlarmDocument(m_alarmGlobal, m_baseAlarmGlobal, theirs, recordName);
+        case P_CLIENT_DOC_ALARM_ENABLE: return mergeAlarmDocument(m_alarmEnable, m_baseAlarmEnable, theirs, recordName);
+        default: return mergeAlarmDocument(m_alarmLink, m_baseAlarmLink, theirs, recordName);
+        }
+    };
+    bool merged = false;
+    upload.take = [this, type, &merged](const QByteArray &chosen, const QByteArray &theirs) {
+        switch (type) {
+        case P_CLIENT_DOC_ALARM_GLOBAL: merged = takeAlarmTexts(m_alarmGlobal, m_baseAlarmGlobal, chosen, theirs) || merged; break;
+        case P_CLIENT_DOC_ALARM_ENABLE: merged = takeAlarmTexts(m_alarmEnable, m_baseAlarmEnable, chosen, theirs) || merged; break;
+        default: merged = takeAlarmTexts(m_alarmLink, m_baseAlarmLink, chosen, theirs) || merged; break;
+        }
+    };
+    // Applied: live alarms follow it from now on.
+    upload.stored = [this, type](const QByteArray &) { copyAppliedAlarmDocument(type); };
+    const DocumentUpload::Outcome outcome = upload.run();
+    // A round that merged replaced the documents' records, whatever the rounds after it did.
+    if (merged)
+        emit alarmDocumentsMerged();
     if (type == P_CLIENT_DOC_ALARM_GLOBAL)
         writeAlarmSounds();
-    if (result < 0) {
-        ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")),
-                              CInitLanguage::text(LANGKEY("Tip.Alarm scheme is too large to serialize!")), QMessageBox::Ok);
-        return result;
+    switch (outcome) {
+    case DocumentUpload::Stored:
+    case DocumentUpload::Failed:
+        return upload.code();
+    case DocumentUpload::NotRead:
+        // Not put onto the server's copy: nothing goes over it.
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              documentNotReadText(alarmDocumentNameKey(type), upload.code()), QMessageBox::Ok);
+        return kUploadNotMerged;
+    default:
+        return kUploadHeldBack;
     }
-    const int uploaded = P_Client_SetServerDocument(type, buffer.constData(), 0);
-    // Applied: live alarms follow it from now on.
-    if (uploaded >= 0)
-        copyAppliedAlarmDocument(type);
-    return uploaded;
 }
 
 void CClient::writeAlarmSounds()
@@ -630,8 +653,13 @@ int CClient::readServerMonitorScheme(XMLMonitorScheme *into)
 {
     QByteArray text;
     const int fetched = fetchServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, &text);
+    return readMonitorSchemeText(fetched, text, into);
+}
+
+int CClient::readMonitorSchemeText(int fetched, const QByteArray &text, XMLMonitorScheme *into)
+{
     XMLMonitorScheme read;
-    const int code = fetched < 0 ? fetched : read.Parse(fetched == 0 ? read.Print().constData() : text.constData());
+    const int code = fetched < 0 ? fetched : read.Parse(text.isEmpty() ? read.Print().constData() : text.constData());
     // The server's document as it is now, read whole or not: an upload goes onto it or not at all.
     m_monitorSchemeRead = code == 0;
     m_monitorReadCode = code;
@@ -640,6 +668,15 @@ int CClient::readServerMonitorScheme(XMLMonitorScheme *into)
         return code;
     }
     return into ? into->Parse(read.Print().constData()) : 0;
+}
+
+void CClient::monitorSchemeStored(const QByteArray &text)
+{
+    // What runs follows what the server holds now.
+    if (m_monitorScheme.Parse(text.constData()) != 0)
+        qCWarning(lcCore) << "the uploaded MonitorScheme was not taken as the one that runs";
+    rebuildTourPlanActions();
+    endRunningTaskGone(this);
 }
 
 int CClient::saveMonitorProject()
@@ -703,110 +740,221 @@ int CClient::loadDecoderPreProgram()
     return read;
 }
 
+namespace {
+
+const int32_t kNoSchemeInUse = INT32_MIN;
+
+// The scheme in use: the first one marked so.
+int32_t schemeInUse(const CXmlDecoderPreProgramManager &programs)
+{
+    for (const DecoderPreProgram *program : programs.Programs())
+        if (program->used)
+            return program->id;
+    return kNoSchemeInUse;
+}
+
+// The print with no scheme marked in use: which one is, is one value of the whole document,
+// merged apart from the schemes it is written on.
+QByteArray printedWithoutUse(const QByteArray &text)
+{
+    CXmlDecoderPreProgramManager programs;
+    if (programs.Parse(text.constData()) != 0)
+        return QByteArray();
+    for (DecoderPreProgram *program : programs.Programs()) {
+        program->used = false;
+        program->usedText.clear();
+    }
+    return printWhole(programs);
+}
+
+// The merged text with the one scheme in use marked, each mark written as the server's copy
+// (else this program's) spells it.
+QByteArray printedWithUse(const std::string &text, int32_t inUse, CXmlDecoderPreProgramManager &theirs,
+                          CXmlDecoderPreProgramManager &mine)
+{
+    CXmlDecoderPreProgramManager programs;
+    if (programs.Parse(text.c_str()) != 0)
+        return QByteArray();
+    for (DecoderPreProgram *program : programs.Programs()) {
+        program->used = program->id == inUse;
+        const DecoderPreProgram *spelt = theirs.FindById(program->id);
+        if (!spelt)
+            spelt = mine.FindById(program->id);
+        program->usedText = spelt ? spelt->usedText : QByteArray();
+        program->usedRead = spelt && spelt->usedRead;
+    }
+    return printWhole(programs);
+}
+
+} // namespace
+
 int CClient::saveDecoderPreProgram(int)
 {
     QByteArray buffer(kUploadBufferSize, '\0');
     int printed = 0;
-    int result = m_preProgramManager.Serialize(buffer.data(), buffer.size(), &printed);
-    if (result < 0) {
+    const int result = m_preProgramManager.Serialize(buffer.data(), buffer.size(), &printed);
+    const auto tellTooLarge = [] {
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")),
                               CInitLanguage::text(LANGKEY("Tip.Alarm scheme is too large to serialize!")), QMessageBox::Ok);
+    };
+    if (result < 0) {
+        tellTooLarge();
         return result;
     }
     if (!m_preProgramRead) {
         qCWarning(lcCore) << "pre-programs not uploaded: the server's document was not read whole";
         return PreProgramNotRead;
     }
-    // What another workstation stored since the read stays: the edits go onto the server's copy.
-    QByteArray serverText;
-    const int fetched = fetchServerDocument(P_CLIENT_DOC_PRE_PROGRAM, &serverText);
-    CXmlDecoderPreProgramManager theirs;
-    if (fetched < 0 || (fetched > 0 && theirs.Parse(serverText.constData()) != 0)) {
-        qCWarning(lcCore) << "pre-programs not read again before the upload:" << fetched;
-        return PreProgramNotRead;
-    }
-    QByteArray theirText = printWhole(theirs);
-    if (!m_basePreProgramText.isEmpty() && theirText != m_basePreProgramText) {
-        // Both counters may have given one id since the read: a scheme added here under an id the
-        // server's copy gives another scheme moves to an id neither holds, and the counters agree.
-        CXmlDecoderPreProgramManager base;
-        if (base.Parse(m_basePreProgramText.constData()) == 0) {
-            int32_t next = std::max(m_preProgramManager.NextId(), theirs.NextId());
-            for (const DecoderPreProgram *program : m_preProgramManager.Programs()) {
-                if (base.FindById(program->id) || !theirs.FindById(program->id))
-                    continue;
-                while (theirs.FindById(next) || m_preProgramManager.FindById(next))
-                    ++next;
-                const int32_t from = program->id;
-                qCInfo(lcCore) << "pre-program" << from << "added here moves to" << next;
-                if (m_preProgramManager.Renumber(from, next))
-                    emit preProgramRenumbered(from, next);
-                ++next;
-            }
-            next = std::max(next, std::max(m_preProgramManager.NextId(), theirs.NextId()));
-            m_preProgramManager.RaiseNextId(next);
-            theirs.RaiseNextId(next);
-            theirText = printWhole(theirs);
+    const int kTooLarge = -1000004;
+    DocumentUpload upload(P_CLIENT_DOC_PRE_PROGRAM);
+    upload.name = CInitLanguage::text(LANGKEY("Document.TV wall schemes"));
+    // The server's copy as the merge took it (ids and counter put right): the base of the next round.
+    QByteArray mergedOnto;
+    upload.merge = [this, &mergedOnto, kTooLarge](const QByteArray &serverText) {
+        DocumentUpload::Merged out;
+        CXmlDecoderPreProgramManager theirs;
+        if (!serverText.isEmpty() && theirs.Parse(serverText.constData()) != 0) {
+            out.code = PreProgramNotRead;
+            return out;
         }
-    }
-    // A scheme is told by its name, a placed decoder by the decoder's name and the scheme's.
-    const auto schemeName = [this, &theirs](const std::string &id) {
-        const int32_t value = QByteArray::fromStdString(id).toInt();
-        const DecoderPreProgram *program = m_preProgramManager.FindById(value);
-        if (!program)
-            program = theirs.FindById(value);
-        return program && !program->name.isEmpty() ? program->name : QString::fromStdString(id);
+        QByteArray theirText = printWhole(theirs);
+        if (!m_basePreProgramText.isEmpty() && theirText != m_basePreProgramText) {
+            // Both counters may have given one id since the read: a scheme added here under an id
+            // the server's copy gives another scheme moves to an id neither holds, and the
+            // counters agree.
+            CXmlDecoderPreProgramManager base;
+            if (base.Parse(m_basePreProgramText.constData()) == 0) {
+                int32_t next = std::max(m_preProgramManager.NextId(), theirs.NextId());
+                for (const DecoderPreProgram *program : m_preProgramManager.Programs()) {
+                    if (base.FindById(program->id) || !theirs.FindById(program->id))
+                        continue;
+                    while (theirs.FindById(next) || m_preProgramManager.FindById(next))
+                        ++next;
+                    const int32_t from = program->id;
+                    qCInfo(lcCore) << "pre-program" << from << "added here moves to" << next;
+                    if (m_preProgramManager.Renumber(from, next))
+                        emit preProgramRenumbered(from, next);
+                    ++next;
+                }
+                next = std::max(next, std::max(m_preProgramManager.NextId(), theirs.NextId()));
+                m_preProgramManager.RaiseNextId(next);
+                theirs.RaiseNextId(next);
+                theirText = printWhole(theirs);
+            }
+        }
+        mergedOnto = theirText;
+        const QByteArray myText = printWhole(m_preProgramManager);
+        if (m_basePreProgramText.isEmpty() || theirText.isEmpty() || myText.isEmpty()) {
+            out.code = PreProgramNotRead;
+            return out;
+        }
+        if (theirText == m_basePreProgramText) {
+            // Nobody else stored it since: it goes as it is here.
+            out.keepMine = out.keepTheirs = myText;
+        } else {
+            // A scheme is told by its name, a placed decoder by the decoder's name and the scheme's.
+            const auto schemeName = [this, &theirs](int32_t value) {
+                const DecoderPreProgram *program = m_preProgramManager.FindById(value);
+                if (!program)
+                    program = theirs.FindById(value);
+                return program && !program->name.isEmpty() ? program->name : QString::number(value);
+            };
+            const auto recordName = [this, &schemeName](const std::vector<xmlmerge::Step> &steps) {
+                if (steps.empty() || steps.front().element != "PROGRAM" || steps.front().key != "id")
+                    return QString();
+                const QString scheme = schemeName(QByteArray::fromStdString(steps.front().value).toInt());
+                if (steps.size() == 1)
+                    return CInitLanguage::text(LANGKEY("Document.Scheme %1")).arg(scheme);
+                const xmlmerge::Step &placed = steps.at(1);
+                if (placed.element != "WND" || placed.key != "devID")
+                    return QString();
+                const QString decoder = getDeviceName(QString::fromStdString(placed.value));
+                if (placed.place > 0)
+                    return CInitLanguage::text(LANGKEY("Document.Decoder %1, placed again (%3), in scheme %2"))
+                        .arg(decoder, scheme, QString::number(placed.place + 1));
+                return CInitLanguage::text(LANGKEY("Document.Decoder %1 in scheme %2")).arg(decoder, scheme);
+            };
+            CXmlDecoderPreProgramManager base;
+            if (base.Parse(m_basePreProgramText.constData()) != 0) {
+                out.code = PreProgramNotRead;
+                return out;
+            }
+            // A placed decoder is its scheme's record by its id: one removed and another placed
+            // here do not take the place of a third that another workstation moved.
+            xmlmerge::Rules rules;
+            rules.keys = {"id", "devID"};
+            const QByteArray b = printedWithoutUse(m_basePreProgramText), m = printedWithoutUse(myText),
+                             t = printedWithoutUse(theirText);
+            const xmlmerge::Result kept = xmlmerge::merge(b.constData(), m.constData(), t.constData(), rules, xmlmerge::Side::Mine);
+            const xmlmerge::Result given = kept.ok && !kept.conflicts.empty()
+                ? xmlmerge::merge(b.constData(), m.constData(), t.constData(), rules, xmlmerge::Side::Theirs)
+                : kept;
+            if (b.isEmpty() || m.isEmpty() || t.isEmpty() || !kept.ok || !given.ok) {
+                out.code = PreProgramNotRead;
+                return out;
+            }
+            for (size_t i = 0; i < kept.conflicts.size(); ++i) {
+                const QString named = i < kept.conflictSteps.size() ? recordName(kept.conflictSteps.at(i)) : QString();
+                const QString record = !named.isEmpty() ? named
+                    : kept.conflicts.at(i).empty()    ? CInitLanguage::text(LANGKEY("Document.TV wall schemes"))
+                                                      : QString::fromStdString(kept.conflicts.at(i));
+                if (!out.asked.contains(record))
+                    out.asked << record;
+            }
+            // The scheme in use: the one a side chose since the read; asked where both chose
+            // another.
+            const int32_t usedBase = schemeInUse(base), usedMine = schemeInUse(m_preProgramManager),
+                          usedTheirs = schemeInUse(theirs);
+            int32_t keepMineUse = usedTheirs, keepTheirsUse = usedTheirs;
+            if (usedMine != usedTheirs && usedMine != usedBase) {
+                keepMineUse = usedMine;
+                if (usedTheirs != usedBase) {
+                    const auto shown = [&schemeName](int32_t id) {
+                        return id == kNoSchemeInUse ? CInitLanguage::text(LANGKEY("Document.none")) : schemeName(id);
+                    };
+                    out.asked << CInitLanguage::text(LANGKEY("Document.The scheme in use (%1 here, %2 there)"))
+                                     .arg(shown(usedMine), shown(usedTheirs));
+                } else {
+                    keepTheirsUse = usedMine;
+                }
+            }
+            out.keepMine = printedWithUse(kept.text, keepMineUse, theirs, m_preProgramManager);
+            out.keepTheirs = printedWithUse(given.text, keepTheirsUse, theirs, m_preProgramManager);
+            if (out.keepMine.isEmpty() || out.keepTheirs.isEmpty()) {
+                out.code = PreProgramNotRead;
+                return out;
+            }
+        }
+        if (out.keepMine.size() >= kUploadBufferSize || out.keepTheirs.size() >= kUploadBufferSize)
+            out.code = kTooLarge;
+        return out;
     };
-    const auto recordName = [this, &schemeName](const std::vector<xmlmerge::Step> &steps) {
-        if (steps.empty() || steps.front().element != "PROGRAM" || steps.front().key != "id")
-            return QString();
-        const QString scheme = schemeName(steps.front().value);
-        if (steps.size() == 1)
-            return CInitLanguage::text(LANGKEY("Document.Scheme %1")).arg(scheme);
-        const xmlmerge::Step &placed = steps.at(1);
-        if (placed.element != "WND" || placed.key != "devID")
-            return QString();
-        const QString decoder = getDeviceName(QString::fromStdString(placed.value));
-        if (placed.place > 0)
-            return CInitLanguage::text(LANGKEY("Document.Decoder %1, placed again (%3), in scheme %2"))
-                .arg(decoder, scheme, QString::number(placed.place + 1));
-        return CInitLanguage::text(LANGKEY("Document.Decoder %1 in scheme %2")).arg(decoder, scheme);
+    upload.take = [this, &mergedOnto](const QByteArray &chosen, const QByteArray &) {
+        if (chosen != printWhole(m_preProgramManager)) {
+            // The records are new objects: the page lets the old ones go and shows them again.
+            emit preProgramsAboutToMerge();
+            m_preProgramManager.Clear();
+            m_preProgramManager.Parse(chosen.constData());
+            emit preProgramsMerged();
+        }
+        m_basePreProgramText = mergedOnto;
     };
-    std::string mergedText;
-    // A placed decoder is its scheme's record by its id: one removed and another placed here do
-    // not take the place of a third that another workstation moved.
-    const int merged = mergeTextsOntoServer(m_basePreProgramText, printWhole(m_preProgramManager), theirText,
-                                            {"id", "devID"}, CInitLanguage::text(LANGKEY("Document.TV wall schemes")),
-                                            &mergedText, nullptr, recordName);
-    if (merged == 1)
-        return PreProgramHeldBack;
-    if (merged < 0) {
-        qCWarning(lcCore) << "pre-programs not put onto the server's copy:" << merged;
-        return PreProgramNotRead;
-    }
-    if (merged == 2) {
-        CXmlDecoderPreProgramManager probe;
-        if (probe.Parse(mergedText.c_str()) != 0)
-            return PreProgramNotRead;
-        // The records are new objects: the page lets the old ones go and shows them again.
-        emit preProgramsAboutToMerge();
-        m_preProgramManager.Clear();
-        m_preProgramManager.Parse(mergedText.c_str());
-        emit preProgramsMerged();
-    }
-    result = m_preProgramManager.Serialize(buffer.data(), buffer.size(), &printed);
-    if (result < 0) {
-        ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")),
-                              CInitLanguage::text(LANGKEY("Tip.Alarm scheme is too large to serialize!")), QMessageBox::Ok);
-        return result;
-    }
-    const int uploaded = P_Client_SetServerDocument(P_CLIENT_DOC_PRE_PROGRAM, buffer.constData(), printed);
     // Stored: the next edits are put onto what the server holds now.
-    if (uploaded >= 0)
-        m_basePreProgramText = QByteArray(buffer.constData());
-    else if (merged == 2)
-        m_basePreProgramText = printWhole(theirs);
-    return uploaded;
+    upload.stored = [this](const QByteArray &text) { m_basePreProgramText = text; };
+    switch (upload.run()) {
+    case DocumentUpload::Stored:
+    case DocumentUpload::Failed:
+        return upload.code();
+    case DocumentUpload::NotRead:
+        if (upload.code() == kTooLarge) {
+            tellTooLarge();
+            return -102;
+        }
+        qCWarning(lcCore) << "pre-programs not put onto the server's copy:" << upload.code();
+        return PreProgramNotRead;
+    default:
+        return PreProgramHeldBack;
+    }
 }
 
 int CClient::loadEmapDocument()

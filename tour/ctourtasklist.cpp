@@ -1,5 +1,7 @@
 #include "ctourtasklist.h"
 
+#include "documentupload.h"
+
 #include <QRegExp>
 #include <QSet>
 #include <QTextCodec>
@@ -670,166 +672,306 @@ QList<MonitorTask *> CTourTaskList::yieldBuiltDefault(const QList<MonitorTask *>
     return sent;
 }
 
+namespace {
+
+// The one task of a printed task (printedTask), held by the scheme given; null when unread.
+MonitorTask *taskOfPrint(const QByteArray &text, XMLMonitorScheme &holder)
+{
+    return !text.isEmpty() && holder.Parse(text.constData()) == 0 && holder.TaskCount() == 1 ? holder.TaskAt(0) : nullptr;
+}
+
+// Where one working copy went in a round of the upload, and what goes for it at either answer.
+struct CopyPlan
+{
+    int id = -1;
+    bool onServer = false;   // the server's copy holds a task it replaces (of its id or name)
+    bool whole = false;      // the task is one unit both changed: No keeps the server's
+    QByteArray server;       // that task as the server holds it
+    QByteArray keepMine;     // the task that goes, at Yes (or when nothing is asked)
+    QByteArray keepTheirs;   // at No
+};
+
+} // namespace
+
 int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
 {
-    // The server's scheme as another client may have left it since the list read it: what this
-    // upload does not send stays as the server holds it.
-    XMLMonitorScheme onto;
-    if (CClient::instance()->readServerMonitorScheme(&onto) != 0)
-        return 0;
-    giveOwnIds(&onto);
-    const QList<MonitorTask *> copies = yieldBuiltDefault(given, onto);
-
-    // Where each copy goes, and what another client changed of it since it was read.
-    QStringList changed;
-    // A task both changed is merged window by window, channel by channel: what only one side
-    // changed goes, and only a value both changed is asked about. Else the task is one unit, and
-    // No keeps every task named as the server holds it.
-    bool wholeTasks = false;
-    QHash<MonitorTask *, MonitorTask *> target; // copy -> the server's task it replaces
-    QHash<MonitorTask *, QByteArray> keepMine, keepTheirs; // copy -> the task merged, per answer
-    QHash<MonitorTask *, QList<int>> reorderedBoth; // copy -> windows both sides put in an order
+    QList<MonitorTask *> copies = given;
+    // Each round puts this program's tasks (mine, from what was read: base) onto the server's
+    // scheme as it reads then; after a question, the next round starts from the server's tasks
+    // merged onto and the tasks chosen.
+    QHash<MonitorTask *, QByteArray> mineOf, baseOf;
     for (MonitorTask *copy : copies) {
-        if (readFromServer(copy)) {
-            MonitorTask *held = onto.FindTaskById(copy->Id());
-            const QByteArray base = m_readTasks.value(copy->Id());
-            if (held && printedTask(held) != base) {
-                const QByteArray mine = printedTask(copy), theirs = printedTask(held);
-                const xmlmerge::Result merged =
-                    xmlmerge::merge(base.constData(), mine.constData(), theirs.constData(), taskMergeRules(), xmlmerge::Side::Mine);
-                const xmlmerge::Result kept = merged.ok && !merged.conflicts.empty()
-                    ? xmlmerge::merge(base.constData(), mine.constData(), theirs.constData(), taskMergeRules(), xmlmerge::Side::Theirs)
-                    : merged;
-                XMLMonitorScheme probe;
-                if (merged.ok && kept.ok && probe.Parse(merged.text.c_str()) == 0 && probe.TaskCount() == 1
-                    && probe.Parse(kept.text.c_str()) == 0 && probe.TaskCount() == 1) {
-                    const int mineCount = copy->WindowCount(), theirsCount = held->WindowCount();
-                    keepMine.insert(copy, QByteArray::fromStdString(countHoldingKeptWindows(merged.text, mineCount, theirsCount)));
-                    keepTheirs.insert(copy, QByteArray::fromStdString(countHoldingKeptWindows(kept.text, mineCount, theirsCount)));
-                    for (const auto &steps : merged.conflictSteps) {
-                        const QString unit = mergedUnitName(deviceText(copy->Name()), steps);
-                        if (!changed.contains(unit))
-                            changed << unit;
-                    }
-                    // A window's order is one value: asked about where both sides set one.
-                    XMLMonitorScheme read;
-                    if (read.Parse(base.constData()) == 0 && read.TaskCount() == 1) {
-                        const QList<int> both = windowsBothReordered(read.TaskAt(0), copy, held);
-                        for (int number : both) {
-                            const QString unit = CInitLanguage::text(LANGKEY("Tip.Tour task %1, window %2"))
-                                                     .arg(deviceText(copy->Name()), QString::number(number + 1));
+        mineOf.insert(copy, printedTask(copy));
+        if (readFromServer(copy))
+            baseOf.insert(copy, m_readTasks.value(copy->Id()));
+    }
+    QHash<int, QByteArray> removedBase;
+    if (removals)
+        for (int id : qAsConst(m_removedIds))
+            removedBase.insert(id, m_readTasks.value(id));
+    // Tasks and removals the operator left to the other client (No at a task both changed whole).
+    QSet<MonitorTask *> leftToThem;
+    QSet<int> removalsLeft;
+    QHash<MonitorTask *, CopyPlan> plans;
+    QHash<int, bool> removalWhole; // removal -> both changed it
+    QHash<int, QByteArray> removalServer; // removal -> the task as the server holds it
+    bool reached = false;               // a round read the server's scheme
+
+    DocumentUpload upload(P_CLIENT_DOC_MONITOR_SCHEME);
+    upload.name = CInitLanguage::text(LANGKEY("Document.Tour tasks"));
+    upload.parent = this;
+    upload.question = [](const QStringList &records) {
+        return CInitLanguage::text(LANGKEY("Tip.Another client changed these tour tasks on the server since they were read (%1). Save the changes made here over them?"))
+            .arg(records.join(QStringLiteral(", ")));
+    };
+    upload.merge = [&](const QByteArray &theirText) {
+        DocumentUpload::Merged out;
+        XMLMonitorScheme onto;
+        reached = true;
+        const int read = CClient::instance()->readMonitorSchemeText(theirText.isEmpty() ? 0 : 1, theirText, &onto);
+        if (read != 0) {
+            out.code = read;
+            return out;
+        }
+        giveOwnIds(&onto);
+        // Read again after every answer: a default task another program stored meanwhile counts too.
+        copies = yieldBuiltDefault(copies, onto);
+        plans.clear();
+        removalWhole.clear();
+        removalServer.clear();
+        QStringList changed;
+        // A task both changed is merged window by window, channel by channel: what only one side
+        // changed goes, and only a value both changed is asked about. Else the task is one unit,
+        // and No keeps it as the server holds it; the other tasks go either way.
+        for (MonitorTask *copy : copies) {
+            if (leftToThem.contains(copy))
+                continue;
+            XMLMonitorScheme mineHolder;
+            MonitorTask *mine = taskOfPrint(mineOf.value(copy), mineHolder);
+            if (!mine) {
+                out.code = -1;
+                return out;
+            }
+            CopyPlan plan;
+            plan.keepMine = plan.keepTheirs = mineOf.value(copy);
+            MonitorTask *held = nullptr;
+            if (baseOf.contains(copy)) {
+                const QByteArray base = baseOf.value(copy);
+                held = onto.FindTaskById(copy->Id());
+                if (held && printedTask(held) != base) {
+                    const QByteArray theirs = printedTask(held);
+                    const xmlmerge::Result merged = xmlmerge::merge(base.constData(), plan.keepMine.constData(), theirs.constData(),
+                                                                    taskMergeRules(), xmlmerge::Side::Mine);
+                    const xmlmerge::Result kept = merged.ok && !merged.conflicts.empty()
+                        ? xmlmerge::merge(base.constData(), plan.keepMine.constData(), theirs.constData(), taskMergeRules(), xmlmerge::Side::Theirs)
+                        : merged;
+                    XMLMonitorScheme probe;
+                    if (merged.ok && kept.ok && probe.Parse(merged.text.c_str()) == 0 && probe.TaskCount() == 1
+                        && probe.Parse(kept.text.c_str()) == 0 && probe.TaskCount() == 1) {
+                        const int mineCount = mine->WindowCount(), theirsCount = held->WindowCount();
+                        XMLMonitorScheme readHolder;
+                        const MonitorTask *read = taskOfPrint(base, readHolder);
+                        const QList<int> both = read ? windowsBothReordered(read, mine, held) : QList<int>();
+                        const auto sent = [&](const std::string &text, const QList<int> &theirsKept) {
+                            XMLMonitorScheme one;
+                            if (one.Parse(countHoldingKeptWindows(text, mineCount, theirsCount).c_str()) != 0 || one.TaskCount() != 1)
+                                return QByteArray();
+                            if (read)
+                                keepOrderSetHere(one.TaskAt(0), read, mine, theirsKept);
+                            return printedTask(one.TaskAt(0));
+                        };
+                        plan.keepMine = sent(merged.text, {});
+                        plan.keepTheirs = sent(kept.text, both);
+                        for (const auto &steps : merged.conflictSteps) {
+                            const QString unit = mergedUnitName(deviceText(mine->Name()), steps);
                             if (!changed.contains(unit))
                                 changed << unit;
                         }
-                        reorderedBoth.insert(copy, both);
+                        // A window's order is one value: asked about where both sides set one.
+                        for (int number : both) {
+                            const QString unit = CInitLanguage::text(LANGKEY("Tip.Tour task %1, window %2"))
+                                                     .arg(deviceText(mine->Name()), QString::number(number + 1));
+                            if (!changed.contains(unit))
+                                changed << unit;
+                        }
+                    } else {
+                        changed << deviceText(mine->Name());
+                        plan.whole = true;
                     }
-                } else {
-                    changed << deviceText(copy->Name());
-                    wholeTasks = true;
+                } else if (!held) {
+                    // Deleted there, edited here.
+                    changed << deviceText(mine->Name());
+                    plan.whole = true;
                 }
-            } else if (!held) {
-                changed << deviceText(copy->Name());
-                wholeTasks = true;
+            } else {
+                // A task new to the server: one of its name that another client added since is the
+                // one it replaces. One the list read is a task of its own (a name used twice here).
+                held = onto.FindTask(mine->Name());
+                if (held && m_readTasks.contains(held->Id()) && held->Id() != m_madeDefaultId)
+                    held = nullptr;
+                if (held) {
+                    changed << deviceText(mine->Name());
+                    plan.whole = true;
+                }
             }
-            target.insert(copy, held);
-        } else {
-            // A task new to the server: one of its name that another client added since is the
-            // one it replaces. One the list read is a task of its own (a name used twice here).
-            MonitorTask *named = onto.FindTask(copy->Name());
-            if (named && m_readTasks.contains(named->Id()) && named->Id() != m_madeDefaultId)
-                named = nullptr;
-            if (named) {
-                changed << deviceText(copy->Name());
-                wholeTasks = true;
+            if (plan.keepMine.isEmpty() || plan.keepTheirs.isEmpty()) {
+                out.code = -1;
+                return out;
             }
-            target.insert(copy, named);
+            plan.onServer = held;
+            if (held) {
+                plan.id = held->Id();
+                plan.server = printedTask(held);
+            } else {
+                // A copy keeps an id the server does not hold (its own, or the one it was read
+                // under); else it takes one that nothing here holds.
+                plan.id = copy->Id() != -1 && !onto.FindTaskById(copy->Id()) ? copy->Id() : freeTaskId(onto, copy);
+            }
+            plans.insert(copy, plan);
         }
-    }
-    QList<int> removedHere;
-    if (removals) {
-        for (int id : qAsConst(m_removedIds)) {
-            const MonitorTask *held = onto.FindTaskById(id);
+        for (auto it = removedBase.cbegin(); it != removedBase.cend(); ++it) {
+            if (removalsLeft.contains(it.key()))
+                continue;
+            const MonitorTask *held = onto.FindTaskById(it.key());
             if (!held)
                 continue;
-            if (printedTask(held) != m_readTasks.value(id)) {
+            const bool both = printedTask(held) != it.value();
+            removalServer.insert(it.key(), printedTask(held));
+            if (both)
                 changed << deviceText(held->Name());
-                wholeTasks = true;
+            removalWhole.insert(it.key(), both);
+        }
+        // The two schemes that may go: the server's with the tasks put on it at either answer.
+        const auto build = [&](bool mineKept) {
+            XMLMonitorScheme scheme;
+            if (scheme.Parse(onto.Print().constData()) != 0)
+                return QByteArray();
+            giveOwnIds(&scheme);
+            for (MonitorTask *copy : copies) {
+                if (!plans.contains(copy))
+                    continue;
+                const CopyPlan &plan = plans[copy];
+                if (!mineKept && plan.whole)
+                    continue; // as the server holds it
+                XMLMonitorScheme holder;
+                const MonitorTask *sent = taskOfPrint(mineKept ? plan.keepMine : plan.keepTheirs, holder);
+                if (!sent)
+                    return QByteArray();
+                if (MonitorTask *held = plan.onServer ? scheme.FindTaskById(plan.id) : nullptr) {
+                    held->CopyFrom(sent);
+                    held->SetId(plan.id);
+                } else {
+                    auto *task = sent->Clone();
+                    scheme.PushTask(task);
+                    task->SetId(plan.id);
+                }
             }
-            removedHere << id;
+            for (auto it = removalWhole.cbegin(); it != removalWhole.cend(); ++it)
+                if (mineKept || !it.value())
+                    scheme.RemoveTaskById(it.key());
+            return scheme.Print();
+        };
+        out.keepMine = build(true);
+        out.keepTheirs = changed.isEmpty() ? out.keepMine : build(false);
+        if (out.keepMine.isEmpty() || out.keepTheirs.isEmpty())
+            out.code = -1;
+        else if (out.keepMine.size() >= XMLMonitorScheme::UploadBufferSize || out.keepTheirs.size() >= XMLMonitorScheme::UploadBufferSize)
+            out.code = -1;
+        out.asked = changed;
+        return out;
+    };
+    QByteArray chosenText;
+    upload.take = [&](const QByteArray &chosen, const QByteArray &) {
+        chosenText = chosen;
+        // The answer: No where the scheme chosen is the one that keeps the server's.
+        XMLMonitorScheme scheme;
+        if (scheme.Parse(chosen.constData()) != 0)
+            return;
+        for (MonitorTask *copy : copies) {
+            if (!plans.contains(copy))
+                continue;
+            const CopyPlan &plan = plans[copy];
+            copy->SetId(plan.id);
+            const MonitorTask *now = scheme.FindTaskById(plan.id);
+            if (plan.whole && (!now || printedTask(now) == plan.server) && plan.keepMine != plan.server) {
+                leftToThem.insert(copy);
+                continue;
+            }
+            // The next round puts the task chosen onto the server's as read now.
+            mineOf.insert(copy, now ? printedTask(now) : plan.keepMine);
+            if (plan.onServer)
+                baseOf.insert(copy, plan.server);
+            else
+                baseOf.remove(copy);
         }
-    }
-    bool theirsKept = false;
-    if (!changed.isEmpty()) {
-        const int answer = ModalSeam::messageBox(
-            QMessageBox::Question, CInitLanguage::text("System.Prompt"),
-            CInitLanguage::text(LANGKEY("Tip.Another client changed these tour tasks on the server since they were read (%1). Save the changes made here over them?"))
-                .arg(changed.join(QStringLiteral(", "))),
-            QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No);
-        if (answer != QMessageBox::Yes && (answer != QMessageBox::No || wholeTasks))
-            return -1;
-        if (answer == QMessageBox::No) {
-            keepMine = keepTheirs;
-            theirsKept = true;
+        for (auto it = removalWhole.cbegin(); it != removalWhole.cend(); ++it) {
+            if (scheme.FindTaskById(it.key()))
+                removalsLeft.insert(it.key());
+            else
+                removedBase.insert(it.key(), removalServer.value(it.key()));
         }
-    }
+    };
+    upload.stored = [&](const QByteArray &text) { CClient::instance()->monitorSchemeStored(text); };
+    const DocumentUpload::Outcome outcome = upload.run();
+    // A fetch that failed: the reason goes with the refusal (uploadFailedText).
+    if (outcome == DocumentUpload::NotRead && !reached)
+        CClient::instance()->readMonitorSchemeText(upload.code(), QByteArray(), nullptr);
+    if (outcome == DocumentUpload::HeldBack || outcome == DocumentUpload::KeptChanging)
+        return -1;
+    if (outcome != DocumentUpload::Stored && outcome != DocumentUpload::Failed)
+        return 0;
 
+    // The list's scheme holds what was written, whatever the upload's outcome: a later upload
+    // finds each task by its id.
+    XMLMonitorScheme held;
+    held.Parse(chosenText.constData());
     for (MonitorTask *copy : copies) {
-        MonitorTask *held = target.value(copy);
-        // What goes for the copy: the copy itself, or the task merged with the server's.
-        XMLMonitorScheme merged;
-        const MonitorTask *sent = copy;
-        if (keepMine.contains(copy) && merged.Parse(keepMine.value(copy).constData()) == 0 && merged.TaskCount() == 1) {
-            XMLMonitorScheme read;
-            if (read.Parse(m_readTasks.value(copy->Id()).constData()) == 0 && read.TaskCount() == 1)
-                keepOrderSetHere(merged.TaskAt(0), read.TaskAt(0), copy,
-                                 theirsKept ? reorderedBoth.value(copy) : QList<int>());
-            sent = merged.TaskAt(0);
-        }
-        if (held) {
-            const int id = held->Id();
-            held->CopyFrom(sent);
-            held->SetId(id);
-            copy->SetId(id);
-        } else {
-            // A copy keeps an id the server does not hold (its own, or the one it was read
-            // under); else it takes one that nothing here holds.
-            const int id = copy->Id() != -1 && !onto.FindTaskById(copy->Id()) ? copy->Id() : freeTaskId(onto, copy);
-            auto *task = copy->Clone();
-            onto.PushTask(task);
-            task->SetId(id);
-            copy->SetId(id);
-        }
-        // The list's scheme holds what was written, whatever the upload's outcome: a later
-        // upload finds the task by its id.
+        if (leftToThem.contains(copy))
+            continue;
+        const MonitorTask *sent = held.FindTaskById(copy->Id());
         if (MonitorTask *own = m_pScheme->FindTaskById(copy->Id())) {
-            const int id = copy->Id();
-            own->CopyFrom(sent);
-            own->SetId(id);
-        } else {
+            if (sent) {
+                const int id = copy->Id();
+                own->CopyFrom(sent);
+                own->SetId(id);
+            }
+        } else if (sent) {
             auto *task = sent->Clone();
             m_pScheme->PushTask(task);
             task->SetId(copy->Id());
         }
     }
-    for (int id : qAsConst(removedHere))
-        onto.RemoveTaskById(id);
-
-    if (CClient::instance()->saveMonitorProject(&onto) < 0)
+    if (outcome == DocumentUpload::Failed)
         return 0;
+
     // The server holds the copies sent as they are now, and none of the tasks removed; the rows
-    // follow what it holds, those not sent keeping their edits.
+    // follow what it holds, those not sent keeping their edits. A task left to the other client
+    // follows the server's, and a removal left undone brings the task back.
     for (MonitorTask *copy : copies) {
         dropWindowsPastCount(copy);
         dropWindowsPastCount(m_pScheme->FindTaskById(copy->Id()));
         m_readTasks.insert(copy->Id(), printedTask(copy));
     }
+    for (int id : qAsConst(removalsLeft)) {
+        m_removedIds.remove(id);
+        if (!m_pScheme->FindTaskById(id))
+            if (const MonitorTask *back = held.FindTaskById(id)) {
+                auto *task = back->Clone();
+                m_pScheme->PushTask(task);
+                task->SetId(id);
+            }
+    }
     if (removals)
-        m_removedIds.clear();
+        for (auto it = removedBase.cbegin(); it != removedBase.cend(); ++it)
+            if (!removalsLeft.contains(it.key()))
+                m_removedIds.remove(it.key());
     for (MonitorTask *copy : copies)
         if (copy->Id() == m_madeDefaultId)
             m_madeDefaultId = -1;
+    // Every task and removal left to the other client: nothing of this save went up.
+    const bool nothingSent = leftToThem.size() == copies.size() && removalsLeft.size() == removedBase.size();
     follow(false);
-    return 1;
+    return nothingSent && !(copies.isEmpty() && removedBase.isEmpty()) ? -1 : 1;
 }
 
 QString CTourTaskList::uploadFailedText()

@@ -857,8 +857,9 @@ int CTourTaskManagePanel::saveCurrentTask()
     // This task alone goes: other tasks' edits, new tasks and deletions wait for their own save.
     const int sent = m_taskList->uploadTask(m_curTask);
     // The task is in the document now: a later save, after a failed upload, finds it by id
-    // instead of taking it for a second new task of the same name.
-    if (m_curTask->Id() != -1)
+    // instead of taking it for a second new task of the same name. A task left to the other
+    // client as it holds it (deleted there) went with the rows' follow: the current row's is shown.
+    if (m_curTask && m_curTask->Id() != -1)
         m_bNewTask = false;
     if (sent != 1)
         return sent;

@@ -259,7 +259,16 @@ CDecCofingPanel::CDecCofingPanel(QWidget *parent)
     connect(client, &CClient::matrixDeviceRemoved, m_scene, &QTVWallScene::onMatrixDeviceRemoved);
     // An upload put this page's edits onto another workstation's: the bar shows what went up.
     connect(client, &CClient::preProgramsAboutToMerge, this, [this] { m_mergedShown = dropSchemeBar(); });
-    connect(client, &CClient::preProgramsMerged, this, [this] { showSchemeBar(m_mergedShown); });
+    // The scheme in use is the document's as merged (asked where both sides chose one).
+    connect(client, &CClient::preProgramsMerged, this, [this] {
+        int32_t inUse = m_mergedShown;
+        for (const DecoderPreProgram *program : m_programs->Programs())
+            if (program->used) {
+                inUse = program->id;
+                break;
+            }
+        showSchemeBar(inUse);
+    });
     // The scheme file keeps a scheme's walls by its id.
     connect(client, &CClient::preProgramRenumbered, this, &CDecCofingPanel::moveSchemeFile);
     // Logged in again: the pre-programs that could not be fetched are fetched now.
@@ -354,6 +363,10 @@ void CDecCofingPanel::loadSchemeButtons(bool apply)
     for (DecoderPreProgram *program : programs) {
         CSchemeButton *button = addSchemeButton(program);
         insertSchemeButton(button);
+        // One scheme is in use: of a document that marks more (another writer's), the first,
+        // and only it goes to the wall.
+        if (program->used && m_current)
+            program->used = false;
         if (program->used) {
             m_scene->loadProgram(program);
             if (apply) {
@@ -595,12 +608,13 @@ int CDecCofingPanel::onSavePreProgram(bool bHandle)
 
     const int result = CClient::instance()->saveDecoderPreProgram();
     qCDebug(lcTvWall) << "pre-programs uploaded" << result;
+    // Cancelled at the merge question: nothing is saved, the file neither.
+    if (result == CClient::PreProgramHeldBack)
+        return result; // the operator kept the edits here
     // After the upload: a scheme added here may have gone up under another id.
     saveSchemeFile(m_current);
     if (result >= 0)
         m_sentPrograms = programsText();
-    if (result == CClient::PreProgramHeldBack)
-        return result; // the operator kept the edits here
     if (result == CClient::PreProgramNotRead) {
         // Also after a removal: the operator learns that the server keeps its schemes.
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
@@ -737,6 +751,13 @@ void CDecCofingPanel::onRemoveScheme()
         return;
     holdRefetch();
     const auto release = qScopeGuard([this] { releaseRefetch(); });
+    // The scheme is every workstation's: nothing brings it back once the server lets it go. The
+    // programs are not fetched again while this is asked.
+    const int answer = ModalSeam::messageBox(QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")),
+                                             CInitLanguage::text(LANGKEY("Tip.Really delete?")),
+                                             QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No);
+    if (answer != QMessageBox::Yes || !m_current)
+        return;
     const int32_t removed = m_current->id;
     const int place = m_buttons.indexOf(m_selected);
     // Out of the document for the upload, deleted once the server has let it go.

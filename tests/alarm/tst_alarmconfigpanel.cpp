@@ -44,6 +44,14 @@
 
 namespace {
 
+// A channel's alarm type as the merge question names it: by the names the screens show.
+QString channelAlarmRecord(const char *typeKey, const QString &deviceId, int channel)
+{
+    const CClient *client = CClient::instance();
+    return CInitLanguage::text("Document.%1 of channel %2 of %3")
+        .arg(CInitLanguage::text(typeKey), client->getChannelNameByNo(deviceId, channel), client->getDeviceName(deviceId));
+}
+
 // The linkage item the page edits (live alarms read the applied one through the facade).
 AlarmLinkItem *editedLink(const QString &id, int type)
 {
@@ -419,8 +427,12 @@ private slots:
         QVERIFY(m_page->unwrittenDevices().isEmpty());
         const QStringList told = messages();
         QCOMPARE(told.size(), 2);
-        QVERIFY2(told.first().contains("ByDevice/Device D1001, ByDevice/Device D1002, ByDevice/Device D2004"),
-                 qPrintable(told.first()));
+        // The devices by their names, as the tree shows them.
+        const CClient *client = CClient::instance();
+        const QString devices = QStringList{client->getDeviceName("D1001"), client->getDeviceName("D1002"),
+                                            client->getDeviceName("D2004")}.join(", ");
+        QVERIFY2(told.first().contains(": " + devices + "."), qPrintable(told.first()));
+        QVERIFY2(!told.first().contains("ByDevice"), qPrintable(told.first()));
         QCOMPARE(told.last(), QString("Tip.Upload successfully!"));
         QVERIFY(!CClient::instance()->alarmDocumentsHeld());
     }
@@ -807,7 +819,8 @@ private slots:
         } else {
             QVERIFY(!asked.isEmpty());
             QCOMPARE(asked.first().icon, QMessageBox::Question);
-            const QString record = type == 3 ? ": AlarmPeriod/Period 1/begintime." : ": ByDevice/Device D1001/Channel 1/motion.";
+            const QString record = ": "
+                + (type == 3 ? CInitLanguage::text("Document.Day period") : channelAlarmRecord("Alarm.Motion Detect", "D1001", 0)) + ".";
             QVERIFY2(asked.first().text.contains(record), qPrintable(asked.first().text));
         }
         if (answer == int(QMessageBox::Cancel)) {
@@ -1812,9 +1825,14 @@ private slots:
             QVERIFY2(server.count(camera) <= 1, server.constData());
         const QList<ModalRequest> requests = ModalSeam::requests();
         QCOMPARE(!requests.isEmpty() && requests.first().icon == QMessageBox::Question, asked);
-        if (asked)
-            QVERIFY2(requests.first().text.contains("AlarmDevice D1003C02/MotionDetect/Policy D1001C02"),
-                     qPrintable(requests.first().text));
+        if (asked) {
+            const CClient *client = CClient::instance();
+            const QString alarm = CInitLanguage::text("Document.%1 of channel %2 of %3")
+                                      .arg(CInitLanguage::text("Alarm.Motion Detect"), client->getChannelName("D1003C02"),
+                                           client->getChannelDeviceName("D1003C02"));
+            const QString linked = CInitLanguage::text("Document.The linked camera %1 of %2").arg(client->getChannelName("D1001C02"), alarm);
+            QVERIFY2(requests.first().text.contains(": " + linked + "."), qPrintable(requests.first().text));
+        }
     }
 
     void pressedRowShowsItsStoredValues_data()
@@ -2399,7 +2417,7 @@ private slots:
         QCOMPARE(messages().last(), QString("Tip.Upload successfully!"));
         QCOMPARE(messages().size(), edit == "period" ? 2 : 1);
         if (edit == "period")
-            QVERIFY2(messages().first().contains(": AlarmPeriod/Period 1/begintime."), qPrintable(messages().first()));
+            QVERIFY2(messages().first().contains(": " + CInitLanguage::text("Document.Day period") + "."), qPrintable(messages().first()));
         QVERIFY(!m_page->hasUnappliedEdits());
         if (edit == "period")
             QVERIFY(CorsettControl::document(3).contains("<Period begintime=\"07:15\" endtime=\"20:00\""));

@@ -60,6 +60,13 @@ QByteArray preProgramText(const QByteArray &name)
            + "\" used=\"1\" />\n    <GLOBAL index=\"2\" />\n</PPRPROGRAM>\n";
 }
 
+// A channel's alarm type as the merge question names it: by the names the screens show.
+QString channelAlarmRecord(const char *typeKey, const QString &deviceId, int channel)
+{
+    return CInitLanguage::text("Document.%1 of channel %2 of %3")
+        .arg(CInitLanguage::text(typeKey), client()->getChannelNameByNo(deviceId, channel), client()->getDeviceName(deviceId));
+}
+
 void putDocument(int type, const QByteArray &text)
 {
     QCOMPARE(P_Client_SetServerDocument(type, text.constData(), text.size()), 0);
@@ -549,7 +556,7 @@ void TestServerDocuments::twoOperatorsMergeByWhatEachEdits_data()
     QTest::addColumn<QByteArray>("from"); // the other operator's store: from becomes to
     QTest::addColumn<QByteArray>("to");
     QTest::addColumn<QString>("edit");    // this program's
-    QTest::addColumn<QString>("asked");   // the unit named in the question; "" none asked
+    QTest::addColumn<QString>("asked");   // the unit named in the question as the screens name it; "" none asked
     QTest::addColumn<QByteArrayList>("stored");
     QTest::newRow("video loss here, video cover there, one channel")
         << 4 << QByteArray("cover=\"0\" anylize=\"0\" motionTime=\"0\" lostTime=\"255\" coverTime=\"255\"")
@@ -558,14 +565,14 @@ void TestServerDocuments::twoOperatorsMergeByWhatEachEdits_data()
     QTest::newRow("video loss here and there")
         << 4 << QByteArray("motion=\"1\" lost=\"0\" cover=\"0\" anylize=\"0\" motionTime=\"0\" lostTime=\"255\"")
         << QByteArray("motion=\"1\" lost=\"1\" cover=\"0\" anylize=\"0\" motionTime=\"0\" lostTime=\"1\"") << "D1002 loss"
-        << "ByDevice/Device D1002/Channel 1/lost"
+        << channelAlarmRecord("Alarm.Video Lose", "D1002", 0)
         << QByteArrayList{"<Channel num=\"1\" motion=\"1\" lost=\"1\" cover=\"0\" anylize=\"0\" motionTime=\"0\" lostTime=\"0\""};
     QTest::newRow("one input here, another there")
         << 4 << QByteArray("outside=\"10\" exTime=\"01\"") << QByteArray("outside=\"11\" exTime=\"01\"") << "D1001 input 3"
         << "" << QByteArrayList{"<Device id=\"D1001\" harddisk=\"0\" outside=\"111\" exTime=\"011\">"};
     QTest::newRow("one input here and there")
         << 4 << QByteArray("outside=\"10\" exTime=\"01\"") << QByteArray("outside=\"00\" exTime=\"01\"") << "D1001 input 1"
-        << "ByDevice/Device D1001/outside 1" << QByteArrayList{"<Device id=\"D1001\" harddisk=\"0\" outside=\"10\" exTime=\"11\">"};
+        << CInitLanguage::text("Document.Alarm input %1 of %2").arg("1", client()->getDeviceName("D1001")) << QByteArrayList{"<Device id=\"D1001\" harddisk=\"0\" outside=\"10\" exTime=\"11\">"};
     QTest::newRow("linkage: a sound here, another alarm type there")
         << 5 << QByteArray("<AlarmDevice id=\"D1002C01\">")
         << QByteArray("<AlarmDevice id=\"D1002C01\"><MotionDetect resumeTask=\"0\" notice=\"1\" view=\"1\" popVideo=\"0\"/>")
@@ -582,7 +589,7 @@ void TestServerDocuments::twoOperatorsMergeByWhatEachEdits_data()
     QTest::newRow("settings: the day's end there, its begin here")
         << 3 << QByteArray("<Period begintime=\"08:00\" endtime=\"20:00\"")
         << QByteArray("<Period begintime=\"08:00\" endtime=\"19:00\"") << "day begin"
-        << "AlarmPeriod/Period 1/begintime" << QByteArrayList{"<Period begintime=\"07:15\" endtime=\"20:00\""};
+        << CInitLanguage::text("Document.Day period") << QByteArrayList{"<Period begintime=\"07:15\" endtime=\"20:00\""};
 }
 
 void TestServerDocuments::twoOperatorsMergeByWhatEachEdits()

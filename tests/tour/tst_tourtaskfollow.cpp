@@ -345,7 +345,8 @@ private slots:
     // Depot edited here; meanwhile another client saved the scheme (Yard added, and another
     // task, Depot itself or Depot's removal changed). The save reads the server's scheme again
     // and puts Depot's edit onto it: what the other client changed elsewhere stays, also in
-    // Depot's other window; Depot's removal is named in a question, and No uploads nothing.
+    // Depot's other window; Depot's removal is named in a question, and No leaves Depot deleted
+    // while the rest of the save goes.
     void saveKeepsAnotherClientsChanges_data()
     {
         QTest::addColumn<QString>("change");
@@ -386,7 +387,9 @@ private slots:
         QStringList texts;
         for (const ModalRequest &r : ModalSeam::requests())
             texts << r.text;
-        const bool uploaded = !asked || answer == QMessageBox::Yes;
+        // No keeps the other client's removal of Depot; the rest of a Save all still goes.
+        const bool depotSent = !asked || answer == QMessageBox::Yes;
+        const bool uploaded = depotSent || saveAll;
         QStringList told;
         if (asked)
             told << question;
@@ -394,9 +397,14 @@ private slots:
             told << QStringLiteral("Tip.Upload successfully!");
         QCOMPARE(texts, told);
         const QByteArray held = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+        if (!depotSent)
+            QCOMPARE(rowOf("Depot"), -1); // left deleted, as the other client left it
         if (!uploaded) {
-            QCOMPARE(held, others);
-            QVERIFY(m_panel->hasUnsavedWork());
+            // The server's scheme as the other client left it (printed again at most).
+            XMLMonitorScheme now, theirs;
+            QCOMPARE(now.Parse(held.constData()), 0);
+            QCOMPARE(theirs.Parse(others.constData()), 0);
+            QCOMPARE(now.Print(), theirs.Print());
             return;
         }
         XMLMonitorScheme server;
@@ -405,9 +413,11 @@ private slots:
         QVERIFY(server.FindTask("Yard"));
         QCOMPARE(server.FindTaskById(2)->Window(0)->Channel(0)->timeSpan, busDwell);
         const MonitorTask *depot = server.FindTask("Depot");
-        QVERIFY(depot);
-        QCOMPARE(windowChannels(depot), (QStringList{"D1001C01", "D1001C02", "D1002C02"}));
-        QCOMPARE(depot->Window(1)->Channel(0)->timeSpan, depotDwell);
+        QCOMPARE(bool(depot), depotSent);
+        if (depot) {
+            QCOMPARE(windowChannels(depot), (QStringList{"D1001C01", "D1001C02", "D1002C02"}));
+            QCOMPARE(depot->Window(1)->Channel(0)->timeSpan, depotDwell);
+        }
         QCOMPARE(bool(server.FindTask("Default Task")), saveAll);
         QCOMPARE(tourMenu(), serverTaskNames(server));
         QVERIFY(!m_panel->hasUnsavedWork());

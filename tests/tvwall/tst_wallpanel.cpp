@@ -182,6 +182,8 @@ class TestWallPanel : public QObject
     WallFixture m_wall;
     QByteArray m_demoPrograms;
     int m_promptAnswer = QMessageBox::Ok;
+    // The answer to a scheme's Delete ("Really delete?").
+    int m_deleteAnswer = QMessageBox::Yes;
     // The answer to Apply or Discard for a scheme's edits (0: none expected).
     int m_schemeEditsAnswer = 0;
     bool m_indicatorClosed = false;
@@ -235,6 +237,8 @@ private slots:
         ModalSeam::setAnswerer([this](const ModalRequest &r) {
             if (r.kind == ModalRequest::MessageBox && m_schemeEditsAnswer && r.buttons.testFlag(QMessageBox::Discard))
                 return m_schemeEditsAnswer;
+            if (r.kind == ModalRequest::MessageBox && r.text == QLatin1String("Tip.Really delete?"))
+                return m_deleteAnswer;
             if (r.kind == ModalRequest::MessageBox)
                 return r.buttons.testFlag(QMessageBox::Cancel) ? m_promptAnswer : int(QMessageBox::Ok);
             if (r.objectName == QStringLiteral("CMatrixTourConfigPanel") && m_inTourDialog)
@@ -287,6 +291,7 @@ private slots:
         ModalSeam::clearRequests();
         CorsettControl::clearCalls();
         m_promptAnswer = QMessageBox::Ok;
+        m_deleteAnswer = QMessageBox::Yes;
         m_indicatorClosed = false;
         m_indicatorInterrupted = false;
         m_inTourDialog = nullptr;
@@ -354,7 +359,7 @@ private slots:
         ModalSeam::clearRequests();
         CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
         panel.m_btnDelete->click();
-        QCOMPARE(requestTexts(), QStringList{failed});
+        QCOMPARE(requestTexts(), (QStringList{"Tip.Really delete?", failed}));
 
         // A new scheme the server refused goes again as the page is left.
         CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
@@ -922,6 +927,154 @@ private slots:
         QVERIFY2(file.contains("<TourNode InputID=\"1\" StayTime=\"25\" Channel=\"1\" />"), file.constData());
     }
 
+    // Which scheme is in use is one value of the document: a scheme chosen here and another
+    // chosen at another workstation are asked about (Yes this one, No the other's, Cancel
+    // nothing sent); one side's choice goes without a question. The server never holds two in
+    // use, and the bar shows the one it holds.
+    void schemeInUseIsOneValue_data()
+    {
+        QTest::addColumn<bool>("here");   // B chosen here
+        QTest::addColumn<bool>("there");  // C chosen there (else A renamed there)
+        QTest::addColumn<int>("answer");  // 0: nothing asked
+        QTest::addColumn<QString>("inUse");
+        QTest::newRow("both chose, Yes") << true << true << int(QMessageBox::Yes) << "B";
+        QTest::newRow("both chose, No") << true << true << int(QMessageBox::No) << "C";
+        QTest::newRow("both chose, Cancel") << true << true << int(QMessageBox::Cancel) << "C";
+        QTest::newRow("chosen here, renamed there") << true << false << 0 << "B";
+        QTest::newRow("chosen there only") << false << true << 0 << "C";
+    }
+
+    void schemeInUseIsOneValue()
+    {
+        QFETCH(bool, here);
+        QFETCH(bool, there);
+        QFETCH(int, answer);
+        QFETCH(QString, inUse);
+        const QByteArray read = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
+                                "    <PROGRAM id=\"1\" name=\"A\" used=\"1\" />\n"
+                                "    <PROGRAM id=\"2\" name=\"B\" used=\"0\" />\n"
+                                "    <PROGRAM id=\"3\" name=\"C\" used=\"0\" />\n"
+                                "    <GLOBAL index=\"4\" />\n</PPRPROGRAM>\n";
+        QCOMPARE(P_Client_SetServerDocument(6, read.constData(), read.size()), 0);
+        CDecCofingPanel panel;
+        panel.resize(1000, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const auto button = [&panel](const QString &name) -> CSchemeButton * {
+            for (CSchemeButton *b : panel.schemeButtons())
+                if (b->data() && b->data()->name == name)
+                    return b;
+            return nullptr;
+        };
+        QVERIFY(button("A") && button("A")->isChecked());
+        if (here)
+            QTest::mouseClick(button("B"), Qt::LeftButton);
+        QByteArray theirs = read;
+        if (there)
+            theirs.replace("name=\"A\" used=\"1\"", "name=\"A\" used=\"0\"").replace("name=\"C\" used=\"0\"", "name=\"C\" used=\"1\"");
+        else
+            theirs.replace("name=\"A\"", "name=\"A2\"");
+        QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+        m_promptAnswer = answer ? answer : int(QMessageBox::Ok);
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
+        QTest::mouseClick(panel.m_btnSave, Qt::LeftButton);
+
+        const QByteArray server = CorsettControl::document(6);
+        QCOMPARE(server.count("used=\"1\""), 1);
+        QVERIFY2(server.contains("name=\"" + inUse.toUtf8() + "\" used=\"1\""), server.constData());
+        const QList<ModalRequest> asked = ModalSeam::requests();
+        QVERIFY(!asked.isEmpty());
+        if (answer == 0) {
+            QCOMPARE(requestTexts(), QStringList{"Tip.Upload successfully!"});
+        } else {
+            QCOMPARE(asked.first().icon, QMessageBox::Question);
+            const QString named = CInitLanguage::text("Document.The scheme in use (%1 here, %2 there)").arg("B", "C");
+            QVERIFY2(asked.first().text.contains(named), qPrintable(asked.first().text));
+        }
+        if (answer == QMessageBox::Cancel) {
+            QCOMPARE(server, theirs);
+            QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
+            return;
+        }
+        // The bar shows the one the server holds in use, and only it.
+        QStringList checked;
+        for (CSchemeButton *b : panel.schemeButtons())
+            if (b->isChecked())
+                checked << b->data()->name;
+        QCOMPARE(checked, QStringList{inUse});
+        QCOMPARE(panel.currentProgram()->name, inUse);
+    }
+
+    // A document another writer stored with two schemes in use: the page takes the first, and
+    // only it goes to the wall when the page is built.
+    void twoSchemesInUseApplyOne()
+    {
+        {
+            CDecCofingPanel panel;
+            QVERIFY(savedSchemeWithWall(panel));
+            QVERIFY(savedSchemeWithWall(panel));
+        }
+        QByteArray twice = CorsettControl::document(6);
+        twice.replace("used=\"0\"", "used=\"1\"");
+        QVERIFY2(twice.count("used=\"1\"") == 3, twice.constData());
+        QCOMPARE(P_Client_SetServerDocument(6, twice.constData(), twice.size()), 0);
+        ModalSeam::clearRequests();
+        CDecCofingPanel panel;
+        QStringList checked;
+        for (CSchemeButton *b : panel.schemeButtons())
+            if (b->isChecked())
+                checked << b->data()->name;
+        QCOMPARE(checked.size(), 1);
+        QCOMPARE(panel.currentProgram(), panel.schemeButtons().first()->data());
+        QVERIFY(requestTexts().count(CLoadingWidget::instance()->objectName()) <= 1);
+        int inUse = 0;
+        for (const DecoderPreProgram *p : CClient::instance()->preProgramManager()->Programs())
+            inUse += p->used ? 1 : 0;
+        QCOMPARE(inUse, 1);
+    }
+
+    // Delete asks first: a scheme is every workstation's, and nothing brings it back once the
+    // server has let it go. No leaves it on the server, on the bar and in the scheme file.
+    void deleteAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes") << int(QMessageBox::Yes);
+        QTest::newRow("No") << int(QMessageBox::No);
+    }
+
+    void deleteAsksFirst()
+    {
+        QFETCH(int, answer);
+        CDecCofingPanel panel;
+        DecoderPreProgram *program = savedSchemeWithWall(panel);
+        QVERIFY(program);
+        const int id = program->id;
+        const QByteArray entry = "<Scheme ID=\"" + QByteArray::number(id) + '"';
+        const QByteArray held = CorsettControl::document(6);
+        const int buttons = panel.schemeButtons().size();
+        m_deleteAnswer = answer;
+        ModalSeam::clearRequests();
+        CorsettControl::clearCalls();
+        panel.m_btnDelete->click();
+        QVERIFY(!ModalSeam::requests().isEmpty());
+        QCOMPARE(ModalSeam::requests().first().icon, QMessageBox::Question);
+        QCOMPARE(ModalSeam::requests().first().text, QStringLiteral("Tip.Really delete?"));
+        const bool deleted = answer == QMessageBox::Yes;
+        QCOMPARE(requestTexts().size(), 1); // a removal that went up is silent
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty(), !deleted);
+        QCOMPARE(CorsettControl::document(6).contains("<PROGRAM id=\"" + QByteArray::number(id) + '"'), !deleted);
+        if (!deleted)
+            QCOMPARE(CorsettControl::document(6), held);
+        QCOMPARE(panel.schemeButtons().size(), deleted ? buttons - 1 : buttons);
+        QCOMPARE(readAll(schemeFile()).contains(entry), !deleted);
+        if (!deleted) {
+            QCOMPARE(panel.currentProgram(), program);
+            QCOMPARE(panel.selectedButton()->data(), program);
+        }
+    }
+
     // A double-click on the scheme bar's Delete removes the selected scheme only, not the one
     // selected after it.
     void doubleClickDeletesOneScheme()
@@ -1279,7 +1432,7 @@ private slots:
         QCOMPARE(panel.schemeButtons().size(), 9);
         QCOMPARE(panel.selectedButton(), panel.schemeButtons().first());
         QVERIFY(!CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
-        QVERIFY(ModalSeam::requests().isEmpty());
+        QCOMPARE(requestTexts(), QStringList{"Tip.Really delete?"});
         while (!panel.schemeButtons().isEmpty())
             panel.m_btnDelete->click();
         QVERIFY(!panel.currentProgram());
@@ -1421,7 +1574,6 @@ private slots:
         QFETCH(QByteArrayList, stored);
         QFETCH(QByteArrayList, gone);
         QFETCH(QString, shown);
-        CClient::instance()->localSettings().MatrixMultiScheme = false;
         CDecCofingPanel panel;
         panel.resize(1000, 700);
         panel.show();
@@ -1458,8 +1610,11 @@ private slots:
             QVERIFY2(!asked.first().text.contains("PROGRAM"), qPrintable(asked.first().text));
         }
         if (answer == QMessageBox::Cancel) {
-            // Nothing sent; the edit stays, to be saved or let go.
+            // Nothing sent, nothing saved, and nothing told but the question; the edit stays, to
+            // be saved or let go.
             QCOMPARE(server, theirs);
+            QCOMPARE(asked.size(), 1);
+            QVERIFY(!QFile::exists(schemeFile()));
             QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
             QVERIFY(panel.isEditMode());
             QVERIFY(panel.hasUnsavedScheme());
@@ -1803,8 +1958,8 @@ private slots:
         QVERIFY(CorsettControl::document(6).contains("<PROGRAM id=\"7\" name=\"Theirs\""));
     }
 
-    // A scheme chosen here and renamed by another client: the page's leave asks which to keep.
-    // Cancel sends nothing and tells no failure; the next leave asks again.
+    // A scheme chosen here and another chosen by another client: the page's leave asks which is
+    // in use. Cancel sends nothing and tells no failure; the next leave asks again.
     void pageSwitchCancelledAtTheMergeQuestion()
     {
         CClient::instance()->localSettings().MatrixMultiScheme = false;
@@ -1814,8 +1969,9 @@ private slots:
         CDecCofingPanel *panel = window.panel;
         secondSchemeSavedFirstChosen(panel);
         QByteArray theirs = CorsettControl::document(6);
-        QVERIFY(theirs.contains("name=\"Control room\""));
-        theirs.replace("name=\"Control room\"", "name=\"Dispatch hall\"");
+        QVERIFY(theirs.contains("used=\"1\""));
+        theirs.replace("used=\"1\"", "used=\"0\"");
+        theirs.replace("</PPRPROGRAM>", "    <PROGRAM id=\"7\" name=\"Theirs\" used=\"1\" />\n</PPRPROGRAM>");
         QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
         m_promptAnswer = QMessageBox::Cancel;
         const QString before = QStringLiteral("(no notice)");
