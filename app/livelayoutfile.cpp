@@ -212,6 +212,34 @@ void keepUnknownParts(const TiXmlElement *before, TiXmlElement *monitor)
             monitor->LinkEndChild(e->Clone());
 }
 
+// What a window of the login's layout held that the program does not write (attributes of other
+// names, elements in it) goes back into the window of its number (and grid) as it was.
+void keepUnknownWndParts(const TiXmlElement *before, TiXmlElement *monitor)
+{
+    if (!before)
+        return;
+    static const char *const written[] = {"WndNo", "isMap", "RealPlayType", "ChannelID", "PlayStatus", "DefaultColor", "Fluency"};
+    const auto place = [](const TiXmlElement *wnd) {
+        const char *isMap = wnd->Attribute("isMap");
+        return qMakePair(LiveLayoutFile::leadingInt(wnd->Attribute("WndNo")), isMap && LiveLayoutFile::leadingInt(isMap) != 0);
+    };
+    QList<const TiXmlElement *> old;
+    for (const TiXmlElement *e = before->FirstChildElement("Wnd"); e; e = e->NextSiblingElement("Wnd"))
+        if (e->Attribute("WndNo"))
+            old << e;
+    for (TiXmlElement *wnd = monitor->FirstChildElement("Wnd"); wnd; wnd = wnd->NextSiblingElement("Wnd")) {
+        const auto at = std::find_if(old.begin(), old.end(), [&](const TiXmlElement *e) { return place(e) == place(wnd); });
+        if (at == old.end())
+            continue;
+        for (const TiXmlAttribute *a = (*at)->FirstAttribute(); a; a = a->Next())
+            if (std::none_of(std::begin(written), std::end(written), [a](const char *n) { return std::strcmp(a->Name(), n) == 0; }))
+                wnd->SetAttribute(a->Name(), a->Value());
+        for (const TiXmlNode *n = (*at)->FirstChild(); n; n = n->NextSibling())
+            wnd->LinkEndChild(n->Clone());
+        old.erase(at);
+    }
+}
+
 // The layout of the login in effect, or null: the one written with its names' bytes, else one
 // written with them in GB18030. encoding, when given, is that of the layout's texts: each layout
 // is written whole by one writer, so it is decided for the layout (one found by its names in
@@ -357,6 +385,7 @@ bool save(const QString &path)
             wnd->SetAttribute("Fluency", p.fluency.constData());
         monitor->LinkEndChild(wnd);
     }
+    keepUnknownWndParts(replaced, monitor);
     keepUnknownParts(replaced, monitor);
     TiXmlPrinter printer;
     doc.Accept(&printer);

@@ -126,6 +126,10 @@ void CHelpBox::showEvent(QShowEvent *event)
 // event, then reject), Escape (reject alone), or a close of a box already hidden (close event alone).
 void CHelpBox::saveChoice()
 {
+    // A tick left as shown (or no tick to change) writes nothing: another program's choice,
+    // stored while the box stood, stays.
+    if (!m_fileRead || CClient::instance()->localSettings().AutoShowHelp == m_fileAutoShow)
+        return;
     const QString folder = CInitLanguage::instance()->appPath();
     // The file as it was before this write; an earlier copy is kept.
     LocalSettings::keepPreviousConfig(folder);

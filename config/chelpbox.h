@@ -37,8 +37,8 @@ private:
     QTextEdit *m_text = nullptr;
     QListWidget *m_list = nullptr;
     bool m_closing = false;
-    // The value Config.ini held when the box was shown; memory goes back to it when the
-    // choice cannot be written.
+    // The value Config.ini held when the box was shown, or the one written since; memory goes
+    // back to it when the choice cannot be written.
     bool m_fileAutoShow = false;
     bool m_fileRead = false;
 };

@@ -50,6 +50,19 @@ bool holdsNothing(const QString &path)
     return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return c == '\0' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
+// What a blank value of a saved key stands for, as load reads it: the folders beside the
+// program, the English language; none for other keys.
+QString blankMeaning(const QString &key, const QString &appDir)
+{
+    if (key == QLatin1String("LocalSet_Info/RecordPath"))
+        return appDir + QLatin1String("/Records");
+    if (key == QLatin1String("LocalSet_Info/PicPath"))
+        return appDir + QLatin1String("/Pictures");
+    if (key == QLatin1String("skin/Language"))
+        return QStringLiteral("English");
+    return QString();
+}
+
 } // namespace
 
 LocalSettingsSdk LocalSettingsSdk::sdk()
@@ -170,17 +183,15 @@ int LocalSettings::load(const QString &appDir, const LocalSettingsSdk &sdk)
 
     {
         CIniSettings ini(config);
-        Language = ini.value(QStringLiteral("skin/Language"), QStringLiteral("English")).toString();
-        if (Language.isEmpty())
-            Language = QStringLiteral("English");
-        RecordPath = ini.value(QStringLiteral("LocalSet_Info/RecordPath")).toString();
-        if (RecordPath.isEmpty())
-            RecordPath = appDir + QLatin1String("/Records");
+        const auto text = [&](const QString &key) {
+            const QString value = ini.value(key).toString();
+            return value.isEmpty() ? blankMeaning(key, appDir) : value;
+        };
+        Language = text(QStringLiteral("skin/Language"));
+        RecordPath = text(QStringLiteral("LocalSet_Info/RecordPath"));
         Version = ini.value(QStringLiteral("LocalSet_Info/Version"),
                             QStringLiteral("V3.00.T.20180508")).toString();
-        PicPath = ini.value(QStringLiteral("LocalSet_Info/PicPath")).toString();
-        if (PicPath.isEmpty())
-            PicPath = appDir + QLatin1String("/Pictures");
+        PicPath = text(QStringLiteral("LocalSet_Info/PicPath"));
     }
     {
         CIniSettings ini(config);
@@ -211,10 +222,13 @@ int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk, cons
         if (kept != KeptAsWritten.constEnd() && kept.value() == value)
             return;
         // Not changed here since the file was read or written: the file's value stays, whoever
-        // wrote it since. What the text read means counts, not its spelling ("1", "0300", or
-        // the blank AutoLogin a login without a saved password leaves).
-        const auto read = OnFile.constFind(key);
-        if (read != OnFile.constEnd() && CIniSettings::readsAs(read.value(), value) && ini.value(key).isValid())
+        // wrote it since. What the text read means counts, not its spelling ("1", "0300", the
+        // blank AutoLogin a login without a saved password leaves, the blank paths of the
+        // shipped file); a key the file left out read as blank.
+        QString held = OnFile.value(key);
+        if (held.isEmpty())
+            held = blankMeaning(key, appDir);
+        if (CIniSettings::readsAs(held, value) && ini.value(key).isValid())
             return;
         ini.setValue(key, value);
         written.insert(key, value.toString());

@@ -821,10 +821,14 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
 {
     if (!program || !multiScheme())
         return;
+    // The walls first (replies of the decoders, a box about a wall not read): the file is read
+    // after them, at the write, so that what another program of this folder wrote into it
+    // meanwhile stays.
+    const SchemeWalls walls = readWalls(program);
     const QString file = schemeFilePath();
     TiXmlDocument doc;
     QString why;
-    const SchemeFile state = loadSchemeFile(doc, file, &why);
+    SchemeFile state = loadSchemeFile(doc, file, &why);
     if (state == SchemeFile::Unreadable) {
         // Set aside rather than overwritten or left to refuse every save.
         qCWarning(lcTvWall) << "cannot read" << file << "-" << why;
@@ -842,6 +846,10 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
                               CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme file set aside")))
                                   .arg(QFileInfo(aside).fileName()),
                               QMessageBox::Ok);
+        // Another program may have written the file while the box stood.
+        doc = TiXmlDocument();
+        if (loadSchemeFile(doc, file, &why) == SchemeFile::Loaded)
+            state = SchemeFile::Loaded;
     }
     const SchemeServer server = loggedServer();
     if (state != SchemeFile::Loaded) {
@@ -851,7 +859,7 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
         TiXmlElement *scheme = append(root, "Scheme");
         setInt(scheme, "ID", program->id);
         nameServer(scheme, server);
-        writeScheme(program, scheme);
+        writeScheme(walls, scheme);
         writeSchemeFile(fresh, file);
         return;
     }
@@ -869,7 +877,7 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
         setInt(scheme, "ID", program->id);
         nameServer(scheme, server);
     }
-    writeScheme(program, scheme, previous.get());
+    writeScheme(walls, scheme, previous.get());
     writeSchemeFile(doc, file);
 }
 
@@ -945,14 +953,13 @@ void CDecCofingPanel::writeSchemeFile(const TiXmlDocument &doc, const QString &f
                           QMessageBox::Ok);
 }
 
-void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *scheme, const TiXmlElement *previous)
+CDecCofingPanel::SchemeWalls CDecCofingPanel::readWalls(DecoderPreProgram *program)
 {
-    if (!program || !scheme || !multiScheme())
-        return;
+    SchemeWalls walls;
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
     // Every decoder placed in the scheme, and those whose wall can be read now.
-    QStringList placed;
-    QStringList ids;
+    QStringList &placed = walls.placed;
+    QStringList &ids = walls.ids;
     for (const PreProgramWnd *entry : qAsConst(program->windows)) {
         if (!entry || placed.contains(entry->devID))
             continue;
@@ -971,7 +978,7 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
                               CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Scheme wall not read"))).arg(unread.join(QStringLiteral(", "))),
                               QMessageBox::Ok, boxParent(this));
     });
-    QMap<QString, std::shared_ptr<TiXmlElement>> written;
+    QMap<QString, std::shared_ptr<TiXmlElement>> &written = walls.written;
     for (const QString &id : qAsConst(ids)) {
         // Read off the GUI thread, each decoder in its own turn.
         HdCanvasCopy canvas;
@@ -1055,7 +1062,14 @@ void CDecCofingPanel::writeScheme(DecoderPreProgram *program, TiXmlElement *sche
             setInt(window, "Alarm", n->sixth);
         }
     }
+    return walls;
+}
 
+void CDecCofingPanel::writeScheme(const SchemeWalls &walls, TiXmlElement *scheme, const TiXmlElement *previous)
+{
+    const QStringList &placed = walls.placed;
+    const QStringList &ids = walls.ids;
+    const QMap<QString, std::shared_ptr<TiXmlElement>> &written = walls.written;
     // What the scheme held before stays where it stood: another writer's elements, and the walls
     // of decoders placed in the scheme that were not read now (not registered, a web matrix, an
     // unreadable wall). A wall read now takes the place of its old element and keeps what that

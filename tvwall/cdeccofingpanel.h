@@ -5,10 +5,13 @@
 // (layout, tours, window video), which selecting the scheme pushes back to the decoders.
 #include <QFrame>
 #include <QList>
+#include <QMap>
 #include <QMessageBox>
 #include <QModelIndex>
 #include <QRect>
 #include <QToolButton>
+
+#include <memory>
 
 #include "ui_cdeccofingpanel.h"
 #include "xmldecoderdocuments.h"
@@ -169,9 +172,19 @@ private:
     // Save, Discard or Cancel for the scheme's edits not saved; false when the page is to stay
     // on the scheme (cancelled, or the upload refused).
     bool settleSchemeEdits(QWidget *parent);
-    // Fills the scheme element; a decoder whose wall cannot be read keeps its element of the
-    // scheme as saved before (previous), and the operator is told.
-    void writeScheme(DecoderPreProgram *program, TiXmlElement *scheme, const TiXmlElement *previous = nullptr);
+    // The walls of a scheme's decoders as read now ("Matrix" elements by decoder id), and the
+    // decoders placed in it.
+    struct SchemeWalls
+    {
+        QStringList placed;
+        QStringList ids;
+        QMap<QString, std::shared_ptr<TiXmlElement>> written;
+    };
+    // Reads the walls of the scheme's decoders; the operator is told of those not read.
+    SchemeWalls readWalls(DecoderPreProgram *program);
+    // Fills the scheme element; a decoder whose wall was not read keeps its element of the
+    // scheme as saved before (previous).
+    static void writeScheme(const SchemeWalls &walls, TiXmlElement *scheme, const TiXmlElement *previous = nullptr);
     bool multiScheme() const;
     CSchemeButton *addSchemeButton(DecoderPreProgram *program);
     void insertSchemeButton(CSchemeButton *button);

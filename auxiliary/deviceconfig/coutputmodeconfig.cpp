@@ -150,6 +150,8 @@ void COutputModeConfig::onUpdateConfig(int, const QString &, int)
     m_acceptedTitle = title;
     ui->lineEditChannelName->setText(title);
 
+    takeOverlayControls(&m_shown);
+
     bool masked = false;
     for (int at : {25, 53, 81, 109})
         masked = masked || ConfigBytes::u8(m_overlay, at) != 0;
@@ -349,14 +351,7 @@ void COutputModeConfig::prepareSetConfig()
         if (boxShowsTitle)
             showTitle(stored);
     }
-    s.channelOn = ui->checkBoxEnableChannel->isChecked();
-    s.timeOn = ui->checkBoxEnableTime->isChecked();
-    const QRect area = previewRect();
-    s.area = area.size();
-    if (m_titleBox)
-        s.titleOffset = m_titleBox->pos() - area.topLeft();
-    if (m_timeBox)
-        s.timeOffset = m_timeBox->pos() - area.topLeft();
+    takeOverlayControls(&s);
     if (nodeType() == 3) {
         const QImage picture = titleBoxPicture();
         if (!picture.isNull()) {
@@ -365,6 +360,16 @@ void COutputModeConfig::prepareSetConfig()
         }
     }
     m_pending = s;
+}
+
+void COutputModeConfig::takeOverlayControls(ApplyState *s) const
+{
+    s->channelOn = ui->checkBoxEnableChannel->isChecked();
+    s->timeOn = ui->checkBoxEnableTime->isChecked();
+    const QRect area = previewRect();
+    s->area = area.size();
+    s->titleOffset = m_titleBox ? m_titleBox->pos() - area.topLeft() : QPoint();
+    s->timeOffset = m_timeBox ? m_timeBox->pos() - area.topLeft() : QPoint();
 }
 
 int COutputModeConfig::setConfig()
@@ -428,24 +433,43 @@ int COutputModeConfig::setConfig()
         m_picturesOwed.remove(pictureOf);
     }
 
-    ConfigBytes::setU8(m_overlay, 249, s.channelOn ? 1 : 0);
-    ConfigBytes::setU8(m_overlay, 277, s.timeOn ? 1 : 0);
+    // The overlay block goes back as the device holds it now (another workstation may have
+    // switched the time line or moved a box since the read), with the switches and places
+    // changed here since the page showed them.
+    QByteArray overlay(OverlaySize, '\0');
+    if (!readConfigBlock(id, ch, OverlayCommand, overlay.data(), overlay.size()).whole)
+        overlay = m_overlay;
+    if (s.channelOn != m_shown.channelOn)
+        ConfigBytes::setU8(overlay, 249, s.channelOn ? 1 : 0);
+    if (s.timeOn != m_shown.timeOn)
+        ConfigBytes::setU8(overlay, 277, s.timeOn ? 1 : 0);
     const int w = qMax(1, s.area.width());
     const int h = qMax(1, s.area.height());
-    if (s.channelOn) {
+    if (s.channelOn && s.titleOffset != m_shown.titleOffset) {
         const int x = s.titleOffset.x() * PositionUnit / w;
         const int y = s.titleOffset.y() * PositionUnit / h;
         if (x < 0)
             qCDebug(lcDeviceConfig) << "ChannelName-PosX:" << s.titleOffset.x() << x;
         if (y < 0)
             qCDebug(lcDeviceConfig) << "ChannelName-PosY:" << s.titleOffset.y() << y;
-        ConfigBytes::setI32(m_overlay, 232, x);
-        ConfigBytes::setI32(m_overlay, 236, y);
+        ConfigBytes::setI32(overlay, 232, x);
+        ConfigBytes::setI32(overlay, 236, y);
     }
-    if (s.timeOn) {
-        ConfigBytes::setI32(m_overlay, 260, s.timeOffset.x() * PositionUnit / w);
-        ConfigBytes::setI32(m_overlay, 264, s.timeOffset.y() * PositionUnit / h);
+    if (s.timeOn && s.timeOffset != m_shown.timeOffset) {
+        ConfigBytes::setI32(overlay, 260, s.timeOffset.x() * PositionUnit / w);
+        ConfigBytes::setI32(overlay, 264, s.timeOffset.y() * PositionUnit / h);
     }
-    result = client->setDeviceConfig(id, ch, OverlayCommand, m_overlay.constData(), m_overlay.size());
-    return result < 0 ? -1 : 1;
+    result = client->setDeviceConfig(id, ch, OverlayCommand, overlay.constData(), overlay.size());
+    if (result < 0)
+        return -1;
+    // What went up is what the controls now show: a later Apply with them left alone leaves
+    // what another writer sets meanwhile.
+    m_overlay = overlay;
+    m_shown.channelOn = s.channelOn;
+    m_shown.timeOn = s.timeOn;
+    if (s.channelOn)
+        m_shown.titleOffset = s.titleOffset;
+    if (s.timeOn)
+        m_shown.timeOffset = s.timeOffset;
+    return 1;
 }

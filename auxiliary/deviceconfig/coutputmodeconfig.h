@@ -145,4 +145,9 @@ private:
     // an apply write anything back.
     bool m_loaded = false;
     ApplyState m_pending;
+    // The switches and box places the page showed of the overlay block at the fetch (or sent
+    // at the last Apply): an Apply writes a switch or a place only where the controls differ.
+    ApplyState m_shown;
+    // The switches and box places as the controls give them now.
+    void takeOverlayControls(ApplyState *s) const;
 };

@@ -48,6 +48,7 @@ void seedAppFolder(const QString &folder)
     put(folder + "/Language/a.lang", "[Info]\nLanguage=English\n[String]\n");
     put(folder + "/Language/b.lang", "[Info]\nLanguage=Deutsch\n[String]\n");
     put(folder + "/skin/Pellmark/skin.xml", "<Skin/>");
+    put(folder + "/help.xml", "<Help><English><T title=\"a\" content=\"one\"/></English></Help>");
     QFile::copy(clienttest::buildAppDir("/errors.ini"), folder + "/errors.ini");
     put(folder + "/Config.ini", "[Login_Info]\r\nServerIP=127.0.0.1\r\nServerPort=9000\r\nUserName=admin\r\n"
                                 "[LocalSet_Info]\r\nAlarmVideo=false\r\nMatrixMultiScheme=true\r\n");

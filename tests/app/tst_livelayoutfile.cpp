@@ -125,6 +125,7 @@ private slots:
     void noGridNoFile();
     void goldenFile();
     void restoreRebuilds();
+    void windowsKeepWhatTheProgramDoesNotWrite();
     void restoreStops_data();
     void restoreStops();
     void leadingInt_data();
@@ -250,6 +251,30 @@ void TestLiveLayoutFile::restoreRebuilds()
     f.close();
     LiveLayoutFile::restore(path(), false);
     QVERIFY(!b->m_bColorSet);
+}
+
+// What another writer put in a window of the login's layout (an attribute, an element) stays
+// with the window of its number at the next save; a window the layout no longer has goes whole.
+void TestLiveLayoutFile::windowsKeepWhatTheProgramDoesNotWrite()
+{
+    fillWindows();
+    QVERIFY(LiveLayoutFile::save(path()));
+    QByteArray text = readFile();
+    const QByteArray first = "<Wnd WndNo=\"1\" RealPlayType=\"2\" ChannelID=\"D1001C02\" PlayStatus=\"1\" />";
+    const QByteArray second = "<Wnd WndNo=\"5\" DefaultColor=\"10:20:30:40\" Fluency=\"3\" />";
+    QVERIFY2(text.contains(first) && text.contains(second), text.constData());
+    text.replace(first, "<Wnd WndNo=\"1\" Volume=\"7\" RealPlayType=\"1\" ChannelID=\"D1001C01\" PlayStatus=\"1\">"
+                        "<Zoom x=\"2\" /></Wnd>");
+    text.replace(second, "<Wnd WndNo=\"5\" DefaultColor=\"1:2:3:4\" Fluency=\"3\" Mute=\"1\" /><Wnd WndNo=\"6\" Gone=\"1\" />");
+    writeFile(text);
+    QVERIFY(LiveLayoutFile::save(path()));
+    const QByteArray after = readFile();
+    // What the program writes is its own: the channel and the colours shown now.
+    QVERIFY2(after.contains("<Wnd WndNo=\"1\" RealPlayType=\"2\" ChannelID=\"D1001C02\" PlayStatus=\"1\" Volume=\"7\">"),
+             after.constData());
+    QVERIFY2(after.contains("<Zoom x=\"2\" />"), after.constData());
+    QVERIFY2(after.contains("<Wnd WndNo=\"5\" DefaultColor=\"10:20:30:40\" Fluency=\"3\" Mute=\"1\" />"), after.constData());
+    QVERIFY2(!after.contains("Gone") && after.count("<Wnd ") == 2, after.constData());
 }
 
 void TestLiveLayoutFile::restoreStops_data()

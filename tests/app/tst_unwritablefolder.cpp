@@ -162,6 +162,9 @@ private slots:
     {
         CHelpBox box;
         box.show();
+        auto *tick = box.findChild<QCheckBox *>();
+        QVERIFY(tick);
+        tick->click(); // only a changed tick is written
         box.close();
         QCOMPARE(childfolder::boxTexts(), QStringList{failure("Config.ini")});
     }

@@ -180,13 +180,47 @@ private slots:
         QCOMPARE(CClient::instance()->localSettings().AutoShowHelp, !check->isChecked());
         box.close();
         QCOMPARE(this->stored().toBool(), stored);
-        // The copy holds Config.ini as it was before the write; a later close keeps it.
-        QVERIFY(QFile::exists(m_dir->filePath("tempConfig")));
-        QCOMPARE(this->stored("tempConfig").isValid(), !config.isEmpty());
+        // Only a changed tick is written; the copy holds Config.ini as it was before the write,
+        // and a later close keeps it.
+        QCOMPARE(QFile::exists(m_dir->filePath("tempConfig")), click);
+        if (click)
+            QCOMPARE(this->stored("tempConfig").isValid(), !config.isEmpty());
         CClient::instance()->localSettings().AutoShowHelp = !stored;
         box.close();
         QCOMPARE(this->stored().toBool(), !stored);
         QCOMPARE(this->stored("tempConfig").isValid(), !config.isEmpty());
+    }
+
+    // Two programs show the box at once; the other program's operator ticks "Not auto prompt"
+    // and closes its box; this box is closed as it was shown. The other's choice stays, and so
+    // does the file's spelling of the key where neither changed it.
+    void closeAsShownLeavesTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QByteArray>("meanwhile"); // the file as the other program leaves it
+        QTest::newRow("other program ticked") << QByteArray("[LocalSet_Info]\nAutoShowHelp=true\n")
+                                              << QByteArray("[skin]\nLanguage=English\n[LocalSet_Info]\nAutoShowHelp=false\n");
+        QTest::newRow("other program unticked") << QByteArray("[LocalSet_Info]\nAutoShowHelp=false\n")
+                                                << QByteArray("[skin]\nLanguage=English\n[LocalSet_Info]\nAutoShowHelp=true\n");
+        QTest::newRow("nobody changed it") << QByteArray("[LocalSet_Info]\nAutoShowHelp=1\n")
+                                           << QByteArray("[skin]\nLanguage=English\n[LocalSet_Info]\nAutoShowHelp=1\n");
+    }
+
+    void closeAsShownLeavesTheFile()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(QByteArray, meanwhile);
+        setUpApp("English", "<Help><English><T title=\"a\" content=\"one\"/></English></Help>", config);
+        CClient::instance()->localSettings().AutoShowHelp = true;
+        CHelpBox box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        write("Config.ini", meanwhile);
+        box.close();
+        QFile file(m_dir->filePath("Config.ini"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), meanwhile);
+        QVERIFY(!QFile::exists(m_dir->filePath("tempConfig")));
     }
 
     // However the box closes, the tick reaches Config.ini.

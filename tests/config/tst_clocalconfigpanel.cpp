@@ -481,6 +481,18 @@ private slots:
         QTest::newRow("auto login 1") << QByteArray("AutoLogin=1") << "AutoLogin" << QVariant(false) << QByteArray("AutoLogin=false");
         QTest::newRow("alarm window 1") << QByteArray("AlarmVideo=1") << "AlarmVideo" << QVariant(false) << QByteArray("AlarmVideo=false");
         QTest::newRow("length 0300") << QByteArray("RecordSize=0300") << "RecordSize" << QVariant(1800) << QByteArray("RecordSize=1800");
+        // The shipped file leaves the paths blank: the folders beside the program.
+        QTest::newRow("blank record path") << QByteArray("RecordPath=") << "RecordPath" << QVariant("/data/other")
+                                           << QByteArray("RecordPath=/data/other");
+        QTest::newRow("blank picture path") << QByteArray("PicPath=") << "PicPath" << QVariant("/data/shots")
+                                            << QByteArray("PicPath=/data/shots");
+        QTest::newRow("blank language") << QByteArray("Language=") << "Language" << QVariant("Chinese")
+                                        << QByteArray("Language=Chinese");
+        // A key the file left out reads as blank.
+        QTest::newRow("no record path") << QByteArray("RecordPath") << "RecordPath" << QVariant("/data/other")
+                                        << QByteArray("RecordPath=/data/other");
+        QTest::newRow("no alarm window") << QByteArray("AlarmVideo") << "AlarmVideo" << QVariant(true)
+                                         << QByteArray("AlarmVideo=true");
     }
     void applyKeepsAnotherProgramsValueOfAKeyInAnotherSpelling()
     {
@@ -491,9 +503,14 @@ private slots:
         QByteArray file = "[Login_Info]\r\nAutoLogin=false\r\n\r\n[LocalSet_Info]\r\nRecordSize=600\r\n"
                           "RecordPath=/data/records\r\nPicPath=/data/pictures\r\nAlarmVideo=false\r\n"
                           "ShowChannelName=false\r\n\r\n[skin]\r\nLanguage=English\r\n";
-        const QByteArray key = held.left(held.indexOf('=') + 1);
-        file.replace(file.indexOf(key), file.indexOf("\r\n", file.indexOf(key)) - file.indexOf(key), held);
-        QVERIFY(file.contains("\r\n" + held + "\r\n"));
+        const QByteArray key = held.contains('=') ? held.left(held.indexOf('=') + 1) : held + '=';
+        const int at = file.indexOf("\n" + key) + 1;
+        QVERIFY(at > 0);
+        if (held.contains('='))
+            file.replace(at, file.indexOf("\r\n", at) - at, held);
+        else
+            file.remove(at, file.indexOf("\r\n", at) + 2 - at);
+        QVERIFY(held.contains('=') ? file.contains("\r\n" + held + "\r\n") : !file.contains(key));
         write("Config.ini", file);
         LocalSettings &s = CClient::instance()->localSettings();
         QCOMPARE(s.load(m_dir->path(), LocalSettingsSdk()), 0);
@@ -508,6 +525,12 @@ private slots:
             other.AutoLogin = value.toBool();
         else if (field == QLatin1String("AlarmVideo"))
             other.AlarmVideo = value.toBool();
+        else if (field == QLatin1String("RecordPath"))
+            other.RecordPath = value.toString();
+        else if (field == QLatin1String("PicPath"))
+            other.PicPath = value.toString();
+        else if (field == QLatin1String("Language"))
+            other.Language = value.toString();
         else
             other.RecordSize = value.toInt();
         QCOMPARE(other.save(m_dir->path(), LocalSettingsSdk()), 0);

@@ -194,6 +194,8 @@ class TestWallPanel : public QObject
     std::function<void(CMatrixTourConfigPanel *)> m_inTourDialog;
     // Runs while the busy indicator of a scheme's apply stands.
     std::function<void()> m_whileApplying;
+    // Runs while a message box stands.
+    std::function<void(const ModalRequest &)> m_whileBoxStands;
 
     QString schemeFile() const { return CDecCofingPanel::schemeFilePath(); }
 
@@ -235,6 +237,8 @@ private slots:
         QVERIFY(m_demoPrograms.contains("Control room"));
         // The busy indicator runs as a modal loop would: until the worker closes it.
         ModalSeam::setAnswerer([this](const ModalRequest &r) {
+            if (r.kind == ModalRequest::MessageBox && m_whileBoxStands)
+                m_whileBoxStands(r);
             if (r.kind == ModalRequest::MessageBox && m_schemeEditsAnswer && r.buttons.testFlag(QMessageBox::Discard))
                 return m_schemeEditsAnswer;
             if (r.kind == ModalRequest::MessageBox && r.text == QLatin1String("Tip.Really delete?"))
@@ -296,6 +300,7 @@ private slots:
         m_indicatorInterrupted = false;
         m_inTourDialog = nullptr;
         m_whileApplying = nullptr;
+        m_whileBoxStands = nullptr;
     }
 
     // The server's used program is selected at construction, shown on the scene, in view mode.
@@ -2349,6 +2354,68 @@ private slots:
                                  .arg(CMatrixSdkConnect::instance()->GetDevice(kWall)->GetTitle());
         QVERIFY2(requestTexts().contains(told), qPrintable(requestTexts().join('|')));
         QCOMPARE(matrixText(), saved);
+    }
+
+    // Another program of this folder saves its scheme into MatrixScheme.xml while this one's
+    // save stands at a box: about a wall it could not read, or about the file it found
+    // unreadable and set aside. The other program's scheme stays in the file beside this one's.
+    void schemeFileKeepsWhatAnotherProgramWroteMeanwhile_data()
+    {
+        QTest::addColumn<bool>("damaged"); // the file cannot be read at the save
+        QTest::addColumn<QString>("box");
+        QTest::newRow("a wall not read") << false << "TvWall.Scheme wall not read";
+        QTest::newRow("the file set aside") << true << "TvWall.Scheme file set aside";
+    }
+
+    void schemeFileKeepsWhatAnotherProgramWroteMeanwhile()
+    {
+        QFETCH(bool, damaged);
+        QFETCH(QString, box);
+        QFile::remove(CDecCofingPanel::damagedSchemeFilePath());
+        const auto removeAside = qScopeGuard([] { QFile::remove(CDecCofingPanel::damagedSchemeFilePath()); });
+        CDecCofingPanel panel;
+        DecoderPreProgram *program = savedSchemeWithWall(panel);
+        QVERIFY(program);
+        QVERIFY(readAll(schemeFile()).contains("<Canvas"));
+        const auto relogin = qScopeGuard([] { CMatrixSdkConnect::instance()->GetDevice(kWall)->ReLogin(); });
+        if (damaged)
+            writeFile(schemeFile(), "<Schemes><Scheme ID=\"1\"><Matrix ID=");
+        else
+            m_wall.decoder()->scriptClose(); // the window file's read: the connection closes
+        const QString told = CInitLanguage::instance()->translate(box);
+        bool wrote = false;
+        m_whileBoxStands = [&](const ModalRequest &r) {
+            if (!r.text.startsWith(told.left(told.indexOf(QLatin1Char('%')))) || wrote)
+                return;
+            TiXmlDocument doc;
+            if (!doc.LoadFile(QFile::encodeName(schemeFile()).constData()) || !doc.RootElement()) {
+                doc = TiXmlDocument();
+                doc.LinkEndChild(new TiXmlElement("Schemes"));
+            }
+            auto *other = new TiXmlElement("Scheme");
+            other->SetAttribute("ID", "77");
+            other->SetAttribute("Server", "127.0.0.1");
+            other->SetAttribute("Port", "9000");
+            auto *matrix = new TiXmlElement("Matrix");
+            matrix->SetAttribute("ID", "OTHER");
+            other->LinkEndChild(matrix);
+            doc.RootElement()->LinkEndChild(other);
+            CDecCofingPanel::writeSchemeFile(doc, schemeFile());
+            wrote = true;
+        };
+        ModalSeam::clearRequests();
+        panel.m_btnModify->click();
+        panel.m_btnSave->click();
+        QVERIFY2(wrote, qPrintable(requestTexts().join('|')));
+        TiXmlDocument doc;
+        QVERIFY(doc.LoadFile(QFile::encodeName(schemeFile()).constData()));
+        QStringList schemes;
+        for (const TiXmlElement *e = doc.RootElement()->FirstChildElement("Scheme"); e; e = e->NextSiblingElement("Scheme"))
+            schemes << QString::fromUtf8(e->Attribute("ID"));
+        schemes.sort();
+        QCOMPARE(schemes, (QStringList{QString::number(program->id), QStringLiteral("77")}));
+        QVERIFY(readAll(schemeFile()).contains("<Matrix ID=\"OTHER\""));
+        QVERIFY(readAll(schemeFile()).contains("<Canvas"));
     }
 };
 

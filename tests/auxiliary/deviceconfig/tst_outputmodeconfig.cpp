@@ -422,6 +422,54 @@ private slots:
         QVERIFY(!page.timeBox()->isVisible());
     }
 
+    // The overlay block: another workstation switches the time line or the channel name and
+    // moves a box while this page shows the channel; an Apply here of something else (the
+    // title, or the other switch) writes onto the block as the device holds it now, and leaves
+    // what it did not change, here or at an Apply before.
+    void applyLeavesTheOverlayAnotherWriterSet_data()
+    {
+        QTest::addColumn<int>("edit"); // 0: the title, 1: the channel name switched off
+        QTest::newRow("title typed") << 0;
+        QTest::newRow("channel name switched off") << 1;
+    }
+    void applyLeavesTheOverlayAnotherWriterSet()
+    {
+        QFETCH(int, edit);
+        const QString d1002 = QStringLiteral("D1002");
+        COutputModeConfig page;
+        page.show();
+        page.setDevice(QStringLiteral("D1002C01"), 4);
+        QVERIFY(ConfigFixture::waitIdle(&page));
+        QVERIFY(page.channelCheck()->isChecked() && page.timeCheck()->isChecked());
+        QByteArray theirs = CorsettControl::configBlock(16, d1002, 0);
+        QCOMPARE(int(theirs.at(277)), 1);
+        const int timeX = i32At(theirs, 260), titleX = i32At(theirs, 232), titleY = i32At(theirs, 236);
+        theirs[277] = 0;
+        const auto setI32 = [&theirs](int at, int value) {
+            for (int i = 0; i < 4; ++i)
+                theirs[at + i] = char((value >> (8 * i)) & 0xFF);
+        };
+        setI32(232, titleX + 1000);
+        setI32(236, titleY + 500);
+        QCOMPARE(i32At(theirs, 232), titleX + 1000);
+        ConfigFixture::storeBlock(d1002, 0, 16, theirs);
+        if (edit == 0)
+            page.channelNameEdit()->setText(QStringLiteral("Front door"));
+        else
+            page.channelCheck()->setChecked(false);
+        for (int round = 0; round < 2; ++round) {
+            page.apply();
+            QVERIFY(ConfigFixture::waitIdle(&page));
+            QCOMPARE(page.lastResult(), 1);
+            const QByteArray overlay = CorsettControl::configBlock(16, d1002, 0);
+            QCOMPARE(int(overlay.at(277)), 0); // theirs
+            QCOMPARE(int(overlay.at(249)), edit == 1 ? 0 : 1);
+            QCOMPARE(i32At(overlay, 232), titleX + 1000);
+            QCOMPARE(i32At(overlay, 236), titleY + 500);
+            QCOMPARE(i32At(overlay, 260), timeX);
+        }
+    }
+
     // The titles block holds every channel's title. Another writer (another workstation, or
     // the tree's channel name sync) writes other slots while the page shows channel 1: Apply
     // writes this channel's title into the block as the device holds it now, and leaves the
