@@ -1024,7 +1024,9 @@ private slots:
                 n += f.first == type ? 1 : 0;
             return n;
         };
-        QTRY_VERIFY(count(4) >= 1 && count(8) >= 2);
+        // A tenth of a second of the stream's pace; a loaded machine (the sanitizers' build run
+        // beside other tests) has taken more than five.
+        QTRY_VERIFY_WITH_TIMEOUT(count(4) >= 1 && count(8) >= 2, 60000);
         // the stand-in leaves the window of a fisheye channel to the client's renderer
         for (const auto &s : CorsettControl::streams())
             if (s.handle == h)
