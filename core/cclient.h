@@ -865,6 +865,12 @@ private:
     // A box naming a recording that ran out of room and keeps what was written.
     void tellRecordingCut(const QString &file);
     void splitRecordings(const QList<CPlayWndInfo *> &records, bool playback);
+    // Stops the window's recording piece while the recording goes on (its length reached, a
+    // playback's range or stream ended): 0 when it ended, else the SDK's refusal, the recording
+    // running on. The piece is kept as a stop keeps it, converted when the settings ask; nobody
+    // waits for it, so a piece whose last pictures the disk did not take, or whose conversion the
+    // SDK refused, is told on the notice line.
+    int closeRecordingPiece(CPlayWndInfo *info);
     // A new file of a recording the operator started, for a window that shows its stream (also
     // paused or single frame for playback): the SDK's result, nothing told.
     int beginRecordingPiece(CPlayWndInfo *info, bool playback);

@@ -1617,7 +1617,9 @@ void CClient::onRecordingEnded(const QString &file)
     const ModalSeam::Hold boxes;
     tellRecordingCut(file);
     CGlobalRegistry *registry = CGlobalRegistry::instance();
-    for (CPlayWndInfo *info : registry->m_liveHandleWnds.values()) {
+    QList<CPlayWndInfo *> records = registry->m_liveHandleWnds.values();
+    records += registry->m_playbackWnds.values();
+    for (CPlayWndInfo *info : qAsConst(records)) {
         if (!info->m_bRecording || info->m_strRecordFile != file)
             continue;
         // Ended as a stop would end it: the file is converted when the settings ask for it.
@@ -1627,9 +1629,6 @@ void CClient::onRecordingEnded(const QString &file)
             tellFileNotSaved(unconverted);
         return;
     }
-    for (CPlayWndInfo *info : registry->m_playbackWnds.values())
-        if (info->m_bRecording && info->m_strRecordFile == file)
-            info->m_bRecording = false;
 }
 
 void CClient::tellRecordingCut(const QString &file)
@@ -1668,7 +1667,7 @@ void CClient::splitRecordings(const QList<CPlayWndInfo *> &records, bool playbac
     for (CPlayWndInfo *info : records) {
         if (!info->m_bRecording || now - info->m_recordStartTick < sizeMs)
             continue;
-        // The piece is closed as it is: only the stop of a recording converts. A piece whose
+        // The piece is kept as a stop keeps it (converted when the settings ask). A piece whose
         // last pictures the disk did not take is announced; nobody asked for this write.
         if (const int refused = closeRecordingPiece(info)) {
             // Still recording into this piece: no second recording beside it, the next check

@@ -146,6 +146,10 @@ void CClient::stopPlaybackRecord(void *hWnd)
     if (recordStopRefused(result))
         return; // still recording
     info->m_bRecording = false;
+    // Kept as a live recording's stop keeps it: converted when the settings ask.
+    const QString unconverted = convertRecording(info->m_strRecordFile);
+    if (!unconverted.isEmpty())
+        tellFileNotSaved(unconverted);
 }
 
 bool CClient::keepPlaybackPurpose(CPlayWndInfo *info, bool streamEnded)
@@ -225,7 +229,7 @@ void CClient::carryPlaybackPurpose(CPlayWndInfo *info)
     }
 }
 
-int closeRecordingPiece(CPlayWndInfo *info)
+int CClient::closeRecordingPiece(CPlayWndInfo *info)
 {
     const int stopped = P_Client_StopRecord(info->m_hWnd);
     if (recordStopRefused(stopped))
@@ -233,6 +237,9 @@ int closeRecordingPiece(CPlayWndInfo *info)
     if (stopped == P_CLIENT_ERR_FAILED)
         WriteFailures::report(info->m_strRecordFile);
     info->m_bRecording = false;
+    const QString unconverted = convertRecording(info->m_strRecordFile);
+    if (!unconverted.isEmpty())
+        WriteFailures::report(unconverted);
     return 0;
 }
 

@@ -22,9 +22,6 @@ QString captureFilePath(const CClient *client, const QString &folder, const QStr
 // A recording stop the SDK refused: the recording runs on. A stop that the disk cut short, or
 // one that found nothing recording, did end it.
 bool recordStopRefused(int result);
-// Stops the window's recording piece as it is: 0 when it ended (a piece whose last pictures the
-// disk did not take is reported as a failed write), else the SDK's refusal, the recording running on.
-int closeRecordingPiece(CPlayWndInfo *info);
 
 // The play map's lock. The SDK's report threads wait on it: a box asked while the GUI thread
 // holds it (at any depth) is told once it is let go.

@@ -317,7 +317,8 @@ private slots:
 
 
     // Recordings that run when the client goes (the quit) end as their stop ends them, before
-    // the SDK is cleaned up: a live one is closed, converted and logged, a playback one closed.
+    // the SDK is cleaned up: a live one is closed, converted and logged, a playback one closed
+    // and converted.
     void runningRecordingsEndBeforeTheSdkGoes()
     {
         CClient *c = CClient::instance();
@@ -344,6 +345,9 @@ private slots:
         QVERIFY(registry->getPlaybackWndInfo(playback)->m_nPlayHandle > 0);
         c->startPlaybackRecord(playback);
         QVERIFY(registry->getPlaybackWndInfo(playback)->m_bRecording);
+        const QString playbackFile = registry->getPlaybackWndInfo(playback)->m_strRecordFile;
+        QVERIFY(playbackFile.endsWith(QLatin1String("B.h264")));
+        QTRY_VERIFY(QFileInfo(playbackFile).size() > 0);
 
         QString stopped = CInitLanguage::text("Tip.Device[%s] stops recording");
         stopped.replace(QLatin1String("%s"), CDeviceManager::getDevice(QStringLiteral("D1004"))->name());
@@ -360,13 +364,16 @@ private slots:
                 || call.function == QLatin1String("P_Client_Cleanup"))
                 order << call.function;
         }
-        QCOMPARE(order, (QStringList{"P_Client_StopRecord", "P_Client_H264ToMp4", "P_Client_StopRecord", "P_Client_Cleanup"}));
+        QCOMPARE(order, (QStringList{"P_Client_StopRecord", "P_Client_H264ToMp4", "P_Client_StopRecord", "P_Client_H264ToMp4",
+                                     "P_Client_Cleanup"}));
         QCOMPARE(stoppedWindows.size(), 2);
         QVERIFY(stoppedWindows.contains(ptr(live)));
         QVERIFY(stoppedWindows.contains(ptr(playback)));
-        QString mp4 = liveFile;
-        mp4.replace(QLatin1String(".h264"), QLatin1String(".mp4"));
-        QVERIFY(QFileInfo(mp4).size() > 0);
+        for (const QString &file : {liveFile, playbackFile}) {
+            QString mp4 = file;
+            mp4.replace(QLatin1String(".h264"), QLatin1String(".mp4"));
+            QVERIFY2(QFileInfo(mp4).size() > 0, qPrintable(mp4));
+        }
         QCOMPARE(logs.size(), 1);
         QCOMPARE(logs.first().at(1).toString(), stopped);
     }

@@ -443,24 +443,43 @@ private slots:
         QVERIFY(!WriteFailures::announced().contains(SavedFile::failureText(mp4)));
     }
 
+    // The running download's row deleted: the SDK is told to stop it, its row goes with what it
+    // wrote (nothing of it is converted), and the next row starts and runs to its end.
     void deletingTheRunningDownloadStartsTheNext()
     {
+        client()->localSettings().VideoStorageFormat = "mp4";
+        P_Client_IsConvertToMp4(1);
         CorsettControl::setDownloadPace(5000, 1);
         queue("D1003C02", 8);
         queue("D1003C03", 9);
+        const QString nextName = table()->index(1, 1).data().toString();
+        QVERIFY(nextName.endsWith(".mp4"));
         QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 1, kDownloadWorkMs);
-        const int handle = CorsettControl::downloads().value(0);
-        const int task = table()->index(0, 0).data(Qt::UserRole).toInt();
-        QVERIFY(client()->m_conversionNames.contains(task));
+        QCOMPARE(starts()[0].args.first(), QString("D1003C02"));
+        const int handle = starts()[0].result;
+        const QString deleted = starts()[0].args.value(5);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(deleted).size() > 0, kDownloadWorkMs);
+        QCOMPARE(progress(1).toString(), QString("0")); // waiting
         QVERIFY(client()->deleteDownload(table()->index(0, 0), 0));
         QCOMPARE(CorsettControl::calls("P_Client_StopDownload").first().args,
                  (QStringList{QString::number(handle), "1"}));
         QCOMPARE(table()->rowCount(), 1);
-        QVERIFY(!client()->m_conversionNames.contains(task));
+        QCOMPARE(table()->index(0, 1).data().toString(), nextName);
+        CorsettControl::setDownloadPace(20, 25);
         QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 2, kDownloadWorkMs);
         QCOMPARE(starts()[1].args.first(), QString("D1003C03"));
+        QTRY_COMPARE_WITH_TIMEOUT(progress(0).toInt(), 100, kDownloadWorkMs);
+        const QString next = starts()[1].args.value(5);
+        QVERIFY(QFileInfo(next.left(next.size() - 4) + "mp4").size() > 0);
+        const QList<CorsettControl::Call> conversions = CorsettControl::calls("P_Client_H264ToMp4");
+        QCOMPARE(conversions.size(), 1);
+        QCOMPARE(conversions.first().args.value(0), next);
+        QVERIFY(!QFileInfo::exists(deleted));
+        QVERIFY(!QFileInfo::exists(deleted.left(deleted.size() - 4) + "mp4"));
+        QCOMPARE(starts().size(), 2);
         // Deleting a row whose task is gone changes nothing.
         QVERIFY(!client()->deleteDownload(table()->index(5, 0), 0));
+        QCOMPARE(table()->rowCount(), 1);
     }
 
     // A report the SDK's thread made for the running download before it was deleted is handled

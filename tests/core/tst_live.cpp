@@ -135,9 +135,9 @@ private slots:
     void recordingPieces_data();
     void recordingPieces();
     void refusedPieceCloseKeepsThePiece();
-    void playbackPieceClosesWithoutConversion();
     void piecesKeepTheirLengthWhenTheClockIsSet_data();
     void piecesKeepTheirLengthWhenTheClockIsSet();
+    void unconvertedRecordingIsNamed_data();
     void unconvertedRecordingIsNamed();
     void recordingOfChineseNamesConverted();
     void recordingEndedByTheSdk_data();
@@ -1801,23 +1801,40 @@ void TestLive::namesTakenWithinOneSecond()
     }
 }
 
+// A recording in pieces of RecordSize seconds, live and of a playback: every piece is kept as
+// the stop keeps the last one, its .h264 beside its MP4 when the settings ask for MP4 (a ".dav"
+// name would convert onto itself: it is never asked). A stop or a close of the window right after
+// a piece change, with the piece's conversion still under way, loses none of them.
 void TestLive::recordingPieces_data()
 {
+    QTest::addColumn<bool>("playback");
     QTest::addColumn<QString>("channel");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<bool>("converted");
-    QTest::addRow("h264 device, mp4") << "D1004C01" << "mp4" << ".h264" << true;
-    QTest::addRow("h264 device, h264") << "D1004C01" << "h264" << ".h264" << false;
-    QTest::addRow("dav device, mp4") << "D1001C08" << "mp4" << ".dav" << false;
+    QTest::addColumn<QString>("end"); // "stop", "stop at once", "close at once"
+    for (const bool playback : {false, true}) {
+        const char *kind = playback ? "playback" : "live";
+        const QString tail = playback ? "B" : "";
+        const QString dav = playback ? "D1001C07" : "D1001C08";
+        QTest::addRow("%s, h264 device, mp4", kind) << playback << "D1004C01" << "mp4" << tail + ".h264" << true << "stop";
+        QTest::addRow("%s, h264 device, h264", kind) << playback << "D1004C01" << "h264" << tail + ".h264" << false << "stop";
+        QTest::addRow("%s, dav device, mp4", kind) << playback << dav << "mp4" << tail + ".dav" << false << "stop";
+        QTest::addRow("%s, stopped right after a piece change", kind)
+            << playback << "D1004C01" << "mp4" << tail + ".h264" << true << "stop at once";
+        QTest::addRow("%s, window closed right after a piece change", kind)
+            << playback << "D1004C01" << "mp4" << tail + ".h264" << true << "close at once";
+    }
 }
 
 void TestLive::recordingPieces()
 {
+    QFETCH(bool, playback);
     QFETCH(QString, channel);
     QFETCH(QString, format);
     QFETCH(QString, suffix);
     QFETCH(bool, converted);
+    QFETCH(QString, end);
     const QString folder = m_dir.path() + "/rec-" + QString(QTest::currentDataTag()).replace(' ', '_').remove(',');
     QVERIFY(QDir().mkpath(folder));
     LocalSettings &settings = client()->localSettings();
@@ -1825,61 +1842,102 @@ void TestLive::recordingPieces()
     settings.RecordSize = 300;
     settings.VideoStorageFormat = format;
     LocalSettingsSdk::sdk().setConvertToMp4(format == "mp4");
+    const auto restore = qScopeGuard([] {
+        CorsettControl::holdConversions(false);
+        LocalSettingsSdk::sdk().setConvertToMp4(false);
+    });
 
-    void *h = openPlaying(0, channel);
-    QTRY_VERIFY(streamOpened(h));
-    CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+    void *h = nullptr;
+    CPlayWndInfo *info = nullptr;
+    if (playback) {
+        h = reinterpret_cast<void *>(quintptr(0x6600));
+        const QDate day = m_clock.now().date();
+        client()->playbackSegments(h, channel, {{QDateTime(day, QTime(8, 0)), QDateTime(day, QTime(8, 30))}}, 1, 16, 0);
+        info = registry()->getPlaybackWndInfo(h);
+        QVERIFY(info->m_nPlayHandle > 0);
+        client()->startPlaybackRecord(h);
+        QVERIFY(client()->playbackRecordCheckTimer()->isActive());
+    } else {
+        h = openPlaying(0, channel);
+        QTRY_VERIFY(streamOpened(h));
+        info = registry()->getPlayWndInfo(h);
+        client()->onStartLocalRecord(h);
+        QVERIFY(client()->recordCheckTimer()->isActive());
+    }
+    const auto check = [this, playback] {
+        if (playback)
+            client()->onCheckPlaybackRecord();
+        else
+            client()->onCheckRecode();
+    };
     const QString stem = folder + "/" + QString::fromLocal8Bit(escapeFileName(client()->getChannelDeviceName(channel)))
                          + QString::fromLocal8Bit(escapeFileName(client()->getChannelName(channel))) + "_";
-    client()->onStartLocalRecord(h);
     QVERIFY(info->m_bRecording);
-    QVERIFY(client()->recordCheckTimer()->isActive());
     const QString first = stem + m_clock.now().toString("yyyyMMddhhmmss") + suffix;
     QCOMPARE(info->m_strRecordFile, first);
     QVERIFY(QFileInfo::exists(first));
 
     // Not yet at RecordSize: the piece goes on.
     m_clock.advance(299 * 1000);
-    client()->onCheckRecode();
+    check();
     QCOMPARE(info->m_strRecordFile, first);
     QVERIFY(CorsettControl::calls("P_Client_StopRecord").isEmpty());
 
     QTRY_VERIFY(QFileInfo(first).size() > 0); // frames reached the file
+    const bool atOnce = end != "stop";
+    // Right after the change the piece's conversion is still under way.
+    CorsettControl::holdConversions(atOnce);
     m_clock.advance(1000);
-    client()->onCheckRecode();
+    check();
     const QString second = stem + m_clock.now().toString("yyyyMMddhhmmss") + suffix;
     QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 1);
     QCOMPARE(info->m_strRecordFile, second);
     QVERIFY(info->m_bRecording);
     QCOMPARE(info->m_recordStartTick, m_clock.tickMs());
 
-    QTRY_VERIFY(QFileInfo(second).size() > 0);
-    m_clock.advance(10 * 1000);
-    client()->onStopLocalRecord(h);
-    QVERIFY(!info->m_bRecording);
+    if (!atOnce) {
+        QTRY_VERIFY(QFileInfo(second).size() > 0);
+        m_clock.advance(10 * 1000);
+    }
+    if (end == "close at once") {
+        if (playback)
+            client()->closePlayback(h, false);
+        else
+            client()->onCloseVideo(h);
+    } else if (playback) {
+        client()->stopPlaybackRecord(h);
+    } else {
+        client()->onStopLocalRecord(h);
+    }
+    if (end != "close at once")
+        QVERIFY(!info->m_bRecording);
     QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 2);
+    CorsettControl::holdConversions(false);
+    QTRY_COMPARE(client()->runningConversions(), 0);
 
-    // The split closes the first piece as it is; only the stop converts, the last piece. A ".dav"
-    // name would convert onto itself: it is never asked.
-    const QList<CorsettControl::Call> conversions = CorsettControl::calls("P_Client_H264ToMp4");
-    QCOMPARE(conversions.size(), suffix == ".dav" ? 0 : 1);
+    QCOMPARE(CorsettControl::calls("P_Client_H264ToMp4").size(), suffix.endsWith(".dav") ? 0 : 2);
+    QVERIFY(ModalSeam::requests().isEmpty());
     for (const QString &piece : {first, second}) {
         QString mp4 = piece;
         mp4.replace(".h264", ".mp4");
         QVERIFY(QFileInfo::exists(piece));
-        QCOMPARE(QFileInfo::exists(mp4) && mp4 != piece, converted && piece == second);
-        // Each piece is H.264 video that plays; the MP4 holds the same frames.
+        QCOMPARE(QFileInfo::exists(mp4) && mp4 != piece, converted);
+        // Each piece is H.264 video that plays; its MP4 holds the same frames.
         const VideoProbe recorded = probeVideo(piece);
         QCOMPARE(recorded.codec, QString("h264"));
         QVERIFY(recorded.packets > 0);
         QCOMPARE(recorded.decodedFrames, recorded.packets);
-        if (!converted || piece != second)
+        if (!converted)
             continue;
         const VideoProbe muxed = probeVideo(mp4);
-        QVERIFY(muxed.format.contains("mp4"));
+        QVERIFY2(muxed.format.contains("mp4"), qPrintable(mp4));
         QCOMPARE(muxed.codec, QString("h264"));
         QCOMPARE(muxed.decodedFrames, recorded.packets);
         QVERIFY(qAbs(muxed.containerSeconds - recorded.frameSeconds) < 0.01);
+    }
+    if (playback) {
+        client()->closePlayback(h, false);
+        QTRY_COMPARE(registry()->getPlaybackWndInfo(h)->m_nPlayHandle, 0);
     }
 }
 
@@ -1914,25 +1972,6 @@ void TestLive::refusedPieceCloseKeepsThePiece()
     QVERIFY(info->m_bRecording);
     QVERIFY(info->m_strRecordFile != first);
     client()->onStopLocalRecord(h);
-}
-
-void TestLive::playbackPieceClosesWithoutConversion()
-{
-    client()->localSettings().RecordSize = 300;
-    void *h = reinterpret_cast<void *>(quintptr(0x6600));
-    CPlayWndInfo *rec = registry()->getPlaybackWndInfo(h);
-    rec->m_bRecording = true;
-    rec->m_strRecordFile = m_dir.path() + "/piece.h264";
-    rec->m_recordStartTick = m_clock.tickMs();
-    CorsettControl::clearCalls();
-    m_clock.advance(299 * 1000);
-    client()->onCheckPlaybackRecord();
-    QVERIFY(CorsettControl::calls("P_Client_StopRecord").isEmpty());
-    m_clock.advance(1000);
-    client()->onCheckPlaybackRecord();
-    QCOMPARE(CorsettControl::calls("P_Client_StopRecord").size(), 1);
-    QVERIFY(CorsettControl::calls("P_Client_H264ToMp4").isEmpty());
-    QVERIFY(!rec->m_bRecording);
 }
 
 // The wall clock set back or forward while a piece records (by hand, by a time server): the
@@ -2010,13 +2049,24 @@ void TestLive::piecesKeepTheirLengthWhenTheClockIsSet()
     client()->onStopLocalRecord(h);
 }
 
-// The MP4 the settings ask for cannot be made (a full disk): the stop names it; the H.264 stays.
+// The MP4 the settings ask for cannot be made (a full disk): the stop names it in a box; a
+// piece's change, which nobody asked for, on the notice line, and the recording goes on in its
+// next piece. The H.264 stays.
+void TestLive::unconvertedRecordingIsNamed_data()
+{
+    QTest::addColumn<bool>("pieceChange");
+    QTest::newRow("stop") << false;
+    QTest::newRow("piece change") << true;
+}
+
 void TestLive::unconvertedRecordingIsNamed()
 {
+    QFETCH(bool, pieceChange);
     // A folder whose name holds ".h264": the MP4 goes beside the recording all the same.
-    const QString folder = m_dir.path() + "/rec.h264-unconverted";
+    const QString folder = m_dir.path() + "/rec.h264-unconverted-" + QTest::currentDataTag();
     QVERIFY(QDir().mkpath(folder));
     client()->localSettings().RecordPath = folder;
+    client()->localSettings().RecordSize = 300;
     client()->localSettings().VideoStorageFormat = "mp4";
     LocalSettingsSdk::sdk().setConvertToMp4(true);
     void *h = openPlaying(0, "D1004C01");
@@ -2028,15 +2078,28 @@ void TestLive::unconvertedRecordingIsNamed()
     QTRY_VERIFY(QFileInfo(h264).size() > 0);
     CorsettControl::scriptResult("P_Client_H264ToMp4", -1);
     ModalSeam::clearRequests();
-    client()->onStopLocalRecord(h);
-    QVERIFY(!info->m_bRecording);
+    if (pieceChange) {
+        m_clock.advance(300 * 1000);
+        client()->onCheckRecode();
+        QVERIFY(info->m_bRecording);
+        QVERIFY(info->m_strRecordFile != h264);
+    } else {
+        client()->onStopLocalRecord(h);
+        QVERIFY(!info->m_bRecording);
+    }
     QVERIFY(h264.endsWith(".h264"));
     const QString mp4 = h264.left(h264.size() - 5) + ".mp4";
-    QCOMPARE(CorsettControl::calls("P_Client_H264ToMp4").last().args.value(1), mp4);
+    const QList<CorsettControl::Call> conversions = CorsettControl::calls("P_Client_H264ToMp4");
+    QCOMPARE(conversions.size(), 1);
+    QCOMPARE(conversions.first().args.value(1), mp4);
     const QList<ModalRequest> boxes = ModalSeam::requests();
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes.first().text, SavedFile::failureText(mp4));
+    QCOMPARE(boxes.size(), pieceChange ? 0 : 1);
+    if (pieceChange)
+        QVERIFY(WriteFailures::announced().contains(SavedFile::failureText(mp4)));
+    else
+        QCOMPARE(boxes.first().text, SavedFile::failureText(mp4));
     QVERIFY(QFileInfo(h264).size() > 0);
+    client()->onStopLocalRecord(h);
 }
 
 // A recording named after a device and channel with Chinese names: the SDK writes the file the

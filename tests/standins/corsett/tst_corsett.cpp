@@ -154,16 +154,56 @@ QByteArray documentRead(int type)
 }
 
 // A server document as a client reads it after its login; empty when that fails.
-QByteArray documentAfterLogin(int type)
+// Empty when not read; why then says what failed.
+QByteArray documentAfterLogin(int type, QByteArray *why = nullptr)
 {
-    if (P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000) != 0)
+    const int login = P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000);
+    if (login != 0) {
+        if (why)
+            *why = "login: " + QByteArray::number(login);
         return QByteArray();
+    }
     const int n = P_Client_GetServerDocument(type, nullptr, 0);
     QByteArray read(qMax(n, 1), '\0');
-    if (P_Client_GetServerDocument(type, read.data(), read.size()) != n)
+    const int copied = P_Client_GetServerDocument(type, read.data(), read.size());
+    if (copied != n) {
+        if (why)
+            *why = "document of " + QByteArray::number(n) + " bytes, copy: " + QByteArray::number(copied);
         return QByteArray();
+    }
     read.chop(1);
     return read;
+}
+
+// This test program started again over the same data folders (as the next start of a program
+// has them), to its end: what it printed, and whether it ended well; a failure says how it ended
+// and all it wrote.
+struct NextProgram
+{
+    bool ended = false;
+    QByteArray out;
+    QByteArray failure;
+};
+
+NextProgram runNextProgram(const QStringList &arguments)
+{
+    QProcess next;
+    next.start(QCoreApplication::applicationFilePath(), arguments);
+    NextProgram run;
+    const bool finished = next.waitForFinished(120000);
+    if (!finished)
+        next.kill();
+    next.waitForFinished(5000);
+    run.out = next.readAllStandardOutput();
+    run.ended = finished && next.exitStatus() == QProcess::NormalExit && next.exitCode() == 0;
+    if (!run.ended) {
+        run.failure = arguments.join(QLatin1Char(' ')).toLocal8Bit() + ": "
+                      + (!finished ? QByteArray("no end in 120 s")
+                         : next.exitStatus() == QProcess::CrashExit ? QByteArray("crashed")
+                                                                     : "exit code " + QByteArray::number(next.exitCode()))
+                      + "\n--- standard output:\n" + run.out + "\n--- standard error:\n" + next.readAllStandardError();
+    }
+    return run;
 }
 
 // A decoder's digital channel record as the session reads it now; empty when refused.
@@ -616,11 +656,9 @@ private slots:
         qputenv("CORSETT_DEMO_RESET", resetVariable);
         if (newProcess) {
             // The same data folder, as the next start of the program has it.
-            QProcess next;
-            next.start(QCoreApplication::applicationFilePath(), {"--print-document", "1"});
-            QVERIFY(next.waitForFinished(120000));
-            QCOMPARE(next.exitCode(), 0);
-            read = next.readAllStandardOutput();
+            const NextProgram next = runNextProgram({"--print-document", "1"});
+            QVERIFY2(next.ended, next.failure.constData());
+            read = next.out;
         } else {
             CorsettControl::restart();
             read = documentAfterLogin(P_CLIENT_DOC_MONITOR_SCHEME);
@@ -657,11 +695,12 @@ private slots:
                 CorsettControl::restart();
                 return int(P_Client_Login("127.0.0.1", 9000, "admin", password, 5000));
             }
-            QProcess next;
-            next.start(QCoreApplication::applicationFilePath(), {"--login", "admin", password});
-            if (!next.waitForFinished(120000))
+            const NextProgram next = runNextProgram({"--login", "admin", password});
+            if (!next.ended) {
+                qWarning("%s", next.failure.constData());
                 return 1;
-            return next.readAllStandardOutput().trimmed().toInt();
+            }
+            return next.out.trimmed().toInt();
         };
         const int withNew = loginAfterRestart("changed9");
         const int withOld = loginAfterRestart("admin123");
@@ -985,7 +1024,9 @@ private slots:
                 n += f.first == type ? 1 : 0;
             return n;
         };
-        QTRY_VERIFY(count(4) >= 1 && count(8) >= 2);
+        // A tenth of a second of the stream's pace; a loaded machine (the sanitizers' build run
+        // beside other tests) has taken more than five.
+        QTRY_VERIFY_WITH_TIMEOUT(count(4) >= 1 && count(8) >= 2, 60000);
         // the stand-in leaves the window of a fisheye channel to the client's renderer
         for (const auto &s : CorsettControl::streams())
             if (s.handle == h)
@@ -1296,8 +1337,11 @@ static int testMain(int argc, char *argv[])
     // A later start of a program over the same data folders: prints one server document.
     if (argc == 3 && std::strcmp(argv[1], "--print-document") == 0) {
         QCoreApplication app(argc, argv);
-        const QByteArray text = documentAfterLogin(std::atoi(argv[2]));
+        QByteArray why;
+        const QByteArray text = documentAfterLogin(std::atoi(argv[2]), &why);
         std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        if (text.isEmpty())
+            std::fprintf(stderr, "no document: %s\n", why.constData());
         return text.isEmpty() ? 1 : 0;
     }
     // A later start of a program over the same data folders: prints the result of one login.
