@@ -33,7 +33,7 @@ CWallSideAdapter::CWallSideAdapter(CPlayBackPanel *window)
             [this](const QDateTime &b, const QDateTime &e) { m_timeLine->addHighlight(0, b, e); });
     connect(m_playback, &CWallPlayback::timeLineCurrent, m_timeLine,
             [this](const QDateTime &t) { m_timeLine->setCurrentTime(0, t); });
-    connect(m_playback, &CWallPlayback::timeLineDay, m_timeLine, [this](const QDate &day) { m_timeLine->setDate(day); });
+    connect(m_playback, &CWallPlayback::timeLineDay, m_timeLine, [this](const QDate &day) { m_timeLine->showDay(day); });
     // A wall window made current leaves only play, pause and stop on the window's bar.
     connect(m_playback, &CWallPlayback::wallControlsEnabled, window->controlBar(),
             &CPlayBackBar::setWallControlsEnabled);

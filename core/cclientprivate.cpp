@@ -587,6 +587,10 @@ void CClientPrivate::closePlayback(int handle, CPlayWndInfo *unreported)
             if (result >= 1) {
                 info->copyFrom(snapshot);
                 info->m_bReconnect = false;
+                // The position follows on from the time sought, not from where the window
+                // played before the seek (in the hour the clock repeats, a seek back would read
+                // as the same clock time an hour later).
+                info->pbs._timePos = pos;
                 info->m_nPlayHandle = result;
                 info->pbs._handle = result;
                 info->pbs._speed = 0;

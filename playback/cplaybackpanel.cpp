@@ -988,10 +988,11 @@ void CPlayBackPanel::onActiveWnd(void *hWnd)
     m_bar->setControlsEnabled(true);
     showSpeed(info->m_nWndNo, info->pbs._speed);
     // The time line shows the day of the window's ranges (the day its first one reaches into: a
-    // file found for a day may begin the evening before), so a click on its row finds them.
+    // file found for a day may begin the evening before), so a click on its row finds them. A
+    // click on the window while the line shows that day leaves it as the operator put it.
     const QList<PlaySegment> ranges = info->pbs.segments();
     if (!ranges.isEmpty() && ranges.first().second.isValid())
-        m_timeLine->setDate(ranges.first().second.addSecs(-1).date());
+        m_timeLine->showDay(ranges.first().second.addSecs(-1).date());
     if (info->m_bSound && info->m_bReconnect) {
         // Its stream is being replaced and has no sound to open: the place is freed for the
         // reopen's, as for a sound that opens now.

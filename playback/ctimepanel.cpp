@@ -179,6 +179,12 @@ void CTimePanel::setDate(const QDate &date)
     m_axle->setDate(date);
 }
 
+void CTimePanel::showDay(const QDate &date)
+{
+    if (date != m_axle->anchorTime().date())
+        m_axle->setDate(date);
+}
+
 void CTimePanel::setRowSpeedText(int row, const QString &text)
 {
     QTreeWidgetItem *item = m_tree->topLevelItem(row);

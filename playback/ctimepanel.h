@@ -64,6 +64,9 @@ public:
     CTimePanel(QWidget *parent, int rowCount);
 
     void setDate(const QDate &date);
+    // Brings a window's day onto the line; a line that shows that day already stays as the
+    // operator zoomed and dragged it.
+    void showDay(const QDate &date);
     void setRowSpeedText(int row, const QString &text);
     // Texts that may follow a row's name (its speed): the caption column makes room for the
     // longest name with the longest of them, so that neither is cut.

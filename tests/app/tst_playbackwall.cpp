@@ -409,6 +409,36 @@ private slots:
         QCOMPARE(m_side->playback()->wallHandle(b), bHandle);
     }
 
+    // The wall time line shows the current window's day already, dragged by the operator: that
+    // window made current again (after another wall window without ranges was current) leaves
+    // the line where the operator put it.
+    void clickOnTheCurrentWallWindowLeavesTheTimeLine()
+    {
+        m_panel->resize(1100, 750);
+        m_panel->show();
+        m_panel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_panel.data()));
+        CChildFrame *cell = firstCell();
+        makeCurrent(cell);
+        playByTime();
+        QVERIFY(m_side->playback()->wallHandle(cell) >= 0);
+        CTimeAxle *axle = m_side->wallTimeLine()->axle();
+        QCOMPARE(axle->centerTime().date(), m_day);
+        axle->pan(axle->width() / 4);
+        const QDateTime shown = axle->centerTime();
+        QVERIFY(shown.time() != QTime(12, 0));
+
+        // The operator was in another wall window meanwhile.
+        CChildFrame *other = wall()->screens().at(1)->cells().first();
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        // As a click on it gives it the keyboard.
+        cell->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(cell->hasFocus());
+        QVERIFY2(qAbs(axle->centerTime().secsTo(shown)) <= 2 * axle->secsPerPixel(),
+                 qPrintable(axle->centerTime().toString(Qt::ISODate) + " for " + shown.toString(Qt::ISODate)));
+    }
+
     // Without a current wall window, or with a busy one, play by time searches nothing and
     // leaves the wall time line and the local result table as they were.
     void playByTimeChecksTheWallWindowFirst_data()

@@ -254,6 +254,51 @@ private slots:
         QCOMPARE(full(*m_rec, "clearTimes").size(), 0);
     }
 
+    // In the hour the clock repeats when it goes back (Berlin, 25 October 2026: 02:00 to 03:00
+    // summer time, then again winter time), the window's time is the time it was sent to: back
+    // within the summer-time hour, by a seek or a new play, it is not shown an hour later (the
+    // same clock time in winter time) as following on from where the window played before.
+    void backInTheRepeatedHourShowsTheTimeSought_data()
+    {
+        QTest::addColumn<bool>("seek"); // else played anew from there
+        QTest::newRow("seek") << true;
+        QTest::newRow("played again") << false;
+    }
+    void backInTheRepeatedHourShowsTheTimeSought()
+    {
+        QFETCH(bool, seek);
+        const QByteArray zone = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const auto restoreZone = qScopeGuard([&] {
+            if (hadZone)
+                qputenv("TZ", zone);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+        const QDate day(2026, 10, 25);
+        const auto utc = [](const QDate &d, int h, int m) { return QDateTime(d, QTime(h, m), Qt::UTC).toLocalTime(); };
+        void *w = wnd(0x9100);
+        const QDateTime end = utc(day, 2, 30); // 03:30 winter time
+        // From 01:30 summer time, to 02:50 summer time, then back to 02:10 summer time.
+        QVERIFY(play(w, "D1001C01", {{utc(day.addDays(-1), 23, 30), end}}) > 0);
+        for (const QDateTime &sought : {utc(day, 0, 50), utc(day, 0, 10)}) {
+            const int opened = opens().size();
+            if (seek || sought == utc(day, 0, 50))
+                client()->seekPlayback(w, sought);
+            else
+                QVERIFY(play(w, "D1001C01", {{sought, end}}) > 0);
+            QTRY_VERIFY(opens().size() == opened + 1 && !info(w)->m_bReconnect && info(w)->m_nPlayHandle > 0);
+            m_rec->clear();
+            QTRY_VERIFY(m_rec->count("playProcess") > 0);
+            const QDateTime shown = m_rec->named("playProcess").last().args.value(1).toDateTime();
+            QVERIFY2(qAbs(shown.secsTo(sought)) < 60,
+                     qPrintable(shown.toUTC().toString(Qt::ISODate) + " for " + sought.toUTC().toString(Qt::ISODate)));
+        }
+    }
+
     void barCommandCodes_data()
     {
         QTest::addColumn<int>("command");

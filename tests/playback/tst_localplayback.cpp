@@ -1614,6 +1614,43 @@ private slots:
         panelfixture::tickChannel(m_panel, "D1001C02", false);
     }
 
+    // The time line already shows the active window's day, panned (and zoomed) by the operator:
+    // a click on the window (to pause it, to hear it) leaves the line where the operator put it,
+    // also where it shows the evening before, into which a file found for the day may begin.
+    void clickOnTheActiveWindowLeavesTheTimeLine_data()
+    {
+        QTest::addColumn<int>("zoomSteps");
+        QTest::newRow("whole day, panned") << 0;
+        QTest::newRow("zoomed, on the evening before") << 4;
+    }
+    void clickOnTheActiveWindowLeavesTheTimeLine()
+    {
+        QFETCH(int, zoomSteps);
+        searchAndTick({0, 1});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        QVERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0);
+        m_panel->grid()->SetActiveWnd(0, true);
+        CTimeAxle *axle = m_panel->timeLine()->axle();
+        QCOMPARE(axle->centerTime().date(), QDate::currentDate());
+        for (int i = 0; i < zoomSteps; ++i)
+            axle->zoomIn(axle->width() / 2);
+        // Dragged towards earlier times: a little, or until the middle is the evening before.
+        axle->pan(axle->width() / 4);
+        for (int n = 0; zoomSteps > 0 && n < 100 && axle->centerTime().date() == QDate::currentDate(); ++n)
+            axle->pan(axle->width() / 4);
+        QVERIFY(zoomSteps == 0 || axle->centerTime().date() < QDate::currentDate());
+        const QDateTime shown = axle->centerTime();
+        const double span = axle->span();
+
+        QWidget *video = m_panel->grid()->GetSubWidget(wnd(0));
+        QTest::mouseClick(m_panel->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          video->mapTo(m_panel, video->rect().center()));
+        QCOMPARE(m_panel->grid()->GetActiveWnd(), wnd(0));
+        QCOMPARE(axle->span(), span);
+        QVERIFY2(qAbs(axle->centerTime().secsTo(shown)) <= 2 * axle->secsPerPixel(),
+                 qPrintable(axle->centerTime().toString(Qt::ISODate) + " for " + shown.toString(Qt::ISODate)));
+    }
+
     // Multi-play: the first ticked channel's box ("under process": a download holds it) stands
     // while the organisation is sent again without the device of the second. The walk plays the
     // third ticked channel and nothing of the rows the tree freed (under valgrind, no report).
