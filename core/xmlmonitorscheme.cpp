@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <climits>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include <tinyxml.h>
@@ -561,6 +562,12 @@ int XMLMonitorScheme::Parse(const char *text)
         SetError(staged.m_lastError);
         return result;
     }
+    // Tasks another writer stored under one id: each later one takes a free id, so a menu entry,
+    // a plan or the running task names one task; the upload writes the ids so given.
+    std::set<int> seen;
+    for (const auto &task : staged.m_tasks)
+        if (!seen.insert(task->Id()).second)
+            task->SetId(staged.NextTaskId());
     m_tasks.swap(staged.m_tasks);
     m_projects.swap(staged.m_projects);
     m_keptRoot = staged.m_keptRoot;

@@ -438,12 +438,16 @@ void TestMonitorScheme::taskAndProjectOperations()
     QCOMPARE(night->RemoveItem(5, 61), -1);
     QCOMPARE(night->RemoveItem(5, 60), 0);
 
-    // Two tasks with one id from a text: the first is found.
+    // Two tasks with one id from a text: the first keeps it, the second takes a free one.
     XMLMonitorScheme twins;
     QCOMPARE(twins.Parse("<MonitorScheme><Tasks idCreator=\"1\"><Task id=\"4\" name=\"X\" windows=\"1\"/>"
-                         "<Task id=\"4\" name=\"Y\" windows=\"1\"/></Tasks></MonitorScheme>"),
+                         "<Task id=\"4\" name=\"Y\" windows=\"1\"/><Task id=\"2\" name=\"Z\" windows=\"1\"/>"
+                         "</Tasks></MonitorScheme>"),
              0);
     QCOMPARE(QByteArray(twins.FindTaskById(4)->Name()), QByteArray("X"));
+    QCOMPARE(twins.FindTask("Y")->Id(), 3);
+    QCOMPARE(twins.FindTask("Z")->Id(), 2);
+    QVERIFY(twins.Print().contains("<Task id=\"3\""));
     twins.ClearTasks();
     QCOMPARE(twins.TaskCount(), 0);
     QCOMPARE(twins.NextTaskId(), 1);

@@ -181,6 +181,7 @@ private slots:
     void monitorSchemeRoundTrip();
     void schemeGivesMenuActions();
     void taskEntriesStartAndStop();
+    void tasksStoredUnderOneId();
     void pauseResumeAndStop();
     void emapUploadSendsEmptyText();
     void emapMessages();
@@ -927,6 +928,44 @@ void TestServerDocuments::taskEntriesStartAndStop()
     client()->onMonitorPlan(QStringLiteral("Nine"));
     QCOMPARE(m_runner.log, QStringList{"stop"});
     reg->m_tourPlanGroup = nullptr;
+}
+
+// Another writer stored two tasks under one id: each entry of the menu starts and ticks its own
+// task, and the upload gives the later one the id it now has.
+void TestServerDocuments::tasksStoredUnderOneId()
+{
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    reg->m_tourPlanGroup = &m_group;
+    const auto restore = qScopeGuard([reg] { reg->m_tourPlanGroup = nullptr; });
+    putDocument(1, "<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"2\" windows=\"4\" name=\"Gate\"/>"
+                   "<Task id=\"2\" windows=\"4\" name=\"Yard\"/><Task id=\"3\" windows=\"4\" name=\"Dock\"/>"
+                   "</Tasks></MonitorScheme>");
+    client()->loadMonitorProject();
+    QCOMPARE(actionTexts().mid(3), (QStringList{"Gate", "Yard", "Dock"}));
+    reg->m_liveSplitCount = 4;
+    m_runner.log.clear();
+
+    client()->onManagerTourPlan(4);
+    QCOMPARE(m_runner.log, (QStringList{"setTask Yard 1", "start"}));
+    QCOMPARE(reg->m_planTaskName, QStringLiteral("Yard"));
+    QCOMPARE(checkedText(), QStringLiteral("Yard"));
+
+    // The entry of the first task starts it in the place of the second.
+    m_runner.log.clear();
+    client()->onManagerTourPlan(3);
+    QCOMPARE(m_runner.log, (QStringList{"setTask Gate 1", "start"}));
+    QCOMPARE(checkedText(), QStringLiteral("Gate"));
+    client()->onMonitorPlan(reg->m_planTaskName);
+    QVERIFY(reg->m_planTaskName.isEmpty());
+
+    QVERIFY(client()->saveMonitorProject() >= 0);
+    XMLMonitorScheme stored;
+    QCOMPARE(stored.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
+    QCOMPARE(stored.FindTask("Gate")->Id(), 2);
+    QCOMPARE(stored.FindTask("Dock")->Id(), 3);
+    const int yard = stored.FindTask("Yard")->Id();
+    QVERIFY(yard != 2 && yard != 3);
+    QCOMPARE(client()->monitorScheme()->FindTask("Yard")->Id(), yard);
 }
 
 void TestServerDocuments::pauseResumeAndStop()
