@@ -1102,20 +1102,27 @@ private slots:
         QCOMPARE(ticked(), -1);
     }
 
-    // A window that leaves the page (a smaller split, its page's tab closed) has its video
-    // closed first. A stop the SDK refuses keeps the page as it was: the window stays in sight
-    // with its video, not parked off every page while it plays; the operator is told once, the
-    // split bar ticks the split shown, and the next try closes it.
+    // A window that leaves the page (a smaller split from the split bar or a tour task, its
+    // page's tab closed) has its video closed first. A stop the SDK refuses keeps the page as it
+    // was: the window stays in sight with its video, not parked off every page while it plays;
+    // the operator is told once, the split bar and the live page's count keep the split shown,
+    // and the next try closes it.
     void refusedStopKeepsTheWindowOnItsPage_data()
     {
-        QTest::addColumn<bool>("tabClose");
-        QTest::newRow("smaller split") << false;
-        QTest::newRow("page tab closed") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("split bar") << "split bar";
+        QTest::newRow("tour task") << "tour task";
+        QTest::newRow("page tab closed") << "page tab";
     }
     void refusedStopKeepsTheWindowOnItsPage()
     {
-        QFETCH(bool, tabClose);
+        QFETCH(QString, how);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        TaskLog runner;
+        OwnTasks tasks(&runner, {{1, 1}});
+        const bool tabClose = how == "page tab";
         const auto restore = qScopeGuard([this] {
+            CDisplayBox::setMenuRunner(findWantedAction);
             CClient::instance()->onCloseVideoAll();
             while (grid()->GetPageCount() > 1) {
                 grid()->SetCurrentPage(grid()->GetPageCount() - 1);
@@ -1140,9 +1147,20 @@ private slots:
             grid()->onCloseTab();
             QCOMPARE(grid()->GetPageCount(), 2);
         } else {
-            QTest::mouseClick(buttons->button(1), Qt::LeftButton);
+            if (how == "tour task") {
+                CDisplayBox::setMenuRunner(pickTourEntry);
+                g_tourEntry = QStringLiteral("Task 1");
+                QSubWidget *surface = grid()->GetSubWidget(kept);
+                QWidget *top = surface->window();
+                QTest::mouseClick(top->windowHandle(), Qt::RightButton, {},
+                                  surface->mapTo(top, surface->rect().center()));
+                QCOMPARE(runner.started, QList<int>{1});
+            } else {
+                QTest::mouseClick(buttons->button(1), Qt::LeftButton);
+            }
             QCOMPARE(grid()->GetShownSplit(), 4);
             QCOMPARE(buttons->checkedId(), 4);
+            QCOMPARE(reg->m_liveSplitCount, 4);
         }
         QVERIFY(rec(kept)->m_nPlayHandle > 0);
         QCOMPARE(LiveFixture::channelIn(kept), QStringLiteral("D1001C02"));
@@ -1159,6 +1177,7 @@ private slots:
         } else {
             QTest::mouseClick(buttons->button(1), Qt::LeftButton);
             QCOMPARE(grid()->GetShownSplit(), 1);
+            QCOMPARE(reg->m_liveSplitCount, 1);
         }
         QCOMPARE(rec(kept)->m_nPlayHandle, 0);
         QVERIFY(!grid()->GetVideoWidget(kept)->isVisibleTo(grid()));
