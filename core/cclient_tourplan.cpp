@@ -158,7 +158,12 @@ void CClient::onMonitorPlan(int pos)
             if (QObject *box = CGlobalRegistry::findObject(QStringLiteral("Display")))
                 invokeByName(box, "changePageNo", Qt::DirectConnection, Q_ARG(int, task.WindowCount()),
                              Q_ARG(int, 0));
-            reg->m_liveSplitCount = task.WindowCount();
+            // The split the first page shows now: a window that would not leave it (its stop
+            // refused, told) keeps the split it had.
+            int shown = task.WindowCount();
+            if (QObject *grid = CGlobalRegistry::findObject(QStringLiteral("DisplayBox")))
+                invokeByName(grid, "GetPageWndCount", Q_RETURN_ARG(int, shown), Q_ARG(int, 0));
+            reg->m_liveSplitCount = shown;
         }
         if (runner) {
             runner->setTask(task, true);

@@ -125,6 +125,16 @@ CDisplayBox::CDisplayBox(QWidget *parent, bool mapMode)
     if (SideBar *bar = SideBar::instance())
         m_sideBarLink = connect(bar, &SideBar::anchorChanged, this, &CDisplayBox::onSideBarAnchor);
     connect(m_grid, SIGNAL(wndClosed(void*)), this, SLOT(onWndClosed(void*)));
+    // A window with a stream is closed before it leaves its page; one whose stop the SDK
+    // refuses (told) still plays, and stays where the operator sees it.
+    m_grid->SetLeaveCheck([](void *hWnd) {
+        const CPlayWndInfo *info = CGlobalRegistry::instance()->findPlayWndInfo(hWnd);
+        if (!info || info->m_nPlayHandle == 0)
+            return true;
+        CClient::instance()->onCloseVideo(hWnd);
+        info = CGlobalRegistry::instance()->findPlayWndInfo(hWnd);
+        return !info || info->m_nPlayHandle == 0;
+    });
     connect(m_grid, SIGNAL(sig_SelectRegion(void*,QPoint,QPoint,int,int)), this,
             SLOT(onLocalRange(void*,QPoint,QPoint,int,int)));
     connect(m_grid, SIGNAL(sig_RectanglePoint(void*,QPoint,QPoint)), this,
@@ -401,6 +411,8 @@ void CDisplayBox::changePageNo(int n, int page)
 {
     if (n < 1 || n > 64 || page < 0)
         return;
+    // A refused stop of a window that would leave is told once the change is done.
+    const ModalSeam::Hold boxes;
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     void *const wasActive = m_grid->GetActiveWnd();
     // Taken before the grid changes: the live page's count follows what the grid shows.

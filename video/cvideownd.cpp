@@ -14,6 +14,7 @@
 #include "cptzctrlpanel.h"
 #include "cvideowidget.h"
 #include "cvideowindow.h"
+#include "modalseam.h"
 #include "qsubwidget.h"
 #include "sidebar.h"
 
@@ -90,6 +91,8 @@ public:
     void removePage();
     // A window that leaves use: parked for reuse, its surface back in it, its embedder told.
     void park(CVideoWidget *w);
+    // Whether every one of the windows may leave use, as the leave check answers.
+    bool mayLeave(const QList<CVideoWidget *> &windows);
     void keepActiveShown(bool send);
     // Moves up to n spare windows into the used list at pos and onto the page.
     int takeSpare(CVideoWindow *page, int pos, int n);
@@ -113,6 +116,7 @@ public:
     QList<CVideoWidget *> used;
     QList<CVideoWidget *> spare;
     QObject *dropHandler = nullptr;
+    CVideoWnd::LeaveCheck leaveCheck;
 };
 
 void CVideoWndPrivate::createWnd()
@@ -180,6 +184,18 @@ void CVideoWndPrivate::park(CVideoWidget *w)
     if (w->isSubFloating())
         w->setSubFloating(false);
     emit q->wndClosed(w->wndHandle());
+}
+
+bool CVideoWndPrivate::mayLeave(const QList<CVideoWidget *> &windows)
+{
+    if (!leaveCheck)
+        return true;
+    // The first refusal stops the walk: a window that still plays stays where it is seen.
+    const ModalSeam::Hold boxes;
+    for (int i = int(windows.size()) - 1; i >= 0; --i)
+        if (!leaveCheck(windows.at(i)->wndHandle()))
+            return false;
+    return true;
 }
 
 void CVideoWndPrivate::removePage()
@@ -284,6 +300,11 @@ void CVideoWnd::ForgetLanguageFile()
 void CVideoWnd::SetSkinPath(QString path)
 {
     videoshared::setSkinPath(path);
+}
+
+void CVideoWnd::SetLeaveCheck(LeaveCheck check)
+{
+    d->leaveCheck = std::move(check);
 }
 
 void CVideoWnd::SetDropHandler(QObject *handler)
@@ -414,6 +435,11 @@ void CVideoWnd::SetShowWndNum(int nNum, int nPageIndex, bool bManual)
         const int want = -diff;
         CVideoWidget *lastRemoved = nullptr;
         QList<CVideoWidget *> tail = page->tailWindows(want);
+        // A window that may not leave keeps the page, and the split it shows.
+        if (!d->mayLeave(tail)) {
+            emit splitShown(GetShownSplit());
+            return;
+        }
         const int removed = page->removeBack(want, &lastRemoved);
         if (removed < want || removed == 0)
             return;
@@ -605,6 +631,9 @@ void CVideoWnd::ActiveNext(bool bActive)
 void CVideoWnd::onCloseTab()
 {
     if (d->currentPage <= 0 || d->currentPage >= d->pageCount)
+        return;
+    CVideoWindow *page = d->pages.at(d->currentPage);
+    if (!d->mayLeave(page->tailWindows(page->windowCount())))
         return;
     d->removePage();
     if (d->currentPage >= d->pageCount)

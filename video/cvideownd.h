@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
+
 #include "videotypes.h"
 
 class CVideoWindow;
@@ -27,6 +29,11 @@ public:
     static void ForgetLanguageFile();
     static void SetSkinPath(QString path);
     void SetDropHandler(QObject *handler);
+    // Asked for each window before it leaves use (a smaller split in auto-page mode, its page's
+    // tab closed), from the last one: false keeps it, and its page as it is. Boxes asked meanwhile
+    // wait for the walk's end.
+    using LeaveCheck = std::function<bool(void *hWnd)>;
+    void SetLeaveCheck(LeaveCheck check);
     // kind 0 live windows, 2 playback windows; maximum windows in use; auto-paging (live only).
     void Init(int kind, int maximum, bool autoPage);
     void SetPtzExtendPanel(QWidget *panel);

@@ -1102,6 +1102,87 @@ private slots:
         QCOMPARE(ticked(), -1);
     }
 
+    // A window that leaves the page (a smaller split from the split bar or a tour task, its
+    // page's tab closed) has its video closed first. A stop the SDK refuses keeps the page as it
+    // was: the window stays in sight with its video, not parked off every page while it plays;
+    // the operator is told once, the split bar and the live page's count keep the split shown,
+    // and the next try closes it.
+    void refusedStopKeepsTheWindowOnItsPage_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("split bar") << "split bar";
+        QTest::newRow("tour task") << "tour task";
+        QTest::newRow("page tab closed") << "page tab";
+    }
+    void refusedStopKeepsTheWindowOnItsPage()
+    {
+        QFETCH(QString, how);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        TaskLog runner;
+        OwnTasks tasks(&runner, {{1, 1}});
+        const bool tabClose = how == "page tab";
+        const auto restore = qScopeGuard([this] {
+            CDisplayBox::setMenuRunner(findWantedAction);
+            CClient::instance()->onCloseVideoAll();
+            while (grid()->GetPageCount() > 1) {
+                grid()->SetCurrentPage(grid()->GetPageCount() - 1);
+                grid()->onCloseTab();
+            }
+            m_box->changePageNo(4);
+        });
+        QButtonGroup *buttons = m_box->toolBar()->splitGroup();
+        QTest::mouseClick(buttons->button(4), Qt::LeftButton);
+        QCOMPARE(grid()->GetShownSplit(), 4);
+        if (tabClose) {
+            QVERIFY(invokeByName(grid(), "SetShowWndNum", Qt::DirectConnection, Q_ARG(int, 4), Q_ARG(int, 1),
+                                 Q_ARG(bool, true)));
+            QCOMPARE(grid()->GetPageCount(), 2);
+        }
+        void *kept = play(tabClose ? 4 : 3, "D1001C02");
+        QVERIFY(rec(kept)->m_nPlayHandle > 0);
+        m_prompts.clear();
+        CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+        if (tabClose) {
+            grid()->SetCurrentPage(1);
+            grid()->onCloseTab();
+            QCOMPARE(grid()->GetPageCount(), 2);
+        } else {
+            if (how == "tour task") {
+                CDisplayBox::setMenuRunner(pickTourEntry);
+                g_tourEntry = QStringLiteral("Task 1");
+                QSubWidget *surface = grid()->GetSubWidget(kept);
+                QWidget *top = surface->window();
+                QTest::mouseClick(top->windowHandle(), Qt::RightButton, {},
+                                  surface->mapTo(top, surface->rect().center()));
+                QCOMPARE(runner.started, QList<int>{1});
+            } else {
+                QTest::mouseClick(buttons->button(1), Qt::LeftButton);
+            }
+            QCOMPARE(grid()->GetShownSplit(), 4);
+            QCOMPARE(buttons->checkedId(), 4);
+            QCOMPARE(reg->m_liveSplitCount, 4);
+        }
+        QVERIFY(rec(kept)->m_nPlayHandle > 0);
+        QCOMPARE(LiveFixture::channelIn(kept), QStringLiteral("D1001C02"));
+        QVERIFY(grid()->GetVideoWidget(kept)->isVisibleTo(grid()));
+        QTRY_COMPARE(m_prompts.size(), 1);
+        QVERIFY(m_prompts.first().text.contains(langText("Tip.Video not stopped")));
+        QVERIFY(rec(kept)->m_nPlayHandle > 0);
+
+        // Asked again, the stop is taken and the window leaves.
+        if (tabClose) {
+            grid()->SetCurrentPage(1);
+            grid()->onCloseTab();
+            QCOMPARE(grid()->GetPageCount(), 1);
+        } else {
+            QTest::mouseClick(buttons->button(1), Qt::LeftButton);
+            QCOMPARE(grid()->GetShownSplit(), 1);
+            QCOMPARE(reg->m_liveSplitCount, 1);
+        }
+        QCOMPARE(rec(kept)->m_nPlayHandle, 0);
+        QVERIFY(!grid()->GetVideoWidget(kept)->isVisibleTo(grid()));
+    }
+
     // A split change makes another window active, whose Audio item is on and whose sound the
     // SDK refuses: a scheduled tour task does it from its timer, the operator by the split bar.
     // Neither opens a box; the notice line tells it, and the Audio item drops.
