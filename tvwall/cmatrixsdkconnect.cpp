@@ -224,6 +224,28 @@ TiXmlElement newDeviceElement(const CMatrixDevice *d)
     return e;
 }
 
+// A new device's element put among the elements taken (by id), in the order of ids: before the
+// device of the next id, else after the last device taken; entered into taken.
+TiXmlElement *placeInIdOrder(TiXmlElement *root, QMap<QString, TiXmlElement *> &taken, const CMatrixDevice *d)
+{
+    const QString id = d->GetId();
+    TiXmlNode *placed = nullptr;
+    const auto next = taken.upperBound(id);
+    if (next != taken.end()) {
+        placed = root->InsertBeforeChild(next.value(), newDeviceElement(d));
+    } else {
+        TiXmlElement *last = nullptr;
+        for (TiXmlElement *e = root->FirstChildElement(); e; e = e->NextSiblingElement())
+            if (std::find(taken.begin(), taken.end(), e) != taken.end())
+                last = e;
+        placed = last ? root->InsertAfterChild(last, newDeviceElement(d)) : root->InsertEndChild(newDeviceElement(d));
+    }
+    TiXmlElement *element = placed ? placed->ToElement() : nullptr;
+    if (element)
+        taken.insert(id, element);
+    return element;
+}
+
 std::unique_ptr<TiXmlDocument> newListDocument()
 {
     auto doc = std::make_unique<TiXmlDocument>();
@@ -847,23 +869,8 @@ bool CMatrixSdkConnect::saveList(bool ask)
             followed.append({d, merged});
     }
     for (const QSharedPointer<CMatrixDevice> &d : qAsConst(added)) {
-        const QString id = d->GetId();
-        // In the order of ids: before the device of the next id, else after the last device.
-        TiXmlNode *placed = nullptr;
-        const auto next = taken.upperBound(id);
-        if (next != taken.end()) {
-            placed = root->InsertBeforeChild(next.value(), newDeviceElement(d.data()));
-        } else {
-            TiXmlElement *last = nullptr;
-            for (TiXmlElement *e = root->FirstChildElement(); e; e = e->NextSiblingElement())
-                if (std::find(taken.begin(), taken.end(), e) != taken.end())
-                    last = e;
-            placed = last ? root->InsertAfterChild(last, newDeviceElement(d.data())) : root->InsertEndChild(newDeviceElement(d.data()));
-        }
-        if (placed) {
-            taken.insert(id, placed->ToElement());
-            base.insert(id, deviceValues(d.data()));
-        }
+        if (placeInIdOrder(root, taken, d.data()))
+            base.insert(d->GetId(), deviceValues(d.data()));
     }
 
     // This program's devices follow the file as the other writer left it, written or not.
@@ -1016,21 +1023,7 @@ std::unique_ptr<TiXmlDocument> CMatrixSdkConnect::listDocument(QMap<QString, con
             putValues(e, deviceValues(d.data()), encipher);
             continue;
         }
-        // In the order of ids: before the device of the next id, else after the last device.
-        TiXmlNode *placed = nullptr;
-        const auto next = taken.upperBound(id);
-        if (next != taken.end()) {
-            placed = root->InsertBeforeChild(next.value(), newDeviceElement(d.data()));
-        } else {
-            TiXmlElement *last = nullptr;
-            for (TiXmlElement *e = root->FirstChildElement(); e; e = e->NextSiblingElement())
-                if (std::find(taken.begin(), taken.end(), e) != taken.end())
-                    last = e;
-            placed = last ? root->InsertAfterChild(last, newDeviceElement(d.data()))
-                          : root->InsertEndChild(newDeviceElement(d.data()));
-        }
-        if (placed)
-            taken.insert(id, placed->ToElement());
+        placeInIdOrder(root, taken, d.data());
     }
     if (elements)
         for (auto it = taken.begin(); it != taken.end(); ++it)

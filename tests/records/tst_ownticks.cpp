@@ -78,6 +78,44 @@ void typeFilter(FilterWidget *filter, const QString &text)
     QTest::keyClicks(filter->lineEdit(), text);
 }
 
+// The playback page or the alarm record window, shown with multi-play on; its ticks are taken
+// off again at the end.
+struct MultiPlayWindow
+{
+    CPlayBackPanel page;
+    CDeviceAlarm records;
+    QWidget *shown = &page;
+    QTreeView *tree = page.optionPage()->m_tree;
+    std::function<QList<QModelIndex>()> checked = [this] { return page.optionPage()->checkedChannels(); };
+
+    explicit MultiPlayWindow(const QString &window)
+    {
+        if (window == "alarm") {
+            shown = &records;
+            tree = records.optionPanel()->treeView();
+            checked = [this] { return records.optionPanel()->checkedIndexes(); };
+        }
+        shown->resize(1100, 750);
+        shown->show();
+    }
+    ~MultiPlayWindow()
+    {
+        QAbstractItemModel *model = tree->model();
+        for (const QString &id : ticked(model))
+            model->setData(clienttest::findRow(model, id), Qt::Unchecked, Qt::CheckStateRole);
+        CGlobalRegistry::instance()->m_multiPlay = false;
+    }
+    // Multi-play on: by the page's own box, or in the registry the record window reads.
+    bool multiPlayOn()
+    {
+        if (shown == &page)
+            QTest::mouseClick(page.optionPage()->m_chkMulty, Qt::LeftButton);
+        else
+            CGlobalRegistry::instance()->m_multiPlay = true;
+        return CGlobalRegistry::instance()->m_multiPlay;
+    }
+};
+
 } // namespace
 
 class TestOwnTicks : public QObject
@@ -260,31 +298,11 @@ private slots:
     void ticksComingBackKeepTheirOrder()
     {
         QFETCH(QString, window);
-        CPlayBackPanel page;
-        CDeviceAlarm records;
-        QWidget *shown = &page;
-        QTreeView *tree = page.optionPage()->m_tree;
-        std::function<QList<QModelIndex>()> checked = [&page] { return page.optionPage()->checkedChannels(); };
-        if (window == "alarm") {
-            shown = &records;
-            tree = records.optionPanel()->treeView();
-            checked = [&records] { return records.optionPanel()->checkedIndexes(); };
-        }
-        const auto untick = qScopeGuard([&] {
-            QAbstractItemModel *model = tree->model();
-            for (const QString &id : ticked(model))
-                model->setData(clienttest::findRow(model, id), Qt::Unchecked, Qt::CheckStateRole);
-            CGlobalRegistry::instance()->m_multiPlay = false;
-        });
-        shown->resize(1100, 750);
-        shown->show();
-        QVERIFY(QTest::qWaitForWindowExposed(shown));
-        if (window == "page") {
-            QTest::mouseClick(page.optionPage()->m_chkMulty, Qt::LeftButton);
-            QVERIFY(CGlobalRegistry::instance()->m_multiPlay);
-        } else {
-            CGlobalRegistry::instance()->m_multiPlay = true;
-        }
+        MultiPlayWindow w(window);
+        QTreeView *tree = w.tree;
+        const auto &checked = w.checked;
+        QVERIFY(QTest::qWaitForWindowExposed(w.shown));
+        QVERIFY(w.multiPlayOn());
         const QStringList order{"D1003C01", "D1001C03", "D1001C01"};
         for (const QString &id : order)
             tickByMouse(tree, id);
@@ -301,7 +319,7 @@ private slots:
         QCOMPARE(ticked(tree->model()).size(), 3);
         QCOMPARE(ids(checked()), order);
         if (window == "page")
-            QCOMPARE(searched(page.optionPage()), QStringList{"D1003C01"});
+            QCOMPARE(searched(w.page.optionPage()), QStringList{"D1003C01"});
     }
 
     // Multi-play, a fifth channel ticked by the mouse or the keyboard: the box that tells the
@@ -320,31 +338,11 @@ private slots:
     {
         QFETCH(QString, window);
         QFETCH(QString, how);
-        CPlayBackPanel page;
-        CDeviceAlarm records;
-        QWidget *shown = &page;
-        QTreeView *tree = page.optionPage()->m_tree;
-        std::function<QList<QModelIndex>()> checked = [&page] { return page.optionPage()->checkedChannels(); };
-        if (window == "alarm") {
-            shown = &records;
-            tree = records.optionPanel()->treeView();
-            checked = [&records] { return records.optionPanel()->checkedIndexes(); };
-        }
-        const auto untick = qScopeGuard([&] {
-            QAbstractItemModel *model = tree->model();
-            for (const QString &id : ticked(model))
-                model->setData(clienttest::findRow(model, id), Qt::Unchecked, Qt::CheckStateRole);
-            CGlobalRegistry::instance()->m_multiPlay = false;
-        });
-        shown->resize(1100, 750);
-        shown->show();
-        QVERIFY(QTest::qWaitForWindowActive(shown));
-        if (window == "page") {
-            QTest::mouseClick(page.optionPage()->m_chkMulty, Qt::LeftButton);
-            QVERIFY(CGlobalRegistry::instance()->m_multiPlay);
-        } else {
-            CGlobalRegistry::instance()->m_multiPlay = true;
-        }
+        MultiPlayWindow w(window);
+        QTreeView *tree = w.tree;
+        const auto &checked = w.checked;
+        QVERIFY(QTest::qWaitForWindowActive(w.shown));
+        QVERIFY(w.multiPlayOn());
         for (const char *id : {"D1003C01", "D1001C01", "D1001C02", "D1001C03"})
             tickByMouse(tree, id);
         QCOMPARE(ids(checked()).size(), 4);

@@ -51,6 +51,13 @@ bool useShippedEnglish(const QString &dir)
     return CInitLanguage::instance()->languageFile() == target;
 }
 
+void leaveShippedEnglish(const QString &dir)
+{
+    QFile::remove(dir + QStringLiteral("/Language/English.lang"));
+    CInitLanguage::release();
+    CInitLanguage::instance()->init(dir);
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile f(path);

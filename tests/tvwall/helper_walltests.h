@@ -30,6 +30,8 @@ std::unique_ptr<QTemporaryDir> languageFolder();
 // The shipped English texts in dir's "Language" folder, the language object started on dir (its
 // application folder stays dir); false when they could not be put there.
 bool useShippedEnglish(const QString &dir);
+// Undoes useShippedEnglish: dir's English texts removed, the language object started on dir again.
+void leaveShippedEnglish(const QString &dir);
 
 // The file's bytes, or empty when it cannot be read.
 QByteArray readAll(const QString &path);

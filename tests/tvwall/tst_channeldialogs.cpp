@@ -518,9 +518,7 @@ private slots:
         QVERIFY(useShippedEnglish(m_client.dir()));
         const auto restore = qScopeGuard([this] {
             ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-            QFile::remove(m_client.dir() + QStringLiteral("/Language/English.lang"));
-            CInitLanguage::release();
-            CInitLanguage::instance()->init(m_client.dir());
+            leaveShippedEnglish(m_client.dir());
         });
         DigitalChannelConfig r = stored(1);
         QVERIFY(r.entryCount >= 1);
@@ -642,9 +640,7 @@ private slots:
         QVERIFY(useShippedEnglish(m_client.dir()));
         const auto restore = qScopeGuard([this] {
             ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-            QFile::remove(m_client.dir() + QStringLiteral("/Language/English.lang"));
-            CInitLanguage::release();
-            CInitLanguage::instance()->init(m_client.dir());
+            leaveShippedEnglish(m_client.dir());
         });
         const auto value = [setting](const DigitalChannelConfig &r) {
             return setting == QLatin1String("stay") ? int(r.stayTime)
@@ -729,9 +725,7 @@ private slots:
         QVERIFY(useShippedEnglish(m_client.dir()));
         const auto restore = qScopeGuard([this] {
             ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-            QFile::remove(m_client.dir() + QStringLiteral("/Language/English.lang"));
-            CInitLanguage::release();
-            CInitLanguage::instance()->init(m_client.dir());
+            leaveShippedEnglish(m_client.dir());
         });
         DigitalChannelConfig r = stored(1);
         QVERIFY(r.entryCount >= 1);
@@ -1222,9 +1216,7 @@ private slots:
         QFETCH(QString, saving);
         QVERIFY(useShippedEnglish(m_client.dir()));
         const auto restore = qScopeGuard([this] {
-            QFile::remove(m_client.dir() + QStringLiteral("/Language/English.lang"));
-            CInitLanguage::release();
-            CInitLanguage::instance()->init(m_client.dir());
+            leaveShippedEnglish(m_client.dir());
         });
         const auto told = [result](const QString &key) {
             const QString text = CInitLanguage::instance()->translate(key);

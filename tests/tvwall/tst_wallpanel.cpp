@@ -1300,9 +1300,7 @@ private slots:
         // The message in its words.
         QVERIFY(useShippedEnglish(m_client.dir()));
         const auto restore = qScopeGuard([this] {
-            QFile::remove(m_client.dir() + QStringLiteral("/Language/English.lang"));
-            CInitLanguage::release();
-            CInitLanguage::instance()->init(m_client.dir());
+            leaveShippedEnglish(m_client.dir());
         });
         ModalSeam::clearRequests();
         own->click();
@@ -1346,9 +1344,7 @@ private slots:
         decoder->SetTitle(QStringLiteral("Hall %2"));
         const auto restore = qScopeGuard([&] {
             decoder->SetTitle(title);
-            QFile::remove(m_client.dir() + QStringLiteral("/Language/English.lang"));
-            CInitLanguage::release();
-            CInitLanguage::instance()->init(m_client.dir());
+            leaveShippedEnglish(m_client.dir());
         });
         own->click();
         QVERIFY(m_indicatorClosed);
