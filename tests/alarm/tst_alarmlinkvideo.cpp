@@ -896,6 +896,34 @@ private slots:
         QCOMPARE(grid->GetSubWidget(grid->GetWndHandle(1))->messageText(), QString());
     }
 
+    // A linked camera whose stream fails after its open says why on its window, as a live
+    // window does, rather than staying black; the text goes with the alarm's stay.
+    void streamFailingAfterItsOpenIsToldOnItsWindow_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("-113") << -113 << "Tip.No right to monitor";
+        QTest::newRow("-605") << -605 << "No MTS to use";
+        QTest::newRow("-705") << -705 << "Reach system limit";
+    }
+    void streamFailingAfterItsOpenIsToldOnItsWindow()
+    {
+        QFETCH(int, result);
+        QFETCH(QString, told);
+        linkOneWindow("D1003C03", "D1003C03", 0);
+        QSignalSpy opened(CClient::instance(), &CClient::videoOpened);
+        m_dlg->pushOneAlarmVideo("D1003C03", 3, true);
+        CPlayWndInfo *record = CGlobalRegistry::instance()->getAlarmWndInfo(0);
+        // The stand-in's own states end with "opened", which announces the window a second time.
+        QTRY_COMPARE(opened.count(), 2);
+        QSubWidget *surface = m_dlg->grid()->GetSubWidget(record->m_hWnd);
+        QCOMPARE(surface->messageText(), QString());
+        CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, result, QByteArray(), record->m_nPlayHandle, QByteArray());
+        QTRY_COMPARE(surface->messageText(), CInitLanguage::text(told));
+        advance(record->m_nStayTime + 1);
+        QTRY_COMPARE(surface->messageText(), QString());
+    }
+
     // The window closed by the operator and shown again by a later alarm: the failure text of
     // a camera of the alarm before is gone with that alarm's videos, and does not keep the
     // split at the windows it stood in.
