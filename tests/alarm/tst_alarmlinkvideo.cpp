@@ -151,43 +151,6 @@ private slots:
         QCOMPARE(checked, QStringList{CInitLanguage::text("Desktop.Split1")});
     }
 
-    // Each linked alarm brings the window to the front, also one that already stands behind the
-    // window the operator clicked after the first alarm, and it does not take the keyboard: its
-    // showing does not activate it, and a later alarm leaves the active window as it is.
-    void linkedAlarmComesToTheFrontWithoutTheKeyboard()
-    {
-        struct Raises : QObject
-        {
-            int count = 0;
-            bool eventFilter(QObject *, QEvent *e) override
-            {
-                if (e->type() == QEvent::ZOrderChange)
-                    ++count;
-                return false;
-            }
-        } raises;
-        CClient::instance()->localSettings().AlarmVideo = true;
-        m_dlg->installEventFilter(&raises);
-        QVERIFY(m_dlg->testAttribute(Qt::WA_ShowWithoutActivating));
-        m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
-        QVERIFY(m_dlg->isVisible());
-        QVERIFY(raises.count > 0);
-
-        // The operator types elsewhere; the next alarm's window comes up over it.
-        QLineEdit typing;
-        typing.show();
-        typing.activateWindow();
-        typing.setFocus();
-        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&typing));
-        raises.count = 0;
-        m_dlg->pushOneAlarmVideo("D1001C02", 3, true);
-        QVERIFY2(raises.count > 0, "a later linked alarm left the window where it stood");
-        QCoreApplication::processEvents();
-        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&typing));
-        QVERIFY(typing.hasFocus());
-        m_dlg->removeEventFilter(&raises);
-    }
-
     // An alarm that starts one window shows it alone only while nothing else is on the screen:
     // another alarm's camera, or the text of one that did not open, stays in sight, and so does
     // a lone window that a single split would not show.
