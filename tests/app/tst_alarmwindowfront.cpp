@@ -4,6 +4,8 @@
 // window. The stacking is read as the window manager reports it, the keys are typed through the
 // X server.
 #include <QtTest>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
@@ -42,10 +44,10 @@ bool runTool(const QString &program, const QStringList &args)
     return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// The managed windows from the bottom to the top, as the window manager stacks them.
-QList<quint64> stacking()
+// A list of windows the window manager keeps on the root window.
+QList<quint64> rootWindowList(const QString &property)
 {
-    const QString out = toolOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const QString out = toolOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), property});
     QList<quint64> ids;
     const int hash = out.indexOf(QLatin1Char('#'));
     if (hash < 0)
@@ -53,6 +55,18 @@ QList<quint64> stacking()
     for (const QString &part : out.mid(hash + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
         ids << part.trimmed().toULongLong(nullptr, 0);
     return ids;
+}
+
+// The managed windows from the bottom to the top, as the window manager stacks them (xfwm4
+// writes it at its first restacking).
+QList<quint64> stacking()
+{
+    return rootWindowList(QStringLiteral("_NET_CLIENT_LIST_STACKING"));
+}
+
+bool managed(const QWidget *window)
+{
+    return rootWindowList(QStringLiteral("_NET_CLIENT_LIST")).contains(quint64(window->winId()));
 }
 
 // Above the other window in the window manager's stacking; false while either is not listed.
@@ -76,17 +90,30 @@ public:
         const QString program = QStandardPaths::findExecutable(name);
         if (program.isEmpty())
             return QStringLiteral("%1 is not installed (scripts/install-deps installs it)").arg(name);
-        // The check window of a manager ended before names no manager now.
-        runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        // What a manager ended before left on the root window names no manager and no window now.
+        for (const char *property : {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING"})
+            runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"), QString::fromLatin1(property)});
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), m_home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral(".cache")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral(".local/share")));
+        // xfwm4 would wait for an accessibility bus no one runs here.
+        env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
         // In a process group of its own, ended as a whole: xfwm4 reads its settings through a
         // D-Bus session of its own.
         QStringList args{program};
-        if (name == QLatin1String("openbox")) {
+        if (name == QLatin1String("fluxbox")) {
+            // No wallpaper: the tool it runs for one, in a session of its own, puts up a box of
+            // its own on a server without the picture.
+            QDir(m_home.path()).mkpath(QStringLiteral(".fluxbox"));
+            QFile init(m_home.filePath(QStringLiteral(".fluxbox/init")));
+            if (!init.open(QIODevice::WriteOnly) || init.write("session.screen0.rootCommand: true\n") < 0)
+                return QStringLiteral("fluxbox's settings could not be written");
+            QFile overlay(m_home.filePath(QStringLiteral(".fluxbox/overlay")));
+            if (!overlay.open(QIODevice::WriteOnly) || overlay.write("background: none\n") < 0)
+                return QStringLiteral("fluxbox's settings could not be written");
+        } else if (name == QLatin1String("openbox")) {
             args << QStringLiteral("--sm-disable");
         } else if (name == QLatin1String("xfwm4")) {
             const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
@@ -135,6 +162,19 @@ bool clickAt(const QPoint &global)
 {
     return runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
                                                QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// The operator clicks into the line edit: again when the click did not land (fluxbox, just
+// started, can take one for itself).
+bool clickInto(QLineEdit *edit, const QPoint &global)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!clickAt(global))
+            return false;
+        if (QTest::qWaitFor([edit] { return edit->hasFocus() && edit->window()->isActiveWindow(); }, 5000))
+            return true;
+    }
+    return false;
 }
 
 bool typeKeys(const QString &text)
@@ -210,20 +250,20 @@ private slots:
         const auto closeAlarm = qScopeGuard([alarm] { alarm->hide(); });
         QLineEdit *filter = w.monitorPanel()->deviceTree()->searchBox()->lineEdit();
         QVERIFY(filter->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(stacking().contains(quint64(w.winId())), 10000);
+        // A manager that starts slowly on a loaded machine takes the window in a while.
+        QTRY_VERIFY2_WITH_TIMEOUT(managed(&w),
+                                  qPrintable(manager + " does not manage the main window"), 60000);
         const QPoint typingAt = filter->mapToGlobal(filter->rect().center());
 
         QString typed;
         for (int i = 0; i < int(alarms.size()); ++i) {
             const QString which = i == 0 ? QStringLiteral("the first alarm") : QStringLiteral("the next alarm");
             // The operator clicks into the filter of the main window, which comes to the front.
-            QVERIFY(clickAt(typingAt));
-            QTRY_VERIFY2_WITH_TIMEOUT(filter->hasFocus() && w.isActiveWindow(),
-                                      qPrintable(which + ": the click did not reach the filter; active: "
-                                                 + (QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QStringLiteral("none"))
-                                                 + ", X focus " + toolOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed()
-                                                 + ", main " + QString::number(w.winId()) + ", alarm " + QString::number(alarm->winId())),
-                                      10000);
+            QVERIFY2(clickInto(filter, typingAt),
+                     qPrintable(which + ": the click did not reach the filter; active: "
+                                + (QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QStringLiteral("none"))
+                                + ", X focus " + toolOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed()
+                                + ", main " + QString::number(w.winId()) + ", alarm " + QString::number(alarm->winId())));
             alarm->playLinkage(alarms[size_t(i)].get());
             QVERIFY(alarm->isVisible());
             QVERIFY2(!alarm->frameGeometry().contains(typingAt), "the alarm window covers the filter");
