@@ -690,7 +690,24 @@ void CAlarmLinkPanel::forgetRowState()
         editor->setEnabled(false);
 }
 
-bool CAlarmLinkPanel::rowPolicy(AlarmLinkPolicy *policy, QByteArray *cameraId) const
+int CAlarmLinkPanel::rowOccurrence(int row) const
+{
+    QTableWidgetItem *idItem = m_linkList->item(row, 0);
+    if (!idItem)
+        return -1;
+    // The table lists the item's policies in their order: a camera linked more than once is
+    // told apart by its place among that camera's rows.
+    const QString id = idItem->data(kIdRole).toString();
+    int occurrence = 0;
+    for (int above = 0; above < row; ++above) {
+        QTableWidgetItem *other = m_linkList->item(above, 0);
+        if (other && other->data(kIdRole).toString() == id)
+            ++occurrence;
+    }
+    return occurrence;
+}
+
+bool CAlarmLinkPanel::rowPolicy(AlarmLinkPolicy *policy, QByteArray *cameraId, int *occurrence) const
 {
     if (currentRow() < 0 || !m_item)
         return false;
@@ -698,7 +715,8 @@ bool CAlarmLinkPanel::rowPolicy(AlarmLinkPolicy *policy, QByteArray *cameraId) c
     if (!idItem)
         return false;
     *cameraId = idItem->data(kIdRole).toString().toLocal8Bit();
-    return m_item->GetPolicy(cameraId->constData(), policy) == 0;
+    *occurrence = rowOccurrence(currentRow());
+    return m_item->GetPolicy(cameraId->constData(), policy, *occurrence) == 0;
 }
 
 void CAlarmLinkPanel::onWndnoChanged(int nIndex)
@@ -707,7 +725,8 @@ void CAlarmLinkPanel::onWndnoChanged(int nIndex)
         return;
     AlarmLinkPolicy policy;
     QByteArray id;
-    if (!rowPolicy(&policy, &id) || policy.window == nIndex - 1)
+    int occurrence = 0;
+    if (!rowPolicy(&policy, &id, &occurrence) || policy.window == nIndex - 1)
         return;
     if (!isWindowFree(nIndex - 1)) {
         warn(LANGKEY("Tip.Current window exists!"));
@@ -715,7 +734,7 @@ void CAlarmLinkPanel::onWndnoChanged(int nIndex)
         return;
     }
     policy.window = uint8_t(nIndex - 1);
-    m_item->ModifyPolicy(id.constData(), policy);
+    m_item->ModifyPolicy(id.constData(), policy, occurrence);
     m_linkList->item(currentRow(), 2)->setText(QStringLiteral("%1").arg(nIndex));
     emit configureChanged(5);
 }
@@ -732,10 +751,11 @@ void CAlarmLinkPanel::onStayTimeChanged(QString text)
     // A row whose policy is gone takes no edit: the table would show what is not stored.
     AlarmLinkPolicy policy;
     QByteArray id;
-    if (!rowPolicy(&policy, &id))
+    int occurrence = 0;
+    if (!rowPolicy(&policy, &id, &occurrence))
         return;
     policy.stay = uint16_t(stay);
-    m_item->ModifyPolicy(id.constData(), policy);
+    m_item->ModifyPolicy(id.constData(), policy, occurrence);
     cell->setText(text);
     emit configureChanged(5);
 }
@@ -749,10 +769,11 @@ void CAlarmLinkPanel::onPresetChanged(int nIndex)
         return;
     AlarmLinkPolicy policy;
     QByteArray id;
-    if (!rowPolicy(&policy, &id))
+    int occurrence = 0;
+    if (!rowPolicy(&policy, &id, &occurrence))
         return;
     policy.prePoint = uint8_t(nIndex);
-    m_item->ModifyPolicy(id.constData(), policy);
+    m_item->ModifyPolicy(id.constData(), policy, occurrence);
     cell->setText(QStringLiteral("%1").arg(nIndex));
     emit configureChanged(5);
 }
@@ -779,7 +800,7 @@ void CAlarmLinkPanel::onDeletePolicy()
         return;
     QTableWidgetItem *idItem = m_linkList->item(row, 0);
     if (idItem)
-        m_item->RemovePolicy(idItem->data(kIdRole).toString().toLocal8Bit().constData());
+        m_item->RemovePolicy(idItem->data(kIdRole).toString().toLocal8Bit().constData(), rowOccurrence(row));
     m_linkList->removeRow(row);
     cleanUpEmpty();
     forgetCurrentRow();

@@ -74,7 +74,9 @@ private:
     void addRow(const AlarmLinkPolicy &policy, const QString &name, const QString &presetText,
                 const QString &stayText, const QString &buttonStyle);
     QString displayName(const QString &cameraId, bool fromPanel) const;
-    bool rowPolicy(AlarmLinkPolicy *policy, QByteArray *cameraId) const;
+    // The policy of the current row: its camera id and its place among that camera's policies.
+    bool rowPolicy(AlarmLinkPolicy *policy, QByteArray *cameraId, int *occurrence) const;
+    int rowOccurrence(int row) const;
     void cleanUpEmpty();
     void forgetCurrentRow();
     // The table's current row moved (a press, a drag, the keys, a row removed): the editors take

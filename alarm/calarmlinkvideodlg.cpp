@@ -91,8 +91,12 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
     m_splitGroup = new QActionGroup(this);
     m_splitGroup->setExclusive(true);
     m_splitMenu = new QMenu(this);
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    // It shows itself at an alarm: it does not take the keyboard from what the operator types in.
+    // A window of its own that stands in front of its parent, the main window, under every window
+    // manager (a tool window is transient for its parent; a plain one is left behind the main
+    // window the operator clicked since by some). It shows itself at an alarm and never takes the
+    // keyboard from what the operator types in: nothing in it is typed into, and its buttons
+    // work by the mouse.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     hide();
 
@@ -165,7 +169,6 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
 
     const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
     resize(desktop.width() * 2 / 3, desktop.height() * 2 / 3);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint);
 
     if (auto *manager = qobject_cast<CAlarmManager *>(CGlobalRegistry::findObject(QStringLiteral("AlarmManager"))))
         connect(manager, &CAlarmManager::alarmLinkVideo, this, &CAlarmLinkVideoDlg::pushOneAlarmVideo);
@@ -240,8 +243,8 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item, const QString &sourceI
         } else if (isMinimized()) {
             setWindowState(windowState() & ~Qt::WindowMinimized);
         }
-        // Each linked alarm comes to the front, also when the window stands behind the one the
-        // operator clicked since; the keyboard stays where the operator types.
+        // Each linked alarm comes to the front, over other windows too where the window manager
+        // lets it; the keyboard stays where the operator types.
         raise();
     }
     const auto turnToPreset = [this, client](const QString &cameraId, bool online, int prePoint) {

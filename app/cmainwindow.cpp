@@ -517,8 +517,8 @@ CMainWindow::CMainWindow(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
 
+    // The alarm linkage window: a frameless window of its own in front of this one.
     m_alarmLink = new CAlarmLinkVideoDlg(this);
-    m_alarmLink->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
 
     m_monitorPanel->displayBox()->videoWnd()->installEventFilter(this);
     // Recordings end while the language and the message boxes are still there.

@@ -54,14 +54,15 @@ endfunction()
 # batch includes does not build.
 option(CLIENT_TESTS_UNITY "Compile the test sources in unity batches" ON)
 
-# client_tests(LINKS <targets...> [LABELS <labels...>] [XVFB])
+# client_tests(LINKS <targets...> [LABELS <labels...>] [XVFB] [XVFB_TESTS <tst_x...>])
 # One Qt Test executable per folder, <folder>_tests, holding every tst_*.cpp file of the
 # folder, and one CTest test per file (<folder>_tst_x runs "<folder>_tests tst_x"). The
 # folder's helper_* files are built once, as the folder's test-support library. Every test
 # source starts with tests/support/clienttest.h, precompiled once for all tests. Widget tests
-# run offscreen; XVFB tests (OpenGL, WebEngine) run under xvfb-run.
+# run offscreen; XVFB tests (OpenGL, WebEngine), or only the files XVFB_TESTS names (windows
+# under a window manager), run under xvfb-run.
 function(client_tests)
-  cmake_parse_arguments(T "XVFB" "" "LINKS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "" "LINKS;LABELS;XVFB_TESTS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/helper_*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/helper_*.h)
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
@@ -107,7 +108,11 @@ function(client_tests)
   foreach(t ${tests})
     get_filename_component(name ${t} NAME_WE)
     set(test ${folder}_${name})
-    if(T_XVFB)
+    set(xvfb ${T_XVFB})
+    if(name IN_LIST T_XVFB_TESTS)
+      set(xvfb TRUE)
+    endif()
+    if(xvfb)
       add_test(NAME ${test} COMMAND xvfb-run -a -s "-screen 0 1600x900x24" ${CLIENT_XVFB_PRELOAD}
                                     $<TARGET_FILE:${exe}> ${name})
     else()
@@ -115,7 +120,7 @@ function(client_tests)
     endif()
     set_tests_properties(${test} PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED appfolder
         LABELS "${folder};${T_LABELS}"
-        ENVIRONMENT "QT_QPA_PLATFORM=$<IF:$<BOOL:${T_XVFB}>,xcb,offscreen>;CLIENT_APP_DIR=${CLIENT_APP_DIR};CORSETT_DEMO_DECODERS=0;CORSETT_DEMO_DISCOVERY_PORT=0")
+        ENVIRONMENT "QT_QPA_PLATFORM=$<IF:$<BOOL:${xvfb}>,xcb,offscreen>;CLIENT_APP_DIR=${CLIENT_APP_DIR};CORSETT_DEMO_DECODERS=0;CORSETT_DEMO_DISCOVERY_PORT=0")
   endforeach()
 endfunction()
 

@@ -452,13 +452,15 @@ void CClientPrivate::onOpenVideoResult(int handle, int result)
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     CPlayWndInfo *info = registry->m_liveHandleWnds.value(handle, nullptr);
-    // The operator's windows and the map's alarm pop-ups show their stream's state (a stream a
-    // window played before is no longer bound to it); a plan's windows (open type 4) and the
-    // other pop-ups show none, whether or not a plan runs. Every window counts down to its
-    // reopen after a failure.
+    // The operator's windows, the map's alarm pop-ups, the alarm linkage window (open type 3)
+    // and the web map's video window (5) show their stream's state (a stream a window played
+    // before is no longer bound to it): a stream that fails after its open is told there, not
+    // left black. A plan's windows (open type 4) show none, whether or not a plan runs. Every
+    // window counts down to its reopen after a failure.
     if (!info)
         return;
-    const bool shown = info->m_nOpenType == 1 || info->m_nOpenType == 2;
+    const int type = info->m_nOpenType;
+    const bool shown = type == 1 || type == 2 || type == 3 || type == 5;
     const char *key = nullptr;
     bool reconnect = false;
     switch (result) {

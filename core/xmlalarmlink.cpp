@@ -37,14 +37,14 @@ std::string keyOf(const char *id)
 }
 
 template <typename Record>
-int findEntry(const std::vector<Record> &list, const char *cameraId)
+int findEntry(const std::vector<Record> &list, const char *cameraId, int occurrence = 0)
 {
-    if (!cameraId)
+    if (!cameraId || occurrence < 0)
         return -1;
     char key[32];
     SafeStrCpy(key, cameraId);
     for (size_t i = 0; i < list.size(); ++i)
-        if (std::strcmp(list[i].cameraId, key) == 0)
+        if (std::strcmp(list[i].cameraId, key) == 0 && occurrence-- == 0)
             return int(i);
     return -1;
 }
@@ -130,9 +130,9 @@ bool AlarmLinkItem::HasPolicy(const char *cameraId) const
     return findEntry(m_policies, cameraId) >= 0;
 }
 
-int AlarmLinkItem::GetPolicy(const char *cameraId, AlarmLinkPolicy *out) const
+int AlarmLinkItem::GetPolicy(const char *cameraId, AlarmLinkPolicy *out, int occurrence) const
 {
-    const int i = findEntry(m_policies, cameraId);
+    const int i = findEntry(m_policies, cameraId, occurrence);
     if (i < 0)
         return -1;
     if (out)
@@ -147,9 +147,9 @@ int AlarmLinkItem::AddPolicy(const AlarmLinkPolicy &policy)
     return 0;
 }
 
-int AlarmLinkItem::ModifyPolicy(const char *cameraId, const AlarmLinkPolicy &policy)
+int AlarmLinkItem::ModifyPolicy(const char *cameraId, const AlarmLinkPolicy &policy, int occurrence)
 {
-    const int i = findEntry(m_policies, cameraId);
+    const int i = findEntry(m_policies, cameraId, occurrence);
     if (i < 0)
         return -1;
     const AlarmLinkPolicy old = m_policies[size_t(i)];
@@ -160,9 +160,9 @@ int AlarmLinkItem::ModifyPolicy(const char *cameraId, const AlarmLinkPolicy &pol
     return 0;
 }
 
-int AlarmLinkItem::RemovePolicy(const char *cameraId)
+int AlarmLinkItem::RemovePolicy(const char *cameraId, int occurrence)
 {
-    const int i = findEntry(m_policies, cameraId);
+    const int i = findEntry(m_policies, cameraId, occurrence);
     if (i < 0)
         return -1;
     m_policyKept.erase(m_policyKept.begin() + i);

@@ -67,12 +67,14 @@ public:
     void SetSoundFile(const char *path);
 
     // Policies and actions are matched by camera id (the first in list order) and handed
-    // out and taken in as copies. Results: 0, or -1 when there is no such entry.
+    // out and taken in as copies. Results: 0, or -1 when there is no such entry. A camera
+    // linked more than once (in two windows) has a policy for each: occurrence n is the
+    // (n+1)-th of that camera's policies in list order.
     bool HasPolicy(const char *cameraId) const;
-    int GetPolicy(const char *cameraId, AlarmLinkPolicy *out) const;
+    int GetPolicy(const char *cameraId, AlarmLinkPolicy *out, int occurrence = 0) const;
     int AddPolicy(const AlarmLinkPolicy &policy);
-    int ModifyPolicy(const char *cameraId, const AlarmLinkPolicy &policy);
-    int RemovePolicy(const char *cameraId);
+    int ModifyPolicy(const char *cameraId, const AlarmLinkPolicy &policy, int occurrence = 0);
+    int RemovePolicy(const char *cameraId, int occurrence = 0);
     void ClearPolicies();
     int FirstPolicy(AlarmLinkPolicy *out);
     int NextPolicy(AlarmLinkPolicy *out);

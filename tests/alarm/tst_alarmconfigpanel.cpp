@@ -1835,6 +1835,78 @@ private slots:
         }
     }
 
+    // A camera linked twice in one alarm (in two windows, at two presets), as another writer or
+    // an older client stores it: each row edits and deletes its own policy, found by the camera
+    // and its place among that camera's policies, and the server keeps what the table shows.
+    void cameraLinkedTwiceKeepsEachRowsPolicy_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QByteArrayList>("stored"); // the policies on the server, in order
+        const QByteArray first = "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"10\"/>";
+        const QByteArray other = "<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"1\" stay=\"10\"/>";
+        const QByteArray second = "<Policy cameraId=\"D1001C01\" window=\"2\" prePoint=\"2\" stay=\"20\"/>";
+        QTest::newRow("stay of the second")
+            << "stay 2" << QByteArrayList{first, other, "<Policy cameraId=\"D1001C01\" window=\"2\" prePoint=\"2\" stay=\"99\"/>"};
+        QTest::newRow("preset of the second")
+            << "preset 2" << QByteArrayList{first, other, "<Policy cameraId=\"D1001C01\" window=\"2\" prePoint=\"7\" stay=\"20\"/>"};
+        QTest::newRow("stay of the first")
+            << "stay 0" << QByteArrayList{"<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"99\"/>", other, second};
+        QTest::newRow("the second deleted") << "delete 2" << QByteArrayList{first, other};
+        QTest::newRow("the first deleted") << "delete 0" << QByteArrayList{other, second};
+    }
+    void cameraLinkedTwiceKeepsEachRowsPolicy()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QByteArrayList, stored);
+        const QByteArray read = "<AlarmLink><AlarmDevice id=\"D1003C02\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                                "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"10\"/>"
+                                "<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"1\" stay=\"10\"/>"
+                                "<Policy cameraId=\"D1001C01\" window=\"2\" prePoint=\"2\" stay=\"20\"/>"
+                                "</MotionDetect></AlarmDevice></AlarmLink>";
+        QCOMPARE(P_Client_SetServerDocument(5, read.constData(), 0), 0);
+        CAlarmLinkPanel *link = refreshedLinkOfD1003C02();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        QTableWidget *table = link->table();
+        QCOMPARE(table->rowCount(), 3);
+        const QStringList how = edit.split(' ');
+        const int row = how.at(1).toInt();
+        if (how.at(0) == "delete") {
+            QWidget *remove = table->cellWidget(row, 5);
+            QVERIFY(remove);
+            QTest::mouseClick(remove, Qt::LeftButton);
+        } else {
+            const QPoint centre = table->visualRect(table->model()->index(row, 1)).center();
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
+            QCOMPARE(link->currentRow(), row);
+            if (how.at(0) == "stay")
+                link->stayEditor()->setValue(99);
+            else
+                link->presetEditor()->setValue(7);
+        }
+        // What the table shows.
+        const auto shown = [&table] {
+            QStringList rows;
+            for (int r = 0; r < table->rowCount(); ++r)
+                rows << QStringLiteral("%1 w%2 p%3 s%4").arg(table->item(r, 0)->text(), table->item(r, 2)->text(),
+                                                             table->item(r, 3)->text(), table->item(r, 4)->text());
+            return rows;
+        };
+        const QStringList before = shown();
+        ModalSeam::clearRequests();
+        QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+        QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
+
+        const QByteArray server = CorsettControl::document(5);
+        QByteArrayList policies;
+        for (int at = server.indexOf("<Policy "); at >= 0; at = server.indexOf("<Policy ", at + 1))
+            policies << server.mid(at, server.indexOf("/>", at) + 2 - at);
+        QCOMPARE(policies, stored);
+        // The server's copy read again shows what the table showed.
+        table = refreshedLinkOfD1003C02()->table();
+        QCOMPARE(table->rowCount(), stored.size());
+        QCOMPARE(shown(), before);
+    }
+
     void pressedRowShowsItsStoredValues_data()
     {
         QTest::addColumn<int>("preset");

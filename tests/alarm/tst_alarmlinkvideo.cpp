@@ -151,43 +151,6 @@ private slots:
         QCOMPARE(checked, QStringList{CInitLanguage::text("Desktop.Split1")});
     }
 
-    // Each linked alarm brings the window to the front, also one that already stands behind the
-    // window the operator clicked after the first alarm, and it does not take the keyboard: its
-    // showing does not activate it, and a later alarm leaves the active window as it is.
-    void linkedAlarmComesToTheFrontWithoutTheKeyboard()
-    {
-        struct Raises : QObject
-        {
-            int count = 0;
-            bool eventFilter(QObject *, QEvent *e) override
-            {
-                if (e->type() == QEvent::ZOrderChange)
-                    ++count;
-                return false;
-            }
-        } raises;
-        CClient::instance()->localSettings().AlarmVideo = true;
-        m_dlg->installEventFilter(&raises);
-        QVERIFY(m_dlg->testAttribute(Qt::WA_ShowWithoutActivating));
-        m_dlg->pushOneAlarmVideo("D1001C01", 3, true);
-        QVERIFY(m_dlg->isVisible());
-        QVERIFY(raises.count > 0);
-
-        // The operator types elsewhere; the next alarm's window comes up over it.
-        QLineEdit typing;
-        typing.show();
-        typing.activateWindow();
-        typing.setFocus();
-        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&typing));
-        raises.count = 0;
-        m_dlg->pushOneAlarmVideo("D1001C02", 3, true);
-        QVERIFY2(raises.count > 0, "a later linked alarm left the window where it stood");
-        QCoreApplication::processEvents();
-        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&typing));
-        QVERIFY(typing.hasFocus());
-        m_dlg->removeEventFilter(&raises);
-    }
-
     // An alarm that starts one window shows it alone only while nothing else is on the screen:
     // another alarm's camera, or the text of one that did not open, stays in sight, and so does
     // a lone window that a single split would not show.
@@ -894,6 +857,34 @@ private slots:
         QSubWidget *failed = grid->GetSubWidget(grid->GetWndHandle(0));
         QCOMPARE(failed->messageText(), CInitLanguage::text("Tip.DeviceOffLine.") + QString(" (-114)"));
         QCOMPARE(grid->GetSubWidget(grid->GetWndHandle(1))->messageText(), QString());
+    }
+
+    // A linked camera whose stream fails after its open says why on its window, as a live
+    // window does, rather than staying black; the text goes with the alarm's stay.
+    void streamFailingAfterItsOpenIsToldOnItsWindow_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("-113") << -113 << "Tip.No right to monitor";
+        QTest::newRow("-605") << -605 << "No MTS to use";
+        QTest::newRow("-705") << -705 << "Reach system limit";
+    }
+    void streamFailingAfterItsOpenIsToldOnItsWindow()
+    {
+        QFETCH(int, result);
+        QFETCH(QString, told);
+        linkOneWindow("D1003C03", "D1003C03", 0);
+        QSignalSpy opened(CClient::instance(), &CClient::videoOpened);
+        m_dlg->pushOneAlarmVideo("D1003C03", 3, true);
+        CPlayWndInfo *record = CGlobalRegistry::instance()->getAlarmWndInfo(0);
+        // The stand-in's own states end with "opened", which announces the window a second time.
+        QTRY_COMPARE(opened.count(), 2);
+        QSubWidget *surface = m_dlg->grid()->GetSubWidget(record->m_hWnd);
+        QCOMPARE(surface->messageText(), QString());
+        CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, result, QByteArray(), record->m_nPlayHandle, QByteArray());
+        QTRY_COMPARE(surface->messageText(), CInitLanguage::text(told));
+        advance(record->m_nStayTime + 1);
+        QTRY_COMPARE(surface->messageText(), QString());
     }
 
     // The window closed by the operator and shown again by a later alarm: the failure text of

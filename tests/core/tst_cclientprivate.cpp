@@ -275,27 +275,35 @@ private slots:
         QCOMPARE(m_live->m_nPlayHandle, 41);
     }
 
-    void streamStatesOfOtherWindowsShowNoText_data()
+    // A stream that fails after its open is told on the windows the operator looks at: the
+    // alarm linkage window and the web map's video window as the live page's; a running plan's
+    // own windows and a stream no window knows show no text.
+    void streamFailureTextByOwner_data()
     {
         QTest::addColumn<int>("openType");
         QTest::addColumn<int>("planState");
         QTest::addColumn<int>("handle");
-        QTest::newRow("alarm pop-up") << 3 << 0 << 41;
-        QTest::newRow("a running plan's own window") << 4 << 1 << 41;
-        QTest::newRow("unknown handle") << 1 << 0 << 99;
+        QTest::addColumn<bool>("told");
+        QTest::newRow("alarm linkage window") << 3 << 0 << 41 << true;
+        QTest::newRow("web map's video window") << 5 << 0 << 41 << true;
+        QTest::newRow("a running plan's own window") << 4 << 1 << 41 << false;
+        QTest::newRow("unknown handle") << 1 << 0 << 99 << false;
     }
-    void streamStatesOfOtherWindowsShowNoText()
+    void streamFailureTextByOwner()
     {
         QFETCH(int, openType);
         QFETCH(int, planState);
         QFETCH(int, handle);
+        QFETCH(bool, told);
         m_live->m_nOpenType = openType;
         CGlobalRegistry::instance()->m_planState = planState;
         sdkpush::messageWithWindow(8, -114, handle, wnd(0x8000));
         flush();
-        // No text; the failure still reaches the facade, which announces a closed video, and the
-        // window (whoever owns it) counts down to its reopen.
+        // The failure reaches the facade, which announces a closed video, and the window
+        // (whoever owns it) counts down to its reopen.
         QStringList expected{QString("videoFailed(%1)").arg(handle), "videoClosed(,0x0)"};
+        if (told)
+            expected << "videoException(0x8000,Tip.DeviceOffLine.)";
         expected.sort();
         QStringList got = recorded();
         got.sort();

@@ -634,6 +634,21 @@ void TestXmlAlarmLink::policiesAndActions()
     QCOMPARE(item.NextPolicy(&out), -1);
     QCOMPARE(item.NextPolicy(&out), -1);
 
+    // A camera linked twice: each of its policies is found, changed and removed by its place
+    // among that camera's policies.
+    AlarmLinkItem twice(3);
+    twice.AddPolicy(policy("C1", 0, 1, 10));
+    twice.AddPolicy(policy("C2", 1, 2, 20));
+    twice.AddPolicy(policy("C1", 2, 3, 30));
+    QCOMPARE(twice.GetPolicy("C1", &out, 1), 0);
+    QCOMPARE(out.stay, uint16_t(30));
+    QCOMPARE(twice.GetPolicy("C1", &out, 2), -1);
+    QCOMPARE(twice.GetPolicy("C2", &out, 1), -1);
+    QCOMPARE(twice.ModifyPolicy("C1", policy("C1", 5, 3, 99), 1), 0);
+    QCOMPARE(twice.RemovePolicy("C1", 2), -1);
+    QCOMPARE(twice.RemovePolicy("C1", 0), 0);
+    QCOMPARE(describe(&twice), QStringLiteral("3[r0 n0 v0 p0 P(C2,1,2,20) P(C1,5,3,99)]"));
+
     // A record without its terminator is stored cut.
     AlarmLinkPolicy raw;
     memset(raw.cameraId, 'z', sizeof(raw.cameraId));

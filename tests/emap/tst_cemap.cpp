@@ -402,6 +402,40 @@ private slots:
         CClient::release();
     }
 
+    // A stream that fails after its open says why on the map's video window, as a live window
+    // does, rather than leaving it black.
+    void streamFailingAfterItsOpenIsToldOnTheMapWindow()
+    {
+        qputenv("CORSETT_DEMO_DIR", clienttest::sourceDir("/resources/app/demo-server").toLocal8Bit());
+        CorsettControl::setDemoDir(QString());
+        CorsettControl::reset();
+        CorsettControl::setScheduleEnabled(false);
+        CClient *client = CClient::instance();
+        client->init();
+        const auto release = qScopeGuard([] { CClient::release(); });
+        QVERIFY(client->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
+        client->updateDeviceInfo();
+
+        CEMap map;
+        CBridge *bridge = map.bridge();
+        QSignalSpy opened(client, &CClient::videoOpened);
+        bridge->playVideo("D1001C02", 0);
+        auto *surface = qobject_cast<QSubWidget *>(bridge->mapVideoSurface());
+        QVERIFY(surface);
+        CPlayWndInfo *shown = CGlobalRegistry::instance()->getPlayWndInfo(bridge->mapVideoWnd());
+        QVERIFY(shown);
+        // The stand-in's own states end with "opened", which announces the window a second time.
+        QTRY_COMPARE(opened.count(), 2);
+        QCOMPARE(surface->messageText(), QString());
+        const struct { int result; const char *key; } failures[] = {
+            {-113, "Tip.No right to monitor"}, {-605, "No MTS to use"}, {-705, "Reach system limit"}};
+        for (const auto &f : failures) {
+            CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, f.result, QByteArray(), shown->m_nPlayHandle, QByteArray());
+            QTRY_COMPARE(surface->messageText(), CInitLanguage::text(f.key));
+        }
+        bridge->closeMapVideo(false);
+    }
+
     void controlPanelOpensTheMapOnce()
     {
         NoTabsHost host;
