@@ -269,9 +269,11 @@ private slots:
             QVERIFY2(!alarm->frameGeometry().contains(typingAt), "the alarm window covers the filter");
             QTRY_VERIFY2_WITH_TIMEOUT(stackedAbove(alarm, &w),
                                       qPrintable(which + ": the alarm window stays behind the main window"), 10000);
+            // Each alarm's keys are judged on their own: where the keys typed after it land.
+            filter->clear();
             const QString keys = QStringLiteral("z%1").arg(i);
             QVERIFY(typeKeys(keys));
-            typed += keys;
+            typed = keys;
             QTRY_VERIFY2_WITH_TIMEOUT(filter->text() == typed,
                                       qPrintable(which + ": the keys typed went elsewhere; the filter holds \"" + filter->text() + '"'),
                                       10000);
