@@ -229,6 +229,7 @@ int ModalSeam::messageBox(QMessageBox::Icon icon, const QString &title, const QS
     r.title = title;
     r.text = text;
     r.buttons = buttons;
+    r.defaultButton = defaultButton;
     r.parent = standOver(parent);
     if (held() && onGuiThread()) {
         if (nothingToChoose(buttons)) {

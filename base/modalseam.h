@@ -16,6 +16,7 @@ struct ModalRequest
     QString title;
     QString text;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; // what Enter answers; none: Qt's choice
     QString objectName; // for dialogs: the dialog's object name
     QPointer<QWidget> parent; // for message boxes: the window the box stands over
 };

@@ -77,7 +77,8 @@ DocumentUpload::Outcome DocumentUpload::run()
             : CInitLanguage::text(LANGKEY("Tip.%1 was changed at another workstation since it was read here, in what was edited here too: %2. Keep the changes made here?"))
                   .arg(name, merged.asked.join(QStringLiteral(", ")));
         const int answer = ModalSeam::messageBox(QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")), text,
-                                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+                                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent,
+                                                 defaultAnswer);
         if (answer != QMessageBox::Yes && answer != QMessageBox::No)
             return HeldBack;
         // The server's messages came in while the question stood: what was chosen is put onto

@@ -6,6 +6,7 @@
 // only what was put onto the copy read last. Where the other writer stores again at every
 // question, nothing goes over it: the operator is told, and the edits stay here.
 #include <QByteArray>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +51,8 @@ public:
     // document by `name`.
     std::function<QString(const QStringList &records)> question;
     QString name;
+    // What Enter answers at the question (none: Yes).
+    QMessageBox::StandardButton defaultAnswer = QMessageBox::NoButton;
     // The upload's length argument: the text's length, or 0 where the SDK measures it.
     bool measuredBySdk = false;
     QWidget *parent = nullptr;

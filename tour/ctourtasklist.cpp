@@ -720,6 +720,8 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
     DocumentUpload upload(P_CLIENT_DOC_MONITOR_SCHEME);
     upload.name = CInitLanguage::text(LANGKEY("Document.Tour tasks"));
     upload.parent = this;
+    // Enter keeps what another client stored: going over it is the operator's choice.
+    upload.defaultAnswer = QMessageBox::No;
     upload.question = [](const QStringList &records) {
         return CInitLanguage::text(LANGKEY("Tip.Another client changed these tour tasks on the server since they were read (%1). Save the changes made here over them?"))
             .arg(records.join(QStringLiteral(", ")));

@@ -243,11 +243,13 @@ private slots:
         const int answer = at == "No" ? int(QMessageBox::No) : at == "Cancel" ? int(QMessageBox::Cancel) : int(QMessageBox::Yes);
         QStringList told;
         int questions = 0;
+        QMessageBox::StandardButton enterAnswers = QMessageBox::Abort;
         ModalSeam::setAnswerer([&](const ModalRequest &r) {
             told << r.text;
             if (r.icon != QMessageBox::Question)
                 return int(QMessageBox::Ok);
             ++questions;
+            enterAnswers = r.defaultButton;
             if (at == "a store while asked" && questions == 1)
                 storeThere(d.type, d.laterFrom, d.laterTo);
             // The same record stored there again, at every answer given here.
@@ -265,6 +267,8 @@ private slots:
         const QByteArray server = CorsettControl::document(d.type);
         const QString question = told.value(0);
         QVERIFY2(!told.isEmpty(), qPrintable(name));
+        // Enter at the tour tasks' question keeps the other client's, as that question always did.
+        QCOMPARE(enterAnswers, name.startsWith("tour") ? QMessageBox::No : QMessageBox::NoButton);
         if (at == "a store at every answer") {
             // Asked as often as the upload asks at most, and the last store there is not
             // overwritten: the operator is told so.
