@@ -117,6 +117,9 @@ void CHelpBox::showEvent(QShowEvent *event)
         CIniSettings ini(CInitLanguage::instance()->appPath() + QStringLiteral("/Config.ini"));
         m_fileAutoShow = ini.value(QString::fromLatin1(kAutoShowKey), false).toBool();
         m_fileRead = true;
+        // The box shows the file's choice and the program follows it: only a tick changed in the
+        // box is this program's to write.
+        CClient::instance()->localSettings().AutoShowHelp = m_fileAutoShow;
         m_autoShow->setChecked(!m_fileAutoShow);
     }
     QDialog::showEvent(event);

@@ -198,20 +198,25 @@ private slots:
     {
         QTest::addColumn<QByteArray>("config");
         QTest::addColumn<QByteArray>("meanwhile"); // the file as the other program leaves it
+        QTest::addColumn<bool>("held"); // this program's value when the box opens
         QTest::newRow("other program ticked") << QByteArray("[LocalSet_Info]\nAutoShowHelp=true\n")
-                                              << QByteArray("[skin]\nLanguage=English\n[LocalSet_Info]\nAutoShowHelp=false\n");
+                                              << QByteArray("[skin]\nLanguage=English\n[LocalSet_Info]\nAutoShowHelp=false\n") << true;
         QTest::newRow("other program unticked") << QByteArray("[LocalSet_Info]\nAutoShowHelp=false\n")
-                                                << QByteArray("[skin]\nLanguage=English\n[LocalSet_Info]\nAutoShowHelp=true\n");
+                                                << QByteArray("[skin]\nLanguage=English\n[LocalSet_Info]\nAutoShowHelp=true\n") << true;
         QTest::newRow("nobody changed it") << QByteArray("[LocalSet_Info]\nAutoShowHelp=1\n")
-                                           << QByteArray("[skin]\nLanguage=English\n[LocalSet_Info]\nAutoShowHelp=1\n");
+                                           << QByteArray("[skin]\nLanguage=English\n[LocalSet_Info]\nAutoShowHelp=1\n") << true;
+        // The other program unticked it before the box opened: this program still holds the tick.
+        QTest::newRow("changed there before the box") << QByteArray("[LocalSet_Info]\nAutoShowHelp=true\n")
+                                                      << QByteArray("[LocalSet_Info]\nAutoShowHelp=true\n") << false;
     }
 
     void closeAsShownLeavesTheFile()
     {
         QFETCH(QByteArray, config);
         QFETCH(QByteArray, meanwhile);
+        QFETCH(bool, held);
         setUpApp("English", "<Help><English><T title=\"a\" content=\"one\"/></English></Help>", config);
-        CClient::instance()->localSettings().AutoShowHelp = true;
+        CClient::instance()->localSettings().AutoShowHelp = held;
         CHelpBox box;
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
