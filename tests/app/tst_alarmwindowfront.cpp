@@ -166,10 +166,11 @@ bool clickAt(const QPoint &global)
 
 // The operator clicks into the line edit: again when the click did not land (fluxbox, just
 // started, can take one for itself).
-bool clickInto(QLineEdit *edit, const QPoint &global)
+bool clickInto(QLineEdit *edit)
 {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!clickAt(global))
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // Where the edit stands now: a manager that just started may still move the window.
+        if (!clickAt(edit->mapToGlobal(edit->rect().center())))
             return false;
         if (QTest::qWaitFor([edit] { return edit->hasFocus() && edit->window()->isActiveWindow(); }, 5000))
             return true;
@@ -253,20 +254,20 @@ private slots:
         // A manager that starts slowly on a loaded machine takes the window in a while.
         QTRY_VERIFY2_WITH_TIMEOUT(managed(&w),
                                   qPrintable(manager + " does not manage the main window"), 60000);
-        const QPoint typingAt = filter->mapToGlobal(filter->rect().center());
 
         QString typed;
         for (int i = 0; i < int(alarms.size()); ++i) {
             const QString which = i == 0 ? QStringLiteral("the first alarm") : QStringLiteral("the next alarm");
             // The operator clicks into the filter of the main window, which comes to the front.
-            QVERIFY2(clickInto(filter, typingAt),
+            QVERIFY2(clickInto(filter),
                      qPrintable(which + ": the click did not reach the filter; active: "
                                 + (QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QStringLiteral("none"))
                                 + ", X focus " + toolOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed()
                                 + ", main " + QString::number(w.winId()) + ", alarm " + QString::number(alarm->winId())));
             alarm->playLinkage(alarms[size_t(i)].get());
             QVERIFY(alarm->isVisible());
-            QVERIFY2(!alarm->frameGeometry().contains(typingAt), "the alarm window covers the filter");
+            QVERIFY2(!alarm->frameGeometry().contains(filter->mapToGlobal(filter->rect().center())),
+                     "the alarm window covers the filter");
             QTRY_VERIFY2_WITH_TIMEOUT(stackedAbove(alarm, &w),
                                       qPrintable(which + ": the alarm window stays behind the main window"), 10000);
             // Each alarm's keys are judged on their own: where the keys typed after it land.
