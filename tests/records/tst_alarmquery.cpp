@@ -765,17 +765,7 @@ private slots:
     // earlier, whose end would fall back to 02:04:53.
     void repeatedHourPlaysTheAlarmsOwnPass()
     {
-        const QByteArray zone = qgetenv("TZ");
-        const bool hadZone = qEnvironmentVariableIsSet("TZ");
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
-        const auto restoreZone = qScopeGuard([&] {
-            if (hadZone)
-                qputenv("TZ", zone);
-            else
-                qunsetenv("TZ");
-            tzset();
-        });
+        const LocalZone berlin("Europe/Berlin");
         auto utc = [](const char *text) { return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate); };
         const QDateTime alarm = utc("2025-10-26T01:59:58Z");
         QCOMPARE(alarm.toLocalTime().toString("hh:mm:ss t"), QString("02:59:58 CET"));
