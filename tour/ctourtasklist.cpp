@@ -696,6 +696,15 @@ struct CopyPlan
 int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
 {
     QList<MonitorTask *> copies = given;
+    // A round's answer numbers the copies for the next round; an upload that ends without a
+    // store gives them their ids back, so a task new here is still new to the next save.
+    QHash<MonitorTask *, int> idsBefore;
+    for (MonitorTask *copy : given)
+        idsBefore.insert(copy, copy->Id());
+    const auto idsBack = [&idsBefore] {
+        for (auto it = idsBefore.cbegin(); it != idsBefore.cend(); ++it)
+            it.key()->SetId(it.value());
+    };
     // Each round puts this program's tasks (mine, from what was read: base) onto the server's
     // scheme as it reads then; after a question, the next round starts from the server's tasks
     // merged onto and the tasks chosen.
@@ -918,10 +927,14 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
     // A fetch that failed: the reason goes with the refusal (uploadFailedText).
     if (outcome == DocumentUpload::NotRead && !reached)
         CClient::instance()->readMonitorSchemeText(upload.code(), QByteArray(), nullptr);
-    if (outcome == DocumentUpload::HeldBack || outcome == DocumentUpload::KeptChanging)
+    if (outcome == DocumentUpload::HeldBack || outcome == DocumentUpload::KeptChanging) {
+        idsBack();
         return -1;
-    if (outcome != DocumentUpload::Stored && outcome != DocumentUpload::Failed)
+    }
+    if (outcome != DocumentUpload::Stored && outcome != DocumentUpload::Failed) {
+        idsBack();
         return 0;
+    }
 
     // The list's scheme holds what was written, whatever the upload's outcome: a later upload
     // finds each task by its id.

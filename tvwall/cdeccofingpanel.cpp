@@ -776,6 +776,11 @@ void CDecCofingPanel::onRemoveScheme()
             return;
         }
         forgetSchemeFile(removed);
+    } else if (m_programs->FindById(removed)) {
+        // Not stored, after an answer that kept the other workstation's scheme: the page holds
+        // it again, and shows it chosen, as the wall does.
+        markShown(removed);
+        return;
     } else if (taken && m_programs->GiveBack(taken.get())) {
         // Refused (told): the server keeps the scheme, and so does the page, selected in its place.
         DecoderPreProgram *program = taken.release();

@@ -423,6 +423,72 @@ private slots:
         QVERIFY(!m_panel->hasUnsavedWork());
     }
 
+    // A task new here (Yard, with a channel) whose name another client gave a task of its own
+    // since the read: Save current asks, and Yes. When the upload then ends unfinished (the
+    // server's scheme cannot be read again, or the other client's next save brings a second
+    // question, cancelled), nothing went up and the task is still new here: the next Save
+    // current sends it.
+    void newTaskSavedAgainAfterAnUnfinishedUpload_data()
+    {
+        QTest::addColumn<QString>("unfinished");
+        QTest::newRow("read again fails") << "read fails";
+        QTest::newRow("second question cancelled") << "cancel";
+    }
+    void newTaskSavedAgainAfterAnUnfinishedUpload()
+    {
+        QFETCH(QString, unfinished);
+        QWidget *vp = list()->viewport();
+        const int placeholder = list()->topLevelItemCount() - 1;
+        clienttest::doubleClickAt(vp, list()->visualRect(list()->model()->index(placeholder, 0)).center());
+        typeName("Yard");
+        clickRow("Yard");
+        QCOMPARE(taskName(m_panel->currentTask()), QStringLiteral("Yard"));
+        m_panel->tabBar()->setCurrentIndex(1);
+        m_panel->addChannel(clienttest::findRow(m_panel->deviceList()->model(), "D1002C02"));
+        m_panel->tabBar()->setCurrentIndex(0);
+        // The other client's Yard, under an id nothing here holds (the default task built here
+        // holds the next one).
+        QByteArray others = m_served;
+        QVERIFY(others.contains("idCreator=\"2\""));
+        others.replace("idCreator=\"2\"", "idCreator=\"4\"");
+        others.replace("</Tasks>", "<Task id=\"4\" name=\"Yard\" windows=\"1\"><Window wndNO=\"1\" /></Task></Tasks>");
+        P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, others.constData(), others.size());
+        const auto oursStored = [] {
+            XMLMonitorScheme server;
+            return server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()) == 0
+                && windowChannels(server.FindTask("Yard")) == QStringList{"D1002C02"};
+        };
+
+        int questions = 0;
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            if (!r.buttons.testFlag(QMessageBox::Yes))
+                return int(QMessageBox::Ok);
+            if (++questions > 1)
+                return int(QMessageBox::Cancel);
+            if (unfinished == QLatin1String("read fails"))
+                CorsettControl::scriptDocumentCopy(P_CLIENT_DOC_MONITOR_SCHEME, -601);
+            else // the other client removes its Yard while the question stands
+                P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, m_served.constData(), m_served.size());
+            return int(QMessageBox::Yes);
+        });
+        const auto answerOk = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        QTest::mouseClick(bottomButton("Monitor.SaveCurrent"), Qt::LeftButton);
+        QCOMPARE(questions, unfinished == QLatin1String("cancel") ? 2 : 1);
+        QVERIFY(!oursStored());
+        QVERIFY(m_panel->hasUnsavedWork());
+
+        // Saved again, Yes to what is asked: it goes up.
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([](const ModalRequest &r) {
+            return r.buttons.testFlag(QMessageBox::Yes) ? int(QMessageBox::Yes) : int(QMessageBox::Ok);
+        });
+        QTest::mouseClick(bottomButton("Monitor.SaveCurrent"), Qt::LeftButton);
+        QVERIFY(!ModalSeam::requests().isEmpty());
+        QCOMPARE(ModalSeam::requests().last().text, QStringLiteral("Tip.Upload successfully!"));
+        QVERIFY(oursStored());
+    }
+
     // Depot edited here (a channel added to its first window, the dwell of D1001C01 there set to
     // 70 s) while another client changed Depot too: a task is merged window by window and
     // channel by channel, so only a value both changed is asked about, named by its window and

@@ -1179,17 +1179,22 @@ private slots:
 
     // A scheme deleted here that another workstation renamed since it was read: Yes takes it
     // off the server, the bar and the scheme file; No keeps the other's, and with it the scheme
-    // on the bar, chosen, and its walls in the scheme file, which a later pick applies.
+    // on the bar, chosen, and its walls in the scheme file, which a later pick applies. After No,
+    // an upload that ends without a store (the server's copy not read again) leaves the page on
+    // that scheme too, and sends no other scheme to the wall.
     void removalOfASchemeChangedThere_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::newRow("keep the removal") << int(QMessageBox::Yes);
-        QTest::newRow("keep theirs") << int(QMessageBox::No);
+        QTest::addColumn<bool>("readAgainFails");
+        QTest::newRow("keep the removal") << int(QMessageBox::Yes) << false;
+        QTest::newRow("keep theirs") << int(QMessageBox::No) << false;
+        QTest::newRow("keep theirs, not read again") << int(QMessageBox::No) << true;
     }
 
     void removalOfASchemeChangedThere()
     {
         QFETCH(int, answer);
+        QFETCH(bool, readAgainFails);
         const bool kept = answer == QMessageBox::No;
         CDecCofingPanel panel;
         panel.resize(1000, 700);
@@ -1207,7 +1212,23 @@ private slots:
         QVERIFY2(theirs.contains(head), theirs.constData());
         theirs.replace(head, "<PROGRAM id=\"" + QByteArray::number(id) + "\" name=\"Their scheme\"");
         QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+        if (readAgainFails) {
+            // The first scheme has walls of its own in the scheme file: picked, they go to the wall.
+            TiXmlDocument doc;
+            QVERIFY(doc.LoadFile(QFile::encodeName(schemeFile()).constData()) && doc.RootElement());
+            TiXmlElement *saved = doc.RootElement()->FirstChildElement("Scheme");
+            QVERIFY(saved);
+            TiXmlElement first(*saved);
+            first.SetAttribute("ID", panel.schemeButtons().first()->data()->id);
+            doc.RootElement()->InsertEndChild(first);
+            CDecCofingPanel::writeSchemeFile(doc, schemeFile());
+        }
         m_promptAnswer = answer;
+        if (readAgainFails)
+            m_whileBoxStands = [](const ModalRequest &r) {
+                if (r.buttons.testFlag(QMessageBox::Cancel))
+                    CorsettControl::scriptDocumentCopy(6, -601);
+            };
         ModalSeam::clearRequests();
         QTest::mouseClick(panel.windowHandle(), Qt::LeftButton, Qt::NoModifier,
                           panel.m_btnDelete->mapTo(&panel, panel.m_btnDelete->rect().center()));
@@ -1215,6 +1236,12 @@ private slots:
 
         QVERIFY(!ModalSeam::requests().isEmpty());
         QCOMPARE(ModalSeam::requests().first().icon, QMessageBox::Question);
+        m_whileBoxStands = nullptr;
+        if (kept) {
+            // Nothing was applied to the wall: it shows the scheme it showed.
+            QVERIFY(!requestTexts().contains(CLoadingWidget::instance()->objectName()));
+            QCOMPARE(WallFixture::decoderWindows(wallIp()), walls);
+        }
         const QByteArray server = CorsettControl::document(6);
         QCOMPARE(server.contains("<PROGRAM id=\"" + QByteArray::number(id) + '"'), kept);
         QCOMPARE(readAll(schemeFile()).contains(entry), kept);
