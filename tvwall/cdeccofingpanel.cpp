@@ -606,13 +606,26 @@ int CDecCofingPanel::onSavePreProgram(bool bHandle)
     m_unsaved = false;
     m_scene->setEditable(false);
 
-    const int result = CClient::instance()->saveDecoderPreProgram();
+    // The scheme saved, by its id: a merge shows the bar again with new programs and the scheme
+    // the server holds in use (maybe another workstation's choice), and a scheme added here may
+    // go up under another id.
+    CClient *client = CClient::instance();
+    const bool saving = m_current != nullptr;
+    int32_t savedId = saving ? m_current->id : 0;
+    const QMetaObject::Connection renumbered =
+        connect(client, &CClient::preProgramRenumbered, this, [&savedId](int from, int to) {
+            if (from == savedId)
+                savedId = to;
+        });
+    const int result = client->saveDecoderPreProgram();
+    disconnect(renumbered);
     qCDebug(lcTvWall) << "pre-programs uploaded" << result;
     // Cancelled at the merge question: nothing is saved, the file neither.
     if (result == CClient::PreProgramHeldBack)
         return result; // the operator kept the edits here
-    // After the upload: a scheme added here may have gone up under another id.
-    saveSchemeFile(m_current);
+    // The file records the walls of the scheme the operator saved, whichever the bar shows now.
+    if (saving)
+        saveSchemeFile(m_programs->FindById(savedId));
     if (result >= 0)
         m_sentPrograms = programsText();
     if (result == CClient::PreProgramNotRead) {

@@ -217,6 +217,22 @@ class TestWallPanel : public QObject
         return true;
     }
 
+    // The scheme file's entries, each as "id:decoder,decoder" of the walls it keeps.
+    QStringList schemeFileEntries() const
+    {
+        QStringList found;
+        TiXmlDocument doc;
+        if (!doc.LoadFile(QFile::encodeName(schemeFile()).constData()) || !doc.RootElement())
+            return found;
+        for (const TiXmlElement *e = doc.RootElement()->FirstChildElement("Scheme"); e; e = e->NextSiblingElement("Scheme")) {
+            QStringList walls;
+            for (const TiXmlElement *m = e->FirstChildElement("Matrix"); m; m = m->NextSiblingElement("Matrix"))
+                walls << QString::fromUtf8(m->Attribute("ID"));
+            found << QString::fromUtf8(e->Attribute("ID")) + QLatin1Char(':') + walls.join(QLatin1Char(','));
+        }
+        return found;
+    }
+
     // A scheme made with the New button, holding the wall decoder, saved with the Save button.
     DecoderPreProgram *savedSchemeWithWall(CDecCofingPanel &panel)
     {
@@ -1010,6 +1026,78 @@ private slots:
                 checked << b->data()->name;
         QCOMPARE(checked, QStringList{inUse});
         QCOMPARE(panel.currentProgram()->name, inUse);
+    }
+
+    // This page saves a scheme while another workstation stores the document with another
+    // scheme in use: the bar shows the one the server holds in use after the merge, and the
+    // scheme file gets the walls of the scheme the operator saved (under the id it went up
+    // under), not of the one the bar shows now.
+    void savedSchemeFileAcrossAnotherSchemeInUse_data()
+    {
+        QTest::addColumn<bool>("added");  // a new scheme saved (else scheme A edited)
+        QTest::addColumn<int>("answer");  // to the question about the scheme in use (0: none)
+        QTest::addColumn<QString>("inUse");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("A edited here, B chosen there") << false << 0 << "B" << QStringList{"1:" + kWall};
+        QTest::newRow("new scheme moved to a free id, B chosen there, No")
+            << true << int(QMessageBox::No) << "B" << QStringList{"4:" + kWall};
+        QTest::newRow("new scheme moved to a free id, B chosen there, Yes")
+            << true << int(QMessageBox::Yes) << "Mine" << QStringList{"4:" + kWall};
+    }
+
+    void savedSchemeFileAcrossAnotherSchemeInUse()
+    {
+        QFETCH(bool, added);
+        QFETCH(int, answer);
+        QFETCH(QString, inUse);
+        QFETCH(QStringList, entries);
+        const QByteArray read = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
+                                "    <PROGRAM id=\"1\" name=\"A\" used=\"1\">\n"
+                                "        <WND devID=\"W1\" left=\"10\" top=\"10\" right=\"110\" bottom=\"90\" />\n"
+                                "    </PROGRAM>\n"
+                                "    <PROGRAM id=\"2\" name=\"B\" used=\"0\" />\n"
+                                "    <GLOBAL index=\"3\" />\n</PPRPROGRAM>\n";
+        QCOMPARE(P_Client_SetServerDocument(6, read.constData(), read.size()), 0);
+        CDecCofingPanel panel;
+        panel.resize(1000, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(panel.currentProgram() && panel.currentProgram()->name == QLatin1String("A"));
+        if (added) {
+            panel.m_btnNew->click();
+            QVERIFY(panel.currentProgram() && panel.currentProgram()->id == 3);
+            panel.currentProgram()->name = QStringLiteral("Mine");
+            QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 200)));
+        } else {
+            QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
+            panel.currentProgram()->windows.first()->rect.translate(50, 20); // as a drag of the box does
+        }
+        QFile::remove(schemeFile());
+
+        QByteArray theirs = read;
+        theirs.replace("name=\"A\" used=\"1\"", "name=\"A\" used=\"0\"").replace("name=\"B\" used=\"0\"", "name=\"B\" used=\"1\"");
+        if (added)
+            theirs.replace("<GLOBAL index=\"3\"", "<PROGRAM id=\"3\" name=\"Theirs\" used=\"0\" />\n<GLOBAL index=\"4\"");
+        QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+        m_promptAnswer = answer ? answer : int(QMessageBox::Ok);
+        ModalSeam::clearRequests();
+        QTest::mouseClick(panel.m_btnSave, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QVERIFY2(requestTexts().contains(QStringLiteral("Tip.Upload successfully!")), qPrintable(requestTexts().join('|')));
+        const QByteArray server = CorsettControl::document(6);
+        QCOMPARE(server.count("used=\"1\""), 1);
+        QVERIFY2(server.contains("name=\"" + inUse.toUtf8() + "\" used=\"1\""), server.constData());
+        // The bar follows the server.
+        QStringList checked;
+        for (CSchemeButton *b : panel.schemeButtons())
+            if (b->isChecked())
+                checked << b->data()->name;
+        QCOMPARE(checked, QStringList{inUse});
+        QVERIFY(panel.currentProgram());
+        QCOMPARE(panel.currentProgram()->name, inUse);
+        // The file holds the scheme saved.
+        QCOMPARE(schemeFileEntries(), entries);
     }
 
     // A document another writer stored with two schemes in use: the page takes the first, and
