@@ -257,6 +257,8 @@ CDecCofingPanel::CDecCofingPanel(QWidget *parent)
     connect(client, &CClient::deviceStatusChanged, m_scene, &QTVWallScene::onDecoderStatusChanged);
     connect(client, &CClient::matrixDeviceTitleChanged, m_scene, &QTVWallScene::onTitleChanged);
     connect(client, &CClient::matrixDeviceRemoved, m_scene, &QTVWallScene::onMatrixDeviceRemoved);
+    // A box's decoder may come with the organisation later (a department loaded when expanded).
+    connect(client, &CClient::organisationChanged, m_scene, &QTVWallScene::refreshTitles);
     // An upload put this page's edits onto another workstation's: the bar shows what went up.
     connect(client, &CClient::preProgramsAboutToMerge, this, [this] { m_mergedShown = dropSchemeBar(); });
     // The scheme in use is the document's as merged (asked where both sides chose one).

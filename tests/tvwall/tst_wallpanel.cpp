@@ -2111,14 +2111,65 @@ private slots:
         QVERIFY(panel.menuDeviceId().isEmpty());
     }
 
+    // A scheme's decoder that the organisation loaded so far does not hold (its department not
+    // loaded yet): a server that gives departments as they are expanded may still hold it, so
+    // its box does not say it is missing, as it does where the organisation came whole (an older
+    // server). When the organisation brings it, the box shows its name.
+    void schemeBoxOfADecoderNotLoadedYet_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("before");
+        QTest::newRow("departments given as expanded") << "20190520" << "TvWall.Device not loaded";
+        QTest::newRow("organisation given whole") << "20170101" << "TvWall.Device not in this list";
+    }
+
+    void schemeBoxOfADecoderNotLoadedYet()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, before);
+        CClient *client = CClient::instance();
+        const QString was = client->m_serverVersion;
+        const int size = P_Client_GetOrganizationSize();
+        QByteArray whole(size + 1, '\0');
+        QVERIFY(P_Client_GetOrganization(whole.data(), size + 1) > 0);
+        whole.truncate(int(qstrlen(whole.constData())));
+        const auto restore = qScopeGuard([client, was, whole]() mutable {
+            client->m_serverVersion = was;
+            client->onUpdateOrganization(whole.data(), whole.size());
+        });
+        client->m_serverVersion = version;
+        QByteArray without = whole;
+        const int begin = without.indexOf("<Device id=\"X9001\"");
+        const int end = without.indexOf("</Device>", begin);
+        QVERIFY(begin > 0 && end > begin);
+        without.remove(begin, end + 9 - begin);
+        client->onUpdateOrganization(without.data(), without.size());
+        QVERIFY(!CDeviceManager::getDevice(QStringLiteral("X9001")));
+
+        const QByteArray read = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
+                                "    <PROGRAM id=\"1\" name=\"A\" used=\"1\">\n"
+                                "        <WND devID=\"X9001\" left=\"10\" top=\"10\" right=\"110\" bottom=\"90\" />\n"
+                                "    </PROGRAM>\n"
+                                "    <GLOBAL index=\"2\" />\n</PPRPROGRAM>\n";
+        QCOMPARE(P_Client_SetServerDocument(6, read.constData(), read.size()), 0);
+        CDecCofingPanel panel;
+        QVERIFY(panel.scene()->box(QStringLiteral("X9001")));
+        QCOMPARE(panel.scene()->box(QStringLiteral("X9001"))->title(), tr_(before.toLatin1().constData()).replace("%1", "X9001"));
+
+        client->onUpdateOrganization(whole.data(), whole.size());
+        QVERIFY(CDeviceManager::getDevice(QStringLiteral("X9001")));
+        QCOMPARE(panel.scene()->box(QStringLiteral("X9001"))->title(), CDeviceManager::getDeviceName(QStringLiteral("X9001")));
+    }
+
     // What the menu's entries do.
     void deviceMenuActions()
     {
         CDecCofingPanel panel;
         panel.m_btnModify->click();
-        // A device neither the organisation nor this workstation's list holds (a scheme names
-        // another workstation's): its double click and Preview say so, and open no empty box.
-        const QString notListed = tr_("TvWall.Device not in this list").replace("%1", "10");
+        // A device neither the organisation loaded so far (the demo server gives departments as
+        // they are expanded) nor this workstation's list holds: its double click and Preview say
+        // so, and open no empty box.
+        const QString notListed = tr_("TvWall.Device not loaded").replace("%1", "10");
         FancyMessageBox::instance()->setText(QString());
         emit panel.scene()->doubleClicked(QStringLiteral("10"));
         QCOMPARE(FancyMessageBox::instance()->text(), notListed);
