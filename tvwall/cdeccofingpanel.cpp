@@ -774,7 +774,6 @@ void CDecCofingPanel::onRemoveScheme()
     if (answer != QMessageBox::Yes || !m_current)
         return;
     const int32_t removed = m_current->id;
-    const int place = m_buttons.indexOf(m_selected);
     // Out of the document for the upload, deleted once the server has let it go.
     std::unique_ptr<DecoderPreProgram> taken(m_programs->Take(removed));
     m_current = nullptr;
@@ -795,7 +794,13 @@ void CDecCofingPanel::onRemoveScheme()
         // Refused (told): the server keeps the scheme, and so does the page, selected in its place.
         DecoderPreProgram *program = taken.release();
         CSchemeButton *button = addSchemeButton(program);
-        if (place >= 0 && place < m_buttons.size() - 1) {
+        // In its place by id, as the bar is built: the save may have shown the bar again with
+        // another workstation's schemes, so the place it had before says nothing now.
+        int place = 0;
+        while (place < m_buttons.size() - 1 && m_buttons.at(place)->data()
+               && m_buttons.at(place)->data()->id < program->id)
+            ++place;
+        if (place < m_buttons.size() - 1) {
             m_buttons.move(m_buttons.size() - 1, place);
             horizontalLayout_3->insertWidget(horizontalLayout_3->indexOf(m_buttons.at(place + 1)), button);
         } else {

@@ -1194,14 +1194,17 @@ private slots:
     void refusedRemovalKeepsTheScheme_data()
     {
         QTest::addColumn<int>("position"); // of the deleted scheme among the three
-        QTest::newRow("first") << 0;
-        QTest::newRow("middle") << 1;
-        QTest::newRow("last") << 2;
+        QTest::addColumn<bool>("firstRemovedThere"); // by another workstation, before the delete
+        QTest::newRow("first") << 0 << false;
+        QTest::newRow("middle") << 1 << false;
+        QTest::newRow("last") << 2 << false;
+        QTest::newRow("middle, the first removed there") << 1 << true;
     }
 
     void refusedRemovalKeepsTheScheme()
     {
         QFETCH(int, position);
+        QFETCH(bool, firstRemovedThere);
         CDecCofingPanel panel;
         QVERIFY(savedSchemeWithWall(panel));
         QVERIFY(savedSchemeWithWall(panel));
@@ -1218,7 +1221,17 @@ private slots:
         QList<int> order;
         for (CSchemeButton *b : panel.schemeButtons())
             order << b->data()->id;
-        const QByteArray held = CorsettControl::document(6);
+        QByteArray held = CorsettControl::document(6);
+        if (firstRemovedThere) {
+            // the merge during the refused delete shows the bar again without it
+            const int at = held.indexOf("<PROGRAM id=\"" + QByteArray::number(order.first()) + '"');
+            const int end = held.indexOf("</PROGRAM>", at);
+            QVERIFY(at > 0 && end > at);
+            held.remove(at, end + 10 - at);
+            QCOMPARE(P_Client_SetServerDocument(6, held.constData(), held.size()), 0);
+            order.removeFirst();
+            --position;
+        }
         panel.resize(1200, 700);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -1261,7 +1274,7 @@ private slots:
 
         clickDelete();
         QVERIFY(!CClient::instance()->preProgramManager()->FindById(id));
-        QCOMPARE(panel.schemeButtons().size(), 2);
+        QCOMPARE(panel.schemeButtons().size(), order.size() - 1);
         QVERIFY(!CorsettControl::document(6).contains("id=\"" + QByteArray::number(id) + "\""));
     }
 
