@@ -1411,6 +1411,9 @@ void CDecCofingPanel::onDeviceTreeTriggered(QAction *pAction)
 
 void CDecCofingPanel::onMatrixWndClosed()
 {
+    // The scheme is held across the reads of its walls and their boxes: a fetch waits until then.
+    holdRefetch();
+    const auto release = qScopeGuard([this] { releaseRefetch(); });
     saveSchemeFile(m_current);
 }
 

@@ -2504,6 +2504,55 @@ private slots:
         QCOMPARE(matrixText(), saved);
     }
 
+    // The split window closed writes the scheme's walls; a wall not read is told in a box, and
+    // while it stands the server's link comes back, which fetches the schemes the page could not
+    // read whole. The fetch, which lets the programs go, waits until the write has ended.
+    void wallsWrittenAtTheSplitWindowsCloseHoldTheFetch()
+    {
+        const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
+                                    "    <PROGRAM id=\"1\" name=\"Control room\" used=\"1\">\n"
+                                    "        <WND devID=\"W1\" left=\"10\" top=\"10\" right=\"110\" bottom=\"90\" />\n"
+                                    "    </PROGRAM>\n"
+                                    "    <PROGRAM id=\"2\" name=\"B\" />\n"
+                                    "    <GLOBAL index=\"3\" />\n</PPRPROGRAM>\n";
+        QCOMPARE(P_Client_SetServerDocument(6, document.constData(), document.size()), 0);
+        CClient *client = CClient::instance();
+        CDecCofingPanel panel;
+        QVERIFY(!client->preProgramRead()); // read part way
+        QVERIFY(panel.currentProgram() && panel.currentProgram()->name == QLatin1String("Control room"));
+        const auto fetches = [] {
+            int n = 0;
+            for (const CorsettControl::Call &c : CorsettControl::calls(QStringLiteral("P_Client_GetServerDocument")))
+                n += c.args.value(0) == QLatin1String("6") && c.args.value(1) == QLatin1String("0x0");
+            return n;
+        };
+        const auto relogin = qScopeGuard([] { CMatrixSdkConnect::instance()->GetDevice(kWall)->ReLogin(); });
+        m_wall.decoder()->scriptClose(); // the window file's read: the connection closes
+        const QString told = CInitLanguage::instance()
+                                 ->translate(QStringLiteral("TvWall.Scheme wall not read"))
+                                 .arg(CMatrixSdkConnect::instance()->GetDevice(kWall)->GetTitle());
+        int fetchedWhileAsked = -1;
+        m_whileBoxStands = [&](const ModalRequest &r) {
+            if (r.text != told)
+                return;
+            QSignalSpy linked(client, &CClient::cmsServerStatus);
+            const int before = fetches();
+            CorsettControl::pushMessage(0, 1, QByteArray(), 0, QByteArray());
+            QVERIFY(linked.wait(10000));
+            QCoreApplication::processEvents();
+            fetchedWhileAsked = fetches() - before;
+        };
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        panel.onMatrixWndClosed();
+        m_whileBoxStands = nullptr;
+        QVERIFY2(requestTexts().contains(told), qPrintable(requestTexts().join('|')));
+        QCOMPARE(fetchedWhileAsked, 0);
+        QCOMPARE(schemeFileEntries(), QStringList{"1:"});
+        // and the fetch comes once the write has ended
+        QTRY_VERIFY_WITH_TIMEOUT(fetches() > 0, 10000);
+    }
+
     // Another program of this folder saves its scheme into MatrixScheme.xml while this one's
     // save stands at a box: about a wall it could not read, or about the file it found
     // unreadable and set aside. The other program's scheme stays in the file beside this one's.
