@@ -257,6 +257,8 @@ CDecCofingPanel::CDecCofingPanel(QWidget *parent)
     connect(client, &CClient::deviceStatusChanged, m_scene, &QTVWallScene::onDecoderStatusChanged);
     connect(client, &CClient::matrixDeviceTitleChanged, m_scene, &QTVWallScene::onTitleChanged);
     connect(client, &CClient::matrixDeviceRemoved, m_scene, &QTVWallScene::onMatrixDeviceRemoved);
+    // A box's decoder may come with the organisation later (a department loaded when expanded).
+    connect(client, &CClient::organisationChanged, m_scene, &QTVWallScene::refreshTitles);
     // An upload put this page's edits onto another workstation's: the bar shows what went up.
     connect(client, &CClient::preProgramsAboutToMerge, this, [this] { m_mergedShown = dropSchemeBar(); });
     // The scheme in use is the document's as merged (asked where both sides chose one).
@@ -606,13 +608,26 @@ int CDecCofingPanel::onSavePreProgram(bool bHandle)
     m_unsaved = false;
     m_scene->setEditable(false);
 
-    const int result = CClient::instance()->saveDecoderPreProgram();
+    // The scheme saved, by its id: a merge shows the bar again with new programs and the scheme
+    // the server holds in use (maybe another workstation's choice), and a scheme added here may
+    // go up under another id.
+    CClient *client = CClient::instance();
+    const bool saving = m_current != nullptr;
+    int32_t savedId = saving ? m_current->id : 0;
+    const QMetaObject::Connection renumbered =
+        connect(client, &CClient::preProgramRenumbered, this, [&savedId](int from, int to) {
+            if (from == savedId)
+                savedId = to;
+        });
+    const int result = client->saveDecoderPreProgram();
+    disconnect(renumbered);
     qCDebug(lcTvWall) << "pre-programs uploaded" << result;
     // Cancelled at the merge question: nothing is saved, the file neither.
     if (result == CClient::PreProgramHeldBack)
         return result; // the operator kept the edits here
-    // After the upload: a scheme added here may have gone up under another id.
-    saveSchemeFile(m_current);
+    // The file records the walls of the scheme the operator saved, whichever the bar shows now.
+    if (saving)
+        saveSchemeFile(m_programs->FindById(savedId));
     if (result >= 0)
         m_sentPrograms = programsText();
     if (result == CClient::PreProgramNotRead) {
@@ -759,7 +774,6 @@ void CDecCofingPanel::onRemoveScheme()
     if (answer != QMessageBox::Yes || !m_current)
         return;
     const int32_t removed = m_current->id;
-    const int place = m_buttons.indexOf(m_selected);
     // Out of the document for the upload, deleted once the server has let it go.
     std::unique_ptr<DecoderPreProgram> taken(m_programs->Take(removed));
     m_current = nullptr;
@@ -785,7 +799,13 @@ void CDecCofingPanel::onRemoveScheme()
         // Refused (told): the server keeps the scheme, and so does the page, selected in its place.
         DecoderPreProgram *program = taken.release();
         CSchemeButton *button = addSchemeButton(program);
-        if (place >= 0 && place < m_buttons.size() - 1) {
+        // In its place by id, as the bar is built: the save may have shown the bar again with
+        // another workstation's schemes, so the place it had before says nothing now.
+        int place = 0;
+        while (place < m_buttons.size() - 1 && m_buttons.at(place)->data()
+               && m_buttons.at(place)->data()->id < program->id)
+            ++place;
+        if (place < m_buttons.size() - 1) {
             m_buttons.move(m_buttons.size() - 1, place);
             horizontalLayout_3->insertWidget(horizontalLayout_3->indexOf(m_buttons.at(place + 1)), button);
         } else {
@@ -1396,6 +1416,9 @@ void CDecCofingPanel::onDeviceTreeTriggered(QAction *pAction)
 
 void CDecCofingPanel::onMatrixWndClosed()
 {
+    // The scheme is held across the reads of its walls and their boxes: a fetch waits until then.
+    holdRefetch();
+    const auto release = qScopeGuard([this] { releaseRefetch(); });
     saveSchemeFile(m_current);
 }
 

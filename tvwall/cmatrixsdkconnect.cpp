@@ -161,15 +161,52 @@ ListValues deviceValues(const CMatrixDevice *d)
     return v;
 }
 
-// One field seen from three sides: a value this program changed since its read is its own to
-// write; else a value the other writer changed comes into this program's record.
+// One field seen from three sides: a value only the other writer changed since the read comes
+// into this program's record, and one only this program changed is its own to write. Where both
+// changed it to other values, this program's stays only when the operator chose to keep it.
 template <typename T>
-bool takeTheirs(const T &base, const T &theirs, T &mine)
+bool takeTheirs(const T &base, const T &theirs, T &mine, bool keepMine)
 {
-    if (mine != base || theirs == base)
+    if (theirs == base || theirs == mine || (mine != base && keepMine))
         return false;
     mine = theirs;
     return true;
+}
+
+template <typename T>
+bool changedBoth(const T &base, const T &theirs, const T &mine)
+{
+    return mine != base && theirs != base && theirs != mine;
+}
+
+// The values both writers changed since the read, each to another value: the texts of their
+// labels on the device's dialog (the port: a web matrix's of one kind on both sides).
+QStringList fieldsChangedBoth(const ListValues &was, const ListValues &there, const ListValues &mine)
+{
+    QStringList names;
+    const auto name = [&names](const char *key) {
+        QString text = CInitLanguage::text(key).trimmed();
+        while (text.endsWith(QLatin1Char(':')) || text.endsWith(QChar(0xFF1A)))
+            text.chop(1);
+        names << text;
+    };
+    if (changedBoth(was.title, there.title, mine.title))
+        name(LANGKEY("Device Name:"));
+    if (changedBoth(was.ip, there.ip, mine.ip))
+        name(LANGKEY("IP/Domain:"));
+    if (changedBoth(was.user, there.user, mine.user))
+        name(LANGKEY("User name:"));
+    if (changedBoth(was.password, there.password, mine.password))
+        name(LANGKEY("password:"));
+    if (changedBoth(was.row, there.row, mine.row))
+        name(LANGKEY("row:"));
+    if (changedBoth(was.column, there.column, mine.column))
+        name(LANGKEY("column:"));
+    if (changedBoth(was.vender, there.vender, mine.vender))
+        name(LANGKEY("type:"));
+    else if (there.vender == mine.vender && changedBoth(was.port, there.port, mine.port))
+        name(LANGKEY("Decoder.Port"));
+    return names;
 }
 
 // Values are written only where they do not read back as the device's own: an unchanged value
@@ -738,6 +775,10 @@ bool CMatrixSdkConnect::saveList(bool ask)
     QMap<QString, QSharedPointer<CMatrixDevice>> devices;
     // A device another writer removed and this program changed: kept (true) or let go, as answered.
     QHash<QString, bool> keep;
+    // A device both changed in the same values: this program's kept (true) or the other's taken,
+    // as answered about the values the file held then.
+    QHash<QString, bool> keepMine;
+    QHash<QString, ListValues> answeredThere;
     std::unique_ptr<TiXmlDocument> now;
     for (;;) {
         QByteArray unreadable;
@@ -769,7 +810,23 @@ bool CMatrixSdkConnect::saveList(bool ask)
             if (deviceValues(d.data()) != m_listBase.value(id))
                 asked << id;
         }
-        if (asked.isEmpty() || !ask)
+        // Values both changed: asked about, again where the file holds other values of them
+        // since the answer.
+        QList<QPair<QString, QStringList>> changedThere;
+        for (const QSharedPointer<CMatrixDevice> &d : qAsConst(devices)) {
+            const QString id = d ? d->GetId() : QString();
+            const TiXmlElement *e = theirs.value(id);
+            if (!e || !m_listBase.contains(id) || m_asking.contains(id) || m_addedHere.contains(id))
+                continue;
+            const ListValues was = m_listBase.value(id), there = elementValues(e), mine = deviceValues(d.data());
+            const QStringList fields = fieldsChangedBoth(was, there, mine);
+            if (fields.isEmpty())
+                continue;
+            if (answeredThere.contains(id) && answeredThere.value(id) == there)
+                continue;
+            changedThere.append({id, fields});
+        }
+        if ((asked.isEmpty() && changedThere.isEmpty()) || !ask)
             break;
         for (const QString &id : qAsConst(asked)) {
             const QSharedPointer<CMatrixDevice> d = devices.value(id);
@@ -780,6 +837,19 @@ bool CMatrixSdkConnect::saveList(bool ask)
                 QMessageBox::Yes | QMessageBox::No, nullptr, QMessageBox::Yes);
             m_asking.remove(id);
             keep.insert(id, answer == QMessageBox::Yes);
+        }
+        for (const auto &changed : qAsConst(changedThere)) {
+            const QSharedPointer<CMatrixDevice> d = devices.value(changed.first);
+            const ListValues there = elementValues(theirs.value(changed.first));
+            m_asking.insert(changed.first);
+            const int answer = ModalSeam::messageBox(
+                QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")),
+                CInitLanguage::text(LANGKEY("TvWall.Device changed by another program too"))
+                    .arg(d->GetTitle(), d->GetIp(), changed.second.join(QStringLiteral(", "))),
+                QMessageBox::Yes | QMessageBox::No, nullptr, QMessageBox::No);
+            m_asking.remove(changed.first);
+            keepMine.insert(changed.first, answer == QMessageBox::Yes);
+            answeredThere.insert(changed.first, there);
         }
         // Read again: the other writer may have stored while the question stood.
     }
@@ -850,18 +920,26 @@ bool CMatrixSdkConnect::saveList(bool ask)
         const ListValues was = m_listBase.value(id);
         const ListValues there = elementValues(e);
         ListValues merged = deviceValues(d.data());
+        // Values both changed, where nobody could be asked (at the exit): the file's stay.
+        const bool mine = keepMine.value(id, false);
+        if (!ask) {
+            const QStringList fields = fieldsChangedBoth(was, there, merged);
+            if (!fields.isEmpty())
+                qCWarning(lcTvWall) << "MatrixDeviceList.xml: device" << id << "changed by another writer too, its values taken:"
+                                    << fields;
+        }
         bool took = false;
-        took |= takeTheirs(was.title, there.title, merged.title);
-        took |= takeTheirs(was.ip, there.ip, merged.ip);
-        took |= takeTheirs(was.user, there.user, merged.user);
-        took |= takeTheirs(was.password, there.password, merged.password);
-        took |= takeTheirs(was.row, there.row, merged.row);
-        took |= takeTheirs(was.column, there.column, merged.column);
-        took |= takeTheirs(was.vender, there.vender, merged.vender);
+        took |= takeTheirs(was.title, there.title, merged.title, mine);
+        took |= takeTheirs(was.ip, there.ip, merged.ip, mine);
+        took |= takeTheirs(was.user, there.user, merged.user, mine);
+        took |= takeTheirs(was.password, there.password, merged.password, mine);
+        took |= takeTheirs(was.row, there.row, merged.row, mine);
+        took |= takeTheirs(was.column, there.column, merged.column, mine);
+        took |= takeTheirs(was.vender, there.vender, merged.vender, mine);
         if (merged.vender != d->GetVender())
             merged.port = there.port; // another kind there: its port with it
         else
-            took |= takeTheirs(was.port, there.port, merged.port);
+            took |= takeTheirs(was.port, there.port, merged.port, mine);
         putValues(e, merged, true);
         taken.insert(id, e);
         base.insert(id, merged);

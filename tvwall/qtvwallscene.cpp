@@ -2,6 +2,7 @@
 
 #include "cclient.h"
 #include "cdevicemanager.h"
+#include "devicemodelhost.h"
 #include "cinitlanguage.h"
 #include "cmatrixsdkconnect.h"
 #include "fancymessagebox.h"
@@ -216,8 +217,13 @@ QString CDecoderItem::titleFor(const QString &id)
         return name;
     if (CMatrixDevice *d = CMatrixSdkConnect::instance()->GetDevice(id))
         return d->GetTitle();
-    // Another workstation's device: its id here names none.
-    return CInitLanguage::text(LANGKEY("TvWall.Device not in this list")).replace(QLatin1String("%1"), id);
+    // A server that gives a department's devices when it is expanded may hold the decoder in one
+    // not loaded yet: not told missing then. Else another workstation's device: its id here names
+    // none.
+    const CDeviceModelHost *host = CDeviceManager::host();
+    const char *key = host && !host->isOldServer() ? LANGKEY("TvWall.Device not loaded")
+                                                   : LANGKEY("TvWall.Device not in this list");
+    return CInitLanguage::text(key).replace(QLatin1String("%1"), id);
 }
 
 void CDecoderItem::setWindow(PreProgramWnd *window)

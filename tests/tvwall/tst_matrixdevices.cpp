@@ -486,7 +486,8 @@ private slots:
     // Two writers on one list file: this program read it, another program (or a hand edit)
     // stored it since, and this program saves an edit of its own. What this program changed goes
     // onto the file as it is now, attribute by attribute; what the other changed comes into this
-    // program's devices; a device removed there stays removed unless it was changed here (then
+    // program's devices; a value both changed is asked about (where nobody can be asked, the
+    // file's stays); a device removed there stays removed unless it was changed here (then
     // the operator is asked); values the other spelt otherwise, and what it put in that this
     // program does not know, stay as written; a file that cannot be read now is not written over.
     void twoWritersMeetFieldByField_data()
@@ -498,6 +499,8 @@ private slots:
         QTest::addColumn<QByteArrayList>("fileHas");
         QTest::addColumn<QByteArrayList>("fileLacks");
         QTest::addColumn<QStringList>("records");
+        QTest::addColumn<QStringList>("question"); // its key and what it names; empty: none asked
+        QTest::addColumn<bool>("atExit");           // saved as at the exit, where nobody is asked
 
         const QByteArray wall = encryptPasswordText("pw").toLatin1();
         const QByteArray fresh = encryptPasswordText("fresh").toLatin1();
@@ -512,35 +515,43 @@ private slots:
         QTest::newRow("renamed there, another renamed here")
             << replace("title=\"Wall\"", "title=\"Hall\"") << retitle("10", "Lobby") << 0 << true
             << QByteArrayList{"title=\"Hall\"", "title=\"Lobby\""} << QByteArrayList{"title=\"Wall\""}
-            << QStringList{"9 Hall 10.0.0.9 pw", "10 Lobby 10.0.0.10 pw"};
+            << QStringList{"9 Hall 10.0.0.9 pw", "10 Lobby 10.0.0.10 pw"}
+            << QStringList{} << false;
         QTest::newRow("new address there, renamed here")
             << replace("ip=\"10.0.0.9\"", "ip=\"10.0.0.19\"") << retitle("9", "Ours") << 0 << true
             << QByteArrayList{"id=\"9\" ip=\"10.0.0.19\" manufacturer=\"30\" title=\"Ours\""} << QByteArrayList{"10.0.0.9\""}
-            << QStringList{"9 Ours 10.0.0.19 pw", "10 Web 10.0.0.10 pw"};
+            << QStringList{"9 Ours 10.0.0.19 pw", "10 Web 10.0.0.10 pw"}
+            << QStringList{} << false;
         QTest::newRow("new password there, enciphered")
             << replace("id=\"9\" ip=\"10.0.0.9\" manufacturer=\"30\" title=\"Wall\" user=\"admin\" password=\"" + wall,
                        "id=\"9\" ip=\"10.0.0.9\" manufacturer=\"30\" title=\"Wall\" user=\"admin\" password=\"" + fresh)
             << retitle("10", "Lobby") << 0 << true << QByteArrayList{"password=\"" + fresh + "\" row=\"2\""}
-            << QByteArrayList{} << QStringList{"9 Wall 10.0.0.9 fresh", "10 Lobby 10.0.0.10 pw"};
+            << QByteArrayList{} << QStringList{"9 Wall 10.0.0.9 fresh", "10 Lobby 10.0.0.10 pw"}
+            << QStringList{} << false;
         QTest::newRow("new password there, plain")
             << replace("password=\"" + wall + "\" row=\"2\"", "password=\"fresh\" row=\"2\"") << retitle("10", "Lobby")
             << 0 << true << QByteArrayList{"password=\"" + fresh + "\" row=\"2\""} << QByteArrayList{"\"fresh\""}
-            << QStringList{"9 Wall 10.0.0.9 fresh", "10 Lobby 10.0.0.10 pw"};
+            << QStringList{"9 Wall 10.0.0.9 fresh", "10 Lobby 10.0.0.10 pw"}
+            << QStringList{} << false;
         QTest::newRow("removed there, untouched here")
             << replace(webLine, "") << retitle("9", "Ours") << 0 << true << QByteArrayList{"title=\"Ours\""}
-            << QByteArrayList{"id=\"10\""} << QStringList{"9 Ours 10.0.0.9 pw"};
+            << QByteArrayList{"id=\"10\""} << QStringList{"9 Ours 10.0.0.9 pw"}
+            << QStringList{} << false;
         QTest::newRow("removed there, edited here, kept")
             << replace(webLine, "") << retitle("10", "Lobby") << int(QMessageBox::Yes) << true
             << QByteArrayList{"id=\"10\" ip=\"10.0.0.10\" manufacturer=\"30\" title=\"Lobby\""} << QByteArrayList{}
-            << QStringList{"9 Wall 10.0.0.9 pw", "10 Lobby 10.0.0.10 pw"};
+            << QStringList{"9 Wall 10.0.0.9 pw", "10 Lobby 10.0.0.10 pw"}
+            << QStringList{"TvWall.Device removed by another program", "Lobby", "10.0.0.10"} << false;
         QTest::newRow("removed there, edited here, let go")
             << replace(webLine, "") << retitle("10", "Lobby") << int(QMessageBox::No) << true << QByteArrayList{"id=\"9\""}
-            << QByteArrayList{"id=\"10\""} << QStringList{"9 Wall 10.0.0.9 pw"};
+            << QByteArrayList{"id=\"10\""} << QStringList{"9 Wall 10.0.0.9 pw"}
+            << QStringList{"TvWall.Device removed by another program", "Lobby", "10.0.0.10"} << false;
         QTest::newRow("added on both sides")
             << replace("</DeviceList>", deviceLine("12", "10.0.0.12", "Theirs", "u", "pw", 1, 1, 1, 8088) + "</DeviceList>")
             << RegistryEdit([](CMatrixSdkConnect *r) { QVERIFY(r->AddDevice("11", "Mine", "10.0.0.11", "u", "p", 1, 1, 0, 0)); })
             << 0 << true << QByteArrayList{"id=\"11\" ip=\"10.0.0.11\"", "id=\"12\" ip=\"10.0.0.12\" manufacturer=\"30\" title=\"Theirs\""}
-            << QByteArrayList{} << QStringList{"10 Web 10.0.0.10 pw", "11 Mine 10.0.0.11 p", "9 Wall 10.0.0.9 pw"};
+            << QByteArrayList{} << QStringList{"10 Web 10.0.0.10 pw", "11 Mine 10.0.0.11 p", "9 Wall 10.0.0.9 pw"}
+            << QStringList{} << false;
         QTest::newRow("unknown attributes and elements, values spelt otherwise")
             << Edit([](QByteArray file) {
                    return file.replace("vender=\"1\" port=\"8088\"", "vender=\"1\" port=\"8088\" zone=\"A\"")
@@ -554,10 +565,41 @@ private slots:
             << 0 << true
             << QByteArrayList{"title=\"Lobby\" user=\"op\" password=\"" + wall + "\" row=\"1\" column=\"1\" vender=\"1\" port=\"8088\" zone=\"A\"",
                               "row=\"02\"", "<Group name=\"yard\" />", "title=\"Ours\""}
-            << QByteArrayList{} << QStringList{"9 Ours 10.0.0.9 pw", "10 Lobby 10.0.0.10 pw"};
+            << QByteArrayList{} << QStringList{"9 Ours 10.0.0.9 pw", "10 Lobby 10.0.0.10 pw"}
+            << QStringList{} << false;
+        // Both changed the same value: asked (the device named as its row shows it), or, where
+        // nobody can be asked, the file's value stays.
+        QTest::newRow("renamed on both sides, this program's kept")
+            << replace("title=\"Wall\"", "title=\"Hall\"") << retitle("9", "Ours") << int(QMessageBox::Yes) << true
+            << QByteArrayList{"title=\"Ours\""} << QByteArrayList{"title=\"Hall\""}
+            << QStringList{"9 Ours 10.0.0.9 pw", "10 Web 10.0.0.10 pw"}
+            << QStringList{"TvWall.Device changed by another program too", "Ours", "10.0.0.9", "Device name"} << false;
+        QTest::newRow("renamed on both sides, the other's taken")
+            << replace("title=\"Wall\"", "title=\"Hall\"") << retitle("9", "Ours") << int(QMessageBox::No) << true
+            << QByteArrayList{"title=\"Hall\""} << QByteArrayList{"title=\"Ours\""}
+            << QStringList{"9 Hall 10.0.0.9 pw", "10 Web 10.0.0.10 pw"}
+            << QStringList{"TvWall.Device changed by another program too", "Ours", "10.0.0.9", "Device name"} << false;
+        QTest::newRow("renamed alike on both sides")
+            << replace("title=\"Wall\"", "title=\"Ours\"") << retitle("9", "Ours") << 0 << true
+            << QByteArrayList{"title=\"Ours\""} << QByteArrayList{"title=\"Wall\""}
+            << QStringList{"9 Ours 10.0.0.9 pw", "10 Web 10.0.0.10 pw"} << QStringList{} << false;
+        QTest::newRow("new password on both sides, new address there, the other's taken")
+            << Edit([wall, fresh](QByteArray file) {
+                   return file.replace("ip=\"10.0.0.9\"", "ip=\"10.0.0.19\"")
+                       .replace("password=\"" + wall + "\" row=\"2\"", "password=\"" + fresh + "\" row=\"2\"");
+               })
+            << RegistryEdit([](CMatrixSdkConnect *r) { r->GetDevice("9")->SetLoginInfo("10.0.0.9", "admin", "mine"); })
+            << int(QMessageBox::No) << true << QByteArrayList{"ip=\"10.0.0.19\"", "password=\"" + fresh + "\" row=\"2\""}
+            << QByteArrayList{"10.0.0.9\""} << QStringList{"9 Wall 10.0.0.19 fresh", "10 Web 10.0.0.10 pw"}
+            << QStringList{"TvWall.Device changed by another program too", "Wall", "10.0.0.9", "Password"} << false;
+        QTest::newRow("renamed on both sides, at the exit")
+            << replace("title=\"Wall\"", "title=\"Hall\"") << retitle("9", "Ours") << 0 << true
+            << QByteArrayList{"title=\"Hall\""} << QByteArrayList{"title=\"Ours\""}
+            << QStringList{"9 Hall 10.0.0.9 pw", "10 Web 10.0.0.10 pw"} << QStringList{} << true;
         QTest::newRow("unreadable now")
             << Edit([](QByteArray file) { return file.left(80); }) << retitle("9", "Ours") << 0 << false
-            << QByteArrayList{} << QByteArrayList{"Ours"} << QStringList{"9 Ours 10.0.0.9 pw", "10 Web 10.0.0.10 pw"};
+            << QByteArrayList{} << QByteArrayList{"Ours"} << QStringList{"9 Ours 10.0.0.9 pw", "10 Web 10.0.0.10 pw"}
+            << QStringList{} << false;
     }
 
     void twoWritersMeetFieldByField()
@@ -569,6 +611,8 @@ private slots:
         QFETCH(QByteArrayList, fileHas);
         QFETCH(QByteArrayList, fileLacks);
         QFETCH(QStringList, records);
+        QFETCH(QStringList, question);
+        QFETCH(bool, atExit);
         QVERIFY(useShippedEnglish(m_dir->path()));
         const QString path = CMatrixSdkConnect::listPath();
         const QByteArray wall = encryptPasswordText("pw").toLatin1();
@@ -583,11 +627,13 @@ private slots:
             return answer ? answer : int(QMessageBox::Ok);
         });
         ours(registry());
-        QCOMPARE(registry()->SaveDeviceList(), saved);
+        QCOMPARE(atExit ? registry()->saveIfChanged() : registry()->SaveDeviceList(), saved);
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        if (answer) {
-            QCOMPARE(asked.size(), 1);
-            QCOMPARE(asked.first(), CInitLanguage::text("TvWall.Device removed by another program").arg("Lobby", "10.0.0.10"));
+        if (!question.isEmpty()) {
+            QString text = CInitLanguage::text(question.first());
+            for (const QString &named : question.mid(1))
+                text = text.arg(named);
+            QCOMPARE(asked, QStringList{text});
         } else {
             QCOMPARE(asked, QStringList());
         }
@@ -617,6 +663,35 @@ private slots:
                 read << QStringList{d->GetId(), d->GetTitle(), d->GetIp(), d->GetPassword()}.join(' ');
         read.sort();
         QCOMPARE(read, records);
+    }
+
+    // The other program stores the value again while the question about it stands: the file is
+    // read again after the answer, and the operator is asked about the value it holds now.
+    void bothChangedAskedAgainAfterAStoreWhileAsked()
+    {
+        QVERIFY(useShippedEnglish(m_dir->path()));
+        const QString path = CMatrixSdkConnect::listPath();
+        const QByteArray wall = encryptPasswordText("pw").toLatin1();
+        const QByteArray read = listText(deviceLine("9", "10.0.0.9", "Wall", "admin", wall, 2, 3, 0, 0));
+        QVERIFY(writeAll(path, read));
+        registry()->LoadDeviceList();
+        QVERIFY(writeAll(path, QByteArray(read).replace("title=\"Wall\"", "title=\"Hall\"")));
+        registry()->GetDevice("9")->SetTitle("Ours");
+        QStringList asked;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            asked << r.text;
+            if (asked.size() == 1) {
+                writeAll(path, QByteArray(read).replace("title=\"Wall\"", "title=\"Hall 2\""));
+                return int(QMessageBox::Yes);
+            }
+            return int(QMessageBox::No);
+        });
+        QVERIFY(registry()->SaveDeviceList());
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        const QString question = CInitLanguage::text("TvWall.Device changed by another program too").arg("Ours", "10.0.0.9", "Device name");
+        QCOMPARE(asked, (QStringList{question, question}));
+        QVERIFY2(readAll(path).contains("title=\"Hall 2\""), readAll(path).constData());
+        QCOMPARE(registry()->GetTitle("9"), QString("Hall 2"));
     }
 
     // A window-state read that fails keeps the states read before: the wall's windows keep

@@ -217,6 +217,22 @@ class TestWallPanel : public QObject
         return true;
     }
 
+    // The scheme file's entries, each as "id:decoder,decoder" of the walls it keeps.
+    QStringList schemeFileEntries() const
+    {
+        QStringList found;
+        TiXmlDocument doc;
+        if (!doc.LoadFile(QFile::encodeName(schemeFile()).constData()) || !doc.RootElement())
+            return found;
+        for (const TiXmlElement *e = doc.RootElement()->FirstChildElement("Scheme"); e; e = e->NextSiblingElement("Scheme")) {
+            QStringList walls;
+            for (const TiXmlElement *m = e->FirstChildElement("Matrix"); m; m = m->NextSiblingElement("Matrix"))
+                walls << QString::fromUtf8(m->Attribute("ID"));
+            found << QString::fromUtf8(e->Attribute("ID")) + QLatin1Char(':') + walls.join(QLatin1Char(','));
+        }
+        return found;
+    }
+
     // A scheme made with the New button, holding the wall decoder, saved with the Save button.
     DecoderPreProgram *savedSchemeWithWall(CDecCofingPanel &panel)
     {
@@ -1012,6 +1028,78 @@ private slots:
         QCOMPARE(panel.currentProgram()->name, inUse);
     }
 
+    // This page saves a scheme while another workstation stores the document with another
+    // scheme in use: the bar shows the one the server holds in use after the merge, and the
+    // scheme file gets the walls of the scheme the operator saved (under the id it went up
+    // under), not of the one the bar shows now.
+    void savedSchemeFileAcrossAnotherSchemeInUse_data()
+    {
+        QTest::addColumn<bool>("added");  // a new scheme saved (else scheme A edited)
+        QTest::addColumn<int>("answer");  // to the question about the scheme in use (0: none)
+        QTest::addColumn<QString>("inUse");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("A edited here, B chosen there") << false << 0 << "B" << QStringList{"1:" + kWall};
+        QTest::newRow("new scheme moved to a free id, B chosen there, No")
+            << true << int(QMessageBox::No) << "B" << QStringList{"4:" + kWall};
+        QTest::newRow("new scheme moved to a free id, B chosen there, Yes")
+            << true << int(QMessageBox::Yes) << "Mine" << QStringList{"4:" + kWall};
+    }
+
+    void savedSchemeFileAcrossAnotherSchemeInUse()
+    {
+        QFETCH(bool, added);
+        QFETCH(int, answer);
+        QFETCH(QString, inUse);
+        QFETCH(QStringList, entries);
+        const QByteArray read = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
+                                "    <PROGRAM id=\"1\" name=\"A\" used=\"1\">\n"
+                                "        <WND devID=\"W1\" left=\"10\" top=\"10\" right=\"110\" bottom=\"90\" />\n"
+                                "    </PROGRAM>\n"
+                                "    <PROGRAM id=\"2\" name=\"B\" used=\"0\" />\n"
+                                "    <GLOBAL index=\"3\" />\n</PPRPROGRAM>\n";
+        QCOMPARE(P_Client_SetServerDocument(6, read.constData(), read.size()), 0);
+        CDecCofingPanel panel;
+        panel.resize(1000, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(panel.currentProgram() && panel.currentProgram()->name == QLatin1String("A"));
+        if (added) {
+            panel.m_btnNew->click();
+            QVERIFY(panel.currentProgram() && panel.currentProgram()->id == 3);
+            panel.currentProgram()->name = QStringLiteral("Mine");
+            QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 200)));
+        } else {
+            QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
+            panel.currentProgram()->windows.first()->rect.translate(50, 20); // as a drag of the box does
+        }
+        QFile::remove(schemeFile());
+
+        QByteArray theirs = read;
+        theirs.replace("name=\"A\" used=\"1\"", "name=\"A\" used=\"0\"").replace("name=\"B\" used=\"0\"", "name=\"B\" used=\"1\"");
+        if (added)
+            theirs.replace("<GLOBAL index=\"3\"", "<PROGRAM id=\"3\" name=\"Theirs\" used=\"0\" />\n<GLOBAL index=\"4\"");
+        QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+        m_promptAnswer = answer ? answer : int(QMessageBox::Ok);
+        ModalSeam::clearRequests();
+        QTest::mouseClick(panel.m_btnSave, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QVERIFY2(requestTexts().contains(QStringLiteral("Tip.Upload successfully!")), qPrintable(requestTexts().join('|')));
+        const QByteArray server = CorsettControl::document(6);
+        QCOMPARE(server.count("used=\"1\""), 1);
+        QVERIFY2(server.contains("name=\"" + inUse.toUtf8() + "\" used=\"1\""), server.constData());
+        // The bar follows the server.
+        QStringList checked;
+        for (CSchemeButton *b : panel.schemeButtons())
+            if (b->isChecked())
+                checked << b->data()->name;
+        QCOMPARE(checked, QStringList{inUse});
+        QVERIFY(panel.currentProgram());
+        QCOMPARE(panel.currentProgram()->name, inUse);
+        // The file holds the scheme saved.
+        QCOMPARE(schemeFileEntries(), entries);
+    }
+
     // A document another writer stored with two schemes in use: the page takes the first, and
     // only it goes to the wall when the page is built.
     void twoSchemesInUseApplyOne()
@@ -1106,14 +1194,17 @@ private slots:
     void refusedRemovalKeepsTheScheme_data()
     {
         QTest::addColumn<int>("position"); // of the deleted scheme among the three
-        QTest::newRow("first") << 0;
-        QTest::newRow("middle") << 1;
-        QTest::newRow("last") << 2;
+        QTest::addColumn<bool>("firstRemovedThere"); // by another workstation, before the delete
+        QTest::newRow("first") << 0 << false;
+        QTest::newRow("middle") << 1 << false;
+        QTest::newRow("last") << 2 << false;
+        QTest::newRow("middle, the first removed there") << 1 << true;
     }
 
     void refusedRemovalKeepsTheScheme()
     {
         QFETCH(int, position);
+        QFETCH(bool, firstRemovedThere);
         CDecCofingPanel panel;
         QVERIFY(savedSchemeWithWall(panel));
         QVERIFY(savedSchemeWithWall(panel));
@@ -1130,7 +1221,17 @@ private slots:
         QList<int> order;
         for (CSchemeButton *b : panel.schemeButtons())
             order << b->data()->id;
-        const QByteArray held = CorsettControl::document(6);
+        QByteArray held = CorsettControl::document(6);
+        if (firstRemovedThere) {
+            // the merge during the refused delete shows the bar again without it
+            const int at = held.indexOf("<PROGRAM id=\"" + QByteArray::number(order.first()) + '"');
+            const int end = held.indexOf("</PROGRAM>", at);
+            QVERIFY(at > 0 && end > at);
+            held.remove(at, end + 10 - at);
+            QCOMPARE(P_Client_SetServerDocument(6, held.constData(), held.size()), 0);
+            order.removeFirst();
+            --position;
+        }
         panel.resize(1200, 700);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -1173,7 +1274,7 @@ private slots:
 
         clickDelete();
         QVERIFY(!CClient::instance()->preProgramManager()->FindById(id));
-        QCOMPARE(panel.schemeButtons().size(), 2);
+        QCOMPARE(panel.schemeButtons().size(), order.size() - 1);
         QVERIFY(!CorsettControl::document(6).contains("id=\"" + QByteArray::number(id) + "\""));
     }
 
@@ -2050,14 +2151,65 @@ private slots:
         QVERIFY(panel.menuDeviceId().isEmpty());
     }
 
+    // A scheme's decoder that the organisation loaded so far does not hold (its department not
+    // loaded yet): a server that gives departments as they are expanded may still hold it, so
+    // its box does not say it is missing, as it does where the organisation came whole (an older
+    // server). When the organisation brings it, the box shows its name.
+    void schemeBoxOfADecoderNotLoadedYet_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("before");
+        QTest::newRow("departments given as expanded") << "20190520" << "TvWall.Device not loaded";
+        QTest::newRow("organisation given whole") << "20170101" << "TvWall.Device not in this list";
+    }
+
+    void schemeBoxOfADecoderNotLoadedYet()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, before);
+        CClient *client = CClient::instance();
+        const QString was = client->m_serverVersion;
+        const int size = P_Client_GetOrganizationSize();
+        QByteArray whole(size + 1, '\0');
+        QVERIFY(P_Client_GetOrganization(whole.data(), size + 1) > 0);
+        whole.truncate(int(qstrlen(whole.constData())));
+        const auto restore = qScopeGuard([client, was, whole]() mutable {
+            client->m_serverVersion = was;
+            client->onUpdateOrganization(whole.data(), whole.size());
+        });
+        client->m_serverVersion = version;
+        QByteArray without = whole;
+        const int begin = without.indexOf("<Device id=\"X9001\"");
+        const int end = without.indexOf("</Device>", begin);
+        QVERIFY(begin > 0 && end > begin);
+        without.remove(begin, end + 9 - begin);
+        client->onUpdateOrganization(without.data(), without.size());
+        QVERIFY(!CDeviceManager::getDevice(QStringLiteral("X9001")));
+
+        const QByteArray read = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
+                                "    <PROGRAM id=\"1\" name=\"A\" used=\"1\">\n"
+                                "        <WND devID=\"X9001\" left=\"10\" top=\"10\" right=\"110\" bottom=\"90\" />\n"
+                                "    </PROGRAM>\n"
+                                "    <GLOBAL index=\"2\" />\n</PPRPROGRAM>\n";
+        QCOMPARE(P_Client_SetServerDocument(6, read.constData(), read.size()), 0);
+        CDecCofingPanel panel;
+        QVERIFY(panel.scene()->box(QStringLiteral("X9001")));
+        QCOMPARE(panel.scene()->box(QStringLiteral("X9001"))->title(), tr_(before.toLatin1().constData()).replace("%1", "X9001"));
+
+        client->onUpdateOrganization(whole.data(), whole.size());
+        QVERIFY(CDeviceManager::getDevice(QStringLiteral("X9001")));
+        QCOMPARE(panel.scene()->box(QStringLiteral("X9001"))->title(), CDeviceManager::getDeviceName(QStringLiteral("X9001")));
+    }
+
     // What the menu's entries do.
     void deviceMenuActions()
     {
         CDecCofingPanel panel;
         panel.m_btnModify->click();
-        // A device neither the organisation nor this workstation's list holds (a scheme names
-        // another workstation's): its double click and Preview say so, and open no empty box.
-        const QString notListed = tr_("TvWall.Device not in this list").replace("%1", "10");
+        // A device neither the organisation loaded so far (the demo server gives departments as
+        // they are expanded) nor this workstation's list holds: its double click and Preview say
+        // so, and open no empty box.
+        const QString notListed = tr_("TvWall.Device not loaded").replace("%1", "10");
         FancyMessageBox::instance()->setText(QString());
         emit panel.scene()->doubleClicked(QStringLiteral("10"));
         QCOMPARE(FancyMessageBox::instance()->text(), notListed);
@@ -2377,6 +2529,55 @@ private slots:
                                  .arg(CMatrixSdkConnect::instance()->GetDevice(kWall)->GetTitle());
         QVERIFY2(requestTexts().contains(told), qPrintable(requestTexts().join('|')));
         QCOMPARE(matrixText(), saved);
+    }
+
+    // The split window closed writes the scheme's walls; a wall not read is told in a box, and
+    // while it stands the server's link comes back, which fetches the schemes the page could not
+    // read whole. The fetch, which lets the programs go, waits until the write has ended.
+    void wallsWrittenAtTheSplitWindowsCloseHoldTheFetch()
+    {
+        const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
+                                    "    <PROGRAM id=\"1\" name=\"Control room\" used=\"1\">\n"
+                                    "        <WND devID=\"W1\" left=\"10\" top=\"10\" right=\"110\" bottom=\"90\" />\n"
+                                    "    </PROGRAM>\n"
+                                    "    <PROGRAM id=\"2\" name=\"B\" />\n"
+                                    "    <GLOBAL index=\"3\" />\n</PPRPROGRAM>\n";
+        QCOMPARE(P_Client_SetServerDocument(6, document.constData(), document.size()), 0);
+        CClient *client = CClient::instance();
+        CDecCofingPanel panel;
+        QVERIFY(!client->preProgramRead()); // read part way
+        QVERIFY(panel.currentProgram() && panel.currentProgram()->name == QLatin1String("Control room"));
+        const auto fetches = [] {
+            int n = 0;
+            for (const CorsettControl::Call &c : CorsettControl::calls(QStringLiteral("P_Client_GetServerDocument")))
+                n += c.args.value(0) == QLatin1String("6") && c.args.value(1) == QLatin1String("0x0");
+            return n;
+        };
+        const auto relogin = qScopeGuard([] { CMatrixSdkConnect::instance()->GetDevice(kWall)->ReLogin(); });
+        m_wall.decoder()->scriptClose(); // the window file's read: the connection closes
+        const QString told = CInitLanguage::instance()
+                                 ->translate(QStringLiteral("TvWall.Scheme wall not read"))
+                                 .arg(CMatrixSdkConnect::instance()->GetDevice(kWall)->GetTitle());
+        int fetchedWhileAsked = -1;
+        m_whileBoxStands = [&](const ModalRequest &r) {
+            if (r.text != told)
+                return;
+            QSignalSpy linked(client, &CClient::cmsServerStatus);
+            const int before = fetches();
+            CorsettControl::pushMessage(0, 1, QByteArray(), 0, QByteArray());
+            QVERIFY(linked.wait(10000));
+            QCoreApplication::processEvents();
+            fetchedWhileAsked = fetches() - before;
+        };
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        panel.onMatrixWndClosed();
+        m_whileBoxStands = nullptr;
+        QVERIFY2(requestTexts().contains(told), qPrintable(requestTexts().join('|')));
+        QCOMPARE(fetchedWhileAsked, 0);
+        QCOMPARE(schemeFileEntries(), QStringList{"1:"});
+        // and the fetch comes once the write has ended
+        QTRY_VERIFY_WITH_TIMEOUT(fetches() > 0, 10000);
     }
 
     // Another program of this folder saves its scheme into MatrixScheme.xml while this one's
