@@ -497,7 +497,9 @@ int CClient::uploadAlarmDocument(int type)
     // A round that merged replaced the documents' records, whatever the rounds after it did.
     if (merged)
         emit alarmDocumentsMerged();
-    if (type == P_CLIENT_DOC_ALARM_GLOBAL)
+    // The sound files are this computer's own and go to sound.ini whatever the server did with
+    // the document, but not at the operator's Cancel: nothing of that Apply is applied.
+    if (type == P_CLIENT_DOC_ALARM_GLOBAL && outcome != DocumentUpload::HeldBack)
         writeAlarmSounds();
     switch (outcome) {
     case DocumentUpload::Stored:

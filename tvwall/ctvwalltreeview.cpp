@@ -253,16 +253,20 @@ void CTVWallTreeView::editRemembered()
         return;
     const QString id = item->data(IdRole).toString();
     const QString oldIp = item->data(IpRole).toString();
+    const QString shownTitle = item->data(TitleRole).toString(), shownUser = item->data(UserRole_).toString(),
+                  shownPassword = item->data(PasswordRole).toString();
+    const int shownRow = item->data(RowRole).toInt(), shownColumn = item->data(ColumnRole).toInt();
     CMatrixDeviceEditDlg dlg(this);
-    dlg.setTitle(item->data(TitleRole).toString());
+    dlg.setTitle(shownTitle);
     dlg.setIp(oldIp);
-    dlg.setUser(item->data(UserRole_).toString());
-    dlg.setPassword(item->data(PasswordRole).toString());
+    dlg.setUser(shownUser);
+    dlg.setPassword(shownPassword);
     // A device that logs in without a password is edited (renamed, say) without typing one.
-    dlg.setPasswordRequired(!item->data(PasswordRole).toString().isEmpty());
-    dlg.setRow(item->data(RowRole).toInt());
-    dlg.setColumn(item->data(ColumnRole).toInt());
+    dlg.setPasswordRequired(!shownPassword.isEmpty());
+    dlg.setRow(shownRow);
+    dlg.setColumn(shownColumn);
     dlg.setVender(item->data(VenderRole).toInt());
+    const int shownVender = dlg.vender();
     if (ModalSeam::exec(&dlg) != QDialog::Accepted)
         return;
     // Found again: a save made while the dialog stood may have followed another writer's removal.
@@ -277,17 +281,23 @@ void CTVWallTreeView::editRemembered()
     CMatrixDevice *d = registry->GetDevice(id);
     if (!d)
         return;
+    // What the operator left as the dialog showed it is the device's value now: a save made
+    // while the dialog stood may have taken another program's new value into the device.
+    const auto edited = [](const QString &shown, const QString &now, const QString &held) { return now != shown ? now : held; };
+    const QString title = edited(shownTitle, dlg.title(), d->GetTitle());
+    const QString ip = edited(oldIp, dlg.ip(), d->GetIp());
+    const QString user = edited(shownUser, dlg.user(), d->GetUser());
+    const QString password = edited(shownPassword, dlg.password(), d->GetPassword());
     // No type chosen (a stored type the dialog does not offer): the device keeps its own, which
     // the list file must hold for the device to be loaded again.
-    const int vender = dlg.vender() == 0 || dlg.vender() == 1 ? dlg.vender() : d->GetVender();
+    const int vender = dlg.vender() != shownVender && (dlg.vender() == 0 || dlg.vender() == 1) ? dlg.vender() : d->GetVender();
     // Likewise rows and columns the dialog does not offer (it reads them back as 0).
-    const int rows = dlg.row() >= 1 ? dlg.row() : d->GetRow();
-    const int columns = dlg.column() >= 1 ? dlg.column() : d->GetColumn();
+    const int rows = dlg.row() >= 1 && dlg.row() != shownRow ? dlg.row() : d->GetRow();
+    const int columns = dlg.column() >= 1 && dlg.column() != shownColumn ? dlg.column() : d->GetColumn();
     if (vender != d->GetVender()) {
         // Another type is another kind of device: made anew under the same id, as the next
         // start would make it from the list file.
-        if (!registry->AddDevice(id, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), rows, columns, vender,
-                                 d->GetPort())) {
+        if (!registry->AddDevice(id, title, ip, user, password, rows, columns, vender, d->GetPort())) {
             tellUnsavedList(registry->deviceListSaved());
             return;
         }
@@ -299,10 +309,10 @@ void CTVWallTreeView::editRemembered()
     }
     d->SetRow(rows);
     d->SetColumn(columns);
-    d->SetLoginInfo(dlg.ip(), dlg.user(), dlg.password());
-    d->SetTitle(dlg.title());
+    d->SetLoginInfo(ip, user, password);
+    d->SetTitle(title);
     registry->StartReLogin(id); // off the GUI thread: the decoder may answer slowly
-    setItemValues(item, dlg.title(), dlg.ip(), dlg.user(), dlg.password(), rows, columns, vender);
+    setItemValues(item, title, ip, user, password, rows, columns, vender);
     tellUnsavedList(registry->SaveDeviceList());
 }
 

@@ -1257,20 +1257,30 @@ private slots:
     }
 
     // The sound file typed on the page is what live alarms play once it is applied, not before;
-    // Refresh drops it, and they play the stored one again.
+    // Refresh drops it, and they play the stored one again. An Apply cancelled at the question
+    // about another workstation's change applies nothing: not the sound file either, which stays
+    // out of "sound.ini" and is dropped by Refresh like the rest of the edits.
     void soundFileEditIsHeardOnceApplied_data()
     {
-        QTest::addColumn<bool>("apply");
-        QTest::newRow("applied") << true;
-        QTest::newRow("refreshed") << false;
+        QTest::addColumn<QString>("then");
+        QTest::newRow("applied") << "applied";
+        QTest::newRow("refreshed") << "refreshed";
+        QTest::newRow("cancelled at the question, refreshed") << "cancelled";
     }
     void soundFileEditIsHeardOnceApplied()
     {
-        QFETCH(bool, apply);
+        QFETCH(QString, then);
         CClient *client = CClient::instance();
         selectType(3);
         const QString stored = client->appliedAlarmSounds().value(3);
         QVERIFY(!stored.isEmpty());
+        const QString file = LocalSettings::soundIniPath(CClient::appPath());
+        const auto restore = qScopeGuard([&] {
+            CIniSettings ini(file);
+            ini.setValue("MOTION_DETECT/Path", stored);
+            ini.commit();
+            client->loadAlarmSoundPaths();
+        });
         QLineEdit *path = m_page->form().m_leMusicPath;
         path->setText("/tmp/edited motion.wav"); // as the browse button puts it
         QVERIFY(m_page->globalChanged());
@@ -1281,11 +1291,37 @@ private slots:
             return m_fixture.sounds.played;
         };
         QCOMPARE(heard(), QStringList{stored});
-        if (apply)
+        if (then == "cancelled") {
+            // The day period edited here and stored meanwhile by another workstation: asked.
+            QByteArray other = CorsettControl::document(3);
+            QVERIFY(other.contains("<Period begintime=\"08:00\""));
+            other.replace("<Period begintime=\"08:00\"", "<Period begintime=\"06:00\"");
+            QCOMPARE(P_Client_SetServerDocument(3, other.constData(), 0), 0);
+            m_page->form().m_teDayStart->setTime(QTime(7, 15));
+            int questions = 0;
+            ModalSeam::setAnswerer([&questions](const ModalRequest &r) {
+                if (r.icon != QMessageBox::Question)
+                    return int(QMessageBox::Ok);
+                ++questions;
+                return int(QMessageBox::Cancel);
+            });
+            const auto unset = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+            QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+            QCOMPARE(questions, 1);
+            QCOMPARE(CorsettControl::document(3), other);
+            QCOMPARE(heard(), QStringList{stored});
+            QCOMPARE(CIniSettings(file).value("MOTION_DETECT/Path").toString(), stored);
+            QVERIFY(m_page->globalChanged());
+        }
+        if (then == "applied")
             QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
         else
             QTest::mouseClick(m_page->form().m_btnDefault, Qt::LeftButton);
-        QCOMPARE(heard(), QStringList{apply ? QString("/tmp/edited motion.wav") : stored});
+        QCOMPARE(heard(), QStringList{then == "applied" ? QString("/tmp/edited motion.wav") : stored});
+        if (then != "applied") {
+            selectType(3);
+            QCOMPARE(path->text(), stored);
+        }
         client->setAlarmSound(3, stored);
         m_page->form().m_ckbAutoCover->click();
         m_page->onApply(); // the fixture's sound file stays as it was

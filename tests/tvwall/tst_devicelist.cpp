@@ -656,6 +656,69 @@ private slots:
         QVERIFY(!readAll(path).contains("Ours"));
     }
 
+    // Another program on the folder changes one field of a device while its edit dialog stands
+    // here, and a save here meanwhile (a matrix found on the LAN) takes it into the device; the
+    // operator changes another field: OK writes only that one, and the other program's value
+    // stays in the file, the device and the row.
+    void editWritesOnlyWhatTheDialogChanged_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("record");
+        QTest::newRow("renamed there, new address here")
+            << QByteArray("title=\"Hall\"") << QByteArray("title=\"Gate\"") << "ip"
+            << QStringList{"Gate", "10.0.5.9", "u", "p"};
+        QTest::newRow("new address there, renamed here")
+            << QByteArray("ip=\"10.0.5.1\"") << QByteArray("ip=\"10.0.5.7\"") << "title"
+            << QStringList{"Ours", "10.0.5.7", "u", "p"};
+        QTest::newRow("new user there, new password here")
+            << QByteArray("user=\"u\"") << QByteArray("user=\"op\"") << "password"
+            << QStringList{"Hall", "10.0.5.1", "op", "fresh"};
+    }
+
+    void editWritesOnlyWhatTheDialogChanged()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(QString, field);
+        QFETCH(QStringList, record);
+        QVERIFY(registry()->AddDevice("1", "Hall", "10.0.5.1", "u", "p", 1, 1, 1, 8090));
+        CTVWallTreeView list(m_page);
+        const QString path = CMatrixSdkConnect::listPath();
+        answerDialogWith([&](CMatrixDeviceEditDlg *d) {
+            QByteArray file = readAll(path);
+            QVERIFY(file.contains(from));
+            file.replace(from, to);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(file) == file.size());
+            f.close();
+            list.onQvMatrixSearched("10.0.5.4", 8088);
+            if (field == "ip")
+                d->setIp("10.0.5.9");
+            else if (field == "title")
+                d->setTitle("Ours");
+            else
+                d->setPassword("fresh");
+        });
+        chooseFirstMenuEntry();
+        list.onDeviceTreeRightClicked(list.list()->model()->index(0, 0));
+        const CMatrixDevice *d = registry()->GetDevice("1");
+        QVERIFY(d);
+        QCOMPARE((QStringList{d->GetTitle(), d->GetIp(), d->GetUser(), d->GetPassword()}), record);
+        QStandardItem *row = list.model()->item(0);
+        QCOMPARE((QStringList{row->data(CTVWallTreeView::TitleRole).toString(), row->data(CTVWallTreeView::IpRole).toString(),
+                              row->data(CTVWallTreeView::UserRole_).toString(),
+                              row->data(CTVWallTreeView::PasswordRole).toString()}),
+                 record);
+        // What the next start reads.
+        CMatrixSdkConnect::release();
+        registry()->LoadDeviceList();
+        d = registry()->GetDevice("1");
+        QVERIFY(d);
+        QCOMPARE((QStringList{d->GetTitle(), d->GetIp(), d->GetUser(), d->GetPassword()}), record);
+    }
+
     void editAndRemove()
     {
         QVERIFY(registry()->AddDevice("1", "Hall", "10.0.4.1", "u", "p", 1, 1, 1, 8090));
