@@ -103,6 +103,13 @@ bool showsAnotherStream(void *hWnd, int handle)
     return info && info->m_nPlayKind == 1 && info->m_nPlayHandle != 0 && info->m_nPlayHandle != handle;
 }
 
+// The live stream under the handle plays in the window a report names (or none is known).
+bool reportsForHandlesWindow(int handle, void *hWnd)
+{
+    const CPlayWndInfo *info = CGlobalRegistry::instance()->m_liveHandleWnds.value(handle, nullptr);
+    return !info || info->m_hWnd == hWnd;
+}
+
 CClientPrivate::ChildMaker g_alarmManagerMaker = nullptr;
 CClientPrivate::InstanceGetter g_matrixConnectGetter = nullptr;
 
@@ -231,6 +238,14 @@ void CClientPrivate::handleMessage(int nType, int nParam, const QString &text, i
         const int handle = nValue;
         void *hWnd = const_cast<char *>(pData); // a window handle, not a buffer
         QMetaObject::invokeMethod(this, [this, client, state, handle, hWnd] {
+            // The SDK gives a closed stream's handle again: a late report of a stream whose
+            // window the handle no longer stands for is not the new window's, whatever it says.
+            if (!reportsForHandlesWindow(handle, hWnd)) {
+                qCDebug(lcCore) << "report of a stream another window's handle now names dropped:" << handle << state;
+                if (state == 1 && !showsAnotherStream(hWnd, handle))
+                    emit client->videoClosed(QString(), hWnd);
+                return;
+            }
             if (state == 0) {
                 emit videoOpened(handle);
                 onOpenVideoResult(handle, 0); // the stream plays: its state text goes

@@ -51,10 +51,21 @@ void scriptConfigRead(int command, const QString &deviceId, int channel, int res
     e.configReadAnswers[Engine::configKey(command, deviceId, channel)].append(result);
 }
 
-void pushMessage(int type, int param, const QByteArray &text, int value, const QByteArray &data)
+void pushMessage(int type, int param, const QByteArray &text, int value, const QByteArray &data,
+                 const void *window)
 {
     Engine &e = Engine::instance();
-    e.post([&e, type, param, text, value, data] { e.deliverMessage(type, param, text, value, data); });
+    quintptr pointer = quintptr(window);
+    // A stream's state names its window, as the SDK's own reports do; with none given, the
+    // window of the stream that holds the handle now.
+    if (!pointer && data.isEmpty() && (type == P_CLIENT_MSG_LIVE_STATE || type == P_CLIENT_MSG_PLAYBACK_STATE)) {
+        QMutexLocker lock(&e.mutex);
+        if (const corsett::Stream *s = e.streamByHandle(value))
+            pointer = s->window;
+    }
+    e.post([&e, type, param, text, value, data, pointer] {
+        e.deliverMessage(type, param, text, value, data, pointer);
+    });
 }
 
 void pushAlarm(int type, const QString &deviceId, int channel, int state, int param)

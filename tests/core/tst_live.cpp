@@ -105,6 +105,8 @@ private slots:
     void mapCameraNotOpenedGivesBackWhatTheWindowShowed();
     void lateReportOfTheReplacedStream_data();
     void lateReportOfTheReplacedStream();
+    void lateReportUnderAHandleAnotherWindowHolds_data();
+    void lateReportUnderAHandleAnotherWindowHolds();
     void playingElsewhereOutlastsLateReports_data();
     void playingElsewhereOutlastsLateReports();
     void closeAllWithOneChannelInTwoKindsOfWindows();
@@ -1051,6 +1053,59 @@ void TestLive::lateReportOfTheReplacedStream()
         QVERIFY(c.value(1).value<void *>() != h);
     QCOMPARE(registry()->m_liveHandleWnds.keys(), QList<int>{now});
     QVERIFY(CDeviceManager::getChannel("D1002C01")->playHandles().contains(now));
+}
+
+void TestLive::lateReportUnderAHandleAnotherWindowHolds_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::newRow("device offline") << int(P_CLIENT_ERR_DEVICE_OFFLINE);
+    QTest::newRow("no right") << -113;
+    QTest::newRow("waiting data") << int(P_CLIENT_STREAM_WAITING_DATA);
+    QTest::newRow("opened") << int(P_CLIENT_STREAM_OPENED);
+    QTest::newRow("closed") << int(P_CLIENT_STREAM_CLOSED);
+}
+
+// The operator closes a window, and the SDK gives its stream's handle to the next stream opened,
+// in another window. A report of the closed window's stream that comes after that (its window
+// named in it) leaves the new window as it plays: no text, no countdown, no reopen.
+void TestLive::lateReportUnderAHandleAnotherWindowHolds()
+{
+    QFETCH(int, state);
+    void *closed = openPlaying(34, "D1001C01");
+    QTRY_VERIFY(streamOpened(closed));
+    const int handle = registry()->getPlayWndInfo(closed)->m_nPlayHandle;
+    QVERIFY(handle > 0);
+    client()->onCloseVideo(closed);
+    QTRY_COMPARE(streamOf(closed).handle, 0);
+    CorsettControl::setNextStreamHandle(handle);
+    void *now = openPlaying(35, "D1001C02");
+    CPlayWndInfo *info = registry()->getPlayWndInfo(now);
+    QCOMPARE(info->m_nPlayHandle, handle);
+    QTRY_VERIFY(streamOpened(now));
+    info->setReconnectInterval(60000);
+    QVERIFY(earlierReportsHandled());
+    QSignalSpy texts(client(), &CClient::videoException);
+    QSignalSpy opened(client(), &CClient::videoOpened);
+    QSignalSpy ended(client(), &CClient::videoClosed);
+    CorsettControl::clearCalls();
+    CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, state, QByteArray(), handle, QByteArray(), closed);
+    QVERIFY(earlierReportsHandled());
+    for (const QList<QVariant> &t : qAsConst(texts))
+        QVERIFY2(t.value(0).value<void *>() != now, qPrintable(t.value(1).toString()));
+    for (const QList<QVariant> &o : qAsConst(opened))
+        QVERIFY(o.value(1).value<void *>() != now);
+    for (const QList<QVariant> &c : qAsConst(ended))
+        QVERIFY(c.value(1).value<void *>() != now);
+    QVERIFY(!info->isReconnecting());
+    QCOMPARE(info->m_nState, 1);
+    QCOMPARE(info->m_nPlayHandle, handle);
+    QCOMPARE(info->m_strChannelId, QString("D1001C02"));
+    QVERIFY(CorsettControl::calls("P_Client_StopRealPlay").isEmpty());
+    QVERIFY(CorsettControl::calls("P_Client_StopPlayHandle").isEmpty());
+    QCOMPARE(streamOf(now).handle, handle);
+    // A report of the new window's own stream still reaches it.
+    CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_DEVICE_OFFLINE, QByteArray(), handle, QByteArray());
+    QTRY_VERIFY(info->isReconnecting());
 }
 
 // A channel opened in a map window while the live window that shows it is still opening: the

@@ -73,9 +73,10 @@ CORSETT_API void scriptConfigRead(int command, const QString &deviceId, int chan
 // result and writes no byte; its length query answers as ever.
 CORSETT_API void scriptDocumentCopy(int type, int result);
 
-// Events delivered from the stand-in's own thread.
+// Events delivered from the stand-in's own thread. A stream's state (types 8 and 9) carries
+// the window given, or else the window of the stream that holds the handle when it is pushed.
 CORSETT_API void pushMessage(int type, int param, const QByteArray &text, int value,
-                             const QByteArray &data);
+                             const QByteArray &data, const void *window = nullptr);
 CORSETT_API void pushAlarm(int type, const QString &deviceId, int channel, int state, int param);
 CORSETT_API void pushGps(const QString &deviceId, int type, const QByteArray &data);
 CORSETT_API void pushLog(const QByteArray &text);
