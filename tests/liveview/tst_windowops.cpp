@@ -2071,8 +2071,13 @@ private slots:
         const QPoint start(surface->width() / 4, surface->height() / 4);
         const QPoint end(surface->width() / 2, surface->height() / 2);
         clienttest::pressAndDrag(surface, start, end);
-        QTest::qWait(50);
-        QCOMPARE(m_box->zoomOverlay(h) && m_box->zoomOverlay(h)->hasRectangle(), zoom);
+        const auto dragShown = [&] { return m_box->zoomOverlay(h) && m_box->zoomOverlay(h)->hasRectangle(); };
+        if (zoom) {
+            QTRY_VERIFY(dragShown());
+        } else {
+            QCoreApplication::processEvents();
+            QVERIFY(!dragShown());
+        }
         QTest::mouseRelease(surface, Qt::LeftButton, {}, end);
         const QStringList zooms = callsTo("P_Client_SetZoomRect");
         QCOMPARE(zooms.size(), zoom ? 1 : 0);

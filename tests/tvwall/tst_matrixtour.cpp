@@ -860,7 +860,8 @@ private slots:
             for (const HdInputTurningNode *n = steps.get(); n; n = n->next)
                 cached.append({1, n->inputId, n->gn, n->longTime});
             QCOMPARE(cached, removal ? QList<Step>({{1, 1, 3, 25}}) : QList<Step>());
-            QCOMPARE(d.tourTable()->itemCount(), removal ? 1 : 0);
+            // The refusal's notice and the table's reload are two reports of the worker.
+            QTRY_COMPARE(d.tourTable()->itemCount(), removal ? 1 : 0);
             if (removal)
                 QCOMPARE(columnTexts(d.tourTable()->topLevelItem(0)).mid(0, 4),
                          QStringList({"1", CDeviceManager::getDeviceNameOfChannel(channelId),
