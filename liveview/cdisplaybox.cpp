@@ -127,14 +127,7 @@ CDisplayBox::CDisplayBox(QWidget *parent, bool mapMode)
     connect(m_grid, SIGNAL(wndClosed(void*)), this, SLOT(onWndClosed(void*)));
     // A window with a stream is closed before it leaves its page; one whose stop the SDK
     // refuses (told) still plays, and stays where the operator sees it.
-    m_grid->SetLeaveCheck([](void *hWnd) {
-        const CPlayWndInfo *info = CGlobalRegistry::instance()->findPlayWndInfo(hWnd);
-        if (!info || info->m_nPlayHandle == 0)
-            return true;
-        CClient::instance()->onCloseVideo(hWnd);
-        info = CGlobalRegistry::instance()->findPlayWndInfo(hWnd);
-        return !info || info->m_nPlayHandle == 0;
-    });
+    m_grid->SetLeaveCheck(&CVideoWnd::CloseLiveVideoBeforeLeaving);
     connect(m_grid, SIGNAL(sig_SelectRegion(void*,QPoint,QPoint,int,int)), this,
             SLOT(onLocalRange(void*,QPoint,QPoint,int,int)));
     connect(m_grid, SIGNAL(sig_RectanglePoint(void*,QPoint,QPoint)), this,

@@ -68,6 +68,9 @@ CDecoderDisplayBox::CDecoderDisplayBox(QWidget *parent)
     m_grid = new CVideoWnd(1, this);
     m_grid->SetDropHandler(this);
     m_grid->Init(2, 256, true);
+    // A preview a smaller count takes out of sight is stopped first, as a live window that
+    // leaves its page; one whose stop the SDK refuses (told) keeps the count shown.
+    m_grid->SetLeaveCheck(&CVideoWnd::CloseLiveVideoBeforeLeaving);
 
     m_toolBar = new CMonitorToolBar(this);
     m_toolBar->setFullScreenVisible(false);
@@ -178,20 +181,26 @@ void CDecoderDisplayBox::warnSplit()
 void CDecoderDisplayBox::changePageNo(int count)
 {
     // The count is the grid's: a split the decoder refused is not kept, so a window restored
-    // later sends the split that is shown.
+    // later sends the split that is shown. Nor is one the grid kept from (a preview it would
+    // take out of sight would not stop): the decoder gets its split back.
     if (!m_syncBox->isChecked()) {
-        m_windowCount = count;
         m_grid->SetShowWndNum(count, 0, false);
+        if (m_grid->GetShownSplit() == count)
+            m_windowCount = count;
         return;
     }
-    const int result = CClient::instance()->setDecoderSplitMode(m_decoderId, count, 0);
+    CClient *client = CClient::instance();
+    const int result = client->setDecoderSplitMode(m_decoderId, count, 0);
     qCDebug(lcTvWall) << "decoder split" << m_decoderId << count << result;
-    if (result >= 0) {
-        m_windowCount = count;
-        m_grid->SetShowWndNum(count, 0, false);
-    } else {
+    if (result < 0) {
         warnSplit();
+        return;
     }
+    m_grid->SetShowWndNum(count, 0, false);
+    if (m_grid->GetShownSplit() == count)
+        m_windowCount = count;
+    else if (client->setDecoderSplitMode(m_decoderId, m_windowCount, 0) < 0)
+        warnSplit();
 }
 
 void CDecoderDisplayBox::onSyncWndMode(bool on)

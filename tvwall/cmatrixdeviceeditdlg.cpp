@@ -50,9 +50,11 @@ int CMatrixDeviceEditDlg::vender() const { return ui->m_cmbVender->currentIndex(
 
 int CMatrixDeviceEditDlg::validate() const
 {
-    if (title().isEmpty())
+    // A name or an address of blanks names nothing: an empty row in the device list and on the
+    // wall schemes, a device looked for at no address. A user name or password may be blanks.
+    if (title().trimmed().isEmpty())
         return -801;
-    if (ip().isEmpty())
+    if (ip().trimmed().isEmpty())
         return -802;
     if (user().isEmpty())
         return -803;

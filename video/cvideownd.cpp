@@ -307,6 +307,16 @@ void CVideoWnd::SetLeaveCheck(LeaveCheck check)
     d->leaveCheck = std::move(check);
 }
 
+bool CVideoWnd::CloseLiveVideoBeforeLeaving(void *hWnd)
+{
+    const CPlayWndInfo *info = CGlobalRegistry::instance()->findPlayWndInfo(hWnd);
+    if (!info || info->m_nPlayHandle == 0)
+        return true;
+    CClient::instance()->onCloseVideo(hWnd);
+    info = CGlobalRegistry::instance()->findPlayWndInfo(hWnd);
+    return !info || info->m_nPlayHandle == 0;
+}
+
 void CVideoWnd::SetDropHandler(QObject *handler)
 {
     d->dropHandler = handler;
@@ -446,6 +456,12 @@ void CVideoWnd::SetShowWndNum(int nNum, int nPageIndex, bool bManual)
         for (CVideoWidget *w : qAsConst(tail))
             d->park(w);
         d->usedCount -= removed;
+    } else if (!d->autoPage && nNum < page->shownCount()) {
+        // The windows stay in use, but out of sight: what they play leaves with them.
+        if (!d->mayLeave(page->tailWindows(page->windowCount() - nNum))) {
+            emit splitShown(GetShownSplit());
+            return;
+        }
     }
     if (firstPage)
         d->defaultSplit = nNum;

@@ -29,11 +29,14 @@ public:
     static void ForgetLanguageFile();
     static void SetSkinPath(QString path);
     void SetDropHandler(QObject *handler);
-    // Asked for each window before it leaves use (a smaller split in auto-page mode, its page's
-    // tab closed), from the last one: false keeps it, and its page as it is. Boxes asked meanwhile
-    // wait for the walk's end.
+    // Asked for each window before it leaves use or sight (a smaller split, its page's tab
+    // closed), from the last one: false keeps it, and its page and split as they are. Boxes
+    // asked meanwhile wait for the walk's end.
     using LeaveCheck = std::function<bool(void *hWnd)>;
     void SetLeaveCheck(LeaveCheck check);
+    // The check of grids of live windows: a window's live video (or its wait for its device)
+    // is closed before the window goes; false when the SDK refused the stop (told).
+    static bool CloseLiveVideoBeforeLeaving(void *hWnd);
     // kind 0 live windows, 2 playback windows; maximum windows in use; auto-paging (live only).
     void Init(int kind, int maximum, bool autoPage);
     void SetPtzExtendPanel(QWidget *panel);

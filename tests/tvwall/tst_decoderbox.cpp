@@ -235,6 +235,51 @@ private slots:
         QCOMPARE(buttons->checkedId(), 4);
     }
 
+    // A preview that a smaller window count takes out of sight is stopped first, as a live
+    // window that leaves its page is: its stream does not run on in a window the operator no
+    // longer sees. A stop the SDK refuses keeps the count shown (and the decoder's split, with
+    // the sync on), told once; the preview plays on where it is seen.
+    void smallerCountStopsThePreviewsItHides_data()
+    {
+        QTest::addColumn<bool>("sync");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("stopped") << false << false;
+        QTest::newRow("stopped, sync on") << true << false;
+        QTest::newRow("stop refused") << false << true;
+        QTest::newRow("stop refused, sync on") << true << true;
+    }
+
+    void smallerCountStopsThePreviewsItHides()
+    {
+        QFETCH(bool, sync);
+        QFETCH(bool, refused);
+        m_box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_box));
+        if (sync)
+            m_box->syncCheckBox()->click();
+        // The second window shows a camera (the decoder's second digital channel is offline in
+        // the demo).
+        CClient::instance()->onOpenVideo(window(1), QStringLiteral("D1001C01"), 1, 2, QString());
+        CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(window(1));
+        QVERIFY(record && record->m_nPlayHandle > 0);
+        const int handle = record->m_nPlayHandle;
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        if (refused)
+            CorsettControl::scriptResult(QStringLiteral("P_Client_StopRealPlay"), -1);
+        QButtonGroup *buttons = m_box->toolBar()->splitGroup();
+        QTest::mouseClick(buttons->button(1), Qt::LeftButton);
+        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_StopRealPlay")).size(), 1);
+        const int shown = refused ? 4 : 1;
+        QCOMPARE(m_box->windowCount(), shown);
+        QCOMPARE(m_box->videoGrid()->GetShownSplit(), shown);
+        QCOMPARE(buttons->checkedId(), shown);
+        if (sync)
+            QCOMPARE(split(CorsettControl::configBlock(13, kSixChannelDecoder, 0), 0), refused ? 2 : 1);
+        QCOMPARE(record->m_nPlayHandle, refused ? handle : 0);
+        QCOMPARE(ModalSeam::requests().size(), refused ? 1 : 0);
+    }
+
     void maximisedWindowsAreMirrored()
     {
         m_box->changePageNo(25);

@@ -481,7 +481,7 @@ private slots:
         QTest::newRow("no address") << "N" << "" << "u" << "p" << -802 << "Tip.Matrix_NoIp";
         QTest::newRow("no user") << "N" << "1.2.3.4" << "" << "p" << -803 << "Tip.Matrix_NoUserName";
         QTest::newRow("no password") << "N" << "host" << "u" << "" << -804 << "Tip.Matrix_NoCode";
-        QTest::newRow("blanks") << " " << " " << " " << " " << 0 << "";
+        QTest::newRow("user and password of blanks") << "N" << "host" << " " << " " << 0 << "";
     }
 
     void validation()
@@ -555,6 +555,75 @@ private slots:
         CMatrixSdkConnect::release();
         registry()->LoadDeviceList();
         QVERIFY(qobject_cast<CNvdDevice *>(registry()->GetDevice("1")));
+    }
+
+    // A name or an address of blanks names nothing: the decoder would stand in this list and on
+    // the wall schemes as an empty row, or be looked for at no address. Typed at Add Matrix
+    // Device or at a device's Edit, it is refused as an empty one is, and nothing is stored.
+    void blankNameOrAddressRefused_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("added, name of blanks") << false << "   " << "10.0.9.2" << -801 << "Tip.Matrix_NoDeviceName";
+        QTest::newRow("added, address of blanks") << false << "Gate" << "  " << -802 << "Tip.Matrix_NoIp";
+        QTest::newRow("edited, name of blanks") << true << " " << "10.0.9.1" << -801 << "Tip.Matrix_NoDeviceName";
+        QTest::newRow("edited, address of blanks") << true << "Gate" << "   " << -802 << "Tip.Matrix_NoIp";
+    }
+
+    void blankNameOrAddressRefused()
+    {
+        QFETCH(bool, edit);
+        QFETCH(QString, title);
+        QFETCH(QString, ip);
+        QFETCH(int, result);
+        QFETCH(QString, message);
+        QVERIFY(registry()->AddDevice("1", "Hall", "10.0.9.1", "admin", "p", 1, 1, 1, 8090));
+        const QByteArray stored = readAll(CMatrixSdkConnect::listPath());
+        CTVWallTreeView list(m_page);
+        QList<int> results;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            if (r.kind == ModalRequest::MessageBox)
+                return int(QMessageBox::Ok);
+            for (QWidget *w : QApplication::allWidgets())
+                if (auto *dlg = qobject_cast<CMatrixDeviceEditDlg *>(w)) {
+                    for (const auto &field : {qMakePair(QStringLiteral("m_leTitle"), title),
+                                              qMakePair(QStringLiteral("m_leIP"), ip),
+                                              qMakePair(QStringLiteral("m_leUserName"), QStringLiteral("admin")),
+                                              qMakePair(QStringLiteral("m_lePassword"), QStringLiteral("p"))}) {
+                        auto *edit = dlg->findChild<QLineEdit *>(field.first);
+                        edit->clear();
+                        QTest::keyClicks(edit, field.second);
+                    }
+                    QTest::mouseClick(dlg->findChild<QPushButton *>("m_btnOK"), Qt::LeftButton);
+                    results << dlg->lastResult();
+                    // Refused, the dialog stands: the operator gives up.
+                    if (dlg->result() != QDialog::Accepted)
+                        QTest::mouseClick(dlg->findChild<QPushButton *>("m_btnCancel"), Qt::LeftButton);
+                    return dlg->result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
+                }
+            return int(QDialog::Rejected);
+        });
+        if (edit) {
+            chooseFirstMenuEntry();
+            list.onDeviceTreeRightClicked(list.list()->model()->index(0, 0));
+        } else {
+            QTest::mouseClick(list.addButton(), Qt::LeftButton);
+        }
+        QCOMPARE(results, QList<int>{result});
+        QStringList boxes;
+        for (const ModalRequest &r : ModalSeam::requests())
+            if (r.kind == ModalRequest::MessageBox)
+                boxes << r.text;
+        QCOMPARE(boxes, QStringList{CInitLanguage::instance()->translate(message)});
+        QCOMPARE(rowIds(list.model()), QStringList({"1"}));
+        QCOMPARE(list.model()->item(0)->text(), QString("Hall"));
+        QCOMPARE(registry()->GetDeviceMap().keys(), QStringList({"1"}));
+        QCOMPARE(registry()->GetTitle("1"), QString("Hall"));
+        QCOMPARE(registry()->GetDevice("1")->GetIp(), QString("10.0.9.1"));
+        QCOMPARE(readAll(CMatrixSdkConnect::listPath()), stored);
     }
 
     // A device stored without a password is renamed without typing one; one stored with a
