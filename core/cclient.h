@@ -398,8 +398,9 @@ public:
     static void releasePictureFile(void *hWnd);
     static void releasePictureFiles();
     bool isDownloading() const { return m_downloading; }
-    // The downloads the end of the program would cut (running) or drop (waiting), by the name
-    // of the file each writes or would write, in the queue's order.
+    // The downloads the end of the program would cut (running, or its MP4 still being
+    // converted) or drop (waiting), by the name of the file each writes or would write, in the
+    // queue's order.
     QStringList unfinishedDownloads();
     int currentDownloadId() const { return m_currentDownloadKey; }
 

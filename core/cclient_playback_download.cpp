@@ -13,6 +13,7 @@
 #include <QThread>
 #include <cstring>
 
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QRegularExpression>
@@ -553,11 +554,21 @@ void CClient::dropPartialDownload(const QString &file, bool tell)
 QStringList CClient::unfinishedDownloads()
 {
     QMutexLocker lock(&m_downloadMutex);
+    // The MP4s written for rows that say "Converting": the end cuts them, and the part goes.
+    QHash<int, QString> converting;
+    for (const RunningConversion &conversion : qAsConst(m_runningConversions))
+        if (conversion.taskId > 0)
+            converting.insert(conversion.taskId, conversion.target);
     QStringList names;
     for (const PlaybackTask *task : qAsConst(m_downloads)) {
         // A play window's picture has no row of its own: the operator did not queue it.
-        if (task->hasWindow || task->stopped || task->failed || task->state == PlaybackTask::Finished)
+        if (task->hasWindow || task->stopped || task->failed)
             continue;
+        if (task->state == PlaybackTask::Finished) {
+            if (converting.contains(task->id))
+                names << QFileInfo(converting.value(task->id)).fileName();
+            continue;
+        }
         names << (task->state == PlaybackTask::Running && !task->file.isEmpty() ? QFileInfo(task->file).fileName()
                                                                                 : downloadDisplayName(*task));
     }

@@ -96,6 +96,8 @@ CPTZButtons::CPTZButtons(QWidget *parent)
         b->setMask(QRegion(shape, Qt::OddEvenFill));
         b->setFocusPolicy(Qt::NoFocus);
         b->setCommand(code);
+        // Held, the camera turns: a release a box takes stops it all the same.
+        b->setEndsWhenLost(true);
         connect(b, SIGNAL(clicked(int,int)), this, SIGNAL(clicked(int,int)));
         return b;
     };
@@ -210,6 +212,7 @@ CCommandButton *CPtzCtrlPanel::makeLensButton(int code, const char *tipKey, cons
 {
     auto *b = new CCommandButton(this);
     b->setCommand(code);
+    b->setEndsWhenLost(true);
     b->setMinimumSize(26, 24);
     b->setMaximumSize(26, 24);
     b->setIconSize(QSize(16, 16));

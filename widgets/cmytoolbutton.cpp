@@ -139,16 +139,40 @@ CCommandButton::CCommandButton(QWidget *parent)
     setStyleSheet(QStringLiteral("border-radius:0px;"));
 }
 
+bool CCommandButton::event(QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::WindowBlocked || type == QEvent::Hide || (type == QEvent::EnabledChange && !isEnabled())) {
+        m_lost = true;
+        if (m_held && m_endsWhenLost) {
+            m_held = false;
+            setDown(false);
+            emit clicked(m_command, isCheckable() ? int(isChecked()) : 0);
+        }
+    }
+    return QToolButton::event(event);
+}
+
 void CCommandButton::mousePressEvent(QMouseEvent *event)
 {
     QToolButton::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
-        emit clicked(m_command, 1);
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_lost = false;
+    emit clicked(m_command, 1);
+    // A box the press brought up itself (a refusal) took the release while it stood: what it
+    // refused has nothing to end.
+    m_held = !m_lost;
 }
 
 void CCommandButton::mouseReleaseEvent(QMouseEvent *event)
 {
     QToolButton::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton)
-        emit clicked(m_command, isCheckable() ? int(isChecked()) : 0);
+    if (event->button() != Qt::LeftButton)
+        return;
+    // Ended already when the button lost the mouse.
+    if (m_endsWhenLost && !m_held)
+        return;
+    m_held = false;
+    emit clicked(m_command, isCheckable() ? int(isChecked()) : 0);
 }

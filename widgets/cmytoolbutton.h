@@ -55,15 +55,23 @@ public:
 
     void setCommand(int command) { m_command = command; }
     int command() const { return m_command; }
+    // A button held to keep something going (a PTZ direction, a lens): when its release cannot
+    // come (a box stands, which takes every mouse event of the window, or the button is hidden
+    // or disabled), what the press started ends then, once, as the release would end it.
+    void setEndsWhenLost(bool on) { m_endsWhenLost = on; }
 
 signals:
     // state 1 when the left button goes down; 0 (or the checked state) when it comes up.
     void clicked(int command, int state);
 
 protected:
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     int m_command = 0;
+    bool m_endsWhenLost = false;
+    bool m_held = false; // the press was sent, its end not yet
+    bool m_lost = false; // the button lost the mouse since the last press began
 };

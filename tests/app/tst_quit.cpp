@@ -53,6 +53,7 @@
 #include "invokebyname.h"
 #include "launcher.h"
 #include "modalseam.h"
+#include "playbacktask.h"
 #include "programend.h"
 #include "tablemodel.h"
 #include "testpaths.h"
@@ -1098,6 +1099,80 @@ private slots:
             QCOMPARE(client->unfinishedDownloads(), names);
             QVERIFY(CorsettControl::calls("P_Client_StopDownload").isEmpty());
         }
+    }
+
+    // A download kept as MP4 whose conversion is still under way when the operator ends the
+    // program (its row says "Converting"): the end of the program cuts the conversion and
+    // removes the part of the MP4 written, so the quit names it among the downloads not
+    // finished; Cancel keeps the program, and the conversion goes on.
+    void convertingDownloadIsNamedAtQuit_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("quit") << int(QMessageBox::Ok);
+        QTest::newRow("cancel") << int(QMessageBox::Cancel);
+    }
+    void convertingDownloadIsNamedAtQuit()
+    {
+        QFETCH(int, answer);
+        const QString english = m_dir.path() + QStringLiteral("/Language/English.lang");
+        QVERIFY(QFile::copy(clienttest::appDir("/Language/English.lang"), english));
+        CInitLanguage::instance()->init(m_dir.path());
+        QTemporaryDir records;
+        CClient *client = CClient::instance();
+        LocalSettings &settings = client->localSettings();
+        const QString recordPath = settings.RecordPath;
+        const QString format = settings.VideoStorageFormat;
+        settings.RecordPath = records.path();
+        settings.VideoStorageFormat = QStringLiteral("mp4");
+        CorsettControl::setDownloadPace(10, 50);
+        CorsettControl::holdConversions(true);
+        const auto putBack = qScopeGuard([this, english, client, recordPath, format] {
+            CorsettControl::holdConversions(false);
+            TableModel *rows = client->downloadModel();
+            while (rows->rowCount() > 0 && client->deleteDownload(rows->index(0, 0), 0)) {
+            }
+            LocalSettings &settings = client->localSettings();
+            settings.RecordPath = recordPath;
+            settings.VideoStorageFormat = format;
+            CorsettControl::setDownloadPace(100, 10);
+            QFile::remove(english);
+            CInitLanguage::release();
+            CInitLanguage::instance()->init(m_dir.path());
+        });
+        // Twenty seconds of video: written in a moment.
+        const QDateTime now = QDateTime::currentDateTime();
+        QPair<QDateTime, QDateTime> range(now.addSecs(-20), now);
+        client->addDownloadTask(QStringLiteral("D1001C01"), range, 0, 0, nullptr, QString());
+        client->processDownloadQueue();
+        QTRY_COMPARE_WITH_TIMEOUT(CorsettControl::heldConversions().size(), 1, 30000);
+        QCOMPARE(client->runningConversions(), 1);
+        QCOMPARE(client->downloadModel()->index(0, 2).data().toInt(), int(PlaybackTask::ConvertingProgress));
+        const QStringList written = QDir(records.path()).entryList({QStringLiteral("*.h264")}, QDir::Files);
+        QCOMPARE(written.size(), 1);
+        const QString mp4 = written.first().left(written.first().size() - 4) + QStringLiteral("mp4");
+
+        CMainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ModalSeam::clearRequests();
+        const QString asked = CInitLanguage::text("Tip.Downloads ended at quit");
+        const QString words = asked.section(QStringLiteral("%1"), 1).section(QStringLiteral("%2"), 0, 0);
+        QVERIFY(!words.isEmpty());
+        ModalSeam::setAnswerer([answer, words](const ModalRequest &r) {
+            return int(r.text.contains(words) ? answer : QMessageBox::Ok);
+        });
+        clickOn(w, w.titleBar()->closeButton());
+        QStringList told;
+        for (const QString &text : texts())
+            if (text.contains(words))
+                told << text;
+        QCOMPARE(told, QStringList{QString(asked).arg(QStringLiteral("1"), mp4)});
+        const bool quits = answer != QMessageBox::Cancel;
+        QCOMPARE(w.isVisible(), !quits);
+        if (!quits)
+            QCOMPARE(client->runningConversions(), 1);
+        CorsettControl::holdConversions(false);
+        QTRY_COMPARE_WITH_TIMEOUT(client->runningConversions(), 0, 30000);
     }
 };
 

@@ -15,6 +15,7 @@
 #include <QTextCodec>
 #include <QSplitter>
 #include <QSignalSpy>
+#include <QDialog>
 #include <QtTest>
 #include <QWindow>
 
@@ -2385,9 +2386,18 @@ private slots:
     }
 
     // The e-map page keeps a display box of its own beside the live page's; both relay the side
-    // bar's panels. A PTZ key pressed on the side bar moves the camera once.
+    // bar's panels. A PTZ key pressed on the side bar moves the camera once. A box that comes
+    // while the key is held takes the release (a modal window gets every mouse event): the
+    // camera stops when the box comes, and nothing more is sent.
+    void ptzKeyMovesTheCameraOnce_data()
+    {
+        QTest::addColumn<bool>("box");
+        QTest::newRow("released") << false;
+        QTest::newRow("a box comes while it is held") << true;
+    }
     void ptzKeyMovesTheCameraOnce()
     {
+        QFETCH(bool, box);
         auto *map = new CDisplayBox(nullptr, true);
         const auto gone = qScopeGuard([map] { delete map; });
         void *h = play(0, "D1001C01");
@@ -2412,7 +2422,16 @@ private slots:
         QWidget *panelTop = zoom->window();
         const QPoint at = zoom->mapTo(panelTop, zoom->rect().center());
         QTest::mousePress(panelTop->windowHandle(), Qt::LeftButton, {}, at);
+        QCOMPARE(callsTo("P_Client_PtzControl"), (QStringList{"8 0 0 0 0"}));
+        QDialog boxOver;
+        if (box) {
+            boxOver.setWindowModality(Qt::ApplicationModal);
+            boxOver.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&boxOver));
+            QCOMPARE(callsTo("P_Client_PtzControl"), (QStringList{"8 0 0 0 0", "8 0 0 0 1"}));
+        }
         QTest::mouseRelease(panelTop->windowHandle(), Qt::LeftButton, {}, at);
+        boxOver.hide();
         QCOMPARE(callsTo("P_Client_PtzControl"), (QStringList{"8 0 0 0 0", "8 0 0 0 1"}));
     }
     // The cruise editor stands open for the active window's camera while a tour puts another

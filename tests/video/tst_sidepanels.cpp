@@ -2,6 +2,7 @@
 // clock, rows and panels, slider values and order, and the codes the PTZ panel sends.
 #include <QAction>
 #include <QAnimationDriver>
+#include <QDialog>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
@@ -489,6 +490,52 @@ private slots:
         mouse(buttons[which], QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton);
         QCOMPARE(commands(spy), (Commands{{code, 1}, {code, 0}}));
         QCOMPARE(buttons[which]->size(), QSize(26, 24));
+    }
+
+    // A direction or lens button held while a box comes (a modal window takes every mouse event
+    // of the window, the release with them), is disabled, or while the panel goes: the camera's
+    // move ends then, once, and a release after it sends nothing more.
+    void heldButtonEndsWhenItLosesTheMouse_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("loss");
+        QTest::addColumn<int>("code");
+        QTest::newRow("right, a box comes") << "right" << "box" << 3;
+        QTest::newRow("zoom add, a box comes") << "zoom add" << "box" << 8;
+        QTest::newRow("right, the pad disabled") << "right" << "disabled" << 3;
+        QTest::newRow("zoom add, the panel hides") << "zoom add" << "hide" << 8;
+    }
+    void heldButtonEndsWhenItLosesTheMouse()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, loss);
+        QFETCH(int, code);
+        CPtzCtrlPanel panel;
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        // As a person presses: through the window, which a box that stands blocks.
+        const QPoint at = button == "right"
+            ? panel.pad()->mapTo(&panel, (CPTZButtons::outerPoint(4) + CPTZButtons::innerPoint(4)) / 2)
+            : panel.zoomAdd()->mapTo(&panel, panel.zoomAdd()->rect().center());
+        QSignalSpy spy(&panel, SIGNAL(ptzContral(int,int)));
+        QTest::mousePress(panel.windowHandle(), Qt::LeftButton, {}, at);
+        QCOMPARE(commands(spy), (Commands{{code, 1}}));
+        QDialog box;
+        if (loss == "box") {
+            box.setWindowModality(Qt::ApplicationModal);
+            box.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&box));
+        } else if (loss == "disabled") {
+            panel.setControlsEnabled(false);
+        } else {
+            panel.hide();
+        }
+        QCOMPARE(commands(spy), (Commands{{code, 1}, {code, 0}}));
+        if (loss != "hide")
+            QTest::mouseRelease(panel.windowHandle(), Qt::LeftButton, {}, at);
+        box.hide();
+        panel.setControlsEnabled(true);
+        QCOMPARE(spy.count(), 2);
     }
 
     void speedSliderSendsEachValue()
