@@ -1907,6 +1907,88 @@ private slots:
         QCOMPARE(shown(), before);
     }
 
+    // The same camera linked twice, with another workstation storing the linkage between this
+    // page's read and its Apply: each policy is what one operator edits, so one side's delete of
+    // a repeat and the other's edit of the other repeat both stay, unasked.
+    void cameraLinkedTwiceMergesEachPolicy_data()
+    {
+        QTest::addColumn<QString>("edit");      // this page's: "stay <row>" or "delete <row>"
+        QTest::addColumn<QByteArray>("theirs"); // the other workstation's change of the read text
+        QTest::addColumn<QByteArray>("theirsTo");
+        QTest::addColumn<bool>("asked");        // answered No: the other's copy is kept
+        QTest::addColumn<QByteArrayList>("stored");
+        const QByteArray first = "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"10\"/>";
+        const QByteArray other = "<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"1\" stay=\"10\"/>";
+        const QByteArray second = "<Policy cameraId=\"D1001C01\" window=\"2\" prePoint=\"2\" stay=\"20\"/>";
+        const QByteArray firstThere = "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"30\"/>";
+        const QByteArray secondThere = "<Policy cameraId=\"D1001C01\" window=\"2\" prePoint=\"2\" stay=\"30\"/>";
+        QTest::newRow("the first deleted here, the second's stay there")
+            << "delete 0" << second << secondThere << false << QByteArrayList{other, secondThere};
+        QTest::newRow("the second's stay here, the first deleted there")
+            << "stay 2" << first << QByteArray() << false
+            << QByteArrayList{other, "<Policy cameraId=\"D1001C01\" window=\"2\" prePoint=\"2\" stay=\"99\"/>"};
+        QTest::newRow("the second deleted here, the first's stay there")
+            << "delete 2" << first << firstThere << false << QByteArrayList{firstThere, other};
+        QTest::newRow("the first's stay here, the second deleted there")
+            << "stay 0" << second << QByteArray() << false
+            << QByteArrayList{"<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"99\"/>", other};
+        QTest::newRow("the first deleted on both sides") << "delete 0" << first << QByteArray() << false
+                                                         << QByteArrayList{other, second};
+        QTest::newRow("the first deleted here, its stay there")
+            << "delete 0" << first << firstThere << true << QByteArrayList{firstThere, other, second};
+    }
+    void cameraLinkedTwiceMergesEachPolicy()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QByteArray, theirs);
+        QFETCH(QByteArray, theirsTo);
+        QFETCH(bool, asked);
+        QFETCH(QByteArrayList, stored);
+        const QByteArray read = "<AlarmLink><AlarmDevice id=\"D1003C02\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                                "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"10\"/>"
+                                "<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"1\" stay=\"10\"/>"
+                                "<Policy cameraId=\"D1001C01\" window=\"2\" prePoint=\"2\" stay=\"20\"/>"
+                                "</MotionDetect></AlarmDevice></AlarmLink>";
+        QCOMPARE(P_Client_SetServerDocument(5, read.constData(), 0), 0);
+        CAlarmLinkPanel *link = refreshedLinkOfD1003C02();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        QTableWidget *table = link->table();
+        QCOMPARE(table->rowCount(), 3);
+
+        QByteArray there = CorsettControl::document(5);
+        QVERIFY2(there.count(theirs) == 1, there.constData());
+        there.replace(theirs, theirsTo);
+        QCOMPARE(P_Client_SetServerDocument(5, there.constData(), 0), 0);
+
+        const QStringList how = edit.split(' ');
+        const int row = how.at(1).toInt();
+        if (how.at(0) == "delete") {
+            QWidget *remove = table->cellWidget(row, 5);
+            QVERIFY(remove);
+            QTest::mouseClick(remove, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 1)).center());
+            QCOMPARE(link->currentRow(), row);
+            link->stayEditor()->setValue(99);
+        }
+        QStringList questions;
+        ModalSeam::setAnswerer([&questions](const ModalRequest &r) {
+            if (r.icon != QMessageBox::Question)
+                return int(QMessageBox::Ok);
+            questions << r.text;
+            return int(QMessageBox::No);
+        });
+        const auto unset = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+        QVERIFY2(questions.isEmpty() != asked, qPrintable(questions.join('|')));
+
+        const QByteArray server = CorsettControl::document(5);
+        QByteArrayList policies;
+        for (int at = server.indexOf("<Policy "); at >= 0; at = server.indexOf("<Policy ", at + 1))
+            policies << server.mid(at, server.indexOf("/>", at) + 2 - at);
+        QCOMPARE(policies, stored);
+    }
+
     void pressedRowShowsItsStoredValues_data()
     {
         QTest::addColumn<int>("preset");
