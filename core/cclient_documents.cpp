@@ -392,17 +392,20 @@ DocumentUpload::Merged mergeAlarmDocument(Document &mine, Document &base, const 
     return out;
 }
 
-// The chosen text is the document here now, standing on the server's copy read (theirs).
+// The chosen text is the document here now, standing on the server's copy read (theirs). The
+// pages edit the document's records in place: they are replaced only where the chosen text is
+// another than the document's, and true tells the pages to let the old ones go.
 template <typename Document>
 bool takeAlarmTexts(Document &mine, Document &base, const QByteArray &chosen, const QByteArray &serverText)
 {
     Document result, theirs;
     if (result.Parse(chosen.constData()) != 0 || (!serverText.isEmpty() && theirs.Parse(serverText.constData()) != 0))
         return false;
-    const bool moved = printWhole(base) != printWhole(theirs);
-    mine.Copy(&result);
     base.Copy(&theirs);
-    return moved;
+    if (printWhole(result) == printWhole(mine))
+        return false;
+    mine.Copy(&result);
+    return true;
 }
 
 } // namespace
@@ -483,6 +486,7 @@ int CClient::uploadAlarmDocument(int type)
         default: return mergeAlarmDocument(m_alarmLink, m_baseAlarmLink, theirs, recordName);
         }
     };
+    // Whether a round replaced the document's records.
     bool merged = false;
     upload.take = [this, type, &merged](const QByteArray &chosen, const QByteArray &theirs) {
         switch (type) {

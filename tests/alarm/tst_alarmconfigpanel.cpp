@@ -1683,6 +1683,76 @@ private slots:
 
     // The editors change the camera the table highlights, whatever moved the highlight, and
     // Apply uploads that change.
+    // An Apply that nobody else's store met leaves the linkage editor on the records it edits:
+    // what the operator does next on the same rows goes into the document uploaded next. (Run
+    // under the address sanitizer: a freed record's place is often reused at once.)
+    void linkageEditedAfterApply_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QByteArrayList>("stored"); // the policies on the server, in order
+        const QByteArray first = "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"55\"/>";
+        const QByteArray second = "<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"1\" stay=\"10\"/>";
+        QTest::newRow("the row edited again")
+            << "stay" << QByteArrayList{"<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"66\"/>", second};
+        QTest::newRow("a camera added")
+            << "add" << QByteArrayList{first, second, "<Policy cameraId=\"D1001C03\" window=\"2\" prePoint=\"1\" stay=\"55\"/>"};
+        QTest::newRow("a row deleted") << "delete" << QByteArrayList{first};
+        QTest::newRow("the device armed")
+            << "arm" << QByteArrayList{first, second, "<Policy cameraId=\"D1003C02\" window=\"2\" prePoint=\"1\" stay=\"20\"/>"};
+    }
+    void linkageEditedAfterApply()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QByteArrayList, stored);
+        const QByteArray read = "<AlarmLink><AlarmDevice id=\"D1003C02\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                                "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"10\"/>"
+                                "<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"1\" stay=\"10\"/>"
+                                "</MotionDetect></AlarmDevice></AlarmLink>";
+        QCOMPARE(P_Client_SetServerDocument(5, read.constData(), 0), 0);
+        selectType(3);
+        CAlarmLinkPanel *link = refreshedLinkOfD1003C02();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        QTableWidget *table = link->table();
+        QCOMPARE(table->rowCount(), 2);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());
+        QCOMPARE(link->currentRow(), 0);
+        link->stayEditor()->setValue(55);
+        ModalSeam::clearRequests();
+        QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+        QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
+        QVERIFY(!m_page->linkChanged());
+
+        if (edit == "stay") {
+            QCOMPARE(link->currentRow(), 0);
+            link->stayEditor()->setValue(66);
+        } else if (edit == "add") {
+            // In the first window free, at the values the editors stand at.
+            link->windowChooser()->setCurrentIndex(0);
+            link->appendLinkChannel("D1001C03");
+        } else if (edit == "delete") {
+            QWidget *remove = table->cellWidget(1, 5);
+            QVERIFY(remove);
+            QTest::mouseClick(remove, Qt::LeftButton);
+        } else {
+            m_page->setDepartAlarmConfig("D1003", true, 0);
+        }
+        QVERIFY(m_page->linkChanged());
+        ModalSeam::clearRequests();
+        m_page->onApply();
+        QVERIFY2(!messages().contains("Tip.Upload Failed!"), qPrintable(messages().join('|')));
+        const QByteArray server = CorsettControl::document(5);
+        const int at = server.indexOf("<AlarmDevice id=\"D1003C02\">");
+        QVERIFY2(at >= 0, server.constData());
+        const QByteArray item = server.mid(at, server.indexOf("</AlarmDevice>", at) - at);
+        const int motion = item.indexOf("<MotionDetect");
+        QVERIFY2(motion >= 0, item.constData());
+        QByteArrayList policies;
+        for (int p = item.indexOf("<Policy ", motion); p >= 0 && p < item.indexOf("</MotionDetect>", motion);
+             p = item.indexOf("<Policy ", p + 1))
+            policies << item.mid(p, item.indexOf("/>", p) + 2 - p);
+        QCOMPARE(policies, stored);
+    }
+
     void editorsChangeTheHighlightedRow_data()
     {
         QTest::addColumn<QString>("how");
