@@ -330,8 +330,12 @@ private slots:
         }
         // Every device gets a record, channels or not.
         QVERIFY(CClient::instance()->alarmEnable()->FindDevice("D3003"));
-        // AlarmGlobal (view) and AlarmEnable changed: the first with the message, the second without.
-        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 2);
+        // AlarmEnable goes up, with the message; AlarmGlobal's view flag of the type, set by arm
+        // all, was on already, so the server holds AlarmGlobal as it is here and it is not stored.
+        QStringList stored;
+        for (const CorsettControl::Call &c : CorsettControl::calls("P_Client_SetServerDocument"))
+            stored << c.args.value(0);
+        QCOMPARE(stored, QStringList{"4"});
         QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
         QVERIFY(m_page->unwrittenDevices().isEmpty());
     }
@@ -462,12 +466,13 @@ private slots:
         } else {
             m_page->form().m_btnDefault->click();
         }
-        // AlarmGlobal goes up; the server's AlarmEnable cannot be read to put the arming onto it.
+        // AlarmGlobal is as the server holds it (nothing goes); the server's AlarmEnable cannot be
+        // read to put the arming onto it.
         const QByteArray before = CorsettControl::document(4);
         CorsettControl::scriptDocumentCopy(4, P_CLIENT_ERR_NO_CONNECT);
         CorsettControl::clearCalls();
         QVERIFY(done.wait(10000));
-        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 1);
+        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 0);
         QCOMPARE(CorsettControl::document(4), before);
         QCOMPARE(m_page->enableChanged(), kept);
         QCOMPARE(int(CClient::instance()->alarmEnable()->FindDevice("D1002")->GetChannel(2)->GetMotion()), kept ? 1 : 0);
@@ -593,8 +598,10 @@ private slots:
         QCOMPARE(int(CorsettControl::configBlock(5, "D0001", 1)[0]), 1);
         QCOMPARE(int(CorsettControl::configBlock(5, "D1001", 0)[0]), 1); // the others are written
         QVERIFY(messages().first().contains("D0001"));
-        // The documents still go up (AlarmGlobal and AlarmEnable), without a success message.
-        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 2);
+        // The arming still goes up (AlarmEnable; AlarmGlobal is as the server holds it), without a
+        // success message.
+        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 1);
+        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").first().args.value(0), QString("4"));
         QVERIFY2(!messages().contains("Tip.Upload successfully!"), qPrintable(messages().join('|')));
     }
 
@@ -831,7 +838,9 @@ private slots:
             QCOMPARE(motion->currentIndex(), 2);
             return;
         }
-        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 1);
+        // No keeps the other's value of the one record edited here: the server holds what would
+        // go already, and nothing is stored.
+        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), answer == int(QMessageBox::No) ? 0 : 1);
         QVERIFY(!m_page->globalChanged() && !m_page->enableChanged());
         // The page shows what went up: the other's change where it was kept.
         if (type == 3)
@@ -905,7 +914,8 @@ private slots:
         const QByteArray server = CorsettControl::document(type);
         for (const QByteArray &part : stored)
             QVERIFY2(server.contains(part), (part + "\nnot in\n" + server).constData());
-        QCOMPARE(messages().last(), QString("Tip.Upload successfully!"));
+        // No keeps the other's value of the one record edited here: nothing is left to send or tell.
+        QCOMPARE(messages().last() == QString("Tip.Upload successfully!"), answer != int(QMessageBox::No));
         QVERIFY(!m_page->hasUnappliedEdits());
     }
 
@@ -1007,7 +1017,8 @@ private slots:
         ModalSeam::clearRequests();
         CorsettControl::clearCalls();
         m_page->onApply();
-        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), allThree ? 3 : 1);
+        // The two marked with no edit are as the server holds them: AlarmGlobal alone goes.
+        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 1);
         QVERIFY(CorsettControl::document(3).contains("07:15"));
         QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
         QVERIFY(!m_page->globalChanged() && !m_page->enableChanged() && !m_page->linkChanged());
@@ -1063,11 +1074,13 @@ private slots:
         QVERIFY(CClient::instance()->alarmDocumentRead(5));
         QVERIFY(m_page->notReadNotice()->isHidden());
         QVERIFY(doc->HasDevice("D1003C03") && !doc->HasDevice("D1001C02"));
+        doc->AddDevice("D1004C01")->AddItem(3)->SetView(1);
         m_page->onConfigureChagned(5);
         ModalSeam::clearRequests();
         m_page->onApply();
         QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
         QVERIFY(CorsettControl::document(5).contains("D1003C03"));
+        QVERIFY(CorsettControl::document(5).contains("D1004C01"));
         QVERIFY(!m_page->linkChanged());
     }
 
@@ -1157,7 +1170,9 @@ private slots:
 
         // An edit of each document, then Apply: the held ones stay, the others go up.
         m_page->form().m_teDayStart->setTime(QTime(7, 15));
+        client->alarmEnable()->AddDevice("D9001");
         m_page->onConfigureChagned(4);
+        client->alarmLink()->AddDevice("D9001C01")->AddItem(3)->SetView(1);
         m_page->onConfigureChagned(5);
         ModalSeam::clearRequests();
         CorsettControl::clearCalls();
