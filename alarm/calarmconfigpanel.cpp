@@ -1312,16 +1312,22 @@ void CAlarmConfigPanel::applyChanges(bool announceSuccess)
         holdDocumentsWhileEdited();
         return;
     }
-    // The success message, when wanted, comes with the last upload and only when every upload
-    // before it went up.
+    // The success message, when wanted, comes after the last upload and only when every upload
+    // went up and one of them sent something (the server may hold a document as it is here).
     bool allUp = true;
-    for (int i = 0; i < pending.size(); ++i) {
-        const bool last = i == pending.size() - 1;
-        if (client->uploadAlarmConfig(pending[i].second, announceSuccess && allUp && last) > 0)
-            *pending[i].first = false;
-        else
+    bool sent = false;
+    for (const auto &d : qAsConst(pending)) {
+        const int result = client->uploadAlarmConfig(d.second, false);
+        if (result > 0) {
+            *d.first = false;
+            sent = sent || result == 1;
+        } else {
             allUp = false;
+        }
     }
+    if (announceSuccess && allUp && sent)
+        ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Upload successfully!")), QMessageBox::Ok | QMessageBox::Cancel);
     holdDocumentsWhileEdited();
 }
 

@@ -32,6 +32,8 @@ const int kUploadBufferSize = 2048000;
 // here, or the server's copy could not be read to put the edits onto.
 const int kUploadHeldBack = -1000001;
 const int kUploadNotMerged = -1000002;
+// An alarm upload that sent nothing because the server held the document as it is here.
+const int kUploadUnchanged = 1000003;
 
 // The three fixed entries of the tour-plan menu: pause/resume, stop, scheduled tour.
 QString fixedTourText(int index)
@@ -355,6 +357,7 @@ DocumentUpload::Merged mergeAlarmDocument(Document &mine, Document &base, const 
         out.code = -101;
         return out;
     }
+    out.server = theirText;
     if (baseText == theirText) {
         // Nobody else stored it since: it goes as it is here.
         out.keepMine = out.keepTheirs = myText;
@@ -392,17 +395,20 @@ DocumentUpload::Merged mergeAlarmDocument(Document &mine, Document &base, const 
     return out;
 }
 
-// The chosen text is the document here now, standing on the server's copy read (theirs).
+// The chosen text is the document here now, standing on the server's copy read (theirs). The
+// pages edit the document's records in place: they are replaced only where the chosen text is
+// another than the document's, and true tells the pages to let the old ones go.
 template <typename Document>
 bool takeAlarmTexts(Document &mine, Document &base, const QByteArray &chosen, const QByteArray &serverText)
 {
     Document result, theirs;
     if (result.Parse(chosen.constData()) != 0 || (!serverText.isEmpty() && theirs.Parse(serverText.constData()) != 0))
         return false;
-    const bool moved = printWhole(base) != printWhole(theirs);
-    mine.Copy(&result);
     base.Copy(&theirs);
-    return moved;
+    if (printWhole(result) == printWhole(mine))
+        return false;
+    mine.Copy(&result);
+    return true;
 }
 
 } // namespace
@@ -483,6 +489,7 @@ int CClient::uploadAlarmDocument(int type)
         default: return mergeAlarmDocument(m_alarmLink, m_baseAlarmLink, theirs, recordName);
         }
     };
+    // Whether a round replaced the document's records.
     bool merged = false;
     upload.take = [this, type, &merged](const QByteArray &chosen, const QByteArray &theirs) {
         switch (type) {
@@ -505,6 +512,8 @@ int CClient::uploadAlarmDocument(int type)
     case DocumentUpload::Stored:
     case DocumentUpload::Failed:
         return upload.code();
+    case DocumentUpload::Unchanged:
+        return kUploadUnchanged;
     case DocumentUpload::NotRead:
         // Not put onto the server's copy: nothing goes over it.
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
@@ -544,6 +553,10 @@ int CClient::uploadAlarmConfig(int type, bool showSuccess)
                               CInitLanguage::text(LANGKEY("Tip.Upload Failed!")) + QStringLiteral("error:%1").arg(result), QMessageBox::Ok);
         return 0;
     }
+    // The server held it already: nothing went up, and nothing is told of it, as when Apply
+    // finds no edit to send.
+    if (result == kUploadUnchanged)
+        return 2;
     if (showSuccess)
         ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("Tip.Upload successfully!")),
                               QMessageBox::Ok | QMessageBox::Cancel);
@@ -556,6 +569,7 @@ int CClient::uploadAllAlarmConfigs()
     // stays here.
     bool failed = false;
     bool kept = false; // told at the document
+    bool sent = false;
     QStringList held;
     for (int type = P_CLIENT_DOC_ALARM_GLOBAL; type <= P_CLIENT_DOC_ALARM_LINK; ++type) {
         if (!alarmDocumentRead(type)) {
@@ -568,6 +582,8 @@ int CClient::uploadAllAlarmConfigs()
                 kept = true;
             else if (result < 0)
                 failed = true;
+            else if (result != kUploadUnchanged)
+                sent = true;
         }
     }
     if (!held.isEmpty())
@@ -578,6 +594,8 @@ int CClient::uploadAllAlarmConfigs()
                               QMessageBox::Ok);
     if (failed || kept || !held.isEmpty())
         return 0;
+    if (!sent)
+        return 2;
     ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text(LANGKEY("System.Prompt")), CInitLanguage::text(LANGKEY("Tip.Upload successfully!")),
                           QMessageBox::Ok | QMessageBox::Cancel);
     return 1;

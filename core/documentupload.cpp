@@ -52,6 +52,14 @@ DocumentUpload::Outcome DocumentUpload::run()
             // Nothing to ask: no box stands between this read and the store.
             if (take)
                 take(merged.keepMine, theirs);
+            if (!merged.server.isEmpty() && merged.keepMine == merged.server) {
+                // Nothing of this side's is other than what the server holds: a store would only
+                // tell the other workstation of a change that is none.
+                qCDebug(lcCore) << "server document" << m_type << "unchanged: not uploaded";
+                if (stored)
+                    stored(merged.keepMine);
+                return Unchanged;
+            }
             const int result =
                 P_Client_SetServerDocument(m_type, merged.keepMine.constData(), measuredBySdk ? 0 : merged.keepMine.size());
             m_code = result;

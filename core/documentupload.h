@@ -3,8 +3,9 @@
 // question lets its store in while it stands, so every upload runs the same steps: read the
 // server's copy, put this program's edits onto it by the caller's rules, ask about the records
 // both sides changed, read again after an answer and put what came since onto it too, and store
-// only what was put onto the copy read last. Where the other writer stores again at every
-// question, nothing goes over it: the operator is told, and the edits stay here.
+// only what was put onto the copy read last, and nothing where that is what the server holds
+// already. Where the other writer stores again at every question, nothing goes over it: the
+// operator is told, and the edits stay here.
 #include <QByteArray>
 #include <QMessageBox>
 #include <QString>
@@ -29,6 +30,9 @@ public:
         // The records both sides changed since the read, named as the screens name them: none,
         // nothing is asked and keepMine goes.
         QStringList asked;
+        // The server's copy as read, printed as keepMine is (empty: not known). Where keepMine is
+        // that, nothing goes: the server holds it already.
+        QByteArray server;
     };
 
     enum Outcome {
@@ -37,6 +41,7 @@ public:
         HeldBack,     // the operator cancelled at the question: nothing was sent
         NotRead,      // the server's copy was not read or not put together (code()); nothing sent
         KeptChanging, // the other writer stored again at every question: nothing sent, told
+        Unchanged,    // the server held what would go already: nothing sent (stored() ran)
     };
 
     // The server's copy as it reads now (type: the document's type): empty when the server
@@ -45,7 +50,7 @@ public:
     // After each round the document here is `chosen`, put onto `theirs`: the next round
     // starts from theirs as read and chosen as this program's.
     std::function<void(const QByteArray &chosen, const QByteArray &theirs)> take;
-    // The server holds `text` now.
+    // The server holds `text` now (stored here, or held already).
     std::function<void(const QByteArray &text)> stored;
     // The question about the records both changed (named); empty: the common one, naming the
     // document by `name`.

@@ -116,6 +116,10 @@ private:
         if (!b || !m || !t || !children(b, &bc, nullptr, &bu) || !children(m, &mc, &mOrder, &mu)
             || !children(t, &tc, &tOrder, &tu) || !countsAgree(bu, mu, tu))
             return conflict(path, steps, m, t);
+        // A record listed more than once, one of its repeats removed or added on a side: the
+        // side's repeats are found among the read ones by what they hold, not by their place.
+        alignRepeats(bc, &mc, &mOrder, "+m");
+        alignRepeats(bc, &tc, &tOrder, "+t");
         XMLElement *merged = m_out->NewElement(t->Name());
         if (m_rules.perAttribute) {
             mergeAttributes(b, m, t, path, steps, merged);
@@ -313,6 +317,80 @@ private:
                 return false;
         }
         return true;
+    }
+
+    // How alike two repeats of one record are: whole alike counts above any number of
+    // attributes alike.
+    static int likeness(const XMLElement *x, const XMLElement *y)
+    {
+        if (sameNode(x, y))
+            return 1 << 20;
+        int alike = 1;
+        for (const XMLAttribute *a = x->FirstAttribute(); a; a = a->Next()) {
+            const char *v = y->Attribute(a->Name());
+            if (v && std::strcmp(v, a->Value()) == 0)
+                ++alike;
+        }
+        return alike;
+    }
+
+    // The repeats of a key value on a side (keys "K", "K\x1e1", ...) that number other than the
+    // read ones are matched to them in order by likeness and take the keys of the read ones they
+    // match; the rest take keys of their own (added on that side), and a read one nobody matched
+    // was removed there.
+    static void alignRepeats(const std::map<std::string, Keyed> &base, std::map<std::string, Keyed> *side,
+                             std::vector<std::string> *order, const char *addedTag)
+    {
+        auto repeatKey = [](const std::string &first, size_t place) {
+            return place == 0 ? first : first + '\x1e' + std::to_string(place);
+        };
+        auto repeats = [&repeatKey](const std::map<std::string, Keyed> &in, const std::string &first) {
+            std::vector<const XMLElement *> out;
+            for (auto it = in.find(first); it != in.end(); it = in.find(repeatKey(first, out.size())))
+                out.push_back(it->second.element);
+            return out;
+        };
+        std::map<std::string, std::string> renamed;
+        for (const std::string &key : *order) {
+            if (key.find('\x1e') != std::string::npos || key.find('\x1f') == std::string::npos)
+                continue; // not the first of a keyed record
+            const std::vector<const XMLElement *> mine = repeats(*side, key);
+            const std::vector<const XMLElement *> read = repeats(base, key);
+            if (read.empty() || mine.size() == read.size())
+                continue;
+            // The order-keeping matching of the most likeness.
+            const size_t n = read.size(), k = mine.size();
+            std::vector<std::vector<long>> best(n + 1, std::vector<long>(k + 1, 0));
+            for (size_t i = 1; i <= n; ++i)
+                for (size_t j = 1; j <= k; ++j)
+                    best[i][j] = std::max({best[i - 1][j], best[i][j - 1],
+                                           best[i - 1][j - 1] + likeness(read[i - 1], mine[j - 1])});
+            std::vector<int> matched(k, -1);
+            for (size_t i = n, j = k; i > 0 && j > 0;) {
+                if (best[i][j] == best[i - 1][j])
+                    --i;
+                else if (best[i][j] == best[i][j - 1])
+                    --j;
+                else
+                    matched[--j] = int(--i);
+            }
+            for (size_t j = 0; j < k; ++j)
+                renamed[repeatKey(key, j)] =
+                    matched[j] >= 0 ? repeatKey(key, size_t(matched[j])) : key + '\x1e' + addedTag + std::to_string(j);
+        }
+        if (renamed.empty())
+            return;
+        std::map<std::string, Keyed> out;
+        for (auto &entry : *side) {
+            const auto to = renamed.find(entry.first);
+            out.emplace(to == renamed.end() ? entry.first : to->second, entry.second);
+        }
+        side->swap(out);
+        for (std::string &key : *order) {
+            const auto to = renamed.find(key);
+            if (to != renamed.end())
+                key = to->second;
+        }
     }
 
     XMLElement *clone(const XMLElement *e) { return e ? e->DeepClone(m_out)->ToElement() : nullptr; }

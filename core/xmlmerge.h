@@ -3,7 +3,9 @@
 // with its edits (mine) and the server's copy of now (theirs). Elements are matched among their
 // siblings by name and by the first key attribute they carry ("id", "num", ...), or by their
 // place among those of their name without a key; siblings that share a key value are told apart
-// by their place among those of that value. What one side changed and the other did not is
+// by their place among those of that value, or, where a side holds more or fewer of them than
+// were read, by what they hold (a repeat removed on one side does not move the other side's
+// edit onto its neighbour). What one side changed and the other did not is
 // taken; a record both changed otherwise (its own attributes, or the record removed by one and
 // changed by the other) is a conflict, settled by the side asked for. An element whose unkeyed
 // children differ in number between the sides (one added or removed) is one record with

@@ -330,8 +330,12 @@ private slots:
         }
         // Every device gets a record, channels or not.
         QVERIFY(CClient::instance()->alarmEnable()->FindDevice("D3003"));
-        // AlarmGlobal (view) and AlarmEnable changed: the first with the message, the second without.
-        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 2);
+        // AlarmEnable goes up, with the message; AlarmGlobal's view flag of the type, set by arm
+        // all, was on already, so the server holds AlarmGlobal as it is here and it is not stored.
+        QStringList stored;
+        for (const CorsettControl::Call &c : CorsettControl::calls("P_Client_SetServerDocument"))
+            stored << c.args.value(0);
+        QCOMPARE(stored, QStringList{"4"});
         QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
         QVERIFY(m_page->unwrittenDevices().isEmpty());
     }
@@ -462,12 +466,13 @@ private slots:
         } else {
             m_page->form().m_btnDefault->click();
         }
-        // AlarmGlobal goes up; the server's AlarmEnable cannot be read to put the arming onto it.
+        // AlarmGlobal is as the server holds it (nothing goes); the server's AlarmEnable cannot be
+        // read to put the arming onto it.
         const QByteArray before = CorsettControl::document(4);
         CorsettControl::scriptDocumentCopy(4, P_CLIENT_ERR_NO_CONNECT);
         CorsettControl::clearCalls();
         QVERIFY(done.wait(10000));
-        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 1);
+        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 0);
         QCOMPARE(CorsettControl::document(4), before);
         QCOMPARE(m_page->enableChanged(), kept);
         QCOMPARE(int(CClient::instance()->alarmEnable()->FindDevice("D1002")->GetChannel(2)->GetMotion()), kept ? 1 : 0);
@@ -593,8 +598,10 @@ private slots:
         QCOMPARE(int(CorsettControl::configBlock(5, "D0001", 1)[0]), 1);
         QCOMPARE(int(CorsettControl::configBlock(5, "D1001", 0)[0]), 1); // the others are written
         QVERIFY(messages().first().contains("D0001"));
-        // The documents still go up (AlarmGlobal and AlarmEnable), without a success message.
-        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 2);
+        // The arming still goes up (AlarmEnable; AlarmGlobal is as the server holds it), without a
+        // success message.
+        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 1);
+        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").first().args.value(0), QString("4"));
         QVERIFY2(!messages().contains("Tip.Upload successfully!"), qPrintable(messages().join('|')));
     }
 
@@ -831,7 +838,9 @@ private slots:
             QCOMPARE(motion->currentIndex(), 2);
             return;
         }
-        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 1);
+        // No keeps the other's value of the one record edited here: the server holds what would
+        // go already, and nothing is stored.
+        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), answer == int(QMessageBox::No) ? 0 : 1);
         QVERIFY(!m_page->globalChanged() && !m_page->enableChanged());
         // The page shows what went up: the other's change where it was kept.
         if (type == 3)
@@ -905,7 +914,8 @@ private slots:
         const QByteArray server = CorsettControl::document(type);
         for (const QByteArray &part : stored)
             QVERIFY2(server.contains(part), (part + "\nnot in\n" + server).constData());
-        QCOMPARE(messages().last(), QString("Tip.Upload successfully!"));
+        // No keeps the other's value of the one record edited here: nothing is left to send or tell.
+        QCOMPARE(messages().last() == QString("Tip.Upload successfully!"), answer != int(QMessageBox::No));
         QVERIFY(!m_page->hasUnappliedEdits());
     }
 
@@ -1007,7 +1017,8 @@ private slots:
         ModalSeam::clearRequests();
         CorsettControl::clearCalls();
         m_page->onApply();
-        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), allThree ? 3 : 1);
+        // The two marked with no edit are as the server holds them: AlarmGlobal alone goes.
+        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 1);
         QVERIFY(CorsettControl::document(3).contains("07:15"));
         QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
         QVERIFY(!m_page->globalChanged() && !m_page->enableChanged() && !m_page->linkChanged());
@@ -1063,11 +1074,13 @@ private slots:
         QVERIFY(CClient::instance()->alarmDocumentRead(5));
         QVERIFY(m_page->notReadNotice()->isHidden());
         QVERIFY(doc->HasDevice("D1003C03") && !doc->HasDevice("D1001C02"));
+        doc->AddDevice("D1004C01")->AddItem(3)->SetView(1);
         m_page->onConfigureChagned(5);
         ModalSeam::clearRequests();
         m_page->onApply();
         QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
         QVERIFY(CorsettControl::document(5).contains("D1003C03"));
+        QVERIFY(CorsettControl::document(5).contains("D1004C01"));
         QVERIFY(!m_page->linkChanged());
     }
 
@@ -1157,7 +1170,9 @@ private slots:
 
         // An edit of each document, then Apply: the held ones stay, the others go up.
         m_page->form().m_teDayStart->setTime(QTime(7, 15));
+        client->alarmEnable()->AddDevice("D9001");
         m_page->onConfigureChagned(4);
+        client->alarmLink()->AddDevice("D9001C01")->AddItem(3)->SetView(1);
         m_page->onConfigureChagned(5);
         ModalSeam::clearRequests();
         CorsettControl::clearCalls();
@@ -1719,6 +1734,76 @@ private slots:
 
     // The editors change the camera the table highlights, whatever moved the highlight, and
     // Apply uploads that change.
+    // An Apply that nobody else's store met leaves the linkage editor on the records it edits:
+    // what the operator does next on the same rows goes into the document uploaded next. (Run
+    // under the address sanitizer: a freed record's place is often reused at once.)
+    void linkageEditedAfterApply_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QByteArrayList>("stored"); // the policies on the server, in order
+        const QByteArray first = "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"55\"/>";
+        const QByteArray second = "<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"1\" stay=\"10\"/>";
+        QTest::newRow("the row edited again")
+            << "stay" << QByteArrayList{"<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"66\"/>", second};
+        QTest::newRow("a camera added")
+            << "add" << QByteArrayList{first, second, "<Policy cameraId=\"D1001C03\" window=\"2\" prePoint=\"1\" stay=\"55\"/>"};
+        QTest::newRow("a row deleted") << "delete" << QByteArrayList{first};
+        QTest::newRow("the device armed")
+            << "arm" << QByteArrayList{first, second, "<Policy cameraId=\"D1003C02\" window=\"2\" prePoint=\"1\" stay=\"20\"/>"};
+    }
+    void linkageEditedAfterApply()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QByteArrayList, stored);
+        const QByteArray read = "<AlarmLink><AlarmDevice id=\"D1003C02\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                                "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"10\"/>"
+                                "<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"1\" stay=\"10\"/>"
+                                "</MotionDetect></AlarmDevice></AlarmLink>";
+        QCOMPARE(P_Client_SetServerDocument(5, read.constData(), 0), 0);
+        selectType(3);
+        CAlarmLinkPanel *link = refreshedLinkOfD1003C02();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        QTableWidget *table = link->table();
+        QCOMPARE(table->rowCount(), 2);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());
+        QCOMPARE(link->currentRow(), 0);
+        link->stayEditor()->setValue(55);
+        ModalSeam::clearRequests();
+        QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+        QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
+        QVERIFY(!m_page->linkChanged());
+
+        if (edit == "stay") {
+            QCOMPARE(link->currentRow(), 0);
+            link->stayEditor()->setValue(66);
+        } else if (edit == "add") {
+            // In the first window free, at the values the editors stand at.
+            link->windowChooser()->setCurrentIndex(0);
+            link->appendLinkChannel("D1001C03");
+        } else if (edit == "delete") {
+            QWidget *remove = table->cellWidget(1, 5);
+            QVERIFY(remove);
+            QTest::mouseClick(remove, Qt::LeftButton);
+        } else {
+            m_page->setDepartAlarmConfig("D1003", true, 0);
+        }
+        QVERIFY(m_page->linkChanged());
+        ModalSeam::clearRequests();
+        m_page->onApply();
+        QVERIFY2(!messages().contains("Tip.Upload Failed!"), qPrintable(messages().join('|')));
+        const QByteArray server = CorsettControl::document(5);
+        const int at = server.indexOf("<AlarmDevice id=\"D1003C02\">");
+        QVERIFY2(at >= 0, server.constData());
+        const QByteArray item = server.mid(at, server.indexOf("</AlarmDevice>", at) - at);
+        const int motion = item.indexOf("<MotionDetect");
+        QVERIFY2(motion >= 0, item.constData());
+        QByteArrayList policies;
+        for (int p = item.indexOf("<Policy ", motion); p >= 0 && p < item.indexOf("</MotionDetect>", motion);
+             p = item.indexOf("<Policy ", p + 1))
+            policies << item.mid(p, item.indexOf("/>", p) + 2 - p);
+        QCOMPARE(policies, stored);
+    }
+
     void editorsChangeTheHighlightedRow_data()
     {
         QTest::addColumn<QString>("how");
@@ -1941,6 +2026,88 @@ private slots:
         table = refreshedLinkOfD1003C02()->table();
         QCOMPARE(table->rowCount(), stored.size());
         QCOMPARE(shown(), before);
+    }
+
+    // The same camera linked twice, with another workstation storing the linkage between this
+    // page's read and its Apply: each policy is what one operator edits, so one side's delete of
+    // a repeat and the other's edit of the other repeat both stay, unasked.
+    void cameraLinkedTwiceMergesEachPolicy_data()
+    {
+        QTest::addColumn<QString>("edit");      // this page's: "stay <row>" or "delete <row>"
+        QTest::addColumn<QByteArray>("theirs"); // the other workstation's change of the read text
+        QTest::addColumn<QByteArray>("theirsTo");
+        QTest::addColumn<bool>("asked");        // answered No: the other's copy is kept
+        QTest::addColumn<QByteArrayList>("stored");
+        const QByteArray first = "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"10\"/>";
+        const QByteArray other = "<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"1\" stay=\"10\"/>";
+        const QByteArray second = "<Policy cameraId=\"D1001C01\" window=\"2\" prePoint=\"2\" stay=\"20\"/>";
+        const QByteArray firstThere = "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"30\"/>";
+        const QByteArray secondThere = "<Policy cameraId=\"D1001C01\" window=\"2\" prePoint=\"2\" stay=\"30\"/>";
+        QTest::newRow("the first deleted here, the second's stay there")
+            << "delete 0" << second << secondThere << false << QByteArrayList{other, secondThere};
+        QTest::newRow("the second's stay here, the first deleted there")
+            << "stay 2" << first << QByteArray() << false
+            << QByteArrayList{other, "<Policy cameraId=\"D1001C01\" window=\"2\" prePoint=\"2\" stay=\"99\"/>"};
+        QTest::newRow("the second deleted here, the first's stay there")
+            << "delete 2" << first << firstThere << false << QByteArrayList{firstThere, other};
+        QTest::newRow("the first's stay here, the second deleted there")
+            << "stay 0" << second << QByteArray() << false
+            << QByteArrayList{"<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"99\"/>", other};
+        QTest::newRow("the first deleted on both sides") << "delete 0" << first << QByteArray() << false
+                                                         << QByteArrayList{other, second};
+        QTest::newRow("the first deleted here, its stay there")
+            << "delete 0" << first << firstThere << true << QByteArrayList{firstThere, other, second};
+    }
+    void cameraLinkedTwiceMergesEachPolicy()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QByteArray, theirs);
+        QFETCH(QByteArray, theirsTo);
+        QFETCH(bool, asked);
+        QFETCH(QByteArrayList, stored);
+        const QByteArray read = "<AlarmLink><AlarmDevice id=\"D1003C02\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                                "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"10\"/>"
+                                "<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"1\" stay=\"10\"/>"
+                                "<Policy cameraId=\"D1001C01\" window=\"2\" prePoint=\"2\" stay=\"20\"/>"
+                                "</MotionDetect></AlarmDevice></AlarmLink>";
+        QCOMPARE(P_Client_SetServerDocument(5, read.constData(), 0), 0);
+        CAlarmLinkPanel *link = refreshedLinkOfD1003C02();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        QTableWidget *table = link->table();
+        QCOMPARE(table->rowCount(), 3);
+
+        QByteArray there = CorsettControl::document(5);
+        QVERIFY2(there.count(theirs) == 1, there.constData());
+        there.replace(theirs, theirsTo);
+        QCOMPARE(P_Client_SetServerDocument(5, there.constData(), 0), 0);
+
+        const QStringList how = edit.split(' ');
+        const int row = how.at(1).toInt();
+        if (how.at(0) == "delete") {
+            QWidget *remove = table->cellWidget(row, 5);
+            QVERIFY(remove);
+            QTest::mouseClick(remove, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 1)).center());
+            QCOMPARE(link->currentRow(), row);
+            link->stayEditor()->setValue(99);
+        }
+        QStringList questions;
+        ModalSeam::setAnswerer([&questions](const ModalRequest &r) {
+            if (r.icon != QMessageBox::Question)
+                return int(QMessageBox::Ok);
+            questions << r.text;
+            return int(QMessageBox::No);
+        });
+        const auto unset = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+        QVERIFY2(questions.isEmpty() != asked, qPrintable(questions.join('|')));
+
+        const QByteArray server = CorsettControl::document(5);
+        QByteArrayList policies;
+        for (int at = server.indexOf("<Policy "); at >= 0; at = server.indexOf("<Policy ", at + 1))
+            policies << server.mid(at, server.indexOf("/>", at) + 2 - at);
+        QCOMPARE(policies, stored);
     }
 
     void pressedRowShowsItsStoredValues_data()

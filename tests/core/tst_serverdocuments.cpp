@@ -255,9 +255,9 @@ void TestServerDocuments::fetchEachType()
         QCOMPARE(CorsettControl::document(type), printed);
         return;
     } else if (type >= 3 && type <= 5) {
-        QCOMPARE(client()->uploadAlarmConfig(type, false), 1);
-        QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).first().args.at(2),
-                 QStringLiteral("0"));
+        // Nothing changed here: the server holds it as it is, and nothing goes.
+        QCOMPARE(client()->uploadAlarmConfig(type, false), 2);
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
     } else if (type == 6) {
         QCOMPARE(client()->saveDecoderPreProgram(1), 0);
     }
@@ -332,7 +332,7 @@ void TestServerDocuments::noneOnTheServerLeavesNothing()
         // What goes up at the next upload is an empty document, not the old one.
         QVERIFY(client()->alarmDocumentRead(type));
         CorsettControl::clearCalls();
-        QCOMPARE(client()->uploadAlarmConfig(type, false), 1);
+        QVERIFY(client()->uploadAlarmConfig(type, false) > 0);
         const QByteArray sent = CorsettControl::document(type);
         QVERIFY2(!sent.contains("D1001") && !sent.contains("value=\"17\"") && !sent.contains("view=\"1\""),
                  sent.constData());
@@ -777,7 +777,10 @@ void TestServerDocuments::uploadBoxes()
     QFETCH(bool, show);
     QFETCH(int, result);
     QFETCH(QString, text);
-    client()->alarmLink()->Parse("<AlarmLink/>");
+    // An edit the server does not hold yet (each row's own): one it holds already would not go.
+    static int edits = 0;
+    client()->alarmLink()->Parse(QByteArray("<AlarmLink><AlarmDevice id=\"D9") + QByteArray::number(++edits)
+                                 + "C01\"><MotionDetect resumeTask=\"0\" notice=\"1\" view=\"1\"/></AlarmDevice></AlarmLink>");
     if (sdk != 0)
         CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), sdk);
     QCOMPARE(client()->uploadAlarmConfig(5, show), result);
@@ -804,8 +807,17 @@ void TestServerDocuments::uploadAllFailsWhenAnyFails_data()
 void TestServerDocuments::uploadAllFailsWhenAnyFails()
 {
     QFETCH(int, failing);
+    // An edit in each that the server does not hold yet (each row's own): a document the server
+    // holds as it is here would not go.
+    // (The server's copies read first: a scripted store stores nothing.)
+    QCOMPARE(client()->loadAlarmConfigs(), 0);
+    static int edits = 0;
+    const QByteArray id = "D8" + QByteArray::number(++edits);
+    client()->alarmGlobal()->period(0)->beginMinute = uint8_t(edits);
     client()->alarmEnable()->Clear();
-    client()->alarmLink()->Parse("<AlarmLink/>");
+    client()->alarmEnable()->AddDevice(id.constData());
+    client()->alarmLink()->Parse("<AlarmLink><AlarmDevice id=\"" + id
+                                 + "C01\"><MotionDetect resumeTask=\"0\" notice=\"1\" view=\"1\"/></AlarmDevice></AlarmLink>");
     // Let the earlier documents through and refuse the failing one.
     if (failing) {
         for (int t = 3; t < failing; ++t)

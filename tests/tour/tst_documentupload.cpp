@@ -289,11 +289,56 @@ private slots:
         if (at == "a store while asked")
             QVERIFY2(server.contains(d.laterTo.right(20)), server.constData());
         QStringList expected{question};
-        // A tour save whose only task was left to the other workstation sent nothing to tell.
-        const bool nothingSent = name.contains("deleted there") && at == "No" && server == theirs;
+        // No to the one alarm record edited here keeps the other workstation's: the server holds
+        // what would go already, and nothing is sent or told. A tour save whose only task was left
+        // to the other workstation sent nothing to tell either.
+        const bool alarm = d.type >= P_CLIENT_DOC_ALARM_GLOBAL && d.type <= P_CLIENT_DOC_ALARM_LINK;
+        const bool nothingSent = at == "No" && server == theirs && (alarm || name.contains("deleted there"));
         if (d.toldSuccess && !nothingSent)
             expected << QStringLiteral("Tip.Upload successfully!");
         QCOMPARE(told, expected);
+    }
+
+    // Nothing of this side's alarm documents is other than what the server holds (nothing edited
+    // here, with or without another workstation's store since the read): nothing is stored, so the
+    // other workstation is told of no change, and no success is told of nothing.
+    void nothingChangedHereIsNotStored_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("storedThere");
+        for (const char *name : {"alarm settings", "alarm arming", "alarm linkage"}) {
+            QTest::addRow("%s, nothing edited", name) << name << false;
+            QTest::addRow("%s, nothing edited, stored there since", name) << name << true;
+        }
+    }
+    void nothingChangedHereIsNotStored()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, storedThere);
+        const UploadedDocument d = document(name);
+        CClient *client = CClient::instance();
+        const char *const files[] = {"alarm-global", "alarm-enable", "alarm-link"};
+        put(d.type, demoDocument(files[d.type - P_CLIENT_DOC_ALARM_GLOBAL]));
+        QCOMPARE(client->loadAlarmConfigs(), 0);
+        if (storedThere)
+            QVERIFY(storeThere(d.type, d.from, d.to));
+        const QByteArray held = CorsettControl::document(d.type);
+        QStringList told;
+        ModalSeam::setAnswerer([&told](const ModalRequest &r) {
+            told << r.text;
+            return int(QMessageBox::Ok);
+        });
+        CorsettControl::clearCalls();
+        // Done: nothing is left to go up.
+        QCOMPARE(client->uploadAlarmConfig(d.type, true), 2);
+        QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 0);
+        QCOMPARE(CorsettControl::document(d.type), held);
+        QCOMPARE(told, QStringList());
+        // What is here, and what live alarms act on, follows what the server holds.
+        if (storedThere && d.type == P_CLIENT_DOC_ALARM_GLOBAL) {
+            QCOMPARE(int(client->alarmGlobal()->period(0)->endHour), 19);
+            QCOMPARE(int(client->appliedAlarmGlobal()->period(0)->endHour), 19);
+        }
     }
 };
 
