@@ -140,6 +140,17 @@ void COpenGLThread::stopRender(int)
 void COpenGLThread::postCommand(int code)
 {
     QMutexLocker lock(&m_mutex);
+    queueCommand(code);
+}
+
+void COpenGLThread::queueCommand(int code)
+{
+    // A draw shows the newest frame: one waiting at the end of the queue draws every frame that
+    // came since, so a renderer slower than its stream neither grows the queue without end nor
+    // puts a record that comes after the frames behind a draw for each of them.
+    const auto draws = [](int c) { return c == CmdFrame || c == CmdRedraw; };
+    if (draws(code) && !m_commands.isEmpty() && draws(m_commands.last()))
+        return;
     m_commands.append(code);
 }
 
@@ -204,7 +215,7 @@ void COpenGLThread::inputFrame(int wndNo, const unsigned char *data, int size, i
     m_frameWidth = width;
     m_frameHeight = height;
     m_frameNew = true;
-    m_commands.append(CmdFrame);
+    queueCommand(CmdFrame);
 }
 
 void COpenGLThread::onSetVRMountAndShapeType(int nMount, int nShape)
@@ -219,7 +230,7 @@ void COpenGLThread::onVRMouseEventType(int nType, int nPointX, int nPointY, int 
         return;
     QMutexLocker lock(&m_mutex);
     m_inputs.append({nType, nPointX, nPointY, nFlag});
-    m_commands.append(CmdRedraw);
+    queueCommand(CmdRedraw);
 }
 
 QList<int> COpenGLThread::commandTrace() const

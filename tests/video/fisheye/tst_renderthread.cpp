@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include "cinitlanguage.h"
@@ -443,6 +444,37 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qRed(pixel(200, 150)) > 200 && qGreen(pixel(200, 150)) < 60, kRenderWorkMs);
         QCOMPARE(pixel(5, 5) & 0xffffffu, 0u);
         QCOMPARE(t->framesIn(), 2);
+    }
+
+    // A renderer slower than its stream (a large picture, a busy card, several fisheye windows)
+    // draws the newest frame once for every frame that came meanwhile: the queue holds one draw,
+    // so it stays small however long the window runs, and a display rectangle record that comes
+    // behind the frames is applied at the next pass, not after a draw for every frame before it.
+    void framesComingFasterThanDrawsQueueOneDraw()
+    {
+        startRunning();
+        const auto releaseDraws = qScopeGuard([] { LumavikControl::holdDraws(false); });
+        LumavikControl::holdDraws(true);
+        QTRY_COMPARE_WITH_TIMEOUT(LumavikControl::drawsWaiting(), 1, kRenderWorkMs);
+        const int side = 16;
+        const QByteArray frame(side * side * 3 / 2, char(128));
+        for (int i = 0; i < 2000; ++i)
+            t->inputFrame(5, reinterpret_cast<const uchar *>(frame.constData()), frame.size(), side, side);
+        const QByteArray rects = rectRecord(1, {{1, 2, 3, 4}});
+        t->inputInfoFrame(5, 0, 8, rects.constData(), rects.size());
+        LumavikControl::clearCalls();
+        LumavikControl::holdDraws(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!LumavikControl::calls("Lumavik_DisplayRect").empty(), kRenderWorkMs);
+        int drawsBefore = 0;
+        for (const LumavikControl::Call &c : LumavikControl::calls()) {
+            if (c.function == "Lumavik_DisplayRect")
+                break;
+            if (c.function == "Lumavik_Drawself")
+                ++drawsBefore;
+        }
+        // the draw that was held, and one of the newest frame
+        QVERIFY2(drawsBefore <= 2, qPrintable(QStringLiteral("%1 draws before the rectangles").arg(drawsBefore)));
+        QCOMPARE(t->framesIn(), 2000);
     }
 
     // A frame of odd width or height has chroma planes of the rounded-up half size: the surface
