@@ -146,11 +146,22 @@ void COpenGLThread::postCommand(int code)
 void COpenGLThread::queueCommand(int code)
 {
     // A draw shows the newest frame: one waiting at the end of the queue draws every frame that
-    // came since, so a renderer slower than its stream neither grows the queue without end nor
-    // puts a record that comes after the frames behind a draw for each of them.
+    // came since. A lens or rectangle record reads the newest record when it runs: one waiting
+    // for the same renderer (no create or release after it) takes those that come after it. So
+    // a renderer slower than its stream neither grows the queue without end nor puts a record
+    // behind a draw for each frame.
     const auto draws = [](int c) { return c == CmdFrame || c == CmdRedraw; };
     if (draws(code) && !m_commands.isEmpty() && draws(m_commands.last()))
         return;
+    if (code == CmdLens || code == CmdRects) {
+        for (int i = m_commands.size() - 1; i >= 0; --i) {
+            const int waiting = m_commands.at(i);
+            if (waiting == code)
+                return;
+            if (waiting == CmdCreate || waiting == CmdRelease)
+                break;
+        }
+    }
     m_commands.append(code);
 }
 
@@ -161,7 +172,7 @@ void COpenGLThread::setLensParams(const char *record)
     // A stopped thread applies the lens after its renderer is made at the next start; a command
     // left queued now would run before that start's own.
     if (isRunning())
-        m_commands.append(CmdLens);
+        queueCommand(CmdLens);
 }
 
 void COpenGLThread::inputInfoFrame(int wndNo, int, int type, const void *data, int size)
@@ -178,7 +189,7 @@ void COpenGLThread::inputInfoFrame(int wndNo, int, int type, const void *data, i
         m_rects = QByteArray(static_cast<const char *>(data), kRectRecordSize);
         m_rectsStored = true;
         if (isRunning())
-            m_commands.append(CmdRects);
+            queueCommand(CmdRects);
     } else if (type == 4) {
         if (size < kLensRecordSize)
             return;
@@ -198,7 +209,7 @@ void COpenGLThread::inputInfoFrame(int wndNo, int, int type, const void *data, i
         // The display rectangles that came while the thread stood still are shown from the start.
         QMutexLocker lock(&m_mutex);
         if (starting && m_rectsStored)
-            m_commands.append(CmdRects);
+            queueCommand(CmdRects);
     }
 }
 
