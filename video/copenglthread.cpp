@@ -140,6 +140,28 @@ void COpenGLThread::stopRender(int)
 void COpenGLThread::postCommand(int code)
 {
     QMutexLocker lock(&m_mutex);
+    queueCommand(code);
+}
+
+void COpenGLThread::queueCommand(int code)
+{
+    // A draw shows the newest frame: one waiting at the end of the queue draws every frame that
+    // came since. A lens or rectangle record reads the newest record when it runs: one waiting
+    // for the same renderer (no create or release after it) takes those that come after it. So
+    // a renderer slower than its stream neither grows the queue without end nor puts a record
+    // behind a draw for each frame.
+    const auto draws = [](int c) { return c == CmdFrame || c == CmdRedraw; };
+    if (draws(code) && !m_commands.isEmpty() && draws(m_commands.last()))
+        return;
+    if (code == CmdLens || code == CmdRects) {
+        for (int i = m_commands.size() - 1; i >= 0; --i) {
+            const int waiting = m_commands.at(i);
+            if (waiting == code)
+                return;
+            if (waiting == CmdCreate || waiting == CmdRelease)
+                break;
+        }
+    }
     m_commands.append(code);
 }
 
@@ -150,7 +172,7 @@ void COpenGLThread::setLensParams(const char *record)
     // A stopped thread applies the lens after its renderer is made at the next start; a command
     // left queued now would run before that start's own.
     if (isRunning())
-        m_commands.append(CmdLens);
+        queueCommand(CmdLens);
 }
 
 void COpenGLThread::inputInfoFrame(int wndNo, int, int type, const void *data, int size)
@@ -167,7 +189,7 @@ void COpenGLThread::inputInfoFrame(int wndNo, int, int type, const void *data, i
         m_rects = QByteArray(static_cast<const char *>(data), kRectRecordSize);
         m_rectsStored = true;
         if (isRunning())
-            m_commands.append(CmdRects);
+            queueCommand(CmdRects);
     } else if (type == 4) {
         if (size < kLensRecordSize)
             return;
@@ -187,7 +209,7 @@ void COpenGLThread::inputInfoFrame(int wndNo, int, int type, const void *data, i
         // The display rectangles that came while the thread stood still are shown from the start.
         QMutexLocker lock(&m_mutex);
         if (starting && m_rectsStored)
-            m_commands.append(CmdRects);
+            queueCommand(CmdRects);
     }
 }
 
@@ -204,7 +226,7 @@ void COpenGLThread::inputFrame(int wndNo, const unsigned char *data, int size, i
     m_frameWidth = width;
     m_frameHeight = height;
     m_frameNew = true;
-    m_commands.append(CmdFrame);
+    queueCommand(CmdFrame);
 }
 
 void COpenGLThread::onSetVRMountAndShapeType(int nMount, int nShape)
@@ -219,7 +241,7 @@ void COpenGLThread::onVRMouseEventType(int nType, int nPointX, int nPointY, int 
         return;
     QMutexLocker lock(&m_mutex);
     m_inputs.append({nType, nPointX, nPointY, nFlag});
-    m_commands.append(CmdRedraw);
+    queueCommand(CmdRedraw);
 }
 
 QList<int> COpenGLThread::commandTrace() const

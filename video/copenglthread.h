@@ -68,6 +68,8 @@ private:
         int a, b, c;
     };
     void execute(int code);
+    // Appends a command; m_mutex held.
+    void queueCommand(int code);
     void applyInputs();
     void applyMountAndShape(int mount, int shape);
     bool EnbleOpenGL();

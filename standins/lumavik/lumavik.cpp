@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -23,6 +24,20 @@ uintptr_t g_nextHandle = 0x4c560001;
 std::vector<LumavikControl::Call> g_log;
 std::function<int64_t()> g_clock;
 std::map<std::string, std::vector<int>> g_scripts; // results scripted by the tests, per function
+// Draws held by a test (a renderer slower than the frames it is given): under g_mutex.
+bool g_drawsHeld = false;
+int g_drawsWaiting = 0;
+std::condition_variable g_drawsReleased;
+
+void waitWhileDrawsHeld()
+{
+    std::unique_lock<std::mutex> lock(g_mutex);
+    if (!g_drawsHeld)
+        return;
+    ++g_drawsWaiting;
+    g_drawsReleased.wait(lock, [] { return !g_drawsHeld; });
+    --g_drawsWaiting;
+}
 
 bool takeScripted(const char *function, int *result)
 {
@@ -366,6 +381,7 @@ int Lumavik_Release(LumavikHandle handle)
 
 int Lumavik_Drawself(LumavikHandle handle)
 {
+    waitWhileDrawsHeld();
     RENDERER("Lumavik_Drawself", {});
     step(*r);
     r->drawnSinceRect = true;
@@ -610,6 +626,21 @@ std::vector<std::vector<float>> rects(LumavikHandle handle)
             out.push_back({x.left, x.top, x.right, x.bottom});
     }
     return out;
+}
+
+void holdDraws(bool held)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_drawsHeld = held;
+    }
+    g_drawsReleased.notify_all();
+}
+
+int drawsWaiting()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_drawsWaiting;
 }
 
 int liveRenderers()

@@ -44,6 +44,10 @@ std::vector<View> views(LumavikHandle handle);
 // Rectangles currently outlined, as parts 0..1 of the source picture (left, top, right, bottom).
 std::vector<std::vector<float>> rects(LumavikHandle handle);
 int liveRenderers();
+// While held, Lumavik_Drawself waits before it draws (a renderer slower than its frames);
+// drawsWaiting counts the calls waiting now.
+void holdDraws(bool held);
+int drawsWaiting();
 // glewInit on the context current on this thread, for programs that make their own context.
 bool loadGlFunctions();
 

@@ -128,6 +128,9 @@ private slots:
         QTest::addColumn<QString>("move");
         QTest::addColumn<bool>("kept");
         QTest::newRow("device offline and back") << "device" << true;
+        QTest::newRow("server link lost and back") << "link" << true;
+        QTest::newRow("video exception") << "exception" << true;
+        QTest::newRow("other stream at a split change") << "stream" << true;
         QTest::newRow("closed and opened again by the operator") << "operator" << false;
     }
     void choiceAcrossReopens()
@@ -167,6 +170,23 @@ private slots:
             CorsettControl::setDeviceOnline(QStringLiteral("D1003"), false);
             QTRY_VERIFY_WITH_TIMEOUT(!surface->renderThread(), 20000);
             CorsettControl::setDeviceOnline(QStringLiteral("D1003"), true);
+        } else if (move == QLatin1String("link")) {
+            QSignalSpy status(CClient::instance(), &CClient::cmsServerStatus);
+            CorsettControl::setServerLink(false);
+            QTRY_COMPARE(status.size(), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(!surface->renderThread(), 20000);
+            CorsettControl::setServerLink(true);
+            QTRY_COMPARE(status.size(), 2);
+        } else if (move == QLatin1String("exception")) {
+            // Reopened at once: the window plays a new stream.
+            const CPlayWndInfo *info = CGlobalRegistry::instance()->getPlayWndInfo(h);
+            const int before = info->m_nPlayHandle;
+            CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArrayLiteral("D1003C03"));
+            QTRY_VERIFY_WITH_TIMEOUT(info->m_nPlayHandle > 0 && info->m_nPlayHandle != before, 20000);
+        } else if (move == QLatin1String("stream")) {
+            // The live box's switch at a split change or a maximise.
+            CClient::instance()->onOpenVideo(h, QStringLiteral("D1003C03"), 1, 1, QString());
+            QCOMPARE(CGlobalRegistry::instance()->getPlayWndInfo(h)->m_nStream, 1);
         } else {
             CDisplayBox::setMenuRunner(pickCloseWindow);
             clickThroughTheWindow(surface, Qt::RightButton);

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include "cinitlanguage.h"
@@ -443,6 +444,50 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qRed(pixel(200, 150)) > 200 && qGreen(pixel(200, 150)) < 60, kRenderWorkMs);
         QCOMPARE(pixel(5, 5) & 0xffffffu, 0u);
         QCOMPARE(t->framesIn(), 2);
+    }
+
+    // A renderer slower than its stream (a large picture, a busy card, several fisheye windows)
+    // draws the newest frame once for every frame that came meanwhile, and applies the newest
+    // rectangle record once for every record that came meanwhile: the queue stays small however
+    // long the window runs, and the window's new size is taken at the next pass, not after a
+    // draw and a record for every frame before it.
+    void slowRendererKeepsUp_data()
+    {
+        QTest::addColumn<bool>("records"); // a rectangle record with each frame
+        QTest::newRow("frames") << false;
+        QTest::newRow("frames with a rectangle record each") << true;
+    }
+    void slowRendererKeepsUp()
+    {
+        QFETCH(bool, records);
+        startRunning();
+        const auto releaseDraws = qScopeGuard([] { LumavikControl::holdDraws(false); });
+        LumavikControl::holdDraws(true);
+        QTRY_COMPARE_WITH_TIMEOUT(LumavikControl::drawsWaiting(), 1, kRenderWorkMs);
+        const int side = 16;
+        const QByteArray frame(side * side * 3 / 2, char(128));
+        const QByteArray rects = rectRecord(1, {{1, 2, 3, 4}});
+        for (int i = 0; i < 2000; ++i) {
+            t->inputFrame(5, reinterpret_cast<const uchar *>(frame.constData()), frame.size(), side, side);
+            if (records)
+                t->inputInfoFrame(5, 0, 8, rects.constData(), rects.size());
+        }
+        w->top.resize(320, 200);
+        w->inner->setGeometry(0, 0, 320, 200);
+        LumavikControl::clearCalls();
+        LumavikControl::holdDraws(false);
+        QTRY_VERIFY_WITH_TIMEOUT(callsOf("Lumavik_Init").contains("320,200"), kRenderWorkMs);
+        int draws = 0, applied = 0;
+        for (const LumavikControl::Call &c : LumavikControl::calls()) {
+            if (c.function == "Lumavik_Init")
+                break;
+            draws += c.function == "Lumavik_Drawself";
+            applied += c.function == "Lumavik_DisplayRect";
+        }
+        // the draw that was held, one of the newest frame, the one that finds the new size
+        QVERIFY2(draws <= 3 && applied <= 1,
+                 qPrintable(QStringLiteral("%1 draws and %2 records before the new size").arg(draws).arg(applied)));
+        QCOMPARE(t->framesIn(), 2000);
     }
 
     // A frame of odd width or height has chroma planes of the rounded-up half size: the surface
