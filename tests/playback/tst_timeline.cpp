@@ -2,7 +2,6 @@
 // row, and the pixels a row paints.
 #include <QtTest>
 #include <cmath>
-#include <ctime>
 #include <QWindow>
 #include <QTreeWidget>
 
@@ -10,6 +9,7 @@
 #include "ctimeaxle.h"
 #include "ctimepanel.h"
 #include "helper_panelfixture.h"
+#include "localzone.h"
 
 namespace {
 
@@ -25,26 +25,6 @@ void sendMouse(QWidget *w, QEvent::Type type, int x, Qt::MouseButtons buttons)
                   buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
 }
-
-// The local time of Berlin (or another zone) while it lives, with its changes to and from
-// daylight saving time.
-struct BerlinTime
-{
-    QByteArray old = qgetenv("TZ");
-    explicit BerlinTime(const QByteArray &zone = "Europe/Berlin")
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~BerlinTime()
-    {
-        if (old.isEmpty())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", old);
-        tzset();
-    }
-};
 
 void sendWheel(QWidget *w, int x, int delta)
 {
@@ -202,7 +182,7 @@ private slots:
         QFETCH(QDate, day);
         QFETCH(QString, present);
         QFETCH(QString, absent);
-        const BerlinTime zone;
+        const clienttest::LocalZone zone("Europe/Berlin");
         QScopedPointer<CTimePanel> panel(makePanel(1));
         panel->setDate(day);
         CTimeAxle *axle = panel->axle();
@@ -243,7 +223,7 @@ private slots:
     {
         QFETCH(QDate, day);
         QFETCH(QByteArray, zone);
-        const BerlinTime inZone(zone);
+        const clienttest::LocalZone inZone(zone);
         QScopedPointer<CTimePanel> panel(makePanel(1));
         CTimeAxle *axle = panel->axle();
         // Where a day of 24 hours begins and ends on this ruler.
