@@ -1,6 +1,7 @@
 #include "passwordcipher.h"
 #include "blowfishtables.h"
 #include "cinisettings.h"
+#include "textbytes.h"
 
 #include <QFile>
 #include <QMutex>
@@ -283,6 +284,34 @@ QByteArray escapeFileName(const QString &text)
             escaped += c;
     }
     return escaped.toLocal8Bit();
+}
+
+QList<QByteArray> escapeFileNameParts(const QStringList &texts, int room)
+{
+    QList<QByteArray> parts;
+    int total = 0, longest = 0;
+    for (const QString &text : texts) {
+        parts << escapeFileName(text);
+        total += parts.last().size();
+        longest = qMax(longest, parts.last().size());
+    }
+    if (total <= room)
+        return parts;
+    // The largest length of a part at which all of them fit.
+    int low = 0, high = longest;
+    while (low < high) {
+        const int cap = (low + high + 1) / 2;
+        int sum = 0;
+        for (const QByteArray &p : qAsConst(parts))
+            sum += qMin(p.size(), cap);
+        if (sum <= room)
+            low = cap;
+        else
+            high = cap - 1;
+    }
+    for (QByteArray &p : parts)
+        p = TextBytes::cut(p, low, TextBytes::local());
+    return parts;
 }
 
 void appendErrorLog(const char *text)

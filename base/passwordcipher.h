@@ -6,6 +6,8 @@
 // its default keeps files written by earlier versions readable. This is obfuscation against a
 // casual look at the file, not protection: anyone with the program can decipher it.
 #include <QByteArray>
+#include <QList>
+#include <QStringList>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -69,6 +71,15 @@ bool decryptPasswordText(const QString &hex, QString *password);
 // Replaces \ / : * ? < > ! and " with '%' and the character's decimal code; the result in the
 // local 8-bit encoding.
 QByteArray escapeFileName(const QString &text);
+
+// The bytes a file name of ours may take: the file system takes 255 for one name (not a path),
+// less room for the temporary name a writer gives the file beside it while it writes.
+constexpr int kFileNameBytes = 255 - 24;
+
+// Parts of one file name from outside texts (device, channel and picture names), each through
+// escapeFileName: where together they would take more than room bytes, the longest are cut,
+// between characters, to one length at which they fit; parts that fit stay whole.
+QList<QByteArray> escapeFileNameParts(const QStringList &texts, int room);
 
 // Appends the text and the current time to "./ErrorLog.txt"; nothing for a null text or when
 // the file cannot be opened.

@@ -1854,10 +1854,12 @@ QString captureFilePath(const CClient *client, const QString &folder, const QStr
         s_second = stamp;
         s_issued.clear();
     }
-    const QString stem = folder + QLatin1Char('/')
-                         + QString::fromLocal8Bit(escapeFileName(client->getChannelDeviceName(channelId)))
-                         + QString::fromLocal8Bit(escapeFileName(client->getChannelName(channelId)))
-                         + QLatin1Char('_') + stamp;
+    // The names take what the file name leaves them: the stamp, the tail and a number "_NNN".
+    const int room = kFileNameBytes - 1 - stamp.size() - tail.toLocal8Bit().size() - 4;
+    const QList<QByteArray> names = escapeFileNameParts(
+        {client->getChannelDeviceName(channelId), client->getChannelName(channelId)}, room);
+    const QString stem = folder + QLatin1Char('/') + QString::fromLocal8Bit(names.at(0))
+                         + QString::fromLocal8Bit(names.at(1)) + QLatin1Char('_') + stamp;
     const int dot = tail.lastIndexOf(QLatin1Char('.'));
     const QString before = dot < 0 ? tail : tail.left(dot);
     const QString extension = dot < 0 ? QString() : tail.mid(dot);

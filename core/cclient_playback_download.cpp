@@ -80,10 +80,14 @@ QString paddedTime(const int32_t v[6])
         .arg(v[5], 2, 10, QLatin1Char('0'));
 }
 
-// A name safe for a file: no separators, nothing that climbs out of the folder.
-QString safeName(const QString &text)
+// Names safe for one file name: no separators, nothing that climbs out of the folder, and
+// together no longer than the room the rest of the name leaves.
+QStringList safeNames(const QStringList &texts, int room)
 {
-    return QString::fromLocal8Bit(escapeFileName(text));
+    QStringList names;
+    for (const QByteArray &bytes : escapeFileNameParts(texts, room))
+        names << QString::fromLocal8Bit(bytes);
+    return names;
 }
 
 // The part of a result text that names a picture: after the first '@', before the first ']'.
@@ -119,15 +123,19 @@ QString CClient::downloadDisplayName(const PlaybackTask &task) const
 
 QString CClient::downloadFileName(const PlaybackTask &task, const QString &folder, const QString &extension) const
 {
-    const QString device = safeName(getChannelDeviceName(task.channelId));
-    const QString channel = safeName(getChannelName(task.channelId));
+    // The names take what the file name leaves them: four separators, two times of 14 digits,
+    // the extension and a number "_NNN" a name already taken gets.
+    const int room = kFileNameBytes - 4 - 28 - 1 - extension.toLocal8Bit().size() - 4;
+    QStringList texts{getChannelDeviceName(task.channelId), getChannelName(task.channelId)};
+    if (task.picture)
+        texts << pictureNamePart(task.extraText);
+    const QStringList names = safeNames(texts, room);
     if (task.picture) {
-        const QString part = safeName(pictureNamePart(task.extraText));
         return QStringLiteral("%1/%2_%3_%4_%5_%6.%7")
-            .arg(folder, device, channel, paddedTime(task.begin), paddedTime(task.end), part, extension);
+            .arg(folder, names.at(0), names.at(1), paddedTime(task.begin), paddedTime(task.end), names.at(2), extension);
     }
     return QStringLiteral("%1/%2_%3_%4_%5.%6")
-        .arg(folder, device, channel, paddedTime(task.begin), paddedTime(task.end), extension);
+        .arg(folder, names.at(0), names.at(1), paddedTime(task.begin), paddedTime(task.end), extension);
 }
 
 QString CClient::pictureFile(void *hWnd)

@@ -17,6 +17,7 @@ CTimeAxle::CTimeAxle(QWidget *parent)
     // Noon of today.
     const QDateTime start(QDate::currentDate(), QTime(12, 0));
     m_anchorTime = start;
+    m_anchorSecs = start.toSecsSinceEpoch();
     setCenter(start);
     fitScale();
     centerOn(midday(start.date()));
@@ -82,6 +83,7 @@ void CTimeAxle::setCenter(const QDateTime &time)
 void CTimeAxle::setDate(const QDate &date)
 {
     m_anchorTime.setDate(date);
+    m_anchorSecs = m_anchorTime.toSecsSinceEpoch();
     QDateTime center = m_centerTime;
     center.setDate(date);
     setCenter(center);
@@ -108,10 +110,16 @@ double CTimeAxle::correction(double d) const
     return n * m_dTickSeconds - n * m_nTickPixels * m_dSecsPerPixel;
 }
 
+double CTimeAxle::xAddend() const
+{
+    // Where the anchor's tick line stands, with the share of a second the whole-pixel offset
+    // leaves (none while the ticks are whole pixels apart).
+    return m_dCenter + m_nOffset + m_dHalfLabel - 1 + m_dCorrection / m_dSecsPerPixel;
+}
+
 QDateTime CTimeAxle::xToTime(int x) const
 {
-    const double d = x - m_dCenter - m_nOffset - m_dHalfLabel + 1;
-    return m_anchorTime.addSecs(qint64(d * m_dSecsPerPixel + correction(d)));
+    return m_anchorTime.addSecs(qint64(std::ceil((x - xAddend()) * m_dSecsPerPixel - kEdge)));
 }
 
 int CTimeAxle::timeToX(const QDateTime &time) const
@@ -119,7 +127,7 @@ int CTimeAxle::timeToX(const QDateTime &time) const
     QDateTime t = time;
     if (!t.isValid())
         t = m_centerTime.date().startOfDay();
-    return int(double(m_centerTime.secsTo(t)) / m_dSecsPerPixel + m_dCenter + m_dHalfLabel - 3);
+    return int(std::floor(double(t.toSecsSinceEpoch() - m_anchorSecs) / m_dSecsPerPixel + xAddend() + kEdge));
 }
 
 void CTimeAxle::pan(double dx)

@@ -11,6 +11,9 @@ public:
     explicit CTimeAxle(QWidget *parent = nullptr);
 
     void setDate(const QDate &date);
+    // The ruler's own columns: the first whole second of column x, and the column a time falls
+    // in, each the other's inverse and both as the ticks stand. A widget beside the ruler (a row
+    // of the time line) maps its columns through where it stands against the ruler.
     QDateTime xToTime(int x) const;
     int timeToX(const QDateTime &time) const;
     void pan(double dx);
@@ -23,11 +26,14 @@ public:
     QDateTime centerTime() const { return m_centerTime; }
     QDateTime anchorTime() const { return m_anchorTime; }
 
-    // The pieces of timeToX for a row that maps many times at once: x = trunc((t - base) / spp + add),
-    // t and base in seconds since 1970.
-    qint64 centerSecs() const { return m_centerSecs; }
+    // The pieces of timeToX for a row that maps many times at once:
+    // x = floor((t - base) / spp + add + kEdge), t and base in seconds since 1970.
+    qint64 baseSecs() const { return m_anchorSecs; }
     double secsPerPixel() const { return m_dSecsPerPixel; }
-    double xAddend() const { return m_dCenter + m_dHalfLabel - 3; }
+    double xAddend() const;
+    // Keeps a time that falls on a column's first instant in that column, where the division
+    // leaves a hair less than the whole number.
+    static constexpr double kEdge = 1e-6;
 
     // The ticks the ruler draws, left to right: where the label's text begins, where the tick
     // line stands, and the label (empty on ticks that leave theirs out for room).
@@ -67,6 +73,7 @@ private:
     int m_nTickPixels = 0;
     double m_dSecsPerPixel = 1;
     QDateTime m_anchorTime;
+    qint64 m_anchorSecs = 0;
     QDateTime m_centerTime;
     double m_dSpan = 86400;
     double m_dTickSeconds = 7200;

@@ -72,6 +72,37 @@ void CTimePanelItem::setCurrentTime(const QDateTime &time)
     update();
 }
 
+int CTimePanelItem::axleOffset() const
+{
+    return m_axle->mapFromGlobal(mapToGlobal(QPoint(0, 0))).x();
+}
+
+QDateTime CTimePanelItem::xToTime(int x) const
+{
+    return m_axle->xToTime(x + axleOffset());
+}
+
+int CTimePanelItem::timeToX(const QDateTime &time) const
+{
+    return m_axle->timeToX(time) - axleOffset();
+}
+
+QDateTime CTimePanelItem::clickedTime(int x) const
+{
+    const QDateTime start = xToTime(x);
+    const qint64 from = start.toSecsSinceEpoch();
+    const qint64 to = xToTime(x + 1).toSecsSinceEpoch();
+    int later = -1;
+    for (int i = 0; i < m_timeSecs.size(); ++i) {
+        const Secs &s = m_timeSecs.at(i);
+        if (s.begin <= from && from < s.end)
+            return start;
+        if (s.begin > from && s.begin < to && (later < 0 || s.begin < m_timeSecs.at(later).begin))
+            later = i;
+    }
+    return later < 0 ? start : m_times.at(later).first;
+}
+
 void CTimePanelItem::clear()
 {
     m_currentTime = QDateTime();
@@ -85,15 +116,15 @@ void CTimePanelItem::clear()
 void CTimePanelItem::paintSpans(QPainter &p, const QVector<Secs> &spans, const QColor &colour, int top,
                                 int height)
 {
-    const qint64 base = m_axle->centerSecs();
+    const qint64 base = m_axle->baseSecs();
     const double spp = m_axle->secsPerPixel();
-    const double add = m_axle->xAddend();
+    const double add = m_axle->xAddend() - axleOffset() + CTimeAxle::kEdge;
     const int w = width();
     int runBegin = 0, runEnd = 0;
     bool run = false;
     for (const Secs &s : spans) {
-        const int x1 = int(double(s.begin - base) / spp + add);
-        const int x2 = int(double(s.end - base) / spp + add);
+        const int x1 = int(std::floor(double(s.begin - base) / spp + add));
+        const int x2 = int(std::floor(double(s.end - base) / spp + add));
         if (x2 < 0 || x1 > w)
             continue;
         if (run && x1 == runEnd && x2 >= x1) {
@@ -126,7 +157,7 @@ void CTimePanelItem::paintEvent(QPaintEvent *event)
         return;
     p.setOpacity(1);
     p.setPen(m_lineColour);
-    const int x = m_axle->timeToX(m_currentTime);
+    const int x = timeToX(m_currentTime);
     p.drawLine(x, 0, x, height());
 }
 
@@ -334,8 +365,8 @@ void CTimePanel::paintEvent(QPaintEvent *event)
         return;
     p.setPen(QPen(Qt::white, 1, Qt::DashDotLine));
     const int x = int(m_currentPos.x());
-    p.drawText(QPoint(x + 2 + m_captionWidth, kAxleHeight), m_hoverText);
-    p.drawLine(x + m_captionWidth, kAxleHeight, x + m_captionWidth, height());
+    p.drawText(QPoint(x + 2, kAxleHeight), m_hoverText);
+    p.drawLine(x, kAxleHeight, x, height());
 }
 
 void CTimePanel::enterEvent(QEvent *event)
@@ -351,12 +382,23 @@ void CTimePanel::leaveEvent(QEvent *event)
     QFrame::leaveEvent(event);
 }
 
+QPointF CTimePanel::onPanel(QObject *watched, const QPointF &local) const
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    return widget ? local + QPointF(widget->mapTo(this, QPoint(0, 0))) : local;
+}
+
+int CTimePanel::axleColumn(const QPointF &onPanel) const
+{
+    return int(std::floor(onPanel.x())) - m_axle->x();
+}
+
 bool CTimePanel::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::MouseMove: {
         auto *e = static_cast<QMouseEvent *>(event);
-        m_currentPos = e->localPos();
+        m_currentPos = onPanel(watched, e->localPos());
         const double dx = m_currentPos.x() - m_lastPos.x();
         const double dy = m_currentPos.y() - m_lastPos.y();
         // The whole way the pointer went while held: out and back again is no click.
@@ -365,14 +407,14 @@ bool CTimePanel::eventFilter(QObject *watched, QEvent *event)
         m_lastPos = m_currentPos;
         if (e->buttons() == Qt::LeftButton)
             m_axle->pan(dx);
-        m_hoverText = m_axle->xToTime(int(m_currentPos.x())).toString(QStringLiteral("hh:mm:ss"));
+        m_hoverText = m_axle->xToTime(axleColumn(m_currentPos)).toString(QStringLiteral("hh:mm:ss"));
         update();
         break;
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: { // a second click soon after the first is a press too
         auto *e = static_cast<QMouseEvent *>(event);
-        m_lastPos = e->localPos();
+        m_lastPos = onPanel(watched, e->localPos());
         if (e->button() == Qt::LeftButton) {
             m_leftPressed = true;
             m_pathLength = 0;
@@ -388,7 +430,7 @@ bool CTimePanel::eventFilter(QObject *watched, QEvent *event)
         m_leftPressed = false;
         if (click) {
             if (auto *bar = qobject_cast<CTimePanelItem *>(watched))
-                emit currentTimeChanged(bar->index(), m_axle->xToTime(int(e->localPos().x())));
+                emit currentTimeChanged(bar->index(), bar->clickedTime(int(std::floor(e->localPos().x()))));
         }
         break;
     }
@@ -399,7 +441,7 @@ bool CTimePanel::eventFilter(QObject *watched, QEvent *event)
         m_wheelDelta += e->angleDelta().y();
         const int steps = m_wheelDelta / 120;
         m_wheelDelta -= steps * 120;
-        const int x = int(e->position().x());
+        const int x = axleColumn(onPanel(watched, e->position()));
         for (int i = 0; i < qAbs(steps); ++i) {
             if (steps > 0)
                 m_axle->zoomOut(x);

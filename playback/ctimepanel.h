@@ -32,6 +32,12 @@ public:
     void setCurrentTime(const QDateTime &time);
     QDateTime currentTime() const { return m_currentTime; }
     void clear();
+    // The time of this row's column x and the column of a time, read off the ruler above it.
+    QDateTime xToTime(int x) const;
+    int timeToX(const QDateTime &time) const;
+    // The time a click on column x asks for: the column's first second, or the begin of a span
+    // drawn in the column that begins after it, so that a column drawn as recorded plays.
+    QDateTime clickedTime(int x) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -45,6 +51,8 @@ private:
     };
     static Secs toSecs(const TimeSpan &span);
     void paintSpans(QPainter &p, const QVector<Secs> &spans, const QColor &colour, int top, int height);
+    // Where this row's column 0 stands among the ruler's columns.
+    int axleOffset() const;
 
     QList<TimeSpan> m_times;
     QList<TimeSpan> m_highlights;
@@ -105,6 +113,10 @@ private:
     void placeChildren();
     void fitCaptions();
     int captionColumnHint();
+    // A place on the ruler or a row as a place on this panel, and the ruler's column under it:
+    // the rows stand a frame's width off the ruler, and a click takes the time drawn under it.
+    QPointF onPanel(QObject *watched, const QPointF &local) const;
+    int axleColumn(const QPointF &onPanel) const;
 
     int m_captionWidth = 70; // where the axle and the rows' bars start
     CTimeAxle *m_axle = nullptr;
@@ -112,7 +124,7 @@ private:
     QList<CTimePanelItem *> m_rows;
     QStringList m_titles;
     QStringList m_captionSuffixes;
-    QPointF m_lastPos;
+    QPointF m_lastPos;       // on the panel, as m_currentPos
     double m_pathLength = 0; // the way the pointer went since the left button's press
     bool m_leftPressed = false;
     int m_wheelDelta = 0;    // wheel turns short of a notch

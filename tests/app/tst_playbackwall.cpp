@@ -393,8 +393,8 @@ private slots:
 
         // Where the line shows 01:15, a click moves window a there.
         const QDateTime wanted(first, QTime(1, 15));
-        const int x = line->axle()->timeToX(wanted);
-        QWidget *row = line->row(0);
+        CTimePanelItem *row = line->row(0);
+        const int x = row->timeToX(wanted);
         QVERIFY(x > 0 && x < row->width());
         CorsettControl::clearCalls();
         const int bHandle = m_side->playback()->wallHandle(b);
@@ -403,8 +403,9 @@ private slots:
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls.first().args.value(0), channels[0]);
         const QDateTime from = QDateTime::fromString(calls.first().args.value(4), Qt::ISODate);
-        // Within the few pixels the mapping from time to pixel and back leaves.
-        QVERIFY2(qAbs(from.secsTo(wanted)) <= 4 * line->axle()->secsPerPixel(), qPrintable(calls.first().args.value(4)));
+        // The first second of the column clicked.
+        QVERIFY2(from <= wanted && from.secsTo(wanted) < line->axle()->secsPerPixel() + 1,
+                 qPrintable(calls.first().args.value(4)));
         QVERIFY(m_side->playback()->wallHandle(a) >= 0);
         QCOMPARE(m_side->playback()->wallHandle(b), bHandle);
     }

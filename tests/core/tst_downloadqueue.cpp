@@ -9,6 +9,8 @@
 
 #include "cclient.h"
 #include "cclientprivate.h"
+#include "cdevicemanager.h"
+#include "cnode.h"
 #include "cglobalregistry.h"
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
@@ -298,6 +300,57 @@ private slots:
             QVERIFY(!WriteFailures::announced().contains(SavedFile::failureText(mp4)));
         }
         QCOMPARE(CorsettControl::calls("P_Client_H264ToMp4").size(), 1);
+    }
+
+    // Device, channel and picture names as long as the organisation and the records hold them
+    // (255 bytes of GB18030, half again as many in UTF-8): the file name is cut to what the file
+    // system takes, the longest parts first and each between characters, and the download is
+    // written; names that fit stay whole.
+    void longNamesStillDownload_data()
+    {
+        QTest::addColumn<int>("deviceChars");
+        QTest::addColumn<int>("channelChars");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<bool>("whole"); // the device and the channel name
+        QTest::newRow("video, both names long") << 127 << 127 << 16 << "" << false;
+        QTest::newRow("video, a long device name") << 120 << 4 << 16 << "" << false;
+        QTest::newRow("video, names that fit") << 30 << 20 << 16 << "" << true;
+        QTest::newRow("picture, a long picture name") << 10 << 4 << 19 << QString("D1002C03#19#snap@" + QString(80, QChar(0x7AD9)) + "]")
+                                                      << true;
+    }
+    void longNamesStillDownload()
+    {
+        QFETCH(int, deviceChars);
+        QFETCH(int, channelChars);
+        QFETCH(int, type);
+        QFETCH(QString, extra);
+        QFETCH(bool, whole);
+        CDevice *device = CDeviceManager::getDevice("D1002");
+        CChannel *channel = CDeviceManager::getChannel("D1002C03");
+        QVERIFY(device && channel);
+        const QString deviceName = device->name(), channelName = channel->name();
+        const auto restore = qScopeGuard([&] {
+            device->setName(deviceName);
+            channel->setName(channelName);
+        });
+        device->setName(QString(deviceChars, QChar(0x8F66))); // 车
+        channel->setName(QString(channelChars, QChar(0x95E8))); // 门
+        CorsettControl::setDownloadPace(20, 50);
+        queue("D1002C03", 13, type, extra);
+        QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 1, kDownloadWorkMs);
+        QTRY_COMPARE_WITH_TIMEOUT(progress(0).toInt(), 100, kDownloadWorkMs);
+        const QString file = starts()[0].args.value(5);
+        const QFileInfo info(file);
+        QVERIFY2(info.size() > 0, qPrintable(file));
+        QVERIFY2(QFile::encodeName(info.fileName()).size() <= 255, qPrintable(info.fileName()));
+        const QString full = QString::fromLocal8Bit(escapeFileName(device->name())) + "_"
+                             + QString::fromLocal8Bit(escapeFileName(channel->name())) + "_";
+        QCOMPARE(info.fileName().startsWith(full), whole);
+        QVERIFY(info.fileName().startsWith(QString(qMin(deviceChars, 20), QChar(0x8F66))));
+        if (type == 19) // the picture's own name is the longest: it is cut
+            QVERIFY(info.fileName().contains("_" + QString(20, QChar(0x7AD9)))
+                    && !info.fileName().contains(QString(80, QChar(0x7AD9))));
     }
 
     void failedDownloadShowsFailed()

@@ -132,6 +132,7 @@ private slots:
     void refusedTextAtOpen_data();
     void refusedTextAtOpen();
     void snapshotName();
+    void snapshotOfLongNames();
     void namesTakenWithinOneSecond_data();
     void namesTakenWithinOneSecond();
     void recordingPieces_data();
@@ -1786,6 +1787,37 @@ void TestLive::snapshotName()
     QTRY_COMPARE(catcher.urls.size(), 1);
     QCOMPARE(catcher.urls.at(0), QUrl::fromLocalFile(expected));
     QDesktopServices::unsetUrlHandler("file");
+}
+
+// A device and a channel named as long as the organisation holds them (255 bytes of GB18030):
+// the snapshot's name is cut to what the file system takes, each name between characters, and
+// the snapshot is written.
+void TestLive::snapshotOfLongNames()
+{
+    const QString pics = m_dir.path() + "/pictures/long";
+    client()->localSettings().PicPath = pics;
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
+    CDevice *device = CDeviceManager::getDevice("D1002");
+    CChannel *channel = CDeviceManager::getChannel("D1002C01");
+    QVERIFY(device && channel);
+    const QString deviceName = device->name(), channelName = channel->name();
+    const auto restore = qScopeGuard([&] {
+        device->setName(deviceName);
+        channel->setName(channelName);
+    });
+    device->setName(QString(127, QChar(0x8F66)));
+    channel->setName(QString(127, QChar(0x95E8)));
+    QSignalSpy finished(client()->clientPrivate(), &CClientPrivate::captureFinished);
+    void *h = openPlaying(0, "D1002C01");
+    client()->onCapture(h);
+    QTRY_COMPARE(finished.count(), 1);
+    const QFileInfo file(finished.at(0).at(0).toString());
+    QVERIFY2(file.size() > 0, qPrintable(file.filePath()));
+    QVERIFY2(QFile::encodeName(file.fileName()).size() <= 255, qPrintable(file.fileName()));
+    QVERIFY(file.fileName().startsWith(QString(30, QChar(0x8F66))));
+    QVERIFY(file.fileName().contains(QString(30, QChar(0x95E8)) + "_"));
 }
 
 // Two snapshots, or two recordings, of one channel within a second (or over a file left from

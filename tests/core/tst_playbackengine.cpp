@@ -21,6 +21,7 @@
 #include "helper_common.h"
 #include "helper_loggedclient.h"
 #include "helper_signalrecorder.h"
+#include "localzone.h"
 #include "modalseam.h"
 #include "passwordcipher.h"
 #include "playbacktask.h"
@@ -267,17 +268,7 @@ private slots:
     void backInTheRepeatedHourShowsTheTimeSought()
     {
         QFETCH(bool, seek);
-        const QByteArray zone = qgetenv("TZ");
-        const bool hadZone = qEnvironmentVariableIsSet("TZ");
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
-        const auto restoreZone = qScopeGuard([&] {
-            if (hadZone)
-                qputenv("TZ", zone);
-            else
-                qunsetenv("TZ");
-            tzset();
-        });
+        const clienttest::LocalZone berlin("Europe/Berlin");
         const QDate day(2026, 10, 25);
         const auto utc = [](const QDate &d, int h, int m) { return QDateTime(d, QTime(h, m), Qt::UTC).toLocalTime(); };
         void *w = wnd(0x9100);

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
-#include <QScopeGuard>
-#include <ctime>
 
 #include "cclient.h"
 #include "cdevicemanager.h"
@@ -13,6 +11,7 @@
 #include "corsett_control.h"
 #include "helper_common.h"
 #include "helper_loggedclient.h"
+#include "localzone.h"
 #include "modalseam.h"
 #include "recordsearchresult.h"
 #include "shippedskin.h"
@@ -40,29 +39,18 @@ QList<CorsettControl::RecordEntry> minutes(int count, int sizeKb = 100, const QB
 // conversion in UTC).
 struct ZoneWithLastConversion
 {
-    QByteArray old = qgetenv("TZ");
-    bool had = qEnvironmentVariableIsSet("TZ");
+    clienttest::LocalZone local;
     ZoneWithLastConversion(const QByteArray &zone, const QString &last)
+        : local(last == QLatin1String("fresh") ? QByteArray("UTC") : zone)
     {
         if (last == QLatin1String("fresh")) {
-            qputenv("TZ", "UTC");
-            tzset();
             QDateTime(QDate(2026, 1, 1), QTime(12, 0)).toMSecsSinceEpoch();
+            local.set(zone);
         }
-        qputenv("TZ", zone);
-        tzset();
         if (last == QLatin1String("summer"))
             QDateTime(QDate(2026, 7, 1), QTime(12, 0)).toMSecsSinceEpoch();
         else if (last == QLatin1String("winter"))
             QDateTime(QDate(2026, 1, 15), QTime(12, 0)).toMSecsSinceEpoch();
-    }
-    ~ZoneWithLastConversion()
-    {
-        if (had)
-            qputenv("TZ", old);
-        else
-            qunsetenv("TZ");
-        tzset();
     }
 };
 
@@ -545,17 +533,7 @@ private slots:
         QFETCH(QDate, day);
         QFETCH(QTime, begin);
         QFETCH(QTime, end);
-        const QByteArray oldZone = qgetenv("TZ");
-        const bool hadZone = qEnvironmentVariableIsSet("TZ");
-        qputenv("TZ", zone);
-        tzset();
-        const auto restore = qScopeGuard([&] {
-            if (hadZone)
-                qputenv("TZ", oldZone);
-            else
-                qunsetenv("TZ");
-            tzset();
-        });
+        const clienttest::LocalZone local(zone);
         CorsettControl::RecordEntry r;
         r.begin = QDateTime(begin < end ? day : day.addDays(-1), begin);
         r.end = QDateTime(day, end);

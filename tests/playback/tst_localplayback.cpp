@@ -345,9 +345,9 @@ private slots:
         // The scale zoomed in, while the range plays, until a column lands inside it.
         CTimePanelItem *row = m_panel->timeLine()->row(0);
         CTimeAxle *axle = m_panel->timeLine()->axle();
-        const auto columnInside = [axle, this] {
-            for (int x = 0; x < axle->width(); ++x)
-                if (axle->xToTime(x) > m_ranges[0].first.addSecs(2) && axle->xToTime(x) < m_ranges[0].second.addSecs(-2))
+        const auto columnInside = [row, this] {
+            for (int x = 0; x < row->width(); ++x)
+                if (row->xToTime(x) > m_ranges[0].first.addSecs(2) && row->xToTime(x) < m_ranges[0].second.addSecs(-2))
                     return x;
             return -1;
         };
@@ -1157,9 +1157,9 @@ private slots:
         CTimePanelItem *row = m_panel->timeLine()->row(0);
         // The scale zoomed in until a column lands inside the first range.
         CTimeAxle *axle = m_panel->timeLine()->axle();
-        const auto columnInside = [axle, this] {
-            for (int x = 0; x < axle->width(); ++x)
-                if (axle->xToTime(x) > m_ranges[0].first.addSecs(2) && axle->xToTime(x) < m_ranges[0].second.addSecs(-2))
+        const auto columnInside = [row, this] {
+            for (int x = 0; x < row->width(); ++x)
+                if (row->xToTime(x) > m_ranges[0].first.addSecs(2) && row->xToTime(x) < m_ranges[0].second.addSecs(-2))
                     return x;
             return -1;
         };
@@ -1598,19 +1598,20 @@ private slots:
         m_panel->grid()->SetActiveWnd(0, true);
         QCOMPARE(line->axle()->centerTime().date(), QDate::currentDate());
         const QDateTime wanted = m_ranges[1].first.addSecs(30);
-        const int x = line->axle()->timeToX(wanted);
         CTimePanelItem *row = line->row(0);
+        const int x = row->timeToX(wanted);
         QVERIFY(x > 0 && x < row->width());
         const int handle = panelfixture::record(m_panel, 0)->m_nPlayHandle;
         QSignalSpy moved(line, &CTimePanel::currentTimeChanged);
         QTest::mouseClick(m_panel->windowHandle(), Qt::LeftButton, Qt::NoModifier, row->mapTo(m_panel, QPoint(x, 10)));
         QCOMPARE(moved.size(), 1);
         QCOMPARE(moved.first().at(1).toDateTime().date(), QDate::currentDate());
-        // Reopened at the chosen time, within the pixels the mapping leaves.
+        // Reopened at the first second of the column clicked.
         QTRY_VERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0
                     && panelfixture::record(m_panel, 0)->m_nPlayHandle != handle);
         const QDateTime from = QDateTime::fromString(opens().last().args.value(4), Qt::ISODate);
-        QVERIFY2(qAbs(from.secsTo(wanted)) <= 4 * line->axle()->secsPerPixel(), qPrintable(iso(from)));
+        QCOMPARE(from, row->xToTime(x));
+        QVERIFY2(from <= wanted && from.secsTo(wanted) < line->axle()->secsPerPixel() + 1, qPrintable(iso(from)));
         panelfixture::tickChannel(m_panel, "D1001C02", false);
     }
 

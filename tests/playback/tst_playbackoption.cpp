@@ -2,9 +2,7 @@
 // location, the checks before each job, the date floor, the signals, and the checked list
 // after a filter change, a lost server link and a rebuilt organisation.
 #include <QtTest>
-#include <QScopeGuard>
 #include <QTemporaryDir>
-#include <ctime>
 
 #include "cclient.h"
 #include "cglobalregistry.h"
@@ -12,6 +10,7 @@
 #include "cmyfiltertreeview.h"
 #include "corsett_control.h"
 #include "cplaybackoption.h"
+#include "localzone.h"
 #include "modalseam.h"
 #include "modelrows.h"
 
@@ -261,17 +260,7 @@ private slots:
         QFETCH(QDate, date);
         QFETCH(QTime, begin);
         QFETCH(QString, asked);
-        const QByteArray oldZone = qgetenv("TZ");
-        const bool hadZone = qEnvironmentVariableIsSet("TZ");
-        qputenv("TZ", zone);
-        tzset();
-        const auto restoreZone = qScopeGuard([&] {
-            if (hadZone)
-                qputenv("TZ", oldZone);
-            else
-                qunsetenv("TZ");
-            tzset();
-        });
+        const clienttest::LocalZone local(zone);
         click("D1001C01");
         m_page->m_dateEdit->setDate(date);
         m_page->m_timeBegin->setTime(begin);

@@ -2,7 +2,6 @@
 // row, and the pixels a row paints.
 #include <QtTest>
 #include <cmath>
-#include <ctime>
 #include <QWindow>
 #include <QTreeWidget>
 
@@ -10,6 +9,7 @@
 #include "ctimeaxle.h"
 #include "ctimepanel.h"
 #include "helper_panelfixture.h"
+#include "localzone.h"
 
 namespace {
 
@@ -25,26 +25,6 @@ void sendMouse(QWidget *w, QEvent::Type type, int x, Qt::MouseButtons buttons)
                   buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
 }
-
-// The local time of Berlin (or another zone) while it lives, with its changes to and from
-// daylight saving time.
-struct BerlinTime
-{
-    QByteArray old = qgetenv("TZ");
-    explicit BerlinTime(const QByteArray &zone = "Europe/Berlin")
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~BerlinTime()
-    {
-        if (old.isEmpty())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", old);
-        tzset();
-    }
-};
 
 void sendWheel(QWidget *w, int x, int delta)
 {
@@ -151,14 +131,14 @@ private slots:
         QCOMPARE(axle->span(), 86400.0);
         const QList<QPair<double, double>> steps{{43200, 3600}, {21600, 1800}, {10800, 900}, {5400, 450}};
         for (const auto &step : steps) {
-            const QDateTime before = axle->xToTime(300);
+            const QDateTime before = panel->row(0)->xToTime(300);
             sendWheel(panel->row(0), 300, -120);
             QCOMPARE(axle->span(), step.first);
             QCOMPARE(axle->tickSeconds(), step.second);
-            // The time under the pointer stays there, within a few pixels (the tick correction
-            // and the truncations of the mapping).
-            QVERIFY2(qAbs(axle->xToTime(300).secsTo(before)) <= 6 * axle->secsPerPixel() + 1,
-                     qPrintable(QString("%1 s off at span %2, %3 s a pixel").arg(axle->xToTime(300).secsTo(before))
+            // The time under the pointer stays in the column under the pointer.
+            const qint64 off = panel->row(0)->xToTime(300).secsTo(before);
+            QVERIFY2(off >= 0 && off < axle->secsPerPixel() + 1,
+                     qPrintable(QString("%1 s off at span %2, %3 s a pixel").arg(off)
                                     .arg(axle->span()).arg(axle->secsPerPixel())));
         }
         sendWheel(panel->row(0), 300, -120);
@@ -171,10 +151,14 @@ private slots:
     {
         QScopedPointer<CTimePanel> panel(makePanel(1));
         CTimeAxle *axle = panel->axle();
-        // Noon sits at the centre; a time and its pixel map back within one pixel's seconds.
+        // Noon sits at the centre; a time maps to the column that begins at or before it, and a
+        // column's time to that column.
         for (const QDateTime &t : {today(12, 0), today(6, 30), today(18, 45, 10)}) {
             const int x = axle->timeToX(t);
-            QVERIFY(qAbs(axle->xToTime(x).secsTo(t)) <= 4 * axle->secsPerPixel());
+            const qint64 off = axle->xToTime(x).secsTo(t);
+            QVERIFY2(off >= 0 && off < axle->secsPerPixel() + 1, qPrintable(QString::number(off)));
+            QCOMPARE(axle->timeToX(axle->xToTime(x)), x);
+            QCOMPARE(axle->timeToX(axle->xToTime(x + 1)), x + 1);
         }
         QVERIFY(axle->timeToX(today(6, 0)) < axle->timeToX(today(12, 0)));
         // A time without a value is midnight of the centre's date.
@@ -202,23 +186,27 @@ private slots:
         QFETCH(QDate, day);
         QFETCH(QString, present);
         QFETCH(QString, absent);
-        const BerlinTime zone;
+        const clienttest::LocalZone zone("Europe/Berlin");
         QScopedPointer<CTimePanel> panel(makePanel(1));
         panel->setDate(day);
         CTimeAxle *axle = panel->axle();
         QSignalSpy clicked(panel.data(), &CTimePanel::currentTimeChanged);
         QStringList labels;
+        CTimePanelItem *row = panel->row(0);
         for (const CTimeAxle::Tick &tick : axle->ticks()) {
             if (tick.text.isEmpty() || tick.lineX < 0 || tick.lineX >= axle->width())
                 continue;
             labels << tick.text;
-            sendMouse(panel->row(0), QEvent::MouseMove, tick.lineX, Qt::NoButton);
-            sendMouse(panel->row(0), QEvent::MouseButtonPress, tick.lineX, Qt::LeftButton);
-            sendMouse(panel->row(0), QEvent::MouseButtonRelease, tick.lineX, Qt::NoButton);
+            // The row's column under the tick line.
+            const int x = row->mapFrom(panel.data(), axle->mapTo(panel.data(), QPoint(tick.lineX, 0))).x();
+            sendMouse(row, QEvent::MouseMove, x, Qt::NoButton);
+            sendMouse(row, QEvent::MouseButtonPress, x, Qt::LeftButton);
+            sendMouse(row, QEvent::MouseButtonRelease, x, Qt::NoButton);
             QVERIFY(!clicked.isEmpty());
             const QDateTime time = clicked.takeLast().at(1).toDateTime();
-            QCOMPARE(time.toString("hh:mm"), tick.text);
-            QVERIFY2(qAbs(axle->timeToX(time) - tick.lineX) <= 3, qPrintable(tick.text));
+            QCOMPARE(time.toString("hh:mm:ss"), tick.text + ":00");
+            QCOMPARE(row->timeToX(time), x);
+            QCOMPARE(axle->timeToX(time), tick.lineX);
         }
         QVERIFY(labels.size() >= 8);
         QVERIFY2(labels.contains(present), qPrintable(labels.join(' ')));
@@ -243,7 +231,7 @@ private slots:
     {
         QFETCH(QDate, day);
         QFETCH(QByteArray, zone);
-        const BerlinTime inZone(zone);
+        const clienttest::LocalZone inZone(zone);
         QScopedPointer<CTimePanel> panel(makePanel(1));
         CTimeAxle *axle = panel->axle();
         // Where a day of 24 hours begins and ends on this ruler.
@@ -274,7 +262,8 @@ private slots:
         // Ticks and labels stay at whole hours, each where its time is.
         for (const CTimeAxle::Tick &tick : axle->ticks())
             if (!tick.text.isEmpty() && tick.lineX >= 0 && tick.lineX < axle->width())
-                QVERIFY2(tick.text.endsWith(":00") && qAbs(axle->timeToX(axle->xToTime(tick.lineX)) - tick.lineX) <= 3,
+                QVERIFY2(tick.text.endsWith(":00") && axle->timeToX(axle->xToTime(tick.lineX)) == tick.lineX
+                             && axle->xToTime(tick.lineX).toString("hh:mm:ss") == tick.text + ":00",
                          qPrintable(tick.text));
         // Zoomed in and out again, the ruler spans the whole day again.
         sendWheel(panel->row(0), 300, -120);
@@ -327,7 +316,7 @@ private slots:
         QCOMPARE(spy.size(), emitted ? 1 : 0);
         if (emitted) {
             QCOMPARE(spy.first().at(0).toInt(), 2);
-            QCOMPARE(spy.first().at(1).toDateTime(), panel->axle()->xToTime(x));
+            QCOMPARE(spy.first().at(1).toDateTime(), panel->row(2)->xToTime(x));
         }
     }
 
@@ -342,7 +331,7 @@ private slots:
                            panel->row(1)->mapTo(panel.data(), QPoint(240, 10)));
         QCOMPARE(spy.size(), 2);
         for (const QList<QVariant> &moved : qAsConst(spy))
-            QCOMPARE(moved, (QVariantList{1, panel->axle()->xToTime(240)}));
+            QCOMPARE(moved, (QVariantList{1, panel->row(1)->xToTime(240)}));
     }
 
     // Wheel turns on a row: a notch (120) away from the user zooms out one step, towards the
@@ -405,9 +394,89 @@ private slots:
                     columns << x;
             return columns;
         };
-        QCOMPARE(redColumns(panel->row(0)), QList<int>{axle->timeToX(today(12, 0))});
+        QCOMPARE(redColumns(panel->row(0)), QList<int>{panel->row(0)->timeToX(today(12, 0))});
         QCOMPARE(redColumns(panel->row(1)), QList<int>{});
         QCOMPARE(redColumns(panel->row(2)), QList<int>{});
+    }
+
+    // What a row shows under the pointer is what a click there takes, at every zoom: the first
+    // column a span is painted in plays from inside the span and the one before it from before,
+    // the last from inside and the one after it from after; the line of the time clicked stands
+    // in the column clicked; and a click under a tick of the ruler takes the tick's time.
+    void aClickTakesTheTimeDrawnUnderIt_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("zoomSteps");
+        QTest::newRow("whole day") << 1070 << 0;
+        QTest::newRow("whole day, narrow") << 640 << 0;
+        QTest::newRow("a quarter of the day") << 1070 << 2;
+        QTest::newRow("zoomed in most") << 1070 << 4;
+    }
+    void aClickTakesTheTimeDrawnUnderIt()
+    {
+        QFETCH(int, width);
+        QFETCH(int, zoomSteps);
+        QScopedPointer<CTimePanel> panel(makePanel(1));
+        panel->resize(width, panel->height());
+        QCoreApplication::processEvents();
+        CTimeAxle *axle = panel->axle();
+        for (int i = 0; i < zoomSteps; ++i)
+            axle->zoomIn(axle->width() / 2);
+        CTimePanelItem *row = panel->row(0);
+        const double spp = axle->secsPerPixel();
+        const QDateTime begin = axle->centerTime().addSecs(qint64(spp * 10.5));
+        const QDateTime end = begin.addSecs(qint64(spp * 20.5));
+        panel->addTime(0, begin, end);
+        const auto columns = [row](bool line) {
+            QImage image(row->size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            row->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            QList<int> found;
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c(image.pixel(x, line ? 0 : row->height() / 2));
+                if (line ? c == QColor(Qt::red) : c != QColor(Qt::white))
+                    found << x;
+            }
+            return found;
+        };
+        const QList<int> painted = columns(false);
+        QVERIFY2(painted.size() >= 20 && painted.last() - painted.first() + 1 == painted.size(),
+                 qPrintable(QString::number(painted.size())));
+        QSignalSpy moved(panel.data(), &CTimePanel::currentTimeChanged);
+        const auto click = [&](int x) {
+            sendMouse(row, QEvent::MouseMove, x, Qt::NoButton);
+            sendMouse(row, QEvent::MouseButtonPress, x, Qt::LeftButton);
+            sendMouse(row, QEvent::MouseButtonRelease, x, Qt::NoButton);
+            return moved.isEmpty() ? QDateTime() : moved.takeLast().at(1).toDateTime();
+        };
+        const auto told = [&](const char *what, const QDateTime &t) {
+            return QString("%1: %2, the span %3 to %4, %5 s a column")
+                .arg(what, t.toString("hh:mm:ss"), begin.toString("hh:mm:ss"), end.toString("hh:mm:ss"))
+                .arg(spp);
+        };
+        const QDateTime first = click(painted.first());
+        QVERIFY2(first >= begin && first < end, qPrintable(told("first column", first)));
+        const QDateTime before = click(painted.first() - 1);
+        QVERIFY2(before.isValid() && before < begin, qPrintable(told("column before", before)));
+        const QDateTime last = click(painted.last());
+        QVERIFY2(last >= begin && last < end, qPrintable(told("last column", last)));
+        const QDateTime after = click(painted.last() + 1);
+        QVERIFY2(after > end, qPrintable(told("column after", after)));
+
+        panel->setCurrentTime(0, first);
+        QCOMPARE(columns(true), QList<int>{painted.first()});
+
+        int ticked = 0;
+        for (const CTimeAxle::Tick &tick : axle->ticks()) {
+            const int x = row->mapFrom(panel.data(), axle->mapTo(panel.data(), QPoint(tick.lineX, 0))).x();
+            if (tick.text.isEmpty() || x < 0 || x >= row->width())
+                continue;
+            const QDateTime t = click(x);
+            QVERIFY2(t.toString("hh:mm") == tick.text && axle->anchorTime().secsTo(t) % qint64(axle->tickSeconds()) == 0,
+                     qPrintable(told(qPrintable(tick.text), t)));
+            ++ticked;
+        }
+        QVERIFY(ticked >= 2);
     }
 
     void leftDragPansRightDragDoesNot()
@@ -461,7 +530,7 @@ private slots:
         image.fill(Qt::white);
         row->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         const int y = row->height() / 2;
-        auto pixel = [&](const QDateTime &t) { return QColor(image.pixel(axle->timeToX(t), y)); };
+        auto pixel = [&](const QDateTime &t) { return QColor(image.pixel(row->timeToX(t), y)); };
         // Red at half opacity over white inside a span; the background elsewhere.
         const QColor inside = pixel(today(3, 0));
         QCOMPARE(inside.red(), 255);
@@ -471,7 +540,7 @@ private slots:
         const QColor highlight = pixel(today(8, 30));
         QVERIFY(qAbs(highlight.green() - (255 + 235) / 2) <= 2 && qAbs(highlight.blue() - (255 + 156) / 2) <= 2);
         // The current time is a full red line.
-        QCOMPARE(QColor(image.pixel(axle->timeToX(today(12, 0)), 0)), QColor(Qt::red));
+        QCOMPARE(QColor(image.pixel(row->timeToX(today(12, 0)), 0)), QColor(Qt::red));
     }
 
     // A span whose end is a midnight: one of its own date reaches the end of that date; one of a
@@ -504,7 +573,7 @@ private slots:
         QImage image(row->size(), QImage::Format_RGB32);
         image.fill(Qt::white);
         row->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        const int x = panel->axle()->timeToX(probe);
+        const int x = row->timeToX(probe);
         QVERIFY(x > 0 && x < image.width());
         QCOMPARE(QColor(image.pixel(x, row->height() / 2)) != QColor(Qt::white), painted);
     }

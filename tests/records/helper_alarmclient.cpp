@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QMessageBox>
-#include <ctime>
 
 bool AlarmClientFixture::setUp()
 {
@@ -71,20 +70,4 @@ QStringList takeMessages()
         texts << r.text;
     ModalSeam::clearRequests();
     return texts;
-}
-
-LocalZone::LocalZone(const QByteArray &zone)
-    : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
-{
-    qputenv("TZ", zone);
-    tzset();
-}
-
-LocalZone::~LocalZone()
-{
-    if (m_had)
-        qputenv("TZ", m_old);
-    else
-        qunsetenv("TZ");
-    tzset();
 }

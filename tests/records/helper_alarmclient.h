@@ -27,15 +27,3 @@ QModelIndex findId(const QAbstractItemModel *model, const QString &id,
                    const QModelIndex &parent = QModelIndex());
 // Texts of the message boxes shown since the last call.
 QStringList takeMessages();
-
-// The process's local time is that of the zone ("Europe/Berlin") while this lives.
-class LocalZone
-{
-public:
-    explicit LocalZone(const QByteArray &zone);
-    ~LocalZone();
-
-private:
-    QByteArray m_old;
-    bool m_had = false;
-};

@@ -12,6 +12,7 @@
 #include "cdownloadlist.h"
 #include "corsett_control.h"
 #include "helper_alarmclient.h"
+#include "localzone.h"
 #include "cinitlanguage.h"
 #include "qsubwidget.h"
 #include "modalseam.h"
@@ -202,7 +203,7 @@ private slots:
         QFETCH(QDate, date);
         QFETCH(QTime, begin);
         QFETCH(QString, asked);
-        const LocalZone local(zone);
+        const clienttest::LocalZone local(zone);
         click("D1001C01");
         m_option->dateEdit()->setDate(date);
         m_option->beginTimeEdit()->setTime(begin);
@@ -765,7 +766,7 @@ private slots:
     // earlier, whose end would fall back to 02:04:53.
     void repeatedHourPlaysTheAlarmsOwnPass()
     {
-        const LocalZone berlin("Europe/Berlin");
+        const clienttest::LocalZone berlin("Europe/Berlin");
         auto utc = [](const char *text) { return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate); };
         const QDateTime alarm = utc("2025-10-26T01:59:58Z");
         QCOMPARE(alarm.toLocalTime().toString("hh:mm:ss t"), QString("02:59:58 CET"));

@@ -14,6 +14,7 @@
 #include "corsett_picturecontrol.h"
 #include "helper_alarmclient.h"
 #include "helper_pictures.h"
+#include "localzone.h"
 #include "modalseam.h"
 
 #include <QComboBox>
@@ -188,7 +189,7 @@ private slots:
     // from the first moment that exists that day.
     void beginInTheSkippedHour()
     {
-        const LocalZone berlin("Europe/Berlin");
+        const clienttest::LocalZone berlin("Europe/Berlin");
         check(m_option, "D1001C01");
         chooseDevice(m_option);
         m_option->dateEdit()->setDate(QDate(2026, 3, 29));

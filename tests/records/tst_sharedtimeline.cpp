@@ -129,9 +129,10 @@ private slots:
 
         // A click on the page's row seeks the page's window in its own channel, and only it.
         CTimeAxle *axle = line->axle();
-        const auto columnInside = [axle, this] {
-            for (int x = 0; x < axle->width(); ++x)
-                if (axle->xToTime(x) > m_ranges[1].first.addSecs(2) && axle->xToTime(x) < m_ranges[1].second.addSecs(-2))
+        CTimePanelItem *row = line->row(0);
+        const auto columnInside = [row, this] {
+            for (int x = 0; x < row->width(); ++x)
+                if (row->xToTime(x) > m_ranges[1].first.addSecs(2) && row->xToTime(x) < m_ranges[1].second.addSecs(-2))
                     return x;
             return -1;
         };

@@ -12,7 +12,6 @@
 #include <QStandardItemModel>
 #include <QTimer>
 
-#include <ctime>
 #include <functional>
 
 #include "cclient.h"
@@ -21,6 +20,7 @@
 #include "clock.h"
 #include "ctourplanmonitor.h"
 #include "helper_tourfixture.h"
+#include "localzone.h"
 #include "modalseam.h"
 #include "monitorplanrunner.h"
 #include "testpaths.h"
@@ -1308,16 +1308,7 @@ private slots:
     {
         QFETCH(QStringList, windows);
         QFETCH(QStringList, steps);
-        const QByteArray zone = qgetenv("TZ");
-        const auto restore = qScopeGuard([zone] {
-            if (zone.isNull())
-                qunsetenv("TZ");
-            else
-                qputenv("TZ", zone);
-            tzset();
-        });
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
+        const clienttest::LocalZone berlin("Europe/Berlin");
         CTourPlanMonitor monitor;
         monitor.reloadPlans();
         for (const QString &window : windows) {
