@@ -228,6 +228,9 @@ void CLocalConfigPanel::initTexts()
 
 void CLocalConfigPanel::initSettings()
 {
+    // Shown as the file holds it now: another program on the folder (or a hand edit) may have
+    // stored a setting since this one read it.
+    CClient::instance()->followLocalSettings();
     LocalSettings &settings = CClient::instance()->localSettings();
     const int language = m_cmblanguage->findText(settings.Language, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (language >= 0)
@@ -364,11 +367,13 @@ bool CLocalConfigPanel::apply()
                               QMessageBox::Ok, this);
         return false;
     }
-    m_shownState = controlState();
-    m_shownLength = m_leRecordLength->text();
+    // The start-up entry follows the operator's choice, not another program's value taken next.
+    const bool autoStart = settings.AutoStart;
+    // The keys not written here show what the file holds now (the record took it).
+    initSettings();
     // The settings are saved; only the start-up entry is not: that file is named, and a saved
     // change that needs a restart still offers it.
-    const bool entryWritten = writeAutostart(settings.AutoStart, settings.AutoStart != stored.AutoStart);
+    const bool entryWritten = writeAutostart(autoStart, autoStart != stored.AutoStart);
     if (!entryWritten)
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                               SavedFile::failureText(autostartPath()), QMessageBox::Ok, this);

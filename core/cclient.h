@@ -117,6 +117,9 @@ public:
     // Saves the record to "Config.ini" (only: those keys alone, see LocalSettings::save): false
     // when the file was not written.
     bool applyLocalSettings(const QStringList &only = QStringList());
+    // Takes what "Config.ini" holds now into the keys the record did not change (see
+    // LocalSettings::follow).
+    void followLocalSettings();
     void loadAlarmSoundPaths();
     // The sound files the alarm page shows and edits; live alarms play the applied ones, those
     // "sound.ini" holds since the last read or upload.

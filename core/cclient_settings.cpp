@@ -24,6 +24,11 @@ bool CClient::applyLocalSettings(const QStringList &only)
     return m_localSettings.apply(appPath(), LocalSettingsSdk::sdk(), only);
 }
 
+void CClient::followLocalSettings()
+{
+    m_localSettings.follow(appPath());
+}
+
 void CClient::loadAlarmSoundPaths()
 {
     // A type the file gives no path (a file that could not be written at start, a key another

@@ -100,8 +100,18 @@ void LocalSettings::restoreConfig(const QString &appDir)
 
 int LocalSettings::load(const QString &appDir, const LocalSettingsSdk &sdk)
 {
-    const QString config = configPath(appDir);
     restoreConfig(appDir);
+    read(appDir);
+    if (sdk.setConvertToMp4)
+        sdk.setConvertToMp4(VideoStorageFormat == QLatin1String("mp4"));
+    QDir().mkpath(RecordPath);
+    QDir().mkpath(PicPath);
+    return 0;
+}
+
+void LocalSettings::read(const QString &appDir)
+{
+    const QString config = configPath(appDir);
     KeptAsWritten.clear();
     NotUsed.clear();
     OnFile.clear();
@@ -175,8 +185,6 @@ int LocalSettings::load(const QString &appDir, const LocalSettingsSdk &sdk)
                 NotUsed << key + QLatin1Char('=') + stored;
         }
     }
-    if (sdk.setConvertToMp4)
-        sdk.setConvertToMp4(VideoStorageFormat == QLatin1String("mp4"));
 
     if (DefaultFluency < 0 || DefaultFluency > 6)
         DefaultFluency = 1;
@@ -201,9 +209,96 @@ int LocalSettings::load(const QString &appDir, const LocalSettingsSdk &sdk)
                 OnFile.insert(key, value.toString());
         }
     }
-    QDir().mkpath(RecordPath);
-    QDir().mkpath(PicPath);
-    return 0;
+}
+
+QVariantList LocalSettings::savedValues() const
+{
+    return {AutoLogin, AutoStart, DisplayChannelInfo, ResumeLastTask, int(RecordSize), ShowChannelName, Language,
+            RecordPath, PicPath, VideoStorageFormat, AlarmReport, AlarmVideo, UseAccessory, SingleMulty,
+            int(MapType), SupportMatrix};
+}
+
+bool LocalSettings::changedHere(const QString &key, const QVariant &value, const QString &appDir) const
+{
+    // A value the record could not hold: changed once its field holds another.
+    const auto kept = KeptAsWritten.constFind(key);
+    if (kept != KeptAsWritten.constEnd() && kept.value() == value)
+        return false;
+    // What the text read means counts, not its spelling ("1", "0300", the blank AutoLogin a
+    // login without a saved password leaves, the blank paths of the shipped file); a key the
+    // file left out read as blank.
+    QString held = OnFile.value(key);
+    if (held.isEmpty())
+        held = blankMeaning(key, appDir);
+    return !CIniSettings::readsAs(held, value);
+}
+
+void LocalSettings::follow(const QString &appDir, const LocalSettingsSdk &sdk)
+{
+    LocalSettings now;
+    now.read(appDir);
+    const QStringList keys = savedKeys();
+    const QVariantList mine = savedValues();
+    const QString format = VideoStorageFormat, records = RecordPath, pictures = PicPath;
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString &key = keys.at(i);
+        // The language and the map type take effect at the next start: the record keeps the
+        // ones in use (and a save leaves the file's). The alarm report and matrix support are
+        // not read from the file at all.
+        if (key == QLatin1String("skin/Language") || key == QLatin1String("LocalSet_Info/MapType")
+            || key == QLatin1String("LocalSet_Info/AlarmReport") || key == QLatin1String("LocalSet_Info/SupportMatrix"))
+            continue;
+        // Not stored there since this record read or wrote it: nothing to follow.
+        if (now.OnFile.contains(key) == OnFile.contains(key) && now.OnFile.value(key) == OnFile.value(key))
+            continue;
+        // Changed here and not written yet (waiting for its own save): stays.
+        if (changedHere(key, mine.at(i), appDir))
+            continue;
+        if (key == QLatin1String("Login_Info/AutoLogin"))
+            AutoLogin = now.AutoLogin;
+        else if (key == QLatin1String("LocalSet_Info/AutoStart"))
+            AutoStart = now.AutoStart;
+        else if (key == QLatin1String("LocalSet_Info/DisplayChannelInfo"))
+            DisplayChannelInfo = now.DisplayChannelInfo;
+        else if (key == QLatin1String("LocalSet_Info/ResumeLastTask"))
+            ResumeLastTask = now.ResumeLastTask;
+        else if (key == QLatin1String("LocalSet_Info/RecordSize"))
+            RecordSize = now.RecordSize;
+        else if (key == QLatin1String("LocalSet_Info/ShowChannelName"))
+            ShowChannelName = now.ShowChannelName;
+        else if (key == QLatin1String("LocalSet_Info/RecordPath"))
+            RecordPath = now.RecordPath;
+        else if (key == QLatin1String("LocalSet_Info/PicPath"))
+            PicPath = now.PicPath;
+        else if (key == QLatin1String("LocalSet_Info/VideoStorageFormat"))
+            VideoStorageFormat = now.VideoStorageFormat;
+        else if (key == QLatin1String("LocalSet_Info/AlarmVideo"))
+            AlarmVideo = now.AlarmVideo;
+        else if (key == QLatin1String("LocalSet_Info/UseAccessory"))
+            UseAccessory = now.UseAccessory;
+        else if (key == QLatin1String("LocalSet_Info/SingleMulty"))
+            SingleMulty = now.SingleMulty;
+        else
+            continue;
+        // Measured from what the file holds now, kept as written where the record cannot hold it.
+        const auto kept = now.KeptAsWritten.constFind(key);
+        if (kept != now.KeptAsWritten.constEnd())
+            KeptAsWritten.insert(key, kept.value());
+        else
+            KeptAsWritten.remove(key);
+        const auto held = now.OnFile.constFind(key);
+        if (held != now.OnFile.constEnd())
+            OnFile.insert(key, held.value());
+        else
+            OnFile.remove(key);
+    }
+    // What else reads these acts on the values taken, as after a load.
+    if (VideoStorageFormat != format && sdk.setConvertToMp4)
+        sdk.setConvertToMp4(VideoStorageFormat == QLatin1String("mp4"));
+    if (RecordPath != records)
+        QDir().mkpath(RecordPath);
+    if (PicPath != pictures)
+        QDir().mkpath(PicPath);
 }
 
 int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk, const QStringList &only) const
@@ -222,24 +317,17 @@ int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk, cons
         if (kept != KeptAsWritten.constEnd() && kept.value() == value)
             return;
         // Not changed here since the file was read or written: the file's value stays, whoever
-        // wrote it since. What the text read means counts, not its spelling ("1", "0300", the
-        // blank AutoLogin a login without a saved password leaves, the blank paths of the
-        // shipped file); a key the file left out read as blank.
-        QString held = OnFile.value(key);
-        if (held.isEmpty())
-            held = blankMeaning(key, appDir);
-        if (CIniSettings::readsAs(held, value) && ini.value(key).isValid())
+        // wrote it since.
+        if (!changedHere(key, value, appDir) && ini.value(key).isValid())
             return;
         ini.setValue(key, value);
         written.insert(key, value.toString());
     };
     const QStringList keys = savedKeys();
-    const QVariant values[] = {AutoLogin, AutoStart, DisplayChannelInfo, ResumeLastTask, int(RecordSize),
-                               ShowChannelName, Language, RecordPath, PicPath, VideoStorageFormat,
-                               AlarmReport, AlarmVideo, UseAccessory, SingleMulty, int(MapType), SupportMatrix};
-    static_assert(sizeof values / sizeof values[0] == 16, "one value for each saved key");
+    const QVariantList values = savedValues();
+    Q_ASSERT(values.size() == keys.size());
     for (int i = 0; i < keys.size(); ++i)
-        set(keys.at(i), values[i]);
+        set(keys.at(i), values.at(i));
     if (sdk.afterSave)
         sdk.afterSave();
     if (!ini.commit())
@@ -290,12 +378,15 @@ void LocalSettings::keepPreviousConfig(const QString &appDir)
         OwnerFile::restrictExisting(tempConfigPath(appDir)); // a copy of the saved password too
 }
 
-bool LocalSettings::apply(const QString &appDir, const LocalSettingsSdk &sdk, const QStringList &only) const
+bool LocalSettings::apply(const QString &appDir, const LocalSettingsSdk &sdk, const QStringList &only)
 {
     // The previous file stays in "tempConfig" until the new one has reached the disk.
     const bool saved = save(appDir, sdk, only) == 0;
-    if (saved)
+    if (saved) {
         QFile::remove(tempConfigPath(appDir));
+        // The keys not written here take what the file holds now (another writer's values).
+        follow(appDir, sdk);
+    }
     // Recordings stopped from now on are converted as the record says, as downloads are.
     if (sdk.setConvertToMp4)
         sdk.setConvertToMp4(VideoStorageFormat == QLatin1String("mp4"));

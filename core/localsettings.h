@@ -86,9 +86,16 @@ struct LocalSettings
     // written.
     int save(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk(),
              const QStringList &only = QStringList()) const;
-    // Saves, then deletes "tempConfig". false when the file was not written.
+    // Saves, then deletes "tempConfig" and follows the file (see follow). false when the file
+    // was not written.
     bool apply(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk(),
-               const QStringList &only = QStringList()) const;
+               const QStringList &only = QStringList());
+    // Takes what "Config.ini" holds now (another program on the folder, a hand edit) into every
+    // saved key the record did not change since it read or wrote the file, as a load reads it;
+    // a change made here and not written yet stays. The language and the map type keep the ones
+    // in use until the next start (a save leaves the file's), as do the keys the load does not
+    // read (alarm report, matrix support).
+    void follow(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk());
 
     // Takes the text "Config.ini" holds now for each of keys as the one last read, after another
     // writer of this program (the login) wrote them there.
@@ -96,6 +103,17 @@ struct LocalSettings
     // The keys a save writes, in their order.
     static QStringList savedKeys();
     static QString configPath(const QString &appDir);
+
+private:
+    // Fills the record from the file as it is: nothing restored, made or told to the SDK.
+    void read(const QString &appDir);
+    // The record's value of each saved key, in their order.
+    QVariantList savedValues() const;
+    // Whether the record's value of the key differs by its meaning from what the file held when
+    // last read or written (or from the value kept as written).
+    bool changedHere(const QString &key, const QVariant &value, const QString &appDir) const;
+
+public:
     static QString tempConfigPath(const QString &appDir);
     // Copies "Config.ini" to "tempConfig", owner-only (it holds the saved password); an older
     // copy is kept (the copy never replaces).

@@ -950,6 +950,12 @@ bool CMatrixSdkConnect::saveList(bool ask)
         if (placeInIdOrder(root, taken, d.data()))
             base.insert(d->GetId(), deviceValues(d.data()));
     }
+    // Devices another writer added since this program read the list: taken in once the file
+    // holds them as written here.
+    QMap<QString, TiXmlElement *> addedThere;
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it)
+        if (!devices.contains(it.key()) && !m_listBase.contains(it.key()))
+            addedThere.insert(it.key(), it.value());
 
     // This program's devices follow the file as the other writer left it, written or not.
     for (const QSharedPointer<CMatrixDevice> &d : qAsConst(goneThere)) {
@@ -981,8 +987,100 @@ bool CMatrixSdkConnect::saveList(bool ask)
     m_listPrinted = text;
     m_listRead = true;
     m_listReadPath = listPath();
+    // Not at the exit (asked by nobody, the map's lock held): the devices go with the registry.
+    if (ask && takeIn(addedThere))
+        emit deviceListFollowed();
     noteListFileIds();
     return true;
+}
+
+bool CMatrixSdkConnect::takeIn(const QMap<QString, TiXmlElement *> &elements)
+{
+    bool any = false;
+    for (auto it = elements.cbegin(); it != elements.cend(); ++it) {
+        const ListValues v = elementValues(it.value());
+        QSharedPointer<CMatrixDevice> replaced;
+        {
+            std::lock_guard<std::mutex> lock(m_mapMutex);
+            if (HasDevice(it.key()))
+                continue;
+            if (!insertDevice(it.key(), v.title, v.ip, v.user, v.password, v.row, v.column, v.vender, v.port, &replaced))
+                continue; // a kind this program does not know: kept in the file as it is
+        }
+        letGo(replaced);
+        m_listElements.insert(it.key(), it.value());
+        m_listBase.insert(it.key(), v);
+        any = true;
+    }
+    return any;
+}
+
+bool CMatrixSdkConnect::FollowDeviceList()
+{
+    if (!m_listRead || m_listReadPath != listPath())
+        return false; // the next save reads the list of this folder
+    std::unique_ptr<TiXmlDocument> now;
+    QByteArray unreadable;
+    if (!readListNow(&now, &unreadable) || !now)
+        return false; // nothing to follow: the next save tells or keeps it
+    const QByteArray text = printed(*now);
+    if (text == m_listPrinted)
+        return false;
+    QMap<QString, QSharedPointer<CMatrixDevice>> devices;
+    {
+        std::lock_guard<std::mutex> lookup(m_lookupMutex);
+        devices = m_devices;
+    }
+    const QMap<QString, TiXmlElement *> theirs = deviceElements(now.get());
+    QMap<QString, ListValues> base = m_listBase;
+    QList<QSharedPointer<CMatrixDevice>> goneThere;
+    QList<QPair<QSharedPointer<CMatrixDevice>, ListValues>> followed;
+    for (const QSharedPointer<CMatrixDevice> &d : qAsConst(devices)) {
+        const QString id = d ? d->GetId() : QString();
+        // Changed here (or asked about, or added) since the last write: the next save merges it.
+        if (!d || !base.contains(id) || m_asking.contains(id) || m_addedHere.contains(id)
+            || deviceValues(d.data()) != base.value(id))
+            continue;
+        const TiXmlElement *e = theirs.value(id);
+        if (!e) {
+            goneThere << d;
+            base.remove(id);
+            continue;
+        }
+        const ListValues there = elementValues(e);
+        if (there != base.value(id)) {
+            followed.append({d, there});
+            base.insert(id, there);
+        }
+    }
+    QMap<QString, TiXmlElement *> addedThere;
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it)
+        if (!devices.contains(it.key()) && !base.contains(it.key()))
+            addedThere.insert(it.key(), it.value());
+
+    // What this program changed and has not written yet stays measured from what it read.
+    m_listDoc = std::move(now);
+    m_listPrinted = text;
+    m_listBase = base;
+    m_listElements.clear();
+    for (auto it = base.cbegin(); it != base.cend(); ++it)
+        if (const TiXmlElement *e = theirs.value(it.key()))
+            m_listElements.insert(it.key(), e);
+    for (const QSharedPointer<CMatrixDevice> &d : qAsConst(goneThere)) {
+        {
+            std::lock_guard<std::mutex> lookup(m_lookupMutex);
+            if (m_devices.value(d->GetId()) == d)
+                m_devices.remove(d->GetId());
+        }
+        letGo(d);
+    }
+    for (const auto &f : qAsConst(followed))
+        followValues(f.first, f.second);
+    const bool took = takeIn(addedThere);
+    noteListFileIds();
+    if (!goneThere.isEmpty() || !followed.isEmpty() || took)
+        emit deviceListFollowed();
+    return !goneThere.isEmpty() || !followed.isEmpty() || took;
 }
 
 void CMatrixSdkConnect::followValues(const QSharedPointer<CMatrixDevice> &d, const ListValues &v)
@@ -1020,8 +1118,10 @@ void CMatrixSdkConnect::noteListFileIds()
     for (const TiXmlElement *e = root ? root->FirstChildElement() : nullptr; e; e = e->NextSiblingElement())
         if (e->Attribute("id"))
             ids.insert(elementId(e));
+    // Kept for the run: an id the file held once (a device removed since, here or there) is not
+    // given to another device, which a program that still holds the old one would take for it.
     std::lock_guard<std::mutex> lock(m_lookupMutex);
-    m_listFileIds = ids;
+    m_listFileIds += ids;
 }
 
 QSet<QString> CMatrixSdkConnect::listFileIds() const

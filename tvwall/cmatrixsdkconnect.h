@@ -81,15 +81,21 @@ public:
     // program did not change stays as written. false when the file was not written: also when it
     // cannot be read now and was not told as such at the load (it is then left as it is).
     bool SaveDeviceList();
+    // Reads the list file and follows what another writer stored there since this program read
+    // or wrote it, writing nothing: devices it added are registered under their ids, and a device
+    // this program did not change since takes the file's values (or goes, when removed there).
+    // A change made here and not written yet is left to the next save. True when a device was
+    // taken in, changed or let go (deviceListFollowed is emitted then).
+    bool FollowDeviceList();
     // Writes the list file only when the registered devices differ from what it holds.
     bool saveIfChanged();
     // The list file's text for the registered devices: the file as read, each registered
     // device's element brought up to date (a value that reads back as the device's own is left
     // as it was), removed devices' elements taken out, new devices added in the order of ids.
     QByteArray deviceListText() const;
-    // The ids of every element the list file held as last read or written, and of those it holds
-    // now (another writer's): devices of another kind, and elements the registry did not take,
-    // included.
+    // The ids of every element the list file held when read or written in this run, and of those
+    // it holds now (another writer's): devices of another kind, elements the registry did not
+    // take, and devices removed since included.
     QSet<QString> listFileIds() const;
     // Whether the last write of the list file (by AddDevice) reached the file.
     bool deviceListSaved() const { return m_listSaved; }
@@ -206,6 +212,9 @@ private:
     // it holds something that cannot be read (its bytes in unreadable).
     bool readListNow(std::unique_ptr<TiXmlDocument> *doc, QByteArray *unreadable) const;
 
+    // Registers the devices of another writer's elements (of ids not registered here) under their
+    // ids, as a load would; true when one was taken in.
+    bool takeIn(const QMap<QString, TiXmlElement *> &elements);
     // Takes another writer's values into the device (made anew for another kind), logging it in
     // again where its login data changed.
     void followValues(const QSharedPointer<CMatrixDevice> &d, const ListValues &v);

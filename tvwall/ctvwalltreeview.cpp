@@ -77,6 +77,8 @@ void CTVWallTreeView::resizeEvent(QResizeEvent *event)
 void CTVWallTreeView::showEvent(QShowEvent *event)
 {
     QFrame::showEvent(event);
+    // Devices another program on the folder added or changed since: shown as the file holds them.
+    CMatrixSdkConnect::instance()->FollowDeviceList();
     m_search->startSearch(3000);
 }
 
@@ -127,6 +129,12 @@ void CTVWallTreeView::appendItem(QString id, const QString &title, const QString
 {
     if (id.isEmpty())
         id = newId();
+    // Already shown: the save that added the device may have taken in another writer's
+    // devices, and the rows followed the registry then.
+    if (QStandardItem *shown = itemOf(id)) {
+        setItemValues(shown, title, ip, user, password, rows, columns, vender);
+        return;
+    }
     auto *item = new QStandardItem;
     item->setIcon(QIcon(CInitLanguage::instance()->skinPath() + QStringLiteral("/icon/DVRConnected.png")));
     item->setData(id, IdRole);
@@ -142,6 +150,9 @@ void CTVWallTreeView::onAddDevice()
     if (ModalSeam::exec(&dlg) != QDialog::Accepted)
         return;
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+    // A device another program on the folder added at this address is taken from the file under
+    // its id, not added a second time.
+    registry->FollowDeviceList();
     if (registry->IsIpUsed(dlg.ip())) {
         FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("device exist")));
         return;
@@ -165,6 +176,9 @@ void CTVWallTreeView::tellUnsavedList(bool saved)
 void CTVWallTreeView::onQvMatrixSearched(QString ip, int port)
 {
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+    // Another program on the folder may have found and stored it first: taken from the file
+    // under that program's id, so that a scheme box of either names the one device.
+    registry->FollowDeviceList();
     const QMap<QString, CMatrixDevice *> devices = registry->GetDeviceMap();
     for (CMatrixDevice *d : devices) {
         if (!d || d->GetIp() != ip)
@@ -189,15 +203,26 @@ void CTVWallTreeView::onQvMatrixSearched(QString ip, int port)
 void CTVWallTreeView::followRegistry()
 {
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+    QSet<QString> shown;
     for (int r = m_model->rowCount() - 1; r >= 0; --r) {
         QStandardItem *item = m_model->item(r);
         const CMatrixDevice *d = registry->GetDevice(item->data(IdRole).toString());
-        if (!d)
+        if (!d) {
             m_model->removeRow(r);
-        else
-            setItemValues(item, d->GetTitle(), d->GetIp(), d->GetUser(), d->GetPassword(), d->GetRow(), d->GetColumn(),
-                          d->GetVender());
+            continue;
+        }
+        shown.insert(d->GetId());
+        setItemValues(item, d->GetTitle(), d->GetIp(), d->GetUser(), d->GetPassword(), d->GetRow(), d->GetColumn(),
+                      d->GetVender());
     }
+    // Devices taken in from another writer's list get their rows.
+    if (!CClient::instance()->localSettings().SupportMatrix)
+        return;
+    const QMap<QString, CMatrixDevice *> devices = registry->GetDeviceMap();
+    for (CMatrixDevice *d : devices)
+        if (d && !shown.contains(d->GetId()))
+            appendItem(d->GetId(), d->GetTitle(), d->GetIp(), d->GetUser(), d->GetPassword(), d->GetRow(),
+                       d->GetColumn(), d->GetVender());
 }
 
 QStandardItem *CTVWallTreeView::itemOf(const QString &id) const

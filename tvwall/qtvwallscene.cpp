@@ -415,6 +415,13 @@ void QTVWallScene::loadProgram(DecoderPreProgram *program)
         return;
     clear();
     m_program = program;
+    // A box of a device this workstation's list does not hold: another program on the folder
+    // may have stored it in the list file since it was read (followed with no box shown yet).
+    for (const PreProgramWnd *w : qAsConst(program->windows))
+        if (w && !CDecoderItem::isListedHere(w->devID)) {
+            CMatrixSdkConnect::instance()->FollowDeviceList();
+            break;
+        }
     for (PreProgramWnd *w : qAsConst(program->windows)) {
         // A second entry of a device already shown gets no box of its own: one box per device
         // id, which the removal and clearing reach (a box left out of the map would outlive

@@ -545,6 +545,95 @@ private slots:
         host.release();
     }
 
+    // Another program on the folder (or a hand edit) stores a setting this program did not
+    // change: the page, shown again, shows the file's value, and so does the page after an
+    // Apply of another field (the record took it, the file keeps it as written). A value the
+    // controls cannot show, or one that takes effect only at the next start (language, map
+    // type), stays as stored in the file while the record keeps the one in use.
+    void pageFollowsAnotherWriter_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("shownBefore");
+        QTest::addColumn<QString>("shownAfter");
+        QTest::newRow("alarm window") << QByteArray("AlarmVideo=false") << QByteArray("AlarmVideo=true") << "alarm" << "0" << "1";
+        QTest::newRow("auto login") << QByteArray("AutoLogin=false") << QByteArray("AutoLogin=true") << "login" << "0" << "1";
+        QTest::newRow("auto login 1") << QByteArray("AutoLogin=false") << QByteArray("AutoLogin=1") << "login" << "0" << "1";
+        QTest::newRow("length") << QByteArray("RecordSize=600") << QByteArray("RecordSize=1800") << "length" << "10" << "30";
+        QTest::newRow("length under a minute") << QByteArray("RecordSize=600") << QByteArray("RecordSize=30") << "length" << "10" << "0";
+        QTest::newRow("length unreadable") << QByteArray("RecordSize=600") << QByteArray("RecordSize=abc") << "length" << "10" << "5";
+        QTest::newRow("format spelt otherwise") << QByteArray("VideoStorageFormat=mp4") << QByteArray("VideoStorageFormat=H264")
+                                                << "format" << "mp4" << "h264";
+        QTest::newRow("format unknown") << QByteArray("VideoStorageFormat=h264") << QByteArray("VideoStorageFormat=avi")
+                                        << "format" << "h264" << "mp4";
+        QTest::newRow("language") << QByteArray("Language=English") << QByteArray("Language=Deutsch") << "language"
+                                  << "English" << "English";
+        QTest::newRow("map type") << QByteArray("MapType=0") << QByteArray("MapType=1") << "map" << "0" << "0";
+    }
+    void pageFollowsAnotherWriter()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(QString, control);
+        QFETCH(QString, shownBefore);
+        QFETCH(QString, shownAfter);
+        QByteArray file = "[Login_Info]\r\nAutoLogin=false\r\n\r\n[LocalSet_Info]\r\nRecordSize=600\r\n"
+                          "AlarmVideo=false\r\nShowChannelName=false\r\nVideoStorageFormat=mp4\r\nMapType=0\r\n"
+                          "\r\n[skin]\r\nLanguage=English\r\n";
+        if (!file.contains(before))
+            file.replace("VideoStorageFormat=mp4", before);
+        QVERIFY(file.contains(before));
+        write("Config.ini", file);
+        LocalSettings &s = CClient::instance()->localSettings();
+        QCOMPARE(s.load(m_dir->path(), LocalSettingsSdk()), 0);
+        CLocalConfigPanel page;
+        PageHost host(&page);
+        QVERIFY(QTest::qWaitForWindowExposed(&host.m_window));
+        auto shown = [&page, &control]() -> QString {
+            if (control == QLatin1String("alarm"))
+                return QString::number(page.m_ckbAlarmVideo->isChecked());
+            if (control == QLatin1String("login"))
+                return QString::number(page.m_ckAutoLogin->isChecked());
+            if (control == QLatin1String("length"))
+                return page.m_leRecordLength->text();
+            if (control == QLatin1String("format"))
+                return page.m_cmVideoStorageFormat->currentText();
+            if (control == QLatin1String("language"))
+                return page.m_cmblanguage->currentText();
+            return QString::number(page.m_cmbMap->currentIndex());
+        };
+        QCOMPARE(shown(), shownBefore);
+        auto store = [this](const QByteArray &from, const QByteArray &to) {
+            QByteArray now = configBytes();
+            QVERIFY2(now.contains("\n" + from + "\r\n"), now.constData());
+            write("Config.ini", now.replace("\n" + from + "\r\n", "\n" + to + "\r\n"));
+        };
+
+        // stored there while the page stands; this program applies "Show channel name"
+        store(before, after);
+        QTest::mouseClick(page.m_ckbChannelName, Qt::LeftButton, {}, QPoint(8, page.m_ckbChannelName->height() / 2));
+        QTest::mouseClick(page.m_btnApply, Qt::LeftButton);
+        QCOMPARE(boxTexts(), QStringList{"Tip.Save success!"}); // no restart offered
+        QVERIFY2(configBytes().contains("\n" + after + "\r\n"), configBytes().constData());
+        QVERIFY2(configBytes().contains("ShowChannelName=true\r\n"), configBytes().constData());
+        QCOMPARE(shown(), shownAfter);
+        QVERIFY(!page.hasUnappliedEdits());
+        QCOMPARE(s.Language, QStringLiteral("English"));
+        QCOMPARE(s.MapType, 0);
+
+        // stored back there while another page is shown: this page, shown again, follows
+        host.leave();
+        store(after, before);
+        host.comeBack();
+        QCOMPARE(shown(), shownBefore);
+        ModalSeam::clearRequests();
+        QTest::mouseClick(page.m_btnApply, Qt::LeftButton);
+        QCOMPARE(boxTexts(), QStringList{"Tip.Save success!"});
+        QVERIFY2(configBytes().contains("\n" + before + "\r\n"), configBytes().constData());
+        host.release();
+    }
+
     // Leaving the page (another page of the window takes its place) with edits not applied
     // asks Apply or Discard; a window going to the task bar and back keeps the edits as they are.
     void leavingWithEditsAsks_data()

@@ -87,6 +87,7 @@ private slots:
     void applyDeletesTempConfig();
     void applyTellsTheSdkTheStorageFormat_data();
     void applyTellsTheSdkTheStorageFormat();
+    void applyFollowsAnotherWriter();
 
     void soundDefaultsAndUpload();
     void clientLogLines();
@@ -469,6 +470,44 @@ void TstLocalSettings::applyTellsTheSdkTheStorageFormat()
     s.VideoStorageFormat = applied;
     QVERIFY(s.apply(app(), log.sdk()));
     QCOMPARE(log.convert.last(), applied == "mp4");
+}
+
+// Another program on the folder stores keys after this one read the file, and this one applies
+// a change of its own: the record takes the other's values of the keys it did not change (the
+// SDK told of a format taken), keeps its own, and keeps the language in use until the next start
+// while the file keeps the other's.
+void TstLocalSettings::applyFollowsAnotherWriter()
+{
+    QVERIFY(writeAll(LocalSettings::configPath(app()),
+                     "[Login_Info]\r\nAutoLogin=false\r\n[LocalSet_Info]\r\nAlarmVideo=false\r\nShowChannelName=false\r\n"
+                     "VideoStorageFormat=mp4\r\nRecordSize=0300\r\n[skin]\r\nLanguage=English\r\n"));
+    LocalSettings s;
+    SdkLog log;
+    s.load(app(), log.sdk());
+    LocalSettings other;
+    other.load(app(), LocalSettingsSdk());
+    other.AlarmVideo = true;
+    other.VideoStorageFormat = QStringLiteral("h264");
+    other.AutoLogin = true;
+    other.Language = QStringLiteral("Deutsch");
+    QCOMPARE(other.save(app(), LocalSettingsSdk()), 0);
+    s.ShowChannelName = true;
+    s.AutoLogin = false; // as read: not a change
+    QVERIFY(s.apply(app(), log.sdk()));
+    QVERIFY(s.AlarmVideo);
+    QVERIFY(s.AutoLogin);
+    QVERIFY(s.ShowChannelName);
+    QCOMPARE(s.VideoStorageFormat, QStringLiteral("h264"));
+    QCOMPARE(log.convert.last(), false);
+    QCOMPARE(s.RecordSize, 300);
+    QCOMPARE(s.Language, QStringLiteral("English"));
+    const QByteArray file = readAll(LocalSettings::configPath(app()));
+    QVERIFY2(file.contains("Language=Deutsch\r\n") && file.contains("RecordSize=0300\r\n")
+                 && file.contains("ShowChannelName=true\r\n") && file.contains("AutoLogin=true\r\n"),
+             file.constData());
+    // applied again with nothing changed here: nothing of the other's is written over
+    QVERIFY(s.apply(app(), log.sdk()));
+    QCOMPARE(readAll(LocalSettings::configPath(app())), file);
 }
 
 void TstLocalSettings::soundDefaultsAndUpload()

@@ -788,6 +788,62 @@ private slots:
         QCOMPARE((QStringList{d->GetTitle(), d->GetIp(), d->GetUser(), d->GetPassword()}), record);
     }
 
+    // Another program on the folder found a web matrix and added a decoder, and stored them in
+    // the list file after this list was filled: the device is taken from the file under that
+    // program's id (its rows shown, its scheme boxes named) when this program finds the same
+    // address on the LAN, is given it by hand, shows the list or saves, never added again.
+    void anotherWritersDevicesTakenIn_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("found by the LAN search") << "search";
+        QTest::newRow("added by hand") << "dialog";
+        QTest::newRow("the list shown") << "shown";
+        QTest::newRow("a save here") << "save";
+    }
+
+    void anotherWritersDevicesTakenIn()
+    {
+        QFETCH(QString, how);
+        QVERIFY(registry()->AddDevice("1", "Hall", "10.0.5.1", "u", "p", 1, 1, 1, 8090));
+        CTVWallTreeView list(m_page);
+        const QString path = CMatrixSdkConnect::listPath();
+        QByteArray file = readAll(path);
+        file.replace("</DeviceList>",
+                     "    <Device id=\"7\" ip=\"10.0.5.9\" manufacturer=\"30\" title=\"Wall 9\" user=\"admin\" password=\"\" "
+                     "row=\"1\" column=\"1\" vender=\"1\" port=\"8088\" />\n"
+                     "    <Device id=\"8\" ip=\"10.0.5.8\" manufacturer=\"30\" title=\"Their decoder\" user=\"admin\" "
+                     "password=\"\" row=\"2\" column=\"2\" vender=\"0\" port=\"0\" />\n</DeviceList>");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(file) == file.size());
+        }
+        FancyMessageBox::instance()->setText(QString());
+        if (how == "search") {
+            list.onQvMatrixSearched("10.0.5.9", 8088);
+        } else if (how == "dialog") {
+            answerDialogWith([](CMatrixDeviceEditDlg *d) { fillEntry(d, {"Mine", "10.0.5.9", "u", "p", 1, 1, 1}); });
+            list.onAddDevice();
+            QCOMPARE(FancyMessageBox::instance()->text(), CInitLanguage::instance()->translate("device exist"));
+        } else if (how == "shown") {
+            m_page->show();
+            QVERIFY(list.search()->wait(10000));
+        } else {
+            registry()->GetDevice("1")->SetTitle("Gate");
+            QVERIFY(registry()->SaveDeviceList());
+        }
+        QCOMPARE(rowIds(list.model()), QStringList({"1", "7", "8"}));
+        QCOMPARE(registry()->GetTitle("7"), QString("Wall 9"));
+        QCOMPARE(registry()->GetDevice("7")->GetPort(), 8088);
+        QCOMPARE(registry()->GetDevice("8")->GetVender(), 0);
+        QCOMPARE(list.model()->item(2)->text(), QString("Their decoder"));
+        QCOMPARE(readAll(path).count("10.0.5.9"), 1);
+        // a save after it writes them as they were
+        registry()->GetDevice("1")->SetTitle("Door");
+        QVERIFY(registry()->SaveDeviceList());
+        QVERIFY(readAll(path).contains("id=\"7\" ip=\"10.0.5.9\" manufacturer=\"30\" title=\"Wall 9\""));
+        QCOMPARE(readAll(path).count("<Device "), 3);
+    }
+
     void editAndRemove()
     {
         QVERIFY(registry()->AddDevice("1", "Hall", "10.0.4.1", "u", "p", 1, 1, 1, 8090));

@@ -550,7 +550,8 @@ private slots:
             << replace("</DeviceList>", deviceLine("12", "10.0.0.12", "Theirs", "u", "pw", 1, 1, 1, 8088) + "</DeviceList>")
             << RegistryEdit([](CMatrixSdkConnect *r) { QVERIFY(r->AddDevice("11", "Mine", "10.0.0.11", "u", "p", 1, 1, 0, 0)); })
             << 0 << true << QByteArrayList{"id=\"11\" ip=\"10.0.0.11\"", "id=\"12\" ip=\"10.0.0.12\" manufacturer=\"30\" title=\"Theirs\""}
-            << QByteArrayList{} << QStringList{"10 Web 10.0.0.10 pw", "11 Mine 10.0.0.11 p", "9 Wall 10.0.0.9 pw"}
+            << QByteArrayList{}
+            << QStringList{"10 Web 10.0.0.10 pw", "11 Mine 10.0.0.11 p", "12 Theirs 10.0.0.12 pw", "9 Wall 10.0.0.9 pw"}
             << QStringList{} << false;
         QTest::newRow("unknown attributes and elements, values spelt otherwise")
             << Edit([](QByteArray file) {

@@ -257,6 +257,19 @@ private slots:
         QVERIFY(CMatrixSdkConnect::instance()->AddDevice("8", "Gate", "10.0.0.8", "u", "p", 1, 1, 1, 8088));
         QCOMPARE(scene()->box("7")->title(), QStringLiteral("7: not in this workstation's TV wall device list"));
         QCOMPARE(m_program->windows.size(), 3); // the shared scheme keeps its entry
+
+        // another program on the folder stored device 10 in the list file: the scheme shown
+        // again names it and takes a channel on it
+        file = readAll(path);
+        file.replace("</DeviceList>", "    <Device id=\"10\" ip=\"10.0.0.10\" manufacturer=\"30\" title=\"Their matrix\" "
+                                      "user=\"u\" password=\"\" row=\"1\" column=\"1\" vender=\"1\" port=\"8088\" />\n</DeviceList>");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(file) == file.size());
+        f.close();
+        scene()->loadProgram(m_program.get());
+        QCOMPARE(scene()->box("10")->title(), QString("Their matrix"));
+        FancyMessageBox::instance()->setText(QString());
+        QVERIFY(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, channel.get(), {50, 40}));
+        QCOMPARE(FancyMessageBox::instance()->text(), QString());
     }
 
     void dragEnterByLastRow_data()
