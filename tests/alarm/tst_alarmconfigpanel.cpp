@@ -2110,6 +2110,47 @@ private slots:
         QCOMPARE(policies, stored);
     }
 
+    // Disarming a device takes each of its cameras out of its own alarm's linkage: a camera
+    // linked to itself twice (in two windows) leaves both, on the page and on the server; other
+    // cameras stay.
+    void disarmingUnlinksEveryRepeatOfTheCamera_data()
+    {
+        QTest::addColumn<QString>("disarmed");
+        QTest::newRow("the device") << "D1003";
+        QTest::newRow("its department") << "2"; // North Fleet, with D1001 to D1004
+    }
+    void disarmingUnlinksEveryRepeatOfTheCamera()
+    {
+        QFETCH(QString, disarmed);
+        const QByteArray other = "<Policy cameraId=\"D1001C01\" window=\"1\" prePoint=\"1\" stay=\"10\"/>";
+        const QByteArray read = "<AlarmLink><AlarmDevice id=\"D1003C02\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                                "<Policy cameraId=\"D1003C02\" window=\"0\" prePoint=\"1\" stay=\"10\"/>"
+                                + other
+                                + "<Policy cameraId=\"D1003C02\" window=\"2\" prePoint=\"2\" stay=\"20\"/>"
+                                  "</MotionDetect></AlarmDevice></AlarmLink>";
+        QCOMPARE(P_Client_SetServerDocument(5, read.constData(), 0), 0);
+        QCOMPARE(refreshedLinkOfD1003C02()->table()->rowCount(), 3);
+        selectType(3);
+        m_page->setDepartAlarmConfig(disarmed, false, -1);
+
+        CAlarmDefinedPanel *editor = m_page->form().m_definedTable;
+        editor->showDevice("D1003", nullptr);
+        editor->drawer()->setCurrentItem(editor->rows()[1]);
+        QTableWidget *table = editor->linkPanel()->table();
+        QStringList shown;
+        for (int r = 0; r < table->rowCount(); ++r)
+            shown << table->item(r, 0)->text();
+        QCOMPARE(shown, QStringList{"D1001C01"});
+        AlarmLinkItem *item = editedLink("D1003C02", 3);
+        QVERIFY(item && !item->HasPolicy("D1003C02"));
+
+        QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+        QVERIFY2(messages().contains("Tip.Upload successfully!"), qPrintable(messages().join('|')));
+        const QByteArray server = CorsettControl::document(5);
+        QVERIFY2(server.contains(other), server.constData());
+        QVERIFY2(!server.contains("cameraId=\"D1003C02\""), server.constData());
+    }
+
     void pressedRowShowsItsStoredValues_data()
     {
         QTest::addColumn<int>("preset");
