@@ -632,6 +632,30 @@ private slots:
         QCOMPARE(int(CorsettControl::configBlock(5, "D1002", 0)[0]), 0);
     }
 
+    // A device whose organisation lists fewer channels than it counts (channel 2 of 3 missing):
+    // the channel without a row links nothing, and the linkage editor, still on channel 1's
+    // row, is not changed for it.
+    void armingSkipsTheLinkOfAChannelWithoutARow()
+    {
+        selectType(3);
+        QVERIFY(AlarmFixture::addDevice("D7003", 3, {1, 3}));
+        QVERIFY(CClient::instance()->getChannelId("D7003", 1, KindChannel).isEmpty());
+        const auto cameras = [](const char *id) {
+            QStringList out;
+            AlarmLinkItem *item = editedLink(id, 3);
+            AlarmLinkPolicy policy;
+            for (int r = item ? item->FirstPolicy(&policy) : -1; r == 0; r = item->NextPolicy(&policy))
+                out << QString::fromLocal8Bit(policy.cameraId);
+            return out;
+        };
+        m_page->setDepartAlarmConfig("D7003", true, 0);
+        QCOMPARE(cameras("D7003C1"), QStringList{"D7003C1"});
+        QCOMPARE(cameras("D7003C3"), QStringList{"D7003C3"});
+        CAlarmDefinedPanel *editor = m_page->form().m_definedTable;
+        editor->drawer()->setCurrentItem(editor->rows()[0]);
+        QCOMPARE(editor->linkPanel()->table()->rowCount(), 1);
+    }
+
     // A box shown while a device or a department is armed lets the server's messages in: a
     // device that leaves the organisation meanwhile is armed no further and named, and the
     // documents the arming changes are not read anew under it.
