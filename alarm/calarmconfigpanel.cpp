@@ -1190,11 +1190,13 @@ void CAlarmConfigPanel::armDeviceWithLinks(const QString &deviceId, bool showRec
     auto linkStep = [&](const QString &chlId) {
         link->selectAlarmType(m_armType);
         link->onPolicyAlarmType(0);
+        // A device shown as a single channel is linked by its device id.
+        const QString cameraId = single ? deviceId : chlId;
         if (m_armEnable) {
-            if (!link->hasPolicy(chlId))
+            if (!link->hasPolicy(cameraId))
                 link->appendLinkChannel(chlId);
         } else {
-            link->onDeletePolicy(single ? deviceId : chlId);
+            link->onDeletePolicy(cameraId);
         }
     };
     // The linkage editor under the channel's row, or false: a channel the organisation does not

@@ -632,6 +632,20 @@ private slots:
         QCOMPARE(int(CorsettControl::configBlock(5, "D1002", 0)[0]), 0);
     }
 
+    // A device shown as a single channel is linked by its device id: arming it again finds that
+    // policy and asks nothing.
+    void armingASingleChannelDeviceAgainAsksNothing()
+    {
+        selectType(3);
+        m_page->setDepartAlarmConfig("D1004", true, 0);
+        m_page->setDepartAlarmConfig("D1004", true, 0);
+        QCOMPARE(messages(), QStringList());
+        const QString channel = CClient::instance()->getChannelId("D1004", 0, KindChannel);
+        AlarmLinkItem *item = editedLink("D1004", 3);
+        QVERIFY(item && item->HasPolicy("D1004"));
+        QVERIFY(!item->HasPolicy(channel.toLocal8Bit().constData()));
+    }
+
     // A device whose organisation lists fewer channels than it counts (channel 2 of 3 missing):
     // the channel without a row links nothing, and the linkage editor, still on channel 1's
     // row, is not changed for it.
