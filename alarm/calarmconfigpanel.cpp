@@ -1190,17 +1190,24 @@ void CAlarmConfigPanel::armDeviceWithLinks(const QString &deviceId, bool showRec
     auto linkStep = [&](const QString &chlId) {
         link->selectAlarmType(m_armType);
         link->onPolicyAlarmType(0);
+        // A device shown as a single channel is linked by its device id.
+        const QString cameraId = single ? deviceId : chlId;
         if (m_armEnable) {
-            if (!link->hasPolicy(chlId))
+            if (!link->hasPolicy(cameraId))
                 link->appendLinkChannel(chlId);
         } else {
-            link->onDeletePolicy(single ? deviceId : chlId);
+            link->onDeletePolicy(cameraId);
         }
     };
+    // The linkage editor under the channel's row, or false: a channel the organisation does not
+    // list has no row, and the editor would still stand on the previous channel's.
     auto openRow = [&](const QString &chlId) {
-        if (CAlarmChnlDefinedUint *row = ui.m_definedTable->findItem(chlId))
-            if (ui.m_definedTable->drawer()->currentItem() != row)
-                ui.m_definedTable->drawer()->setCurrentItem(row);
+        CAlarmChnlDefinedUint *row = chlId.isEmpty() ? nullptr : ui.m_definedTable->findItem(chlId);
+        if (!row)
+            return false;
+        if (ui.m_definedTable->drawer()->currentItem() != row)
+            ui.m_definedTable->drawer()->setCurrentItem(row);
+        return true;
     };
     bool ok = true;
     for (int i = 0; i < count && i < 256; ++i) {
@@ -1212,9 +1219,10 @@ void CAlarmConfigPanel::armDeviceWithLinks(const QString &deviceId, bool showRec
         QString chlId = client->getChannelId(deviceId, i, kind);
         if (chlId.isEmpty() && kind == KindChannel)
             chlId = client->getChannelId(deviceId, i, KindDigitalChannel);
-        openRow(chlId);
+        const bool opened = openRow(chlId);
         ok &= m_armType == 2 ? armInput(deviceId, record, i) : armChannel(deviceId, record, i);
-        linkStep(chlId);
+        if (opened)
+            linkStep(chlId);
     }
     if (m_armType != 2)
         m_bEnableChanged = true;

@@ -809,14 +809,17 @@ void CAlarmLinkPanel::onDeletePolicy()
 
 void CAlarmLinkPanel::onDeletePolicy(QString sChannelId)
 {
-    if (m_item && m_item->RemovePolicy(sChannelId.toLocal8Bit().constData()) == 0) {
-        // The table shows no camera that is no longer linked.
-        for (int row = 0; row < m_linkList->rowCount(); ++row) {
+    // The camera is no longer linked: every policy of it goes (one linked twice, in two windows,
+    // too), and the table shows none of its rows.
+    const QByteArray id = sChannelId.toLocal8Bit();
+    bool removed = false;
+    while (m_item && m_item->RemovePolicy(id.constData()) == 0)
+        removed = true;
+    if (removed) {
+        for (int row = m_linkList->rowCount() - 1; row >= 0; --row) {
             QTableWidgetItem *idItem = m_linkList->item(row, 0);
-            if (idItem && idItem->data(kIdRole).toString() == sChannelId) {
+            if (idItem && idItem->data(kIdRole).toString() == sChannelId)
                 m_linkList->removeRow(row);
-                break;
-            }
         }
         cleanUpEmpty();
     }

@@ -78,7 +78,7 @@ void AlarmFixture::writeConfig(const QVariantMap &values) const
         ini.setValue(QStringLiteral("LocalSet_Info/") + it.key(), it.value());
 }
 
-bool AlarmFixture::addDevice(const QString &id, int channels)
+bool AlarmFixture::addDevice(const QString &id, int channels, const QList<int> &listed)
 {
     const int size = P_Client_GetOrganizationSize();
     QByteArray org(size + 1, '\0');
@@ -90,6 +90,8 @@ bool AlarmFixture::addDevice(const QString &id, int channels)
                         + key + "\" desc=\"\" channel=\"" + QByteArray::number(channels)
                         + "\" alertout=\"0\" alert=\"0\" port=\"9001\" coding=\"00010199\" typeid=\"1\" rights=\"9001$9002$9003\">";
     for (int n = 1; n <= channels; ++n) {
+        if (!listed.isEmpty() && !listed.contains(n))
+            continue;
         const QByteArray channel = key + 'C' + QByteArray::number(n);
         device += "<Channel num=\"" + QByteArray::number(n) + "\" type=\"0\" id=\"" + channel + "\" camera=\"" + channel
                   + "\" title=\"C" + QByteArray::number(n) + "\"/>";

@@ -1,6 +1,7 @@
 #pragma once
 // The facade logged in to the demo server in a temporary program folder, with every modal
 // request answered, a manual clock, a recording sound player and a port list the test sets.
+#include <QList>
 #include <QScopedPointer>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -34,8 +35,9 @@ public:
     void writeConfig(const QVariantMap &values) const;
     // Loads the server's organisation with one more device of that many channels (ids
     // <id>C1, <id>C2, ...), as the server's update message delivers it; false when it is not
-    // found afterwards. The next full refresh (updateDeviceInfo) drops it again.
-    static bool addDevice(const QString &id, int channels);
+    // found afterwards. The next full refresh (updateDeviceInfo) drops it again. With numbers,
+    // the organisation lists only those channels (counted from 1) of the device's count.
+    static bool addDevice(const QString &id, int channels, const QList<int> &listed = {});
 
     platform::ManualClock *clock = nullptr;
     RecordingSoundPlayer sounds;

@@ -632,6 +632,44 @@ private slots:
         QCOMPARE(int(CorsettControl::configBlock(5, "D1002", 0)[0]), 0);
     }
 
+    // A device shown as a single channel is linked by its device id: arming it again finds that
+    // policy and asks nothing.
+    void armingASingleChannelDeviceAgainAsksNothing()
+    {
+        selectType(3);
+        m_page->setDepartAlarmConfig("D1004", true, 0);
+        m_page->setDepartAlarmConfig("D1004", true, 0);
+        QCOMPARE(messages(), QStringList());
+        const QString channel = CClient::instance()->getChannelId("D1004", 0, KindChannel);
+        AlarmLinkItem *item = editedLink("D1004", 3);
+        QVERIFY(item && item->HasPolicy("D1004"));
+        QVERIFY(!item->HasPolicy(channel.toLocal8Bit().constData()));
+    }
+
+    // A device whose organisation lists fewer channels than it counts (channel 2 of 3 missing):
+    // the channel without a row links nothing, and the linkage editor, still on channel 1's
+    // row, is not changed for it.
+    void armingSkipsTheLinkOfAChannelWithoutARow()
+    {
+        selectType(3);
+        QVERIFY(AlarmFixture::addDevice("D7003", 3, {1, 3}));
+        QVERIFY(CClient::instance()->getChannelId("D7003", 1, KindChannel).isEmpty());
+        const auto cameras = [](const char *id) {
+            QStringList out;
+            AlarmLinkItem *item = editedLink(id, 3);
+            AlarmLinkPolicy policy;
+            for (int r = item ? item->FirstPolicy(&policy) : -1; r == 0; r = item->NextPolicy(&policy))
+                out << QString::fromLocal8Bit(policy.cameraId);
+            return out;
+        };
+        m_page->setDepartAlarmConfig("D7003", true, 0);
+        QCOMPARE(cameras("D7003C1"), QStringList{"D7003C1"});
+        QCOMPARE(cameras("D7003C3"), QStringList{"D7003C3"});
+        CAlarmDefinedPanel *editor = m_page->form().m_definedTable;
+        editor->drawer()->setCurrentItem(editor->rows()[0]);
+        QCOMPARE(editor->linkPanel()->table()->rowCount(), 1);
+    }
+
     // A box shown while a device or a department is armed lets the server's messages in: a
     // device that leaves the organisation meanwhile is armed no further and named, and the
     // documents the arming changes are not read anew under it.
@@ -2108,6 +2146,47 @@ private slots:
         for (int at = server.indexOf("<Policy "); at >= 0; at = server.indexOf("<Policy ", at + 1))
             policies << server.mid(at, server.indexOf("/>", at) + 2 - at);
         QCOMPARE(policies, stored);
+    }
+
+    // Disarming a device takes each of its cameras out of its own alarm's linkage: a camera
+    // linked to itself twice (in two windows) leaves both, on the page and on the server; other
+    // cameras stay.
+    void disarmingUnlinksEveryRepeatOfTheCamera_data()
+    {
+        QTest::addColumn<QString>("disarmed");
+        QTest::newRow("the device") << "D1003";
+        QTest::newRow("its department") << "2"; // North Fleet, with D1001 to D1004
+    }
+    void disarmingUnlinksEveryRepeatOfTheCamera()
+    {
+        QFETCH(QString, disarmed);
+        const QByteArray other = "<Policy cameraId=\"D1001C01\" window=\"1\" prePoint=\"1\" stay=\"10\"/>";
+        const QByteArray read = "<AlarmLink><AlarmDevice id=\"D1003C02\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                                "<Policy cameraId=\"D1003C02\" window=\"0\" prePoint=\"1\" stay=\"10\"/>"
+                                + other
+                                + "<Policy cameraId=\"D1003C02\" window=\"2\" prePoint=\"2\" stay=\"20\"/>"
+                                  "</MotionDetect></AlarmDevice></AlarmLink>";
+        QCOMPARE(P_Client_SetServerDocument(5, read.constData(), 0), 0);
+        QCOMPARE(refreshedLinkOfD1003C02()->table()->rowCount(), 3);
+        selectType(3);
+        m_page->setDepartAlarmConfig(disarmed, false, -1);
+
+        CAlarmDefinedPanel *editor = m_page->form().m_definedTable;
+        editor->showDevice("D1003", nullptr);
+        editor->drawer()->setCurrentItem(editor->rows()[1]);
+        QTableWidget *table = editor->linkPanel()->table();
+        QStringList shown;
+        for (int r = 0; r < table->rowCount(); ++r)
+            shown << table->item(r, 0)->text();
+        QCOMPARE(shown, QStringList{"D1001C01"});
+        AlarmLinkItem *item = editedLink("D1003C02", 3);
+        QVERIFY(item && !item->HasPolicy("D1003C02"));
+
+        QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+        QVERIFY2(messages().contains("Tip.Upload successfully!"), qPrintable(messages().join('|')));
+        const QByteArray server = CorsettControl::document(5);
+        QVERIFY2(server.contains(other), server.constData());
+        QVERIFY2(!server.contains("cameraId=\"D1003C02\""), server.constData());
     }
 
     void pressedRowShowsItsStoredValues_data()

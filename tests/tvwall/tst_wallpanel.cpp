@@ -32,6 +32,7 @@
 #include "textfit.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGraphicsSceneDragDropEvent>
 #include <QHelpEvent>
 #include <QToolTip>
@@ -39,6 +40,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QStandardItemModel>
 #include <QScopeGuard>
 #include <QStackedWidget>
@@ -783,6 +785,81 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(client->preProgramRead(), 10000);
         QCOMPARE(panel.schemeButtons().size(), 2);
         QCOMPARE(panel.currentProgram() ? panel.currentProgram()->name : QString(), QStringLiteral("Wall"));
+    }
+
+    // A box's own mouse handling can free it: its menu's Delete removes it, and a scheme read
+    // again while a box of its double-click stands (the link back after a read that failed part
+    // way) clears the scene. The view's mouse events end on what is left, and the page goes on
+    // (under the address sanitizer, a touch of the box after its signal is reported).
+    void boxFreedInsideItsOwnMouseEvent_data()
+    {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("right click, Delete") << false;
+        QTest::newRow("double click, a read under the box") << true;
+    }
+    void boxFreedInsideItsOwnMouseEvent()
+    {
+        QFETCH(bool, doubleClick);
+        CClient *client = CClient::instance();
+        const QByteArray whole = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
+                                 "    <PROGRAM id=\"1\" name=\"Control room\" used=\"1\">\n"
+                                 "        <WND devID=\"X9001\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" />\n"
+                                 "    </PROGRAM>\n";
+        const QByteArray partWay = whole + "    <PROGRAM id=\"3\" name=\"B\" />\n</PPRPROGRAM>\n";
+        const QByteArray readable = whole + "    <GLOBAL index=\"2\" />\n</PPRPROGRAM>\n";
+        const QByteArray first = doubleClick ? partWay : readable;
+        QCOMPARE(P_Client_SetServerDocument(6, first.constData(), first.size()), 0);
+        CDecCofingPanel panel;
+        panel.resize(1000, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QCOMPARE(client->preProgramRead(), !doubleClick);
+        CDecoderItem *box = panel.scene()->box(QStringLiteral("X9001"));
+        QVERIFY(box);
+        QWidget *viewport = panel.view->viewport();
+        const QPoint at = panel.view->mapFromScene(box->sceneBoundingRect().center());
+        QVERIFY(viewport->rect().contains(at));
+        QPointer<CDecoderItem> held(box);
+
+        if (doubleClick) {
+            // The display box is open on the decoder, with its split sent to the decoder.
+            clienttest::doubleClickAt(viewport, at);
+            QVERIFY(panel.displayBox());
+            panel.displayBox()->syncCheckBox()->setChecked(true);
+            panel.displayBox()->hide();
+            // The decoder refuses the split of the next opening: a box stands.
+            CorsettControl::scriptResult(QStringLiteral("P_Client_SetDeviceConfig"), -1);
+            QCOMPARE(P_Client_SetServerDocument(6, readable.constData(), readable.size()), 0);
+            bool readUnder = false;
+            m_whileBoxStands = [&](const ModalRequest &r) {
+                if (readUnder || !r.text.contains(QLatin1String("split")))
+                    return;
+                QSignalSpy status(client, &CClient::cmsServerStatus);
+                CorsettControl::pushMessage(0, 1, QByteArray(), 0, QByteArray());
+                QTRY_VERIFY_WITH_TIMEOUT(status.count() > 0, 10000);
+                QCoreApplication::processEvents();
+                readUnder = client->preProgramRead() && held.isNull();
+            };
+            clienttest::doubleClickAt(viewport, at);
+            m_whileBoxStands = nullptr;
+            QVERIFY(readUnder);
+        } else {
+            QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
+            const auto entries = clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] {
+                QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, at);
+                QTest::mouseRelease(viewport, Qt::RightButton, Qt::NoModifier, at);
+            });
+            QVERIFY(!entries.isEmpty());
+            QVERIFY(held.isNull());
+            QVERIFY(!panel.scene()->box(QStringLiteral("X9001")));
+            QVERIFY(panel.currentProgram() && panel.currentProgram()->windows.isEmpty());
+        }
+        // The view takes the mouse on as before.
+        QTest::mouseMove(viewport, at + QPoint(5, 5));
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+        if (doubleClick)
+            QTRY_VERIFY(panel.scene()->box(QStringLiteral("X9001")));
     }
 
     // A file written before entries named their server: its entry is applied to the scheme of
