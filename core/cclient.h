@@ -255,9 +255,10 @@ public:
     // Uploads the pre-programs put onto the server's document of now (what another workstation
     // stored since the read stays; a scheme both changed is asked about); PreProgramNotRead
     // (nothing sent) while the last fetch or this one did not read the server's document whole,
-    // PreProgramHeldBack (nothing sent) when the operator kept the edits here.
+    // PreProgramHeldBack (nothing sent) when the operator kept the edits here, PreProgramUnchanged
+    // (nothing sent, not a failure) when the server held the schemes as they are here already.
     int saveDecoderPreProgram(int kind = 1);
-    enum { PreProgramNotRead = -103, PreProgramHeldBack = -1000003 };
+    enum { PreProgramNotRead = -103, PreProgramHeldBack = -1000003, PreProgramUnchanged = 1000005 };
     bool preProgramRead() const { return m_preProgramRead; }
     // Both also run from the SDK's e-map messages, by name.
     Q_INVOKABLE int loadEmapDocument();

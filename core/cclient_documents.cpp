@@ -838,6 +838,10 @@ int CClient::saveDecoderPreProgram(int)
             return out;
         }
         QByteArray theirText = printWhole(theirs);
+        // As the server holds it, before the counters are put right: what would go is compared
+        // with it.
+        if (!serverText.isEmpty())
+            out.server = theirText;
         if (!m_basePreProgramText.isEmpty() && theirText != m_basePreProgramText) {
             // Both counters may have given one id since the read: a scheme added here under an id
             // the server's copy gives another scheme moves to an id neither holds, and the
@@ -965,6 +969,8 @@ int CClient::saveDecoderPreProgram(int)
     case DocumentUpload::Stored:
     case DocumentUpload::Failed:
         return upload.code();
+    case DocumentUpload::Unchanged:
+        return PreProgramUnchanged;
     case DocumentUpload::NotRead:
         if (upload.code() == kTooLarge) {
             tellTooLarge();

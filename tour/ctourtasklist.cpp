@@ -634,6 +634,12 @@ bool CTourTaskList::uploadTasks()
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text("System.Prompt"), uploadFailedText(), QMessageBox::Ok);
         return false;
     }
+    // Nothing went up (the server held it so already): no success to tell, as when No left
+    // nothing to send; nothing is left unsaved either.
+    if (sent == 2) {
+        emit clearModifyState();
+        return true;
+    }
     ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text("System.Prompt"), CInitLanguage::text("Tip.Upload successfully!"),
                           QMessageBox::Ok | QMessageBox::Cancel);
     emit clearModifyState();
@@ -744,6 +750,9 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
             out.code = read;
             return out;
         }
+        // As the server holds it, printed as what goes is: where that is what would go, nothing goes.
+        if (!theirText.isEmpty())
+            out.server = onto.Print();
         giveOwnIds(&onto);
         // Read again after every answer: a default task another program stored meanwhile counts too.
         copies = yieldBuiltDefault(copies, onto);
@@ -931,7 +940,7 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
         idsBack();
         return -1;
     }
-    if (outcome != DocumentUpload::Stored && outcome != DocumentUpload::Failed) {
+    if (outcome != DocumentUpload::Stored && outcome != DocumentUpload::Failed && outcome != DocumentUpload::Unchanged) {
         idsBack();
         return 0;
     }
@@ -986,7 +995,11 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
     // Every task and removal left to the other client: nothing of this save went up.
     const bool nothingSent = leftToThem.size() == copies.size() && removalsLeft.size() == removedBase.size();
     follow(false);
-    return nothingSent && !(copies.isEmpty() && removedBase.isEmpty()) ? -1 : 1;
+    if (nothingSent && !(copies.isEmpty() && removedBase.isEmpty()))
+        return -1;
+    // The server held what would go (nothing edited here, or the other client's kept at the
+    // question): nothing went up.
+    return outcome == DocumentUpload::Unchanged ? 2 : 1;
 }
 
 QString CTourTaskList::uploadFailedText()

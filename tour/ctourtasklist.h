@@ -38,11 +38,13 @@ public:
     QTreeWidgetItem *insertItem(const QString &text, const QVariant &value);
     void loadTasks();
     // Save all: the server's scheme read again, with every task edited, added or removed here
-    // put onto it, uploaded; tells the outcome; true when uploaded.
+    // put onto it, uploaded; tells the outcome; true when uploaded, or when the server held the
+    // tasks as they are here (nothing sent, nothing told).
     bool uploadTasks();
     // Save current: the server's scheme read again with this working copy's task put onto it,
-    // and nothing else of the list: 1 uploaded, 0 failed, -1 kept back (the operator kept what
-    // another client changed). Tells nothing but a question about another client's change.
+    // and nothing else of the list: 1 uploaded, 2 nothing sent as the server held it so already,
+    // 0 failed, -1 kept back (the operator kept what another client changed). Tells nothing but a
+    // question about another client's change.
     int uploadTask(MonitorTask *copy);
     // "Upload failed", with the reason when the server's scheme could not be read.
     static QString uploadFailedText();
@@ -109,7 +111,7 @@ private:
     void follow(bool tell);
     // Puts the working copies (and the tasks removed here, when `removals`) onto the server's
     // scheme as it is now and uploads it; asks first where another client changed the same task
-    // since it was read. 1, 0 or -1 as uploadTask.
+    // since it was read. 1, 2, 0 or -1 as uploadTask.
     int uploadOnto(const QList<MonitorTask *> &copies, bool removals);
     // The copies to send onto the server's scheme read now, without the default task built here
     // when it holds no edit and the scheme holds a default task (another program stored its

@@ -861,11 +861,12 @@ int CTourTaskManagePanel::saveCurrentTask()
     // client as it holds it (deleted there) went with the rows' follow: the current row's is shown.
     if (m_curTask && m_curTask->Id() != -1)
         m_bNewTask = false;
-    if (sent != 1)
+    // 2: the server held the task as it is here, and nothing went up.
+    if (sent != 1 && sent != 2)
         return sent;
     m_bModified = false;
     m_bNewTask = false;
-    return 1;
+    return sent;
 }
 
 bool CTourTaskManagePanel::hasUnsavedWork() const

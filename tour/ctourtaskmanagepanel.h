@@ -33,7 +33,8 @@ public:
     explicit CTourTaskManagePanel(QWidget *parent = nullptr);
     ~CTourTaskManagePanel() override;
 
-    // 1 uploaded, 0 failed, -1 refused with its own message.
+    // 1 uploaded, 2 nothing sent as the server held the task so already (nothing told), 0 failed,
+    // -1 refused with its own message.
     int saveCurrentTask();
     // Whether any task of the list holds edits the server lacks, whichever task is edited now.
     bool hasUnsavedWork() const;

@@ -639,6 +639,10 @@ int CDecCofingPanel::onSavePreProgram(bool bHandle)
     // A removal's upload is silent when it succeeds; its failure is told like the save's.
     if (!bHandle && result >= 0)
         return result;
+    // The server held the schemes as they are here: nothing went up, and nothing is told, as
+    // when the page is left with nothing to send.
+    if (result == CClient::PreProgramUnchanged)
+        return result;
     if (result < 0) {
         ModalSeam::messageBox(QMessageBox::Critical, CInitLanguage::text(LANGKEY("System.Prompt")),
                               CInitLanguage::text(LANGKEY("Tip.Upload Failed!")) + CInitLanguage::text(LANGKEY("error:%1")).arg(result), QMessageBox::Ok);

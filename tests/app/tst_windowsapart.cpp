@@ -161,6 +161,9 @@ private slots:
             QVERIFY(wall && wall->isVisible());
             act = [wall] {
                 wall->m_btnModify->click();
+                // An edit the save sends, and tells: the scheme's name.
+                QVERIFY(wall->currentProgram());
+                wall->currentProgram()->name += QStringLiteral(" 2");
                 wall->m_btnSave->click();
             };
         }

@@ -259,7 +259,8 @@ void TestServerDocuments::fetchEachType()
         QCOMPARE(client()->uploadAlarmConfig(type, false), 2);
         QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
     } else if (type == 6) {
-        QCOMPARE(client()->saveDecoderPreProgram(1), 0);
+        QCOMPARE(client()->saveDecoderPreProgram(1), int(CClient::PreProgramUnchanged));
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
     }
     if (type != 2)
         QCOMPARE(CorsettControl::document(type), text);

@@ -299,45 +299,95 @@ private slots:
         QCOMPARE(told, expected);
     }
 
-    // Nothing of this side's alarm documents is other than what the server holds (nothing edited
-    // here, with or without another workstation's store since the read): nothing is stored, so the
-    // other workstation is told of no change, and no success is told of nothing.
+    // Nothing of this side's document is other than what the server holds (nothing edited here,
+    // with or without another workstation's store since the read, or the one record edited here
+    // left to the other workstation at the question): nothing is stored, so the other workstation
+    // is told of no change, and no success is told of nothing. What is here follows the server.
+    // The tour scheme holds a default task another program stored: the one the list would build
+    // gives way to it.
     void nothingChangedHereIsNotStored_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("storedThere");
-        for (const char *name : {"alarm settings", "alarm arming", "alarm linkage"}) {
-            QTest::addRow("%s, nothing edited", name) << name << false;
-            QTest::addRow("%s, nothing edited, stored there since", name) << name << true;
+        QTest::addColumn<QString>("here");
+        for (const char *name : {"alarm settings", "alarm arming", "alarm linkage", "TV wall schemes", "tour scheme"}) {
+            QTest::addRow("%s, nothing edited", name) << name << "nothing";
+            QTest::addRow("%s, nothing edited, stored there since", name) << name << "stored there";
+            // The alarm documents' No is in everyDocumentGoesUpOneWay.
+            if (QByteArray(name) == "TV wall schemes" || QByteArray(name) == "tour scheme")
+                QTest::addRow("%s, edited, No keeps theirs", name) << name << "No";
         }
     }
     void nothingChangedHereIsNotStored()
     {
         QFETCH(QString, name);
-        QFETCH(bool, storedThere);
+        QFETCH(QString, here);
         const UploadedDocument d = document(name);
         CClient *client = CClient::instance();
-        const char *const files[] = {"alarm-global", "alarm-enable", "alarm-link"};
-        put(d.type, demoDocument(files[d.type - P_CLIENT_DOC_ALARM_GLOBAL]));
-        QCOMPARE(client->loadAlarmConfigs(), 0);
-        if (storedThere)
+        const bool alarm = d.type >= P_CLIENT_DOC_ALARM_GLOBAL && d.type <= P_CLIENT_DOC_ALARM_LINK;
+        std::unique_ptr<CTourTaskList> list;
+        if (alarm) {
+            const char *const files[] = {"alarm-global", "alarm-enable", "alarm-link"};
+            put(d.type, demoDocument(files[d.type - P_CLIENT_DOC_ALARM_GLOBAL]));
+            QCOMPARE(client->loadAlarmConfigs(), 0);
+        } else if (d.type == P_CLIENT_DOC_PRE_PROGRAM) {
+            put(d.type, kSchemes);
+            QCOMPARE(client->loadDecoderPreProgram(), 0);
+            if (here == "No")
+                client->preProgramManager()->FindById(1)->name = d.mine;
+        } else {
+            QByteArray withDefault = m_served;
+            QVERIFY(withDefault.contains("idCreator=\"2\""));
+            withDefault.replace("idCreator=\"2\"", "idCreator=\"3\"");
+            withDefault.replace("</Tasks>", "<Task id=\"3\" name=\"Default Task\" windows=\"1\"><Window wndNO=\"1\">"
+                                            "<Channel id=\"D1004C01\" subStream=\"2\" timeSpan=\"20\" presetPos=\"0\" />"
+                                            "</Window></Task></Tasks>");
+            TourFixture::loadScheme(withDefault);
+            list.reset(new CTourTaskList);
+            list->show();
+            QVERIFY(CorsettControl::document(d.type).contains("name=\"Default Task\""));
+            if (here == "No") {
+                MonitorTask *depot = nullptr;
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    if (MonitorTask *task = CTourTaskList::taskOf(list->topLevelItem(i)))
+                        if (QByteArray(task->Name()) == "Depot")
+                            depot = task;
+                QVERIFY(depot);
+                depot->Window(1)->Channel(0)->timeSpan = d.mine.toInt();
+            }
+        }
+        if (here != "nothing")
             QVERIFY(storeThere(d.type, d.from, d.to));
         const QByteArray held = CorsettControl::document(d.type);
         QStringList told;
         ModalSeam::setAnswerer([&told](const ModalRequest &r) {
             told << r.text;
-            return int(QMessageBox::Ok);
+            return r.icon == QMessageBox::Question ? int(QMessageBox::No) : int(QMessageBox::Ok);
         });
         CorsettControl::clearCalls();
         // Done: nothing is left to go up.
-        QCOMPARE(client->uploadAlarmConfig(d.type, true), 2);
+        if (alarm)
+            QCOMPARE(client->uploadAlarmConfig(d.type, true), 2);
+        else if (d.type == P_CLIENT_DOC_PRE_PROGRAM)
+            QCOMPARE(client->saveDecoderPreProgram(), int(CClient::PreProgramUnchanged));
+        else
+            QVERIFY(list->uploadTasks());
         QCOMPARE(CorsettControl::calls("P_Client_SetServerDocument").size(), 0);
         QCOMPARE(CorsettControl::document(d.type), held);
-        QCOMPARE(told, QStringList());
+        QCOMPARE(told.size(), here == "No" ? 1 : 0);
         // What is here, and what live alarms act on, follows what the server holds.
-        if (storedThere && d.type == P_CLIENT_DOC_ALARM_GLOBAL) {
+        if (here != "nothing" && d.type == P_CLIENT_DOC_ALARM_GLOBAL) {
             QCOMPARE(int(client->alarmGlobal()->period(0)->endHour), 19);
             QCOMPARE(int(client->appliedAlarmGlobal()->period(0)->endHour), 19);
+        }
+        if (here != "nothing" && d.type == P_CLIENT_DOC_PRE_PROGRAM)
+            QCOMPARE(client->preProgramManager()->FindById(1)->name, d.theirs);
+        if (list) {
+            QVERIFY(!list->hasUnsavedEdits());
+            XMLMonitorScheme shown;
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (MonitorTask *task = CTourTaskList::taskOf(list->topLevelItem(i)))
+                    shown.PushTask(task->Clone());
+            QCOMPARE(depotDwell(shown.Print()), here == "nothing" ? QStringLiteral("300") : d.theirs);
         }
     }
 };

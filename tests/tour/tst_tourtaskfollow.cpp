@@ -256,7 +256,8 @@ private slots:
         if (saveAll) {
             m_panel->onSaveAll();
         } else {
-            QCOMPARE(m_panel->saveCurrentTask(), 1);
+            // Depot as the server holds it: nothing goes.
+            QCOMPARE(m_panel->saveCurrentTask(), action.isEmpty() ? 2 : 1);
         }
         // The read changed Depot under the removal made here: the save asks first.
         QCOMPARE(!ModalSeam::requests().isEmpty() && ModalSeam::requests().first().buttons.testFlag(QMessageBox::No), asked);
@@ -741,9 +742,15 @@ private slots:
         QStringList texts;
         for (const ModalRequest &r : ModalSeam::requests())
             texts << r.text;
-        QCOMPARE(texts.size(), 2);
+        // No leaves the task as the other client stored it, and nothing else was edited here:
+        // nothing goes, and no success is told.
+        const bool theirsKept = answer == QMessageBox::No;
+        QCOMPARE(texts.size(), theirsKept ? 1 : 2);
         QVERIFY(texts.at(0).contains(CInitLanguage::text("Tip.Tour task %1, window %2").arg("Depot", "2")));
-        QCOMPARE(texts.at(1), QStringLiteral("Tip.Upload successfully!"));
+        if (theirsKept)
+            QCOMPARE(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME), others);
+        else
+            QCOMPARE(texts.at(1), QStringLiteral("Tip.Upload successfully!"));
 
         const QByteArray stored = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
         XMLMonitorScheme server;
@@ -797,9 +804,15 @@ private slots:
 
         for (int round = 0; round < 2; ++round) {
             ModalSeam::clearRequests();
+            CorsettControl::clearCalls();
             QTest::mouseClick(bottomButton("Monitor.SaveAll"), Qt::LeftButton);
-            QCOMPARE(ModalSeam::requests().size(), 1);
-            QCOMPARE(ModalSeam::requests().first().text, QStringLiteral("Tip.Upload successfully!"));
+            // The server's default task removed goes up once; the default task built here never
+            // was the server's, and with nothing else left to send nothing goes and nothing is told.
+            const bool sent = stored && round == 0;
+            QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).size(), sent ? 1 : 0);
+            QCOMPARE(ModalSeam::requests().size(), sent ? 1 : 0);
+            if (sent)
+                QCOMPARE(ModalSeam::requests().first().text, QStringLiteral("Tip.Upload successfully!"));
             QCOMPARE(rowNames(), left);
             QCOMPARE(server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
             QCOMPARE(serverTaskNames(server), left);
@@ -863,7 +876,12 @@ private slots:
         if (asked)
             told << CInitLanguage::text("Tip.Another client changed these tour tasks on the server since they were read (%1). "
                                         "Save the changes made here over them?").arg("Default Task");
-        told << QStringLiteral("Tip.Upload successfully!");
+        // The default task built here and not edited is no change: nothing else edited, nothing
+        // goes and no success is told.
+        if (editedHere)
+            told << QStringLiteral("Tip.Upload successfully!");
+        else
+            QCOMPARE(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME), others);
         QStringList texts;
         for (const ModalRequest &r : ModalSeam::requests())
             texts << r.text;

@@ -376,6 +376,7 @@ private slots:
         panel.show();
         CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
         panel.m_btnModify->click();
+        QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 200)));
         panel.m_btnSave->click();
         QVERIFY(requestTexts().contains(failed));
 
@@ -936,6 +937,10 @@ private slots:
         const auto removeSecond = qScopeGuard([older] { QFile::remove(older + ".2"); });
         ModalSeam::clearRequests();
         panel.m_btnModify->click();
+        // The wall placed again lower: an edit the save sends.
+        clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onShowDecRightMenu(kWall, 1); });
+        QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 400)));
+        ModalSeam::clearRequests();
         panel.m_btnSave->click();
         QCOMPARE(requestTexts(), (QStringList{tr("TvWall.Scheme file set aside").arg("MatrixScheme.xml.damaged.2"),
                                               tr("Tip.Upload successfully!")}));
@@ -1083,8 +1088,12 @@ private slots:
         QCOMPARE(server.count("used=\"1\""), 1);
         QVERIFY2(server.contains("name=\"" + inUse.toUtf8() + "\" used=\"1\""), server.constData());
         const QList<ModalRequest> asked = ModalSeam::requests();
-        QVERIFY(!asked.isEmpty());
-        if (answer == 0) {
+        if (answer == 0 && !here) {
+            // Nothing chosen here: the server holds what would go, and nothing is sent or told.
+            QCOMPARE(server, theirs);
+            QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
+            QCOMPARE(requestTexts(), QStringList());
+        } else if (answer == 0) {
             QCOMPARE(requestTexts(), QStringList{"Tip.Upload successfully!"});
         } else {
             QCOMPARE(asked.first().icon, QMessageBox::Question);
@@ -1095,6 +1104,12 @@ private slots:
             QCOMPARE(server, theirs);
             QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
             return;
+        }
+        if (answer == QMessageBox::No) {
+            // The other's choice kept, and nothing else edited here: nothing left to send or tell.
+            QCOMPARE(server, theirs);
+            QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
+            QCOMPARE(asked.size(), 1);
         }
         // The bar shows the one the server holds in use, and only it.
         QStringList checked;
