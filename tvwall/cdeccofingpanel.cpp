@@ -10,7 +10,9 @@
 #include <QMap>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QSpacerItem>
@@ -176,6 +178,61 @@ std::unique_ptr<TiXmlElement> copyOf(const TiXmlElement *e)
     return std::unique_ptr<TiXmlElement>(copy ? copy->ToElement() : nullptr);
 }
 
+// The row of scheme buttons: as wide as its buttons where the page has the room, narrower with a
+// sideways scroll bar under them where it has not, so that the page never needs more width for
+// more schemes (or longer names) and its own buttons stay in sight.
+class SchemeStrip : public QScrollArea
+{
+public:
+    explicit SchemeStrip(QWidget *parent)
+        : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("SchemeStrip"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("SchemeRow"));
+        m_row = new QHBoxLayout(row);
+        m_row->setContentsMargins(0, 0, 0, 0);
+        setWidget(row);
+        viewport()->setAutoFillBackground(false);
+        // The bar's room is taken under the buttons while it shows.
+        horizontalScrollBar()->installEventFilter(this);
+    }
+
+    QHBoxLayout *row() const { return m_row; }
+
+    QSize sizeHint() const override
+    {
+        const QSize buttons = widget()->sizeHint();
+        return QSize(buttons.width(), buttons.height() + barHeight());
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QSize buttons = widget()->minimumSizeHint();
+        return QSize(qMin(buttons.width(), kLeastWidth), buttons.height() + barHeight());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == horizontalScrollBar() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int kLeastWidth = 80;
+    int barHeight() const
+    {
+        return horizontalScrollBar()->isVisibleTo(this) ? horizontalScrollBar()->sizeHint().height() : 0;
+    }
+    QHBoxLayout *m_row;
+};
+
 } // namespace
 
 // ---- CSchemeButton ----
@@ -186,9 +243,28 @@ CSchemeButton::CSchemeButton(const QString &text, QWidget *parent)
     setObjectName(QStringLiteral("CSchemeButton"));
     setCheckable(true);
     setFixedWidth(80);
-    setText(text);
+    m_name = text;
+    fitName();
     keepTextRoom(this, Qt::Horizontal);
     connect(this, &QToolButton::clicked, this, &CSchemeButton::onBtnClicked);
+}
+
+bool CSchemeButton::event(QEvent *event)
+{
+    // Measured again in the font the button takes (the skin's, at the screen's DPI), before the
+    // room for its text is.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitName();
+    return QToolButton::event(event);
+}
+
+// A name of up to 160 px (at 96 DPI) shows whole; a longer one ends in an ellipsis and shows
+// whole as the button's tip, so that one button never needs more than the scheme row has.
+void CSchemeButton::fitName()
+{
+    const QString shown = fontMetrics().elidedText(m_name, Qt::ElideRight, fontScaled(this, 160));
+    setText(shown);
+    setToolTip(shown == m_name ? QString() : m_name);
 }
 
 void CSchemeButton::onBtnClicked()
@@ -220,6 +296,10 @@ CDecCofingPanel::CDecCofingPanel(QWidget *parent)
     view->setResizeAnchor(QGraphicsView::NoAnchor);
     for (QScrollBar *bar : {view->horizontalScrollBar(), view->verticalScrollBar()})
         connect(bar, &QScrollBar::rangeChanged, bar, [bar](int min, int) { bar->setValue(min); });
+    auto *strip = new SchemeStrip(TVWallTop);
+    m_schemeStrip = strip;
+    m_schemeRow = strip->row();
+    horizontalLayout_3->addWidget(strip);
     m_spacer = new QSpacerItem(100, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     horizontalLayout_3->addSpacerItem(m_spacer);
 
@@ -349,7 +429,19 @@ CSchemeButton *CDecCofingPanel::addSchemeButton(DecoderPreProgram *program)
 
 void CDecCofingPanel::insertSchemeButton(CSchemeButton *button)
 {
-    horizontalLayout_3->insertWidget(horizontalLayout_3->indexOf(m_spacer), button);
+    m_schemeRow->addWidget(button);
+    if (button == m_selected)
+        showSchemeButton(button);
+}
+
+// The chosen scheme's button scrolled into the row's sight, once the row has laid it out.
+void CDecCofingPanel::showSchemeButton(CSchemeButton *button)
+{
+    QPointer<CSchemeButton> shown(button);
+    QMetaObject::invokeMethod(m_schemeStrip, [this, shown] {
+        if (shown && shown == m_selected)
+            m_schemeStrip->ensureWidgetVisible(shown, 0, 0);
+    }, Qt::QueuedConnection);
 }
 
 void CDecCofingPanel::loadSchemeButtons(bool apply)
@@ -477,7 +569,7 @@ void CDecCofingPanel::dropSelectedButton()
 // the button's own release handler goes on after its click.
 void CDecCofingPanel::retireButton(CSchemeButton *button)
 {
-    horizontalLayout_3->removeWidget(button);
+    m_schemeRow->removeWidget(button);
     button->hide();
     button->disconnect(this);
     button->setData(nullptr);
@@ -528,6 +620,7 @@ bool CDecCofingPanel::selectScheme(CSchemeButton *button)
         b->setChecked(false);
     button->setChecked(true);
     m_selected = button;
+    showSchemeButton(button);
 
     if (DecoderPreProgram *program = button->data()) {
         program->used = true;
@@ -811,7 +904,7 @@ void CDecCofingPanel::onRemoveScheme()
             ++place;
         if (place < m_buttons.size() - 1) {
             m_buttons.move(m_buttons.size() - 1, place);
-            horizontalLayout_3->insertWidget(horizontalLayout_3->indexOf(m_buttons.at(place + 1)), button);
+            m_schemeRow->insertWidget(m_schemeRow->indexOf(m_buttons.at(place + 1)), button);
         } else {
             insertSchemeButton(button);
         }

@@ -16,6 +16,9 @@
 #include "ui_cdeccofingpanel.h"
 #include "xmldecoderdocuments.h"
 
+class QHBoxLayout;
+class QScrollArea;
+
 class CDecoderDisplayBox;
 class CDigiChannelCfgPanel;
 class CMyFilterTreeView;
@@ -39,6 +42,8 @@ public:
 
     void setData(DecoderPreProgram *program) { m_program = program; }
     DecoderPreProgram *data() const { return m_program; }
+    // The scheme's name; the button shows it whole, or cut with an ellipsis and whole as its tip.
+    QString name() const { return m_name; }
 
 signals:
     void sig_clicked(CSchemeButton *button);
@@ -46,8 +51,14 @@ signals:
 public slots:
     void onBtnClicked();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
+    void fitName();
+
     DecoderPreProgram *m_program = nullptr;
+    QString m_name;
 };
 
 class CDecCofingPanel : public QFrame, public Ui_CDecCofingPanel
@@ -188,6 +199,7 @@ private:
     bool multiScheme() const;
     CSchemeButton *addSchemeButton(DecoderPreProgram *program);
     void insertSchemeButton(CSchemeButton *button);
+    void showSchemeButton(CSchemeButton *button);
     // Runs the menu at the cursor (a test answers it instead).
     QAction *runMenu(QMenu *menu);
 
@@ -209,6 +221,10 @@ private:
     CSchemeButton *m_selected = nullptr;
     QRect m_displayRect;
     QSpacerItem *m_spacer = nullptr;
+    // The scheme buttons' row, which scrolls sideways where the page has less room than they
+    // need.
+    QScrollArea *m_schemeStrip = nullptr;
+    QHBoxLayout *m_schemeRow = nullptr;
     // The current scheme's placed decoders when edit mode began, and for a new scheme the one
     // that was current before it.
     QList<PreProgramWnd> m_editStart;

@@ -44,6 +44,7 @@
 #include "cclientprivate.h"
 #include "ccolorcontrolwidget.h"
 #include "ccontralpanel.h"
+#include "cdeccofingpanel.h"
 #include "cdecoderdisplaybox.h"
 #include "cdevicealarm.h"
 #include "cdevicealarmoption.h"
@@ -67,6 +68,7 @@
 #include "cmyfilterproxymodel.h"
 #include "cmyfiltertreeview.h"
 #include "qsubwidget.h"
+#include "corsett.h"
 #include "corsett_control.h"
 #include "coutputmodeconfig.h"
 #include "coverplayosdwidget.h"
@@ -905,8 +907,41 @@ class TestScreenWalk : public QObject
                                   .arg(dialog->width()).arg(dialog->height()).arg(list->viewport()->height()));
             return dialog;
         }
-        if (screen == "tvwall")
-            return controlPage(CContralPanel::TVWallItem);
+        if (screen == "tvwall") {
+            // As many schemes as the page lets an operator make, one of a long name.
+            QTextCodec *gb = QTextCodec::codecForName("GB18030");
+            QStringList names{QStringLiteral("Control room"), QString::fromUtf8("北部车场调度大厅 夜班 全部线路 监控方案")};
+            for (int i = 3; i <= 10; ++i)
+                names << QStringLiteral("Line %1 night").arg(i);
+            QByteArray schemes = "<?xml version=\"1.0\" encoding=\"GB18030\" ?>\n<PPRPROGRAM>\n";
+            for (int i = 0; i < names.size(); ++i) {
+                schemes += "<PROGRAM id=\"" + QByteArray::number(i + 1) + "\" name=\"" + gb->fromUnicode(names.at(i)) + "\" used=\""
+                           + (i == 0 ? "1" : "0") + "\">\n<WND devID=\"X9001\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" />\n</PROGRAM>\n";
+                g_walk->measure->allowData(names.at(i));
+            }
+            schemes += "<GLOBAL index=\"11\" />\n</PPRPROGRAM>\n";
+            const QByteArray before = CorsettControl::document(6);
+            P_Client_SetServerDocument(6, schemes.constData(), schemes.size());
+            m_restoreNames = [before, rest = std::move(m_restoreNames)] {
+                P_Client_SetServerDocument(6, before.constData(), before.size());
+                if (rest)
+                    rest();
+            };
+            QWidget *w = controlPage(CContralPanel::TVWallItem);
+            CDecCofingPanel *page = m_main->controlPanel()->tvWallPanel();
+            if (page->schemeButtons().size() != names.size())
+                g_walk->fault(QStringLiteral("%1 schemes shown of %2").arg(page->schemeButtons().size()).arg(names.size()));
+            // The page's own buttons in the window, whatever the number of schemes (in a window
+            // made as small as it goes, the page may scroll).
+            waitForSettledLayout(w);
+            for (QAbstractButton *b : {static_cast<QAbstractButton *>(page->m_btnNew), static_cast<QAbstractButton *>(page->m_btnModify),
+                                       static_cast<QAbstractButton *>(page->m_btnDelete)})
+                if (b->isVisible() && m_size != QLatin1String("smallest")
+                    && !w->rect().contains(QRect(b->mapTo(w, QPoint()), b->size())))
+                    g_walk->fault(QStringLiteral("\"%1\" stands at %2..%3 in a window of %4 px")
+                                      .arg(b->text()).arg(b->mapTo(w, QPoint()).x()).arg(b->mapTo(w, QPoint()).x() + b->width() - 1).arg(w->width()));
+            return w;
+        }
         if (screen == "e-map")
             return controlPage(CContralPanel::MapItem);
         if (screen == "local-settings") {

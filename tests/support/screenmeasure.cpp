@@ -415,12 +415,15 @@ void ScreenMeasure::addText(QWidget *w, const QString &raw, const QRect &room, i
     const QString text = (flags & Qt::TextShowMnemonic) ? withoutMnemonic(raw) : raw;
     if (text.trimmed().isEmpty())
         return;
-    QString lang = languageFault(text);
+    // A text the control cuts itself with an ellipsis, whole as its tip, is read as its tip.
+    const QString tip = w->toolTip();
+    const bool cutWithTip = text.endsWith(QChar(0x2026)) && text.size() > 1 && tip.startsWith(text.chopped(1));
+    QString lang = languageFault(cutWithTip ? tip : text);
     // A control's own words that no language file gives (a form's built-in text): on a Chinese
     // screen only data and what the operator typed may be English, and these are neither. Names
     // of the system ("ttyS0", "mp4") are no words.
     if (lang.isEmpty() && m_chinese && !qobject_cast<QLineEdit *>(w) && !qobject_cast<QAbstractSpinBox *>(w->parentWidget())
-        && !m_texts.dataText.contains(text.trimmed()) && !m_texts.chinese.contains(text.trimmed())
+        && !m_texts.dataText.contains((cutWithTip ? tip : text).trimmed()) && !m_texts.chinese.contains(text.trimmed())
         && text.contains(QRegularExpression(QStringLiteral("\\b[A-Za-z]{2,}\\b"))))
         lang = QStringLiteral("English built into the screen");
     if (!lang.isEmpty())

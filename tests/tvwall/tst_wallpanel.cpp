@@ -35,6 +35,7 @@
 #include <QCheckBox>
 #include <QGraphicsSceneDragDropEvent>
 #include <QHelpEvent>
+#include <QTextCodec>
 #include <QToolTip>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -319,6 +320,68 @@ private slots:
         m_inTourDialog = nullptr;
         m_whileApplying = nullptr;
         m_whileBoxStands = nullptr;
+    }
+
+    // Schemes as many as the page lets an operator make, or of long names: the page needs no more
+    // width than with one, its own buttons stay in sight at that width, and a scheme chosen
+    // shows its button in the row.
+    void schemesLeaveThePageItsWidth_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QStringList ten{QStringLiteral("Control room")};
+        for (int i = 2; i <= 10; ++i)
+            ten << QStringLiteral("Line %1 night").arg(i);
+        QTest::newRow("ten schemes") << ten;
+        QTest::newRow("long names") << QStringList{QStringLiteral("Northern depot dispatch hall, night shift of line 1"),
+                                                   QString::fromUtf8("北部车场调度大厅 夜班 全部线路 监控方案"),
+                                                   QStringLiteral("Southern depot yard and washing bay, weekends")};
+    }
+    void schemesLeaveThePageItsWidth()
+    {
+        QFETCH(QStringList, names);
+        int oneScheme = 0;
+        {
+            // As small as it goes, shown.
+            CDecCofingPanel panel;
+            QCOMPARE(panel.schemeButtons().size(), 1);
+            panel.resize(1, 600);
+            panel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+            QCoreApplication::processEvents();
+            oneScheme = panel.width();
+        }
+        QByteArray document = "<?xml version=\"1.0\" encoding=\"GB18030\" ?>\n<PPRPROGRAM>\n";
+        QTextCodec *gb = QTextCodec::codecForName("GB18030");
+        for (int i = 0; i < names.size(); ++i)
+            document += "    <PROGRAM id=\"" + QByteArray::number(i + 1) + "\" name=\"" + gb->fromUnicode(names.at(i))
+                        + "\" used=\"" + (i == 0 ? "1" : "0") + "\" />\n";
+        document += "    <GLOBAL index=\"" + QByteArray::number(names.size() + 1) + "\" />\n</PPRPROGRAM>\n";
+        QCOMPARE(P_Client_SetServerDocument(6, document.constData(), document.size()), 0);
+        CDecCofingPanel panel;
+        QCOMPARE(panel.schemeButtons().size(), names.size());
+        const QSize given(oneScheme, 600);
+        panel.resize(given);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QCoreApplication::processEvents();
+        QCOMPARE(panel.size(), given);
+        for (QWidget *b : {static_cast<QWidget *>(panel.m_btnNew), static_cast<QWidget *>(panel.m_btnModify),
+                           static_cast<QWidget *>(panel.m_btnDelete)})
+            QVERIFY2(panel.rect().contains(QRect(b->mapTo(&panel, QPoint()), b->size())),
+                     qPrintable(static_cast<QAbstractButton *>(b)->text()));
+        // Every name whole on its button, or cut with an ellipsis and whole as its tip.
+        for (CSchemeButton *b : panel.schemeButtons()) {
+            QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) < b->width(), qPrintable(b->text()));
+            QVERIFY(b->text() == b->name() || (b->text().endsWith(QChar(0x2026)) && b->toolTip() == b->name()));
+            QCOMPARE(b->name(), names.at(panel.schemeButtons().indexOf(b)));
+        }
+        // The last scheme chosen: its button in the row's sight.
+        CSchemeButton *last = panel.schemeButtons().last();
+        last->click();
+        QCOMPARE(panel.selectedButton(), last);
+        QWidget *row = last->parentWidget()->parentWidget(); // the row's viewport
+        QTRY_VERIFY2(row->rect().contains(QRect(last->mapTo(row, QPoint()), last->size())),
+                     qPrintable(QStringLiteral("at %1 in %2 px").arg(last->mapTo(row, QPoint()).x()).arg(row->width())));
     }
 
     // The server's used program is selected at construction, shown on the scene, in view mode.
@@ -1359,7 +1422,7 @@ private slots:
         QCOMPARE(panel.currentProgram(), kept);
         QCOMPARE(panel.selectedButton(), panel.schemeButtons().at(position));
         QVERIFY(panel.selectedButton()->isChecked());
-        QCOMPARE(panel.selectedButton()->text(), name);
+        QCOMPARE(panel.selectedButton()->name(), name);
         for (const QString &box : qAsConst(boxes))
             QVERIFY(panel.scene()->box(box));
         QVERIFY(!panel.isEditMode());
