@@ -226,8 +226,9 @@ public:
     // that waited, unless loadWaiting is false (the releaser loads itself).
     void holdAlarmDocuments(bool hold, bool loadWaiting = true);
     bool alarmDocumentsHeld() const { return m_alarmDocumentsHeld; }
-    // 1 uploaded (told where asked for), 2 nothing sent as the server held the document (or
-    // every document) as it is here already, told nothing; 0 not uploaded, told.
+    // 1 uploaded, or a sound file edited here put in use (told where asked for), 2 nothing sent
+    // as the server held the document (or every document) as it is here already, told nothing;
+    // 0 not uploaded, told.
     int uploadAlarmConfig(int type, bool showSuccess);
     int uploadAllAlarmConfigs();
     // The AlarmLink item of this alarm type code for a device or channel id, or null.

@@ -506,14 +506,19 @@ int CClient::uploadAlarmDocument(int type)
         emit alarmDocumentsMerged();
     // The sound files are this computer's own and go to sound.ini whatever the server did with
     // the document, but not at the operator's Cancel: nothing of that Apply is applied.
-    if (type == P_CLIENT_DOC_ALARM_GLOBAL && outcome != DocumentUpload::HeldBack)
+    bool soundsApplied = false;
+    if (type == P_CLIENT_DOC_ALARM_GLOBAL && outcome != DocumentUpload::HeldBack) {
+        const bool soundsEdited = m_alarmSounds != m_appliedAlarmSounds;
         writeAlarmSounds();
+        soundsApplied = soundsEdited && m_alarmSounds == m_appliedAlarmSounds;
+    }
     switch (outcome) {
     case DocumentUpload::Stored:
     case DocumentUpload::Failed:
         return upload.code();
     case DocumentUpload::Unchanged:
-        return kUploadUnchanged;
+        // A sound file edited here went into use: that Apply did something, told as a store is.
+        return soundsApplied ? 0 : kUploadUnchanged;
     case DocumentUpload::NotRead:
         // Not put onto the server's copy: nothing goes over it.
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),

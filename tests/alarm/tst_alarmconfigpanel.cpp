@@ -1366,10 +1366,19 @@ private slots:
             QCOMPARE(CIniSettings(file).value("MOTION_DETECT/Path").toString(), stored);
             QVERIFY(m_page->globalChanged());
         }
-        if (then == "applied")
+        if (then == "applied") {
+            // Only the sound file was edited: the server holds AlarmGlobal as it is here and
+            // nothing is stored, but the Apply put the file in use and in "sound.ini", and says so.
+            ModalSeam::clearRequests();
+            CorsettControl::clearCalls();
             QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
-        else
+            QVERIFY(CorsettControl::calls("P_Client_SetServerDocument").isEmpty());
+            QCOMPARE(CIniSettings(file).value("MOTION_DETECT/Path").toString(), QString("/tmp/edited motion.wav"));
+            QCOMPARE(messages(), QStringList{"Tip.Upload successfully!"});
+            QVERIFY(!m_page->globalChanged());
+        } else {
             QTest::mouseClick(m_page->form().m_btnDefault, Qt::LeftButton);
+        }
         QCOMPARE(heard(), QStringList{then == "applied" ? QString("/tmp/edited motion.wav") : stored});
         if (then != "applied") {
             selectType(3);
