@@ -952,22 +952,10 @@ bool CMatrixSdkConnect::saveList(bool ask)
     }
     // Devices another writer added since this program read the list: taken in once the file
     // holds them as written here.
-    QMap<QString, TiXmlElement *> addedThere;
-    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it)
-        if (!devices.contains(it.key()) && !m_listBase.contains(it.key()))
-            addedThere.insert(it.key(), it.value());
+    const QMap<QString, TiXmlElement *> addedThere = addedByAnother(theirs, devices, m_listBase);
 
     // This program's devices follow the file as the other writer left it, written or not.
-    for (const QSharedPointer<CMatrixDevice> &d : qAsConst(goneThere)) {
-        {
-            std::lock_guard<std::mutex> lookup(m_lookupMutex);
-            if (m_devices.value(d->GetId()) == d)
-                m_devices.remove(d->GetId());
-        }
-        letGo(d);
-    }
-    for (const auto &f : qAsConst(followed))
-        followValues(f.first, f.second);
+    followFile(goneThere, followed);
     if (!goneThere.isEmpty() || !followed.isEmpty())
         emit deviceListFollowed();
 
@@ -1053,10 +1041,7 @@ bool CMatrixSdkConnect::FollowDeviceList()
             base.insert(id, there);
         }
     }
-    QMap<QString, TiXmlElement *> addedThere;
-    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it)
-        if (!devices.contains(it.key()) && !base.contains(it.key()))
-            addedThere.insert(it.key(), it.value());
+    const QMap<QString, TiXmlElement *> addedThere = addedByAnother(theirs, devices, base);
 
     // What this program changed and has not written yet stays measured from what it read.
     m_listDoc = std::move(now);
@@ -1066,7 +1051,18 @@ bool CMatrixSdkConnect::FollowDeviceList()
     for (auto it = base.cbegin(); it != base.cend(); ++it)
         if (const TiXmlElement *e = theirs.value(it.key()))
             m_listElements.insert(it.key(), e);
-    for (const QSharedPointer<CMatrixDevice> &d : qAsConst(goneThere)) {
+    followFile(goneThere, followed);
+    const bool took = takeIn(addedThere);
+    noteListFileIds();
+    if (!goneThere.isEmpty() || !followed.isEmpty() || took)
+        emit deviceListFollowed();
+    return !goneThere.isEmpty() || !followed.isEmpty() || took;
+}
+
+void CMatrixSdkConnect::followFile(const QList<QSharedPointer<CMatrixDevice>> &goneThere,
+                                   const QList<QPair<QSharedPointer<CMatrixDevice>, ListValues>> &followed)
+{
+    for (const QSharedPointer<CMatrixDevice> &d : goneThere) {
         {
             std::lock_guard<std::mutex> lookup(m_lookupMutex);
             if (m_devices.value(d->GetId()) == d)
@@ -1074,13 +1070,19 @@ bool CMatrixSdkConnect::FollowDeviceList()
         }
         letGo(d);
     }
-    for (const auto &f : qAsConst(followed))
+    for (const auto &f : followed)
         followValues(f.first, f.second);
-    const bool took = takeIn(addedThere);
-    noteListFileIds();
-    if (!goneThere.isEmpty() || !followed.isEmpty() || took)
-        emit deviceListFollowed();
-    return !goneThere.isEmpty() || !followed.isEmpty() || took;
+}
+
+QMap<QString, TiXmlElement *> CMatrixSdkConnect::addedByAnother(const QMap<QString, TiXmlElement *> &theirs,
+                                                                const QMap<QString, QSharedPointer<CMatrixDevice>> &devices,
+                                                                const QMap<QString, ListValues> &base)
+{
+    QMap<QString, TiXmlElement *> added;
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it)
+        if (!devices.contains(it.key()) && !base.contains(it.key()))
+            added.insert(it.key(), it.value());
+    return added;
 }
 
 void CMatrixSdkConnect::followValues(const QSharedPointer<CMatrixDevice> &d, const ListValues &v)

@@ -215,6 +215,14 @@ private:
     // Registers the devices of another writer's elements (of ids not registered here) under their
     // ids, as a load would; true when one was taken in.
     bool takeIn(const QMap<QString, TiXmlElement *> &elements);
+    // This program's devices follow the file: those another writer removed go, the others take
+    // its values.
+    void followFile(const QList<QSharedPointer<CMatrixDevice>> &goneThere,
+                    const QList<QPair<QSharedPointer<CMatrixDevice>, ListValues>> &followed);
+    // The file's elements of ids neither registered here nor in the list as last read or written.
+    static QMap<QString, TiXmlElement *> addedByAnother(const QMap<QString, TiXmlElement *> &theirs,
+                                                        const QMap<QString, QSharedPointer<CMatrixDevice>> &devices,
+                                                        const QMap<QString, ListValues> &base);
     // Takes another writer's values into the device (made anew for another kind), logging it in
     // again where its login data changed.
     void followValues(const QSharedPointer<CMatrixDevice> &d, const ListValues &v);
