@@ -46,6 +46,7 @@
 #include "cptzctrlpanel.h"
 #include "cptzextendpanel.h"
 #include "cvideownd.h"
+#include "cvideowidget.h"
 #include "clivezoomoverlay.h"
 #include "helper_livefixture.h"
 #include "modalruns.h"
