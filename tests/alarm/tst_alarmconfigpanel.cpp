@@ -119,6 +119,47 @@ private:
         return editor->linkPanel();
     }
 
+    // D1003C02's motion alarm linking D1001C01 twice (windows 0 and 2) around D1001C02, stored
+    // and on show.
+    CAlarmLinkPanel *linkOfACameraLinkedTwice()
+    {
+        const QByteArray read = "<AlarmLink><AlarmDevice id=\"D1003C02\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
+                                "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"10\"/>"
+                                "<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"1\" stay=\"10\"/>"
+                                "<Policy cameraId=\"D1001C01\" window=\"2\" prePoint=\"2\" stay=\"20\"/>"
+                                "</MotionDetect></AlarmDevice></AlarmLink>";
+        if (P_Client_SetServerDocument(5, read.constData(), 0) != 0)
+            return nullptr;
+        CAlarmLinkPanel *link = refreshedLinkOfD1003C02();
+        if (!QTest::qWaitForWindowExposed(m_page) || link->table()->rowCount() != 3)
+            return nullptr;
+        return link;
+    }
+
+    // The operator's edit of one linkage row, "delete N", "stay N" (to 99) or "preset N" (to 7),
+    // through the table; false when the row cannot be reached.
+    static bool editLinkRow(CAlarmLinkPanel *link, const QString &edit)
+    {
+        QTableWidget *table = link->table();
+        const QStringList how = edit.split(' ');
+        const int row = how.at(1).toInt();
+        if (how.at(0) == "delete") {
+            QWidget *remove = table->cellWidget(row, 5);
+            if (!remove)
+                return false;
+            QTest::mouseClick(remove, Qt::LeftButton);
+            return true;
+        }
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 1)).center());
+        if (link->currentRow() != row)
+            return false;
+        if (how.at(0) == "stay")
+            link->stayEditor()->setValue(99);
+        else
+            link->presetEditor()->setValue(7);
+        return true;
+    }
+
     void runAll(const char *button)
     {
         QSignalSpy done(m_page, &CAlarmConfigPanel::alarmAllFinished);
@@ -2026,31 +2067,10 @@ private slots:
     {
         QFETCH(QString, edit);
         QFETCH(QByteArrayList, stored);
-        const QByteArray read = "<AlarmLink><AlarmDevice id=\"D1003C02\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
-                                "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"10\"/>"
-                                "<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"1\" stay=\"10\"/>"
-                                "<Policy cameraId=\"D1001C01\" window=\"2\" prePoint=\"2\" stay=\"20\"/>"
-                                "</MotionDetect></AlarmDevice></AlarmLink>";
-        QCOMPARE(P_Client_SetServerDocument(5, read.constData(), 0), 0);
-        CAlarmLinkPanel *link = refreshedLinkOfD1003C02();
-        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+        CAlarmLinkPanel *link = linkOfACameraLinkedTwice();
+        QVERIFY(link);
         QTableWidget *table = link->table();
-        QCOMPARE(table->rowCount(), 3);
-        const QStringList how = edit.split(' ');
-        const int row = how.at(1).toInt();
-        if (how.at(0) == "delete") {
-            QWidget *remove = table->cellWidget(row, 5);
-            QVERIFY(remove);
-            QTest::mouseClick(remove, Qt::LeftButton);
-        } else {
-            const QPoint centre = table->visualRect(table->model()->index(row, 1)).center();
-            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
-            QCOMPARE(link->currentRow(), row);
-            if (how.at(0) == "stay")
-                link->stayEditor()->setValue(99);
-            else
-                link->presetEditor()->setValue(7);
-        }
+        QVERIFY(editLinkRow(link, edit));
         // What the table shows.
         const auto shown = [&table] {
             QStringList rows;
@@ -2112,33 +2132,15 @@ private slots:
         QFETCH(QByteArray, theirsTo);
         QFETCH(bool, asked);
         QFETCH(QByteArrayList, stored);
-        const QByteArray read = "<AlarmLink><AlarmDevice id=\"D1003C02\"><MotionDetect resumeTask=\"0\" notice=\"0\" view=\"1\">"
-                                "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"1\" stay=\"10\"/>"
-                                "<Policy cameraId=\"D1001C02\" window=\"1\" prePoint=\"1\" stay=\"10\"/>"
-                                "<Policy cameraId=\"D1001C01\" window=\"2\" prePoint=\"2\" stay=\"20\"/>"
-                                "</MotionDetect></AlarmDevice></AlarmLink>";
-        QCOMPARE(P_Client_SetServerDocument(5, read.constData(), 0), 0);
-        CAlarmLinkPanel *link = refreshedLinkOfD1003C02();
-        QVERIFY(QTest::qWaitForWindowExposed(m_page));
-        QTableWidget *table = link->table();
-        QCOMPARE(table->rowCount(), 3);
+        CAlarmLinkPanel *link = linkOfACameraLinkedTwice();
+        QVERIFY(link);
 
         QByteArray there = CorsettControl::document(5);
         QVERIFY2(there.count(theirs) == 1, there.constData());
         there.replace(theirs, theirsTo);
         QCOMPARE(P_Client_SetServerDocument(5, there.constData(), 0), 0);
 
-        const QStringList how = edit.split(' ');
-        const int row = how.at(1).toInt();
-        if (how.at(0) == "delete") {
-            QWidget *remove = table->cellWidget(row, 5);
-            QVERIFY(remove);
-            QTest::mouseClick(remove, Qt::LeftButton);
-        } else {
-            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 1)).center());
-            QCOMPARE(link->currentRow(), row);
-            link->stayEditor()->setValue(99);
-        }
+        QVERIFY(editLinkRow(link, edit));
         QStringList questions;
         ModalSeam::setAnswerer([&questions](const ModalRequest &r) {
             if (r.icon != QMessageBox::Question)
