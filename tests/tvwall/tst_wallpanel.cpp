@@ -2162,20 +2162,7 @@ private slots:
         QVERIFY(walls.size() == 2 && walls != (QList<int>{1, 1}));
         clienttest::runMenuEntry(CDecCofingPanel::TourCode, [&] { panel.onShowDecRightMenu(kWall, 1); });
         QVERIFY(requestTexts().contains(QStringLiteral("CMatrixTourConfigPanel")));
-        const auto entries = [this] {
-            QStringList found;
-            TiXmlDocument doc;
-            if (!doc.LoadFile(QFile::encodeName(schemeFile()).constData()) || !doc.RootElement())
-                return found;
-            for (const TiXmlElement *e = doc.RootElement()->FirstChildElement("Scheme"); e; e = e->NextSiblingElement("Scheme")) {
-                QStringList walls;
-                for (const TiXmlElement *m = e->FirstChildElement("Matrix"); m; m = m->NextSiblingElement("Matrix"))
-                    walls << QString::fromUtf8(m->Attribute("ID"));
-                found << QString::fromUtf8(e->Attribute("ID")) + QLatin1Char(':') + walls.join(QLatin1Char(','));
-            }
-            return found;
-        };
-        QCOMPARE(entries(), QStringList{"2:" + kWall});
+        QCOMPARE(schemeFileEntries(), QStringList{"2:" + kWall});
 
         QByteArray theirs = CorsettControl::document(6);
         QVERIFY2(theirs.contains("<GLOBAL index=\"2\""), theirs.constData());
@@ -2186,7 +2173,7 @@ private slots:
         QCOMPARE(requestTexts(), QStringList{"Tip.Upload successfully!"});
         QVERIFY(panel.currentProgram());
         QCOMPARE(panel.currentProgram()->id, 3);
-        QCOMPARE(entries(), QStringList{"3:" + kWall});
+        QCOMPARE(schemeFileEntries(), QStringList{"3:" + kWall});
 
         CSchemeButton *other = nullptr;
         CSchemeButton *mine = nullptr;
