@@ -278,6 +278,20 @@ QString alarmTypeText(const QString &unit)
     return key == keys.constEnd() ? QString() : CInitLanguage::text(key.value());
 }
 
+// An alarm type by its code, as the alarm page names it.
+QString alarmSoundTypeText(int type)
+{
+    switch (type) {
+    case P_CLIENT_ALARM_VIDEO_LOST: return CInitLanguage::text(LANGKEY("Alarm.Video Lose"));
+    case P_CLIENT_ALARM_EXTERNAL: return CInitLanguage::text(LANGKEY("Alarm.OuterAlarm"));
+    case P_CLIENT_ALARM_MOTION_DETECT: return CInitLanguage::text(LANGKEY("Alarm.Motion Detect"));
+    case P_CLIENT_ALARM_VIDEO_SHELTER: return CInitLanguage::text(LANGKEY("Alarm.Video Cover"));
+    case P_CLIENT_ALARM_VIDEO_ANALYZE: return CInitLanguage::text(LANGKEY("Alarm.Video Analyze"));
+    case P_CLIENT_ALARM_HUMAN_DETECT: return CInitLanguage::text(LANGKEY("Alarm.Human Detect"));
+    default: return QString::number(type);
+    }
+}
+
 // A record both workstations changed in an alarm document, named as the pages show it: the
 // device and channel by their names, the alarm type by its own, the day or night period;
 // empty where the path is the best name there is.
@@ -531,12 +545,48 @@ int CClient::uploadAlarmDocument(int type)
 
 void CClient::writeAlarmSounds()
 {
-    // The paths changed here since the file's read: another writer's path of another type stays.
-    if (LocalSettings::writeAlarmSounds(appPath(), m_alarmSounds, &m_appliedAlarmSounds))
-        m_appliedAlarmSounds = m_alarmSounds;
-    else
+    const QString dir = appPath();
+    // A type whose path another program on the folder (or a hand edit) changed too since the
+    // file's read is asked about, and again where the file holds another path since the answer.
+    QList<int> theirs;
+    QMap<int, QString> answered;
+    for (;;) {
+        const QMap<int, QString> now = LocalSettings::readAlarmSounds(dir);
+        QList<int> asked;
+        for (int type : LocalSettings::alarmSoundsChangedBoth(m_alarmSounds, m_appliedAlarmSounds, now))
+            if (!answered.contains(type) || !LocalSettings::sameAlarmSound(answered.value(type), now.value(type)))
+                asked << type;
+        if (asked.isEmpty())
+            break;
+        for (int type : qAsConst(asked)) {
+            const int answer = ModalSeam::messageBox(
+                QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")),
+                CInitLanguage::text(LANGKEY("Alarm.Sound file changed by another program too"))
+                    .arg(alarmSoundTypeText(type), now.value(type), m_alarmSounds.value(type)),
+                QMessageBox::Yes | QMessageBox::No, nullptr, QMessageBox::No);
+            theirs.removeAll(type);
+            if (answer != QMessageBox::Yes)
+                theirs << type;
+            answered.insert(type, now.value(type));
+        }
+        // Read again: the other program may have written while the question stood.
+    }
+    const QMap<int, QString> held = m_appliedAlarmSounds;
+    if (!LocalSettings::writeAlarmSounds(dir, m_alarmSounds, &held, theirs)) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-                              SavedFile::failureText(LocalSettings::soundIniPath(appPath())), QMessageBox::Ok);
+                              SavedFile::failureText(LocalSettings::soundIniPath(dir)), QMessageBox::Ok);
+        return;
+    }
+    // A type not changed here, or left to the other program at the question, takes the path the
+    // file holds now: the page shows it and live alarms play it.
+    const QMap<int, QString> now = LocalSettings::readAlarmSounds(dir);
+    for (auto it = m_alarmSounds.begin(); it != m_alarmSounds.end(); ++it) {
+        const bool mine = !theirs.contains(it.key())
+                          && !(held.contains(it.key()) && LocalSettings::sameAlarmSound(held.value(it.key()), it.value()));
+        if (!mine && !now.value(it.key()).isEmpty())
+            it.value() = now.value(it.key());
+    }
+    m_appliedAlarmSounds = m_alarmSounds;
 }
 
 int CClient::uploadAlarmConfig(int type, bool showSuccess)

@@ -424,16 +424,45 @@ QMap<int, QString> LocalSettings::initAlarmSounds(const QString &appDir)
     return paths;
 }
 
+bool LocalSettings::sameAlarmSound(const QString &a, const QString &b)
+{
+    if (CIniSettings::readsAs(a, b))
+        return true;
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    return QDir::cleanPath(QDir::fromNativeSeparators(a)) == QDir::cleanPath(QDir::fromNativeSeparators(b));
+}
+
+QList<int> LocalSettings::alarmSoundsChangedBoth(const QMap<int, QString> &paths, const QMap<int, QString> &held,
+                                                 const QMap<int, QString> &now)
+{
+    QList<int> types;
+    for (const AlarmSound &s : alarmSounds) {
+        if (!s.uploaded || !held.contains(s.code))
+            continue;
+        const QString was = held.value(s.code), mine = paths.value(s.code), there = now.value(s.code);
+        // A key the other writer emptied gives no path: nothing of theirs to keep.
+        if (!sameAlarmSound(was, mine) && !there.isEmpty() && !sameAlarmSound(was, there) && !sameAlarmSound(mine, there))
+            types << s.code;
+    }
+    return types;
+}
+
 bool LocalSettings::writeAlarmSounds(const QString &appDir, const QMap<int, QString> &paths,
-                                     const QMap<int, QString> *held)
+                                     const QMap<int, QString> *held, const QList<int> &theirs)
 {
     CIniSettings ini(soundIniPath(appDir));
     for (const AlarmSound &s : alarmSounds) {
         if (!s.uploaded)
             continue;
-        const bool unchanged = held && held->contains(s.code) && held->value(s.code) == paths.value(s.code);
-        if (!unchanged || ini.value(soundKey(s)).toString().isEmpty())
-            ini.setValue(soundKey(s), paths.value(s.code));
+        const QString mine = paths.value(s.code), there = ini.value(soundKey(s)).toString();
+        if (there.isEmpty()) {
+            ini.setValue(soundKey(s), mine);
+            continue;
+        }
+        const bool unchanged = held && held->contains(s.code) && sameAlarmSound(held->value(s.code), mine);
+        if (!unchanged && !theirs.contains(s.code) && !sameAlarmSound(there, mine))
+            ini.setValue(soundKey(s), mine);
     }
     return ini.commit();
 }

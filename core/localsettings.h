@@ -128,11 +128,19 @@ public:
     static QMap<int, QString> initAlarmSounds(const QString &appDir);
     // Writes the paths of the alarm types the server's alarm settings carry back to the file
     // (every type except video analysis). held, when given: the paths as the file held them when
-    // last read or written; a type whose path is still that one keeps what the file holds now
-    // (another writer's path since), unless the file holds none. false when the file was not
-    // written.
+    // last read or written; a type whose path still means that one keeps what the file holds now
+    // (another writer's path since), unless the file holds none, as does a type of theirs (both
+    // changed it, the other writer's path taken) and one the file holds a path of that means the
+    // same. false when the file was not written.
     static bool writeAlarmSounds(const QString &appDir, const QMap<int, QString> &paths,
-                                 const QMap<int, QString> *held = nullptr);
+                                 const QMap<int, QString> *held = nullptr, const QList<int> &theirs = {});
+    // The types written back whose path both this program (paths, against held) and the file now
+    // changed since held, each to a path that means another file.
+    static QList<int> alarmSoundsChangedBoth(const QMap<int, QString> &paths, const QMap<int, QString> &held,
+                                             const QMap<int, QString> &now);
+    // Whether two sound paths name one file: the same text as the INI engine reads it, or one
+    // path spelt otherwise (doubled separators, "." and ".." steps).
+    static bool sameAlarmSound(const QString &a, const QString &b);
 };
 
 // Appends "hh_mm_ss : text" and CR LF to "ClientLog.txt" in the application folder
