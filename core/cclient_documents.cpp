@@ -894,9 +894,13 @@ DocumentUpload::Merged mergeMonitorScheme(CClient *client, const QByteArray &bas
             }
             onto.RemoveTaskById(was->Id());
         }
-        // New here: under its own id where the server's holds none, else under a free one.
+        // New here: under its own id where the server's holds none, else under a free one; one
+        // the server holds as it is here under its id already goes once.
         for (const MonitorTask *task : qAsConst(added)) {
-            const bool free = !onto.FindTaskById(task->Id());
+            const MonitorTask *held = onto.FindTaskById(task->Id());
+            if (held && printed(held) == printed(task))
+                continue;
+            const bool free = !held;
             MonitorTask *copy = task->Clone();
             onto.PushTask(copy);
             if (free)

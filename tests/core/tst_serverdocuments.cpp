@@ -894,6 +894,7 @@ void TestServerDocuments::monitorSchemeSaveKeepsAnotherStore_data()
     QTest::newRow("a task removed here") << "remove B" << "name A=Yard" << 0 << "Yard:4";
     QTest::newRow("one task, other values") << "windows A=9" << "name A=Yard" << 0 << "Yard:9,B:4";
     QTest::newRow("tasks added on both sides") << "add C" << "add D" << 0 << "A:4,B:4,D:1,C:1";
+    QTest::newRow("one task added alike on both sides") << "add C" << "add C" << 0 << "A:4,B:4,C:1";
     QTest::newRow("nothing changed here") << "" << "name A=Yard" << 0 << "Yard:4,B:4";
     QTest::newRow("one value both changed, Yes") << "name A=Mine" << "name A=Theirs" << yes << "Mine:4,B:4";
     QTest::newRow("one value both changed, No") << "name A=Mine" << "name A=Theirs" << no << "Theirs:4,B:4";
