@@ -1317,6 +1317,7 @@ void CAlarmConfigPanel::applyChanges(bool announceSuccess)
     if (announceSuccess && pending.size() == documents.size()) {
         if (client->uploadAllAlarmConfigs() > 0)
             m_bGlobalChanged = m_bEnableChanged = m_bLinkChanged = false;
+        showAppliedSoundPath();
         holdDocumentsWhileEdited();
         return;
     }
@@ -1336,7 +1337,16 @@ void CAlarmConfigPanel::applyChanges(bool announceSuccess)
     if (announceSuccess && allUp && sent)
         ModalSeam::messageBox(QMessageBox::Information, CInitLanguage::text(LANGKEY("System.Prompt")),
                               CInitLanguage::text(LANGKEY("Tip.Upload successfully!")), QMessageBox::Ok | QMessageBox::Cancel);
+    showAppliedSoundPath();
     holdDocumentsWhileEdited();
+}
+
+void CAlarmConfigPanel::showAppliedSoundPath()
+{
+    // The write of "sound.ini" takes another program's path of a type not changed here, or
+    // left to it at the question: the page shows what is in use. No edit either.
+    const QSignalBlocker block(ui.m_leMusicPath);
+    ui.m_leMusicPath->setText(CClient::instance()->alarmSounds().value(currentType()));
 }
 
 void CAlarmConfigPanel::onRefresh()

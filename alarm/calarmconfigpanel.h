@@ -177,6 +177,7 @@ public slots:
     void onDocumentsMerged();
     void refreshShownDevice();
     void updateMusicPath();
+    void showAppliedSoundPath();
 
     // The form's second linkage list: hidden for good, so its controls change nothing.
     void onTreeDoubleClicked(QModelIndex index);

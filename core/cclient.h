@@ -238,8 +238,12 @@ public:
     QStringList composeAlarmEmail(const QString &text, CDevice *device, const QString &channelId, int type);
     void loadMonitorProject();
     int saveMonitorProject();
-    // Uploads an edited copy of the scheme (the Tour page's); once the server took it, the
-    // scheme that runs (tour menu, scheduled tours) becomes what was uploaded.
+    // Uploads an edited copy of the scheme: what it changed since the scheme was last read or
+    // stored here goes onto the server's scheme read again, task by task (a task both sides
+    // changed merged as the Tour page merges it, a value both changed asked about); once the
+    // server holds it, the scheme that runs (tour menu, scheduled tours) is what the server holds.
+    // The store's result (0 also where the server held it so already), or negative: not read
+    // whole, refused, cancelled at the question, or stored again there at every answer.
     int saveMonitorProject(XMLMonitorScheme *edited);
     // Reads the server's MonitorScheme document as it is now into the scheme given (empty when
     // the server holds none), for an upload that puts the Tour page's edits onto it; the scheme
@@ -251,6 +255,9 @@ public:
     // The server holds the scheme printed in text (an upload of the Tour page): what runs
     // (tour menu, scheduled tours) follows it.
     void monitorSchemeStored(const QByteArray &text);
+    // A unit of a tour task both sides changed, as the operator knows it: the task, its window,
+    // the window's channel by its name.
+    QString tourUnitName(const QString &task, const std::vector<xmlmerge::Step> &steps) const;
     // Fetches the pre-programs into the document; 0, the fetch's negative result, or the parse's.
     int loadDecoderPreProgram();
     // Uploads the pre-programs put onto the server's document of now (what another workstation
@@ -836,6 +843,7 @@ private:
     CXmlDecoderPreProgramManager m_preProgramManager;
     bool m_preProgramRead = false;
     QByteArray m_basePreProgramText; // the print of the pre-programs as read or last stored
+    QByteArray m_baseMonitorText; // the MonitorScheme text as read or last stored
     // A refused e-map fetch was told on the notice line; told again only after one went through.
     bool m_emapRefusalTold = false;
     void tellEmapNotFetched(int code);

@@ -14,6 +14,7 @@
 #include <climits>
 #include <functional>
 
+#include "cdevicemanager.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "clock.h"
@@ -278,6 +279,20 @@ QString alarmTypeText(const QString &unit)
     return key == keys.constEnd() ? QString() : CInitLanguage::text(key.value());
 }
 
+// An alarm type by its code, as the alarm page names it.
+QString alarmSoundTypeText(int type)
+{
+    switch (type) {
+    case P_CLIENT_ALARM_VIDEO_LOST: return CInitLanguage::text(LANGKEY("Alarm.Video Lose"));
+    case P_CLIENT_ALARM_EXTERNAL: return CInitLanguage::text(LANGKEY("Alarm.OuterAlarm"));
+    case P_CLIENT_ALARM_MOTION_DETECT: return CInitLanguage::text(LANGKEY("Alarm.Motion Detect"));
+    case P_CLIENT_ALARM_VIDEO_SHELTER: return CInitLanguage::text(LANGKEY("Alarm.Video Cover"));
+    case P_CLIENT_ALARM_VIDEO_ANALYZE: return CInitLanguage::text(LANGKEY("Alarm.Video Analyze"));
+    case P_CLIENT_ALARM_HUMAN_DETECT: return CInitLanguage::text(LANGKEY("Alarm.Human Detect"));
+    default: return QString::number(type);
+    }
+}
+
 // A record both workstations changed in an alarm document, named as the pages show it: the
 // device and channel by their names, the alarm type by its own, the day or night period;
 // empty where the path is the best name there is.
@@ -531,12 +546,48 @@ int CClient::uploadAlarmDocument(int type)
 
 void CClient::writeAlarmSounds()
 {
-    // The paths changed here since the file's read: another writer's path of another type stays.
-    if (LocalSettings::writeAlarmSounds(appPath(), m_alarmSounds, &m_appliedAlarmSounds))
-        m_appliedAlarmSounds = m_alarmSounds;
-    else
+    const QString dir = appPath();
+    // A type whose path another program on the folder (or a hand edit) changed too since the
+    // file's read is asked about, and again where the file holds another path since the answer.
+    QList<int> theirs;
+    QMap<int, QString> answered;
+    for (;;) {
+        const QMap<int, QString> now = LocalSettings::readAlarmSounds(dir);
+        QList<int> asked;
+        for (int type : LocalSettings::alarmSoundsChangedBoth(m_alarmSounds, m_appliedAlarmSounds, now))
+            if (!answered.contains(type) || !LocalSettings::sameAlarmSound(answered.value(type), now.value(type)))
+                asked << type;
+        if (asked.isEmpty())
+            break;
+        for (int type : qAsConst(asked)) {
+            const int answer = ModalSeam::messageBox(
+                QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")),
+                CInitLanguage::text(LANGKEY("Alarm.Sound file changed by another program too"))
+                    .arg(alarmSoundTypeText(type), now.value(type), m_alarmSounds.value(type)),
+                QMessageBox::Yes | QMessageBox::No, nullptr, QMessageBox::No);
+            theirs.removeAll(type);
+            if (answer != QMessageBox::Yes)
+                theirs << type;
+            answered.insert(type, now.value(type));
+        }
+        // Read again: the other program may have written while the question stood.
+    }
+    const QMap<int, QString> held = m_appliedAlarmSounds;
+    if (!LocalSettings::writeAlarmSounds(dir, m_alarmSounds, &held, theirs)) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
-                              SavedFile::failureText(LocalSettings::soundIniPath(appPath())), QMessageBox::Ok);
+                              SavedFile::failureText(LocalSettings::soundIniPath(dir)), QMessageBox::Ok);
+        return;
+    }
+    // A type not changed here, or left to the other program at the question, takes the path the
+    // file holds now: the page shows it and live alarms play it.
+    const QMap<int, QString> now = LocalSettings::readAlarmSounds(dir);
+    for (auto it = m_alarmSounds.begin(); it != m_alarmSounds.end(); ++it) {
+        const bool mine = !theirs.contains(it.key())
+                          && !(held.contains(it.key()) && LocalSettings::sameAlarmSound(held.value(it.key()), it.value()));
+        if (!mine && !now.value(it.key()).isEmpty())
+            it.value() = now.value(it.key());
+    }
+    m_appliedAlarmSounds = m_alarmSounds;
 }
 
 int CClient::uploadAlarmConfig(int type, bool showSuccess)
@@ -649,7 +700,9 @@ void CClient::loadMonitorProject()
         const int read = m_monitorScheme.Parse(text.constData());
         m_monitorSchemeRead = read == 0;
         m_monitorReadCode = read;
-        if (!m_monitorSchemeRead)
+        if (m_monitorSchemeRead)
+            m_baseMonitorText = text;
+        else
             qCWarning(lcCore) << "MonitorScheme document not read whole:" << read;
     } else {
         // None on the server: nothing an upload could replace, and no task of an earlier fetch
@@ -659,6 +712,7 @@ void CClient::loadMonitorProject()
         if (fetched == 0) {
             m_monitorScheme.ClearTasks();
             m_monitorScheme.ClearProjects();
+            m_baseMonitorText.clear();
         }
     }
     rebuildTourPlanActions();
@@ -697,12 +751,174 @@ int CClient::readMonitorSchemeText(int fetched, const QByteArray &text, XMLMonit
 
 void CClient::monitorSchemeStored(const QByteArray &text)
 {
-    // What runs follows what the server holds now.
+    // What runs follows what the server holds now, and the next save's merge starts from it.
     if (m_monitorScheme.Parse(text.constData()) != 0)
         qCWarning(lcCore) << "the uploaded MonitorScheme was not taken as the one that runs";
+    else
+        m_baseMonitorText = text;
     rebuildTourPlanActions();
     endRunningTaskGone(this);
 }
+
+QString CClient::tourUnitName(const QString &task, const std::vector<xmlmerge::Step> &steps) const
+{
+    QString window, channel;
+    for (const xmlmerge::Step &step : steps) {
+        if (step.element == "Window")
+            window = QString::fromStdString(step.value);
+        else if (step.element == "Channel")
+            channel = QString::fromStdString(step.value);
+    }
+    if (!channel.isEmpty()) {
+        const QString name = getChannelName(channel);
+        return CInitLanguage::text(LANGKEY("Tip.Tour task %1, window %2, channel %3"))
+            .arg(task, window, name.isEmpty() ? channel : name);
+    }
+    if (!window.isEmpty())
+        return CInitLanguage::text(LANGKEY("Tip.Tour task %1, window %2")).arg(task, window);
+    return task;
+}
+
+namespace {
+
+// saveMonitorProject's side of the upload: this program's scheme (mine) against the one read or
+// stored last (base), put task by task onto the server's scheme as it reads now (serverText,
+// empty for none); the units both changed named as the Tour page names them. The projects and
+// the on-screen text, which no screen edits, stay as the server holds them.
+DocumentUpload::Merged mergeMonitorScheme(CClient *client, const QByteArray &baseText, const QByteArray &mineText,
+                                          const QByteArray &serverText)
+{
+    DocumentUpload::Merged out;
+    XMLMonitorScheme base, mine, theirs;
+    // The server's scheme as it reads now: a text not read whole is not uploaded over.
+    const int read = client->readMonitorSchemeText(serverText.isEmpty() ? 0 : 1, serverText, &theirs);
+    if (read != 0) {
+        out.code = read;
+        return out;
+    }
+    if ((!baseText.isEmpty() && base.Parse(baseText.constData()) != 0) || mine.Parse(mineText.constData()) != 0) {
+        out.code = -101;
+        return out;
+    }
+    if (!serverText.isEmpty())
+        out.server = theirs.Print();
+    if (base.Print() == theirs.Print()) {
+        // Nobody else stored it since: it goes as it is here.
+        out.keepMine = out.keepTheirs = mine.Print();
+        return out;
+    }
+    // The tasks by what they hold, whatever their ids.
+    const auto printed = [](const MonitorTask *task) {
+        XMLMonitorScheme one;
+        one.PushTask(task->Clone());
+        return one.Print();
+    };
+    // A task both changed: merged as the Tour page merges one (each value a unit, a window by its
+    // number, a channel by its id), with the units both changed named; empty where the merge
+    // does not give one task (the task is then one unit).
+    const auto mergeTask = [client](const QByteArray &was, const QByteArray &here, const QByteArray &there,
+                               xmlmerge::Side side, QStringList *units, const char *name) {
+        const xmlmerge::Result merged = xmlmerge::merge(was.constData(), here.constData(), there.constData(),
+                                                        XMLMonitorScheme::TaskMergeRules(), side);
+        XMLMonitorScheme probe;
+        if (!merged.ok || probe.Parse(merged.text.c_str()) != 0 || probe.TaskCount() != 1)
+            return QByteArray();
+        if (units)
+            for (const auto &steps : merged.conflictSteps)
+                *units << client->tourUnitName(deviceText(name), steps);
+        return probe.Print();
+    };
+    QStringList asked;
+    const auto build = [&](xmlmerge::Side side) {
+        const bool mineKept = side == xmlmerge::Side::Mine;
+        QStringList *units = mineKept ? &asked : nullptr;
+        const auto ask = [units](const char *name) {
+            if (units)
+                *units << deviceText(name);
+        };
+        XMLMonitorScheme onto;
+        if (onto.Parse(theirs.Print().constData()) != 0)
+            return QByteArray();
+        QList<const MonitorTask *> added;
+        for (int i = 0; i < mine.TaskCount(); ++i) {
+            const MonitorTask *task = mine.TaskAt(i);
+            const MonitorTask *was = base.FindTaskById(task->Id());
+            if (!was) {
+                added << task;
+                continue;
+            }
+            const QByteArray here = printed(task), read = printed(was);
+            if (here == read)
+                continue; // not changed here: as the server holds it
+            MonitorTask *held = onto.FindTaskById(task->Id());
+            if (!held) {
+                // Removed there, changed here.
+                ask(task->Name());
+                if (mineKept) {
+                    MonitorTask *back = task->Clone();
+                    onto.PushTask(back);
+                    back->SetId(task->Id());
+                }
+                continue;
+            }
+            const QByteArray there = printed(held);
+            QByteArray sent = here;
+            if (there != read) {
+                sent = mergeTask(read, here, there, side, units, task->Name());
+                if (sent.isEmpty()) {
+                    ask(task->Name());
+                    if (!mineKept)
+                        continue;
+                    sent = here;
+                }
+            }
+            XMLMonitorScheme holder;
+            if (holder.Parse(sent.constData()) != 0 || holder.TaskCount() != 1)
+                return QByteArray();
+            const int id = held->Id();
+            held->CopyFrom(holder.TaskAt(0));
+            held->SetId(id);
+        }
+        // Removed here: gone from the server's too, unless changed there since.
+        for (int i = 0; i < base.TaskCount(); ++i) {
+            const MonitorTask *was = base.TaskAt(i);
+            if (mine.FindTaskById(was->Id()))
+                continue;
+            const MonitorTask *held = onto.FindTaskById(was->Id());
+            if (!held)
+                continue;
+            if (printed(held) != printed(was)) {
+                ask(held->Name());
+                if (!mineKept)
+                    continue;
+            }
+            onto.RemoveTaskById(was->Id());
+        }
+        // New here: under its own id where the server's holds none, else under a free one; one
+        // the server holds as it is here under its id already goes once.
+        for (const MonitorTask *task : qAsConst(added)) {
+            const MonitorTask *held = onto.FindTaskById(task->Id());
+            if (held && printed(held) == printed(task))
+                continue;
+            const bool free = !held;
+            MonitorTask *copy = task->Clone();
+            onto.PushTask(copy);
+            if (free)
+                copy->SetId(task->Id());
+        }
+        return onto.Print();
+    };
+    out.keepMine = build(xmlmerge::Side::Mine);
+    out.keepTheirs = asked.isEmpty() ? out.keepMine : build(xmlmerge::Side::Theirs);
+    asked.removeDuplicates();
+    out.asked = asked;
+    if (out.keepMine.isEmpty() || out.keepTheirs.isEmpty() || out.keepMine.size() >= XMLMonitorScheme::UploadBufferSize
+        || out.keepTheirs.size() >= XMLMonitorScheme::UploadBufferSize)
+        out.code = -1;
+    return out;
+}
+
+} // namespace
 
 int CClient::saveMonitorProject()
 {
@@ -717,20 +933,35 @@ int CClient::saveMonitorProject(XMLMonitorScheme *edited)
     }
     if (!edited)
         return -1;
-    QByteArray buffer(XMLMonitorScheme::UploadBufferSize, '\0');
-    int printed = 0;
-    if (edited->Serialize(buffer.data(), buffer.size(), &printed) < 0)
+    // This program's scheme (mine) against the one read or stored last (base), put onto the
+    // server's as it reads now; after an answer, the next round starts from what was chosen on
+    // the copy read then.
+    QByteArray mine = edited->Print(), base = m_baseMonitorText;
+    if (mine.size() >= XMLMonitorScheme::UploadBufferSize)
         return -1;
-    const int result = P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, buffer.constData(), printed);
-    if (result < 0)
-        return result;
-    // What runs follows what the server holds now.
-    if (edited != &m_monitorScheme && m_monitorScheme.Parse(buffer.constData()) != 0)
-        qCWarning(lcCore) << "the uploaded MonitorScheme was not taken as the one that runs";
-    rebuildTourPlanActions();
-    endRunningTaskGone(this);
-    return result;
+    DocumentUpload upload(P_CLIENT_DOC_MONITOR_SCHEME);
+    upload.name = CInitLanguage::text(LANGKEY("Document.Tour tasks"));
+    // Enter keeps what another client stored, as on the Tour page.
+    upload.defaultAnswer = QMessageBox::No;
+    upload.merge = [this, &mine, &base](const QByteArray &theirs) { return mergeMonitorScheme(this, base, mine, theirs); };
+    upload.take = [&mine, &base](const QByteArray &chosen, const QByteArray &theirs) {
+        mine = chosen;
+        base = theirs;
+    };
+    upload.stored = [this](const QByteArray &text) { monitorSchemeStored(text); };
+    switch (upload.run()) {
+    case DocumentUpload::Stored:
+    case DocumentUpload::Failed:
+        return upload.code();
+    case DocumentUpload::Unchanged:
+        return 0;
+    case DocumentUpload::NotRead:
+        return upload.code() < 0 ? upload.code() : -1;
+    default:
+        return -1;
+    }
 }
+
 
 int CClient::loadDecoderPreProgram()
 {

@@ -233,7 +233,30 @@ bool LocalSettings::changedHere(const QString &key, const QVariant &value, const
     return !CIniSettings::readsAs(held, value);
 }
 
-void LocalSettings::follow(const QString &appDir, const LocalSettingsSdk &sdk)
+QMap<QString, QString> LocalSettings::changedBoth(const QString &appDir, const QStringList &only) const
+{
+    LocalSettings now;
+    now.read(appDir);
+    const QStringList keys = savedKeys();
+    const QVariantList mine = savedValues(), there = now.savedValues();
+    QMap<QString, QString> both;
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString &key = keys.at(i);
+        if ((!only.isEmpty() && !only.contains(key)) || !now.OnFile.contains(key))
+            continue;
+        // The file's text as the record reads it; one the record cannot use counts as written.
+        const bool thereKept = std::any_of(now.NotUsed.cbegin(), now.NotUsed.cend(), [&key](const QString &entry) {
+            return entry.startsWith(key + QLatin1Char('='));
+        });
+        const bool changedThere = now.OnFile.value(key) != OnFile.value(key)
+                                  && (thereKept || changedHere(key, there.at(i), appDir));
+        if (changedThere && changedHere(key, mine.at(i), appDir) && (thereKept || there.at(i) != mine.at(i)))
+            both.insert(key, now.OnFile.value(key));
+    }
+    return both;
+}
+
+void LocalSettings::follow(const QString &appDir, const LocalSettingsSdk &sdk, const QStringList &taken)
 {
     LocalSettings now;
     now.read(appDir);
@@ -251,8 +274,9 @@ void LocalSettings::follow(const QString &appDir, const LocalSettingsSdk &sdk)
         // Not stored there since this record read or wrote it: nothing to follow.
         if (now.OnFile.contains(key) == OnFile.contains(key) && now.OnFile.value(key) == OnFile.value(key))
             continue;
-        // Changed here and not written yet (waiting for its own save): stays.
-        if (changedHere(key, mine.at(i), appDir))
+        // Changed here and not written yet (waiting for its own save): stays, unless the
+        // operator left it to the other writer.
+        if (!taken.contains(key) && changedHere(key, mine.at(i), appDir))
             continue;
         if (key == QLatin1String("Login_Info/AutoLogin"))
             AutoLogin = now.AutoLogin;
@@ -301,7 +325,8 @@ void LocalSettings::follow(const QString &appDir, const LocalSettingsSdk &sdk)
         QDir().mkpath(PicPath);
 }
 
-int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk, const QStringList &only) const
+int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk, const QStringList &only,
+                        const QStringList &theirs) const
 {
     const QString config = configPath(appDir);
     // The previous file stays in "tempConfig" until the changes are applied.
@@ -310,7 +335,7 @@ int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk, cons
     CIniSettings ini(config);
     QMap<QString, QString> written;
     auto set = [&](const QString &key, const QVariant &value) {
-        if (!only.isEmpty() && !only.contains(key))
+        if ((!only.isEmpty() && !only.contains(key)) || theirs.contains(key))
             return;
         // A value the record could not hold stays as written until its field is changed.
         const auto kept = KeptAsWritten.constFind(key);
@@ -378,14 +403,15 @@ void LocalSettings::keepPreviousConfig(const QString &appDir)
         OwnerFile::restrictExisting(tempConfigPath(appDir)); // a copy of the saved password too
 }
 
-bool LocalSettings::apply(const QString &appDir, const LocalSettingsSdk &sdk, const QStringList &only)
+bool LocalSettings::apply(const QString &appDir, const LocalSettingsSdk &sdk, const QStringList &only,
+                          const QStringList &theirs)
 {
     // The previous file stays in "tempConfig" until the new one has reached the disk.
-    const bool saved = save(appDir, sdk, only) == 0;
+    const bool saved = save(appDir, sdk, only, theirs) == 0;
     if (saved) {
         QFile::remove(tempConfigPath(appDir));
         // The keys not written here take what the file holds now (another writer's values).
-        follow(appDir, sdk);
+        follow(appDir, sdk, theirs);
     }
     // Recordings stopped from now on are converted as the record says, as downloads are.
     if (sdk.setConvertToMp4)
@@ -424,16 +450,45 @@ QMap<int, QString> LocalSettings::initAlarmSounds(const QString &appDir)
     return paths;
 }
 
+bool LocalSettings::sameAlarmSound(const QString &a, const QString &b)
+{
+    if (CIniSettings::readsAs(a, b))
+        return true;
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    return QDir::cleanPath(QDir::fromNativeSeparators(a)) == QDir::cleanPath(QDir::fromNativeSeparators(b));
+}
+
+QList<int> LocalSettings::alarmSoundsChangedBoth(const QMap<int, QString> &paths, const QMap<int, QString> &held,
+                                                 const QMap<int, QString> &now)
+{
+    QList<int> types;
+    for (const AlarmSound &s : alarmSounds) {
+        if (!s.uploaded || !held.contains(s.code))
+            continue;
+        const QString was = held.value(s.code), mine = paths.value(s.code), there = now.value(s.code);
+        // A key the other writer emptied gives no path: nothing of theirs to keep.
+        if (!sameAlarmSound(was, mine) && !there.isEmpty() && !sameAlarmSound(was, there) && !sameAlarmSound(mine, there))
+            types << s.code;
+    }
+    return types;
+}
+
 bool LocalSettings::writeAlarmSounds(const QString &appDir, const QMap<int, QString> &paths,
-                                     const QMap<int, QString> *held)
+                                     const QMap<int, QString> *held, const QList<int> &theirs)
 {
     CIniSettings ini(soundIniPath(appDir));
     for (const AlarmSound &s : alarmSounds) {
         if (!s.uploaded)
             continue;
-        const bool unchanged = held && held->contains(s.code) && held->value(s.code) == paths.value(s.code);
-        if (!unchanged || ini.value(soundKey(s)).toString().isEmpty())
-            ini.setValue(soundKey(s), paths.value(s.code));
+        const QString mine = paths.value(s.code), there = ini.value(soundKey(s)).toString();
+        if (there.isEmpty()) {
+            ini.setValue(soundKey(s), mine);
+            continue;
+        }
+        const bool unchanged = held && held->contains(s.code) && sameAlarmSound(held->value(s.code), mine);
+        if (!unchanged && !theirs.contains(s.code) && !sameAlarmSound(there, mine))
+            ini.setValue(soundKey(s), mine);
     }
     return ini.commit();
 }

@@ -84,18 +84,25 @@ struct LocalSettings
     // only: those of them a screen that edits some alone (the language chooser) writes, the
     // others' changes wait in the record for their own save. 0, or -1 when the file was not
     // written.
+    // theirs: keys both changed whose value the operator left to the other writer: the file
+    // keeps what it holds.
     int save(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk(),
-             const QStringList &only = QStringList()) const;
-    // Saves, then deletes "tempConfig" and follows the file (see follow). false when the file
-    // was not written.
+             const QStringList &only = QStringList(), const QStringList &theirs = QStringList()) const;
+    // Saves, then deletes "tempConfig" and follows the file (see follow; the keys of theirs
+    // taken from it too). false when the file was not written.
     bool apply(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk(),
-               const QStringList &only = QStringList());
+               const QStringList &only = QStringList(), const QStringList &theirs = QStringList());
     // Takes what "Config.ini" holds now (another program on the folder, a hand edit) into every
-    // saved key the record did not change since it read or wrote the file, as a load reads it;
-    // a change made here and not written yet stays. The language and the map type keep the ones
-    // in use until the next start (a save leaves the file's), as do the keys the load does not
-    // read (alarm report, matrix support).
-    void follow(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk());
+    // saved key the record did not change since it read or wrote the file (or that taken names),
+    // as a load reads it; a change made here and not written yet stays. The language and the
+    // map type keep the ones in use until the next start (a save leaves the file's), as do the
+    // keys the load does not read (alarm report, matrix support).
+    void follow(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk(),
+                const QStringList &taken = QStringList());
+    // The saved keys (of only, when given) that both this record and "Config.ini" changed since
+    // the record read or wrote the file, each to a value of another meaning: key to the text the
+    // file holds now.
+    QMap<QString, QString> changedBoth(const QString &appDir, const QStringList &only = QStringList()) const;
 
     // Takes the text "Config.ini" holds now for each of keys as the one last read, after another
     // writer of this program (the login) wrote them there.
@@ -128,11 +135,19 @@ public:
     static QMap<int, QString> initAlarmSounds(const QString &appDir);
     // Writes the paths of the alarm types the server's alarm settings carry back to the file
     // (every type except video analysis). held, when given: the paths as the file held them when
-    // last read or written; a type whose path is still that one keeps what the file holds now
-    // (another writer's path since), unless the file holds none. false when the file was not
-    // written.
+    // last read or written; a type whose path still means that one keeps what the file holds now
+    // (another writer's path since), unless the file holds none, as does a type of theirs (both
+    // changed it, the other writer's path taken) and one the file holds a path of that means the
+    // same. false when the file was not written.
     static bool writeAlarmSounds(const QString &appDir, const QMap<int, QString> &paths,
-                                 const QMap<int, QString> *held = nullptr);
+                                 const QMap<int, QString> *held = nullptr, const QList<int> &theirs = {});
+    // The types written back whose path both this program (paths, against held) and the file now
+    // changed since held, each to a path that means another file.
+    static QList<int> alarmSoundsChangedBoth(const QMap<int, QString> &paths, const QMap<int, QString> &held,
+                                             const QMap<int, QString> &now);
+    // Whether two sound paths name one file: the same text as the INI engine reads it, or one
+    // path spelt otherwise (doubled separators, "." and ".." steps).
+    static bool sameAlarmSound(const QString &a, const QString &b);
 };
 
 // Appends "hh_mm_ss : text" and CR LF to "ClientLog.txt" in the application folder

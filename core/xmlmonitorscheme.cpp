@@ -986,6 +986,14 @@ MonitorTask *XMLMonitorScheme::AddTask(const char *name, int windowCount)
     return task;
 }
 
+xmlmerge::Rules XMLMonitorScheme::TaskMergeRules()
+{
+    xmlmerge::Rules rules;
+    rules.keys = {"wndNO", "id"};
+    rules.perAttribute = true;
+    return rules;
+}
+
 int XMLMonitorScheme::NextTaskId()
 {
     do

@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 
+#include "xmlmerge.h"
+
 class TiXmlDocument;
 
 // What a text held in an element that the records do not know (its other attributes and
@@ -258,6 +260,10 @@ public:
     void RemoveTaskFromProjects(int taskId);
 
     MonitorOsdText &OsdText() { return m_osd; }
+
+    // What one operator edits in a task, for a merge of one task's print with another's: each of
+    // its own attributes and of a channel's, a window found by its number, a channel in it by its id.
+    static xmlmerge::Rules TaskMergeRules();
 
 private:
     int ReadXml(const TiXmlDocument &doc);

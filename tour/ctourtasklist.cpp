@@ -61,36 +61,6 @@ void giveOwnIds(XMLMonitorScheme *scheme)
     }
 }
 
-// What one operator edits in a task: each of its own attributes and of a channel's, a window
-// found by its number, a channel in it by its id.
-xmlmerge::Rules taskMergeRules()
-{
-    xmlmerge::Rules rules;
-    rules.keys = {"wndNO", "id"};
-    rules.perAttribute = true;
-    return rules;
-}
-
-// A unit both sides changed, as the operator knows it: the task, its window, the window's channel.
-QString mergedUnitName(const QString &task, const std::vector<xmlmerge::Step> &steps)
-{
-    QString window, channel;
-    for (const xmlmerge::Step &step : steps) {
-        if (step.element == "Window")
-            window = QString::fromStdString(step.value);
-        else if (step.element == "Channel")
-            channel = QString::fromStdString(step.value);
-    }
-    if (!channel.isEmpty()) {
-        const QString name = CClient::instance()->getChannelName(channel);
-        return CInitLanguage::text(LANGKEY("Tip.Tour task %1, window %2, channel %3"))
-            .arg(task, window, name.isEmpty() ? channel : name);
-    }
-    if (!window.isEmpty())
-        return CInitLanguage::text(LANGKEY("Tip.Tour task %1, window %2")).arg(task, window);
-    return task;
-}
-
 // A window's channels in their order, one of an id met again told apart by its place among
 // those of that id.
 QList<QPair<QByteArray, int>> channelOrder(const MonitorWindow *window)
@@ -781,9 +751,9 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
                 if (held && printedTask(held) != base) {
                     const QByteArray theirs = printedTask(held);
                     const xmlmerge::Result merged = xmlmerge::merge(base.constData(), plan.keepMine.constData(), theirs.constData(),
-                                                                    taskMergeRules(), xmlmerge::Side::Mine);
+                                                                    XMLMonitorScheme::TaskMergeRules(), xmlmerge::Side::Mine);
                     const xmlmerge::Result kept = merged.ok && !merged.conflicts.empty()
-                        ? xmlmerge::merge(base.constData(), plan.keepMine.constData(), theirs.constData(), taskMergeRules(), xmlmerge::Side::Theirs)
+                        ? xmlmerge::merge(base.constData(), plan.keepMine.constData(), theirs.constData(), XMLMonitorScheme::TaskMergeRules(), xmlmerge::Side::Theirs)
                         : merged;
                     XMLMonitorScheme probe;
                     if (merged.ok && kept.ok && probe.Parse(merged.text.c_str()) == 0 && probe.TaskCount() == 1
@@ -803,7 +773,7 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
                         plan.keepMine = sent(merged.text, {});
                         plan.keepTheirs = sent(kept.text, both);
                         for (const auto &steps : merged.conflictSteps) {
-                            const QString unit = mergedUnitName(deviceText(mine->Name()), steps);
+                            const QString unit = CClient::instance()->tourUnitName(deviceText(mine->Name()), steps);
                             if (!changed.contains(unit))
                                 changed << unit;
                         }

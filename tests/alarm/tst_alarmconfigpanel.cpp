@@ -1457,6 +1457,98 @@ private slots:
         QCOMPARE(ini.value("VIDEO_SHELTER/Path").toString(), QString("/theirs/cover.wav"));
     }
 
+    // The motion sound file changed on the page ("mine", none: not edited here) and in
+    // "sound.ini" by another program on the folder ("there", none: not changed there) since the
+    // page read it, then an Apply. Only where both changed it, each to another file, is the
+    // operator asked (answers: Yes keeps this program's path, No takes the file's; the other
+    // program writes again while the first question stands where "again" is given); a path
+    // spelt otherwise is the same file. The page, live alarms and the file then agree.
+    void soundFileChangedHereAndThere_data()
+    {
+        QTest::addColumn<QString>("mine");
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QString>("result");
+        const QList<int> none;
+        const int yes = QMessageBox::Yes, no = QMessageBox::No;
+        QTest::newRow("changed here only") << "/here/motion.wav" << "" << "" << none << "/here/motion.wav";
+        QTest::newRow("changed there only") << "" << "/there/motion.wav" << "" << none << "/there/motion.wav";
+        QTest::newRow("both, Yes") << "/here/motion.wav" << "/there/motion.wav" << "" << QList<int>{yes} << "/here/motion.wav";
+        QTest::newRow("both, No") << "/here/motion.wav" << "/there/motion.wav" << "" << QList<int>{no} << "/there/motion.wav";
+        QTest::newRow("both, written again at the question")
+            << "/here/motion.wav" << "/there/motion.wav" << "/there/again.wav" << QList<int>{yes, no} << "/there/again.wav";
+        QTest::newRow("both to the same file") << "/new/motion.wav" << "/new/motion.wav" << "" << none << "/new/motion.wav";
+        QTest::newRow("both to the same file, spelt otherwise there")
+            << "/new/motion.wav" << "/new//./motion.wav" << "" << none << "/new//./motion.wav";
+        QTest::newRow("the read file spelt otherwise here, changed there")
+            << "respelt" << "/there/motion.wav" << "" << none << "/there/motion.wav";
+    }
+    void soundFileChangedHereAndThere()
+    {
+        QFETCH(QString, mine);
+        QFETCH(QString, there);
+        QFETCH(QString, again);
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, result);
+        CClient *client = CClient::instance();
+        const QString file = LocalSettings::soundIniPath(CClient::appPath());
+        const QString stored = client->appliedAlarmSounds().value(3);
+        QVERIFY(stored.contains("/sound/"));
+        const auto restore = qScopeGuard([&] {
+            CIniSettings ini(file);
+            ini.setValue("MOTION_DETECT/Path", stored);
+            ini.commit();
+            client->loadAlarmSoundPaths();
+        });
+        const auto writeThere = [&file](const QString &path) {
+            CIniSettings ini(file);
+            ini.setValue("MOTION_DETECT/Path", path);
+            return ini.commit();
+        };
+        selectType(3);
+        QLineEdit *path = m_page->form().m_leMusicPath;
+        if (mine == "respelt")
+            path->setText(QString(stored).replace("/sound/", "/sound/./"));
+        else if (!mine.isEmpty())
+            path->setText(mine);
+        m_page->form().m_ckbAutoCover->click(); // an edit of AlarmGlobal either way
+        if (!there.isEmpty())
+            QVERIFY(writeThere(there));
+        QList<int> given = answers;
+        int questions = 0;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            if (r.icon != QMessageBox::Question)
+                return int(QMessageBox::Ok);
+            ++questions;
+            if (r.defaultButton != QMessageBox::No || given.isEmpty())
+                return int(QMessageBox::Cancel);
+            if (questions == 1 && !again.isEmpty())
+                writeThere(again);
+            return given.takeFirst();
+        });
+        const auto unset = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+        QCOMPARE(questions, answers.size());
+        QVERIFY(given.isEmpty());
+        QCOMPARE(CIniSettings(file).value("MOTION_DETECT/Path").toString(), result);
+        QVERIFY(!m_page->globalChanged());
+        // What the page shows and live alarms play is the file's.
+        QVERIFY(LocalSettings::sameAlarmSound(path->text(), result));
+        QVERIFY(LocalSettings::sameAlarmSound(client->appliedAlarmSounds().value(3), result));
+        CAlarmManager manager;
+        m_fixture.sounds.played.clear();
+        manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), "D1001", 0, 1, 0);
+        QCOMPARE(m_fixture.sounds.played.size(), 1);
+        QVERIFY(LocalSettings::sameAlarmSound(m_fixture.sounds.played.first(), result));
+        // Another Apply with nothing of the sound changed asks nothing and keeps the file.
+        questions = 0;
+        m_page->form().m_ckbAutoCover->click();
+        QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+        QCOMPARE(questions, 0);
+        QCOMPARE(CIniSettings(file).value("MOTION_DETECT/Path").toString(), result);
+    }
+
     void refreshReloadsTheServerCopies()
     {
         CClient::instance()->alarmGlobal()->period(0)->beginHour = 3;

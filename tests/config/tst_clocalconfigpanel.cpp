@@ -634,6 +634,82 @@ private slots:
         host.release();
     }
 
+    // This program and another on the folder (or a hand edit) both change one setting of
+    // Config.ini since it was read, to other values: Apply asks, naming it as the page does;
+    // Yes writes this program's value, No leaves the other's in the file and on the page. A
+    // value both set alike (in any spelling) asks nothing, nor does one changed here only.
+    void bothChangedAsks_data()
+    {
+        QTest::addColumn<QString>("field"); // "length" (minutes) or "pictures"
+        QTest::addColumn<QString>("here");
+        QTest::addColumn<QByteArray>("there"); // the line the other program writes; empty: none
+        QTest::addColumn<int>("answer");       // 0: nothing asked
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("shown");
+        const int yes = QMessageBox::Yes, no = QMessageBox::No;
+        QTest::newRow("length, Yes") << "length" << "20" << QByteArray("RecordSize=1800") << yes << QByteArray("RecordSize=1200") << "20";
+        QTest::newRow("length, No") << "length" << "20" << QByteArray("RecordSize=1800") << no << QByteArray("RecordSize=1800") << "30";
+        QTest::newRow("length, both alike") << "length" << "30" << QByteArray("RecordSize=1800") << 0 << QByteArray("RecordSize=1800") << "30";
+        QTest::newRow("length, alike spelt otherwise there")
+            << "length" << "30" << QByteArray("RecordSize=01800") << 0 << QByteArray("RecordSize=01800") << "30";
+        QTest::newRow("length, here only") << "length" << "20" << QByteArray() << 0 << QByteArray("RecordSize=1200") << "20";
+        QTest::newRow("picture folder, Yes")
+            << "pictures" << "/here/pics" << QByteArray("PicPath=/there/pics") << yes << QByteArray("PicPath=/here/pics") << "/here/pics";
+        QTest::newRow("picture folder, No")
+            << "pictures" << "/here/pics" << QByteArray("PicPath=/there/pics") << no << QByteArray("PicPath=/there/pics") << "/there/pics";
+    }
+    void bothChangedAsks()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, here);
+        QFETCH(QByteArray, there);
+        QFETCH(int, answer);
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, shown);
+        // The question's own text names the settings, as the page labels them.
+        write("Language/a.lang", "[Info]\nLanguage=English\n[String]\nTip.Local settings changed by another program too=%1\n");
+        CInitLanguage::release();
+        CInitLanguage::instance()->init(m_dir->path());
+        const QString pictures = m_dir->filePath("pics");
+        write("Config.ini", "[Login_Info]\r\nAutoLogin=false\r\n\r\n[LocalSet_Info]\r\nRecordSize=600\r\nPicPath=" + pictures.toUtf8()
+                                + "\r\nRecordPath=" + m_dir->filePath("records").toUtf8() + "\r\nVideoStorageFormat=mp4\r\n");
+        LocalSettings &s = CClient::instance()->localSettings();
+        QCOMPARE(s.load(m_dir->path(), LocalSettingsSdk()), 0);
+        CLocalConfigPanel page;
+        PageHost host(&page);
+        QVERIFY(QTest::qWaitForWindowExposed(&host.m_window));
+        QLineEdit *edit = field == "length" ? page.m_leRecordLength : page.m_lePicturePath;
+        edit->setText(here);
+        if (!there.isEmpty()) {
+            QByteArray now = configBytes();
+            const QByteArray line = field == "length" ? QByteArray("RecordSize=600") : "PicPath=" + pictures.toUtf8();
+            QVERIFY(now.contains(line));
+            write("Config.ini", now.replace(line, there));
+        }
+        QStringList questions;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            if (r.icon != QMessageBox::Question)
+                return int(QMessageBox::Ok);
+            questions << r.text;
+            return r.defaultButton == QMessageBox::No && answer ? answer : int(QMessageBox::Cancel);
+        });
+        const auto back = qScopeGuard([this] {
+            ModalSeam::setAnswerer([this](const ModalRequest &r) {
+                return r.kind == ModalRequest::Dialog ? int(QDialog::Accepted) : m_answer;
+            });
+        });
+        QTest::mouseClick(page.m_btnApply, Qt::LeftButton);
+        QCOMPARE(questions.size(), answer ? 1 : 0);
+        if (answer) {
+            const char *label = field == "length" ? "LocalSet.RecordMaxSize" : "Sys.PicturePath";
+            QVERIFY2(questions.first().contains(label), qPrintable(questions.first()));
+        }
+        QVERIFY2(configBytes().contains("\n" + stored + "\r\n"), configBytes().constData());
+        QCOMPARE(edit->text(), shown);
+        QVERIFY(!page.hasUnappliedEdits());
+        host.release();
+    }
+
     // Leaving the page (another page of the window takes its place) with edits not applied
     // asks Apply or Discard; a window going to the task bar and back keeps the edits as they are.
     void leavingWithEditsAsks_data()

@@ -179,6 +179,8 @@ private slots:
     void uploadAllFailsWhenAnyFails();
     void soundIniOnGlobalUpload();
     void monitorSchemeRoundTrip();
+    void monitorSchemeSaveKeepsAnotherStore_data();
+    void monitorSchemeSaveKeepsAnotherStore();
     void schemeGivesMenuActions();
     void taskEntriesStartAndStop();
     void tasksStoredUnderOneId();
@@ -247,7 +249,11 @@ void TestServerDocuments::fetchEachType()
     // Stored again through the facade where it stores that type.
     CorsettControl::clearCalls();
     if (type == 1) {
-        // The scheme goes back in its printed form.
+        // Nothing changed here: the server holds it as it is, and nothing goes.
+        QCOMPARE(client()->saveMonitorProject(), 0);
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
+        // An edit goes back in the scheme's printed form.
+        client()->monitorScheme()->FindTask("A")->SetName("B");
         const QByteArray printed = client()->monitorScheme()->Print();
         QCOMPARE(client()->saveMonitorProject(), 0);
         QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).first().args.at(2).toInt(),
@@ -842,6 +848,96 @@ void TestServerDocuments::soundIniOnGlobalUpload()
     QVERIFY(!QFile::exists(ini));
     client()->uploadAlarmConfig(3, false);
     QVERIFY(QFile::exists(ini));
+}
+
+// Edits of a scheme, ';' between them: "name A=X", "windows A=9", "remove A", "add C".
+void editScheme(XMLMonitorScheme *scheme, const QString &edits)
+{
+    for (const QString &edit : edits.split(';', Qt::SkipEmptyParts)) {
+        const QString what = edit.section(' ', 0, 0), task = edit.section(' ', 1).section('=', 0, 0),
+                      value = edit.section('=', 1);
+        MonitorTask *t = scheme->FindTask(task.toLatin1().constData());
+        if (what == "add")
+            scheme->AddTask(task.toLatin1().constData(), 1);
+        else if (what == "remove")
+            scheme->RemoveTask(task.toLatin1().constData());
+        else if (what == "name" && t)
+            t->SetName(value.toLatin1().constData());
+        else if (what == "windows" && t)
+            t->SetWindowCount(value.toInt());
+    }
+}
+
+// The tasks of a scheme as "name:windows", in their order.
+QString schemeTasks(XMLMonitorScheme &scheme)
+{
+    QStringList tasks;
+    for (int i = 0; i < scheme.TaskCount(); ++i)
+        tasks << QString::fromLatin1(scheme.TaskAt(i)->Name()) + ':' + QString::number(scheme.TaskAt(i)->WindowCount());
+    return tasks.join(',');
+}
+
+// The facade's store of the tour scheme puts what it changed since its read onto what another
+// writer stored meanwhile: a task, a removal and a value only the other changed stay; a value
+// both changed is asked about (Yes keeps this program's, No the other's). What runs then is
+// what the server holds.
+void TestServerDocuments::monitorSchemeSaveKeepsAnotherStore_data()
+{
+    QTest::addColumn<QString>("here");
+    QTest::addColumn<QString>("there");
+    QTest::addColumn<int>("answer"); // 0: nothing asked
+    QTest::addColumn<QString>("stored");
+    const int yes = QMessageBox::Yes, no = QMessageBox::No;
+    QTest::newRow("another task changed there") << "windows A=9" << "name B=Gate" << 0 << "A:9,Gate:4";
+    QTest::newRow("a task added there") << "windows A=9" << "add C" << 0 << "A:9,B:4,C:1";
+    QTest::newRow("a task removed there") << "windows A=9" << "remove B" << 0 << "A:9";
+    QTest::newRow("a task removed here") << "remove B" << "name A=Yard" << 0 << "Yard:4";
+    QTest::newRow("one task, other values") << "windows A=9" << "name A=Yard" << 0 << "Yard:9,B:4";
+    QTest::newRow("tasks added on both sides") << "add C" << "add D" << 0 << "A:4,B:4,D:1,C:1";
+    QTest::newRow("one task added alike on both sides") << "add C" << "add C" << 0 << "A:4,B:4,C:1";
+    QTest::newRow("nothing changed here") << "" << "name A=Yard" << 0 << "Yard:4,B:4";
+    QTest::newRow("one value both changed, Yes") << "name A=Mine" << "name A=Theirs" << yes << "Mine:4,B:4";
+    QTest::newRow("one value both changed, No") << "name A=Mine" << "name A=Theirs" << no << "Theirs:4,B:4";
+    QTest::newRow("changed here, removed there, Yes") << "windows B=9" << "remove B" << yes << "A:4,B:9";
+    QTest::newRow("changed here, removed there, No") << "windows B=9" << "remove B" << no << "A:4";
+}
+
+void TestServerDocuments::monitorSchemeSaveKeepsAnotherStore()
+{
+    QFETCH(QString, here);
+    QFETCH(QString, there);
+    QFETCH(int, answer);
+    QFETCH(QString, stored);
+    putDocument(P_CLIENT_DOC_MONITOR_SCHEME, scheme({{"A", 4}, {"B", 4}}));
+    client()->loadMonitorProject();
+    const auto restore = qScopeGuard([] {
+        ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        putDocument(P_CLIENT_DOC_MONITOR_SCHEME, "<MonitorScheme/>");
+        client()->loadMonitorProject();
+    });
+    editScheme(client()->monitorScheme(), here);
+    XMLMonitorScheme other;
+    QCOMPARE(other.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
+    editScheme(&other, there);
+    putDocument(P_CLIENT_DOC_MONITOR_SCHEME, other.Print());
+    int questions = 0;
+    ModalSeam::setAnswerer([&](const ModalRequest &r) {
+        if (r.icon != QMessageBox::Question)
+            return int(QMessageBox::Ok);
+        ++questions;
+        return answer ? answer : int(QMessageBox::Cancel);
+    });
+    QCOMPARE(client()->saveMonitorProject(), 0);
+    QCOMPARE(questions, answer ? 1 : 0);
+    XMLMonitorScheme server;
+    QCOMPARE(server.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()), 0);
+    QCOMPARE(schemeTasks(server), stored);
+    QSet<int> ids;
+    for (int i = 0; i < server.TaskCount(); ++i)
+        ids.insert(server.TaskAt(i)->Id());
+    QCOMPARE(ids.size(), server.TaskCount());
+    // What runs (the tour menu) is the server's.
+    QCOMPARE(schemeTasks(*client()->monitorScheme()), stored);
 }
 
 void TestServerDocuments::monitorSchemeRoundTrip()
