@@ -753,7 +753,9 @@ private:
     // when the fetch failed (the size, or a copy that gives nothing).
     int fetchServerDocument(int type, QByteArray *text);
     int uploadAlarmDocument(int type);
-    void writeAlarmSounds(); // the sound map to "sound.ini", a failure told
+    // The sound map to "sound.ini", a failure told; true when a sound file changed here went
+    // into the file (not one left to the other program at the question).
+    bool writeAlarmSounds();
     // Ticks the task entries of the tour-plan menu: the running task's, and no other.
     void checkRunningTaskEntry();
     // Ticks the whole tour-plan menu as things run: the scheduled tour and the running task.

@@ -523,9 +523,7 @@ int CClient::uploadAlarmDocument(int type)
     // the document, but not at the operator's Cancel: nothing of that Apply is applied.
     bool soundsApplied = false;
     if (type == P_CLIENT_DOC_ALARM_GLOBAL && outcome != DocumentUpload::HeldBack) {
-        const bool soundsEdited = m_alarmSounds != m_appliedAlarmSounds;
-        writeAlarmSounds();
-        soundsApplied = soundsEdited && m_alarmSounds == m_appliedAlarmSounds;
+        soundsApplied = writeAlarmSounds();
     }
     switch (outcome) {
     case DocumentUpload::Stored:
@@ -544,7 +542,7 @@ int CClient::uploadAlarmDocument(int type)
     }
 }
 
-void CClient::writeAlarmSounds()
+bool CClient::writeAlarmSounds()
 {
     const QString dir = appPath();
     // A type whose path another program on the folder (or a hand edit) changed too since the
@@ -576,18 +574,21 @@ void CClient::writeAlarmSounds()
     if (!LocalSettings::writeAlarmSounds(dir, m_alarmSounds, &held, theirs)) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
                               SavedFile::failureText(LocalSettings::soundIniPath(dir)), QMessageBox::Ok);
-        return;
+        return false;
     }
     // A type not changed here, or left to the other program at the question, takes the path the
     // file holds now: the page shows it and live alarms play it.
     const QMap<int, QString> now = LocalSettings::readAlarmSounds(dir);
+    bool wroteMine = false;
     for (auto it = m_alarmSounds.begin(); it != m_alarmSounds.end(); ++it) {
         const bool mine = !theirs.contains(it.key())
                           && !(held.contains(it.key()) && LocalSettings::sameAlarmSound(held.value(it.key()), it.value()));
+        wroteMine = wroteMine || mine;
         if (!mine && !now.value(it.key()).isEmpty())
             it.value() = now.value(it.key());
     }
     m_appliedAlarmSounds = m_alarmSounds;
+    return wroteMine;
 }
 
 int CClient::uploadAlarmConfig(int type, bool showSuccess)

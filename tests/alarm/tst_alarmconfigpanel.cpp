@@ -1360,6 +1360,7 @@ private slots:
         QTest::newRow("applied") << "applied";
         QTest::newRow("refreshed") << "refreshed";
         QTest::newRow("cancelled at the question, refreshed") << "cancelled";
+        QTest::newRow("another program's file kept at the question") << "kept";
     }
     void soundFileEditIsHeardOnceApplied()
     {
@@ -1407,7 +1408,26 @@ private slots:
             QCOMPARE(CIniSettings(file).value("MOTION_DETECT/Path").toString(), stored);
             QVERIFY(m_page->globalChanged());
         }
-        if (then == "applied") {
+        if (then == "kept") {
+            // Only the sound file was edited, and another program chose another file meanwhile:
+            // No keeps the other's, so nothing of this Apply is stored, put in use or told.
+            CIniSettings ini(file);
+            ini.setValue("MOTION_DETECT/Path", "/tmp/other motion.wav");
+            QVERIFY(ini.commit());
+            ModalSeam::clearRequests();
+            CorsettControl::clearCalls();
+            ModalSeam::setAnswerer([](const ModalRequest &r) {
+                return int(r.icon == QMessageBox::Question ? QMessageBox::No : QMessageBox::Ok);
+            });
+            const auto unset = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+            QTest::mouseClick(m_page->form().m_btnApply, Qt::LeftButton);
+            QVERIFY(CorsettControl::calls("P_Client_SetServerDocument").isEmpty());
+            QCOMPARE(ModalSeam::requests().size(), 1);
+            QCOMPARE(ModalSeam::requests().first().icon, QMessageBox::Question);
+            QCOMPARE(CIniSettings(file).value("MOTION_DETECT/Path").toString(), QString("/tmp/other motion.wav"));
+            QCOMPARE(path->text(), QString("/tmp/other motion.wav"));
+            QVERIFY(!m_page->globalChanged());
+        } else if (then == "applied") {
             // Only the sound file was edited: the server holds AlarmGlobal as it is here and
             // nothing is stored, but the Apply put the file in use and in "sound.ini", and says so.
             ModalSeam::clearRequests();
@@ -1420,8 +1440,11 @@ private slots:
         } else {
             QTest::mouseClick(m_page->form().m_btnDefault, Qt::LeftButton);
         }
-        QCOMPARE(heard(), QStringList{then == "applied" ? QString("/tmp/edited motion.wav") : stored});
-        if (then != "applied") {
+        const QString inUse = then == "applied" ? QString("/tmp/edited motion.wav")
+                              : then == "kept"  ? QString("/tmp/other motion.wav")
+                                                : stored;
+        QCOMPARE(heard(), QStringList{inUse});
+        if (then != "applied" && then != "kept") {
             selectType(3);
             QCOMPARE(path->text(), stored);
         }
