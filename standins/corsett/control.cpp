@@ -222,4 +222,9 @@ void setScheduleEnabled(bool enabled)
     Engine::instance().setScheduleEnabled(enabled);
 }
 
+void holdThreadEnd(int ms)
+{
+    Engine::holdThreadEnd(ms);
+}
+
 } // namespace CorsettControl

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -21,13 +22,23 @@
 #include <QXmlStreamReader>
 #include <QtDebug>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
+#include <thread>
+#include <tuple>
+#include <utility>
 
 #ifndef _WIN32
 #include <dlfcn.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <pthread.h>
 #endif
 
 #include "fisheye.h"
@@ -733,6 +744,25 @@ struct Posted
     int delayMs = 0;
 };
 std::mutex &g_handOff = *new std::mutex;
+std::atomic<int> g_threadEndHoldMs{0};
+
+// Made on the stand-in's thread: the last of its own objects to go when the thread ends, after
+// its loop and worker, before the system's clean-up of the thread (where Qt lets go of its data
+// of the thread).
+struct ThreadEndHold
+{
+    ~ThreadEndHold()
+    {
+        if (const int ms = g_threadEndHoldMs.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+};
+
+void holdThreadEndHere()
+{
+    static thread_local ThreadEndHold hold;
+    (void)hold;
+}
 std::deque<Posted> &g_posted = *new std::deque<Posted>;
 
 // The closures still waiting for the worker that stops; destroyed by the caller, off the lock.
@@ -752,64 +782,159 @@ std::deque<Posted> takePosted(QObject *worker)
 }
 } // namespace
 
+// The stand-in's thread: a thread of the system's that the stand-in joins, running Qt's event
+// loop. A QThread's own thread cannot be joined: its wait ends before the system's clean-up of
+// the thread, where Qt lets go of its data of the thread; at process exit that clean-up could
+// then come after Qt's own exit clean-up (which drops the means to it), and Qt's data of the
+// thread was left over.
+struct ThreadRun
+{
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable loopEnded;
+    bool ended = false; // the loop ended and the worker is gone
+
+    bool endedLoop()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return ended;
+    }
+    // Waits for the thread's end, the system's clean-up included; with a limit (ms), a thread
+    // whose loop has not ended by then is left to end with the process (false).
+    bool finish(int limitMs = -1)
+    {
+        if (limitMs >= 0) {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!loopEnded.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return ended; })) {
+                lock.unlock();
+                thread.detach();
+                return false;
+            }
+        }
+        thread.join();
+        return true;
+    }
+};
+
 void Engine::ensureThread()
 {
     QMutexLocker lock(&mutex);
     if (m_thread)
         return;
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("Corsett"));
-    m_worker = new QObject;
-    m_worker->moveToThread(m_thread);
-    m_thread->start();
+    // Threads stopped from inside themselves that have ended since.
+    for (auto it = m_endedRuns.begin(); it != m_endedRuns.end();) {
+        if ((*it)->endedLoop()) {
+            (*it)->finish();
+            it = m_endedRuns.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto run = std::make_shared<ThreadRun>();
+    std::promise<std::pair<QThread *, QObject *>> ready;
+    std::future<std::pair<QThread *, QObject *>> made = ready.get_future();
+    run->thread = std::thread([run, ready = std::move(ready)]() mutable {
+        holdThreadEndHere();
+#ifdef Q_OS_LINUX
+        pthread_setname_np(pthread_self(), "Corsett");
+#endif
+        QThread::currentThread()->setObjectName(QStringLiteral("Corsett"));
+        QObject *const ownWorker = new QObject;
+        // Made while the caller waits, so with the application object (Qt gives the loop its
+        // event dispatcher then); a stop asked before the loop runs ends it at once.
+        QEventLoop loop;
+        ready.set_value({QThread::currentThread(), ownWorker});
+        loop.exec();
+        // The stream timers go with it, on their own thread.
+        delete ownWorker;
+        {
+            std::lock_guard<std::mutex> ended(run->mutex);
+            run->ended = true;
+        }
+        run->loopEnded.notify_all();
+    });
+    std::tie(m_thread, m_worker) = made.get();
+    m_run = std::move(run);
+    // It ends with the application object, while that is whole: a delivery on the thread while
+    // the object goes could meet it half gone.
+    static QPointer<QCoreApplication> endsWith;
+    if (endsWith != QCoreApplication::instance()) {
+        endsWith = QCoreApplication::instance();
+        qAddPostRoutine([] { Engine::instance().stopThread(2000); });
+    }
 }
 
-void Engine::stopThread()
+void Engine::stopThread(int limitMs)
 {
     QThread *thread;
     QObject *worker;
+    std::shared_ptr<ThreadRun> run;
+    std::vector<std::shared_ptr<ThreadRun>> endedRuns;
     {
         QMutexLocker lock(&mutex);
         thread = m_thread;
         worker = m_worker;
+        run = std::move(m_run);
         m_thread = nullptr;
         m_worker = nullptr;
+        endedRuns.swap(m_endedRuns);
     }
-    if (!thread)
+    const bool atExit = !QCoreApplication::instance();
+    if (atExit)
+        limitMs = 2000;
+    // Threads stopped from inside themselves: at the end of the application or process they end
+    // now; otherwise those ended since are joined, and the others are kept for a later stop.
+    for (auto it = endedRuns.begin(); it != endedRuns.end();) {
+        if ((*it)->thread.get_id() != std::this_thread::get_id() && (limitMs >= 0 || (*it)->endedLoop())) {
+            (*it)->finish(limitMs);
+            it = endedRuns.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!endedRuns.empty()) {
+        QMutexLocker lock(&mutex);
+        m_endedRuns.insert(m_endedRuns.end(), endedRuns.begin(), endedRuns.end());
+    }
+    if (!run)
         return;
     if (QThread::currentThread() == thread) {
         qDeleteAll(worker->children());
         thread->quit();
         takePosted(worker);
-        // Clean-up from inside a callback: the thread ends once the callback returns.
-        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-        worker->deleteLater();
+        // Clean-up from inside a callback: the thread ends once the callback returns; a later
+        // start or stop joins it.
+        QMutexLocker lock(&mutex);
+        m_endedRuns.push_back(std::move(run));
         return;
     }
-    if (!QCoreApplication::instance()) {
-        // At process exit: end the thread; its objects go with it once it has ended.
+    if (atExit) {
+        // At process exit (no event is delivered any more): end the thread; its objects go with
+        // it.
         thread->quit();
-        const bool ended = thread->wait(2000);
-        takePosted(worker);
-        if (ended) {
-            delete worker;
-            delete thread;
-        }
-        return;
+    } else {
+        // Stop the stream timers on their own thread, after everything already queued there.
+        QMetaObject::invokeMethod(worker, [worker] {
+            qDeleteAll(worker->children());
+            QThread::currentThread()->quit();
+        }, Qt::QueuedConnection);
     }
-    // Stop the stream timers on their own thread, after everything already queued there.
-    QMetaObject::invokeMethod(worker, [worker] {
-        qDeleteAll(worker->children());
-        QThread::currentThread()->quit();
-    }, Qt::QueuedConnection);
-    thread->wait();
+    // With a limit, a thread a callback still holds then is left to end with the process.
+    run->finish(limitMs);
     takePosted(worker);
-    delete worker;
-    delete thread;
+}
+
+void Engine::holdThreadEnd(int ms)
+{
+    g_threadEndHoldMs.store(qMax(0, ms));
 }
 
 void Engine::post(std::function<void()> fn, int delayMs)
 {
+    // Without the application object Qt delivers nothing on the thread (nor would its loop wait
+    // for anything): the call is dropped.
+    if (!QCoreApplication::instance())
+        return;
     ensureThread();
     QObject *worker;
     {

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 // State of the SDK stand-in: the demo management server, the session, the streams, the
 // call log and the thread from which every callback is delivered.
 #include <QByteArray>
@@ -35,6 +36,7 @@ namespace corsett {
 class WindowPainter;
 class H264Writer;
 struct Download;
+struct ThreadRun;
 
 // Size of the test picture of a channel.
 constexpr int kTestPictureWidth = 352;
@@ -168,6 +170,9 @@ public:
     void deliverLog(const QByteArray &text);
     bool beginDelivery();    // false when cleaned up; counts
 
+    // The stand-in's thread, once its loop and objects are gone, takes ms more to end (as on a
+    // loaded machine); control.cpp.
+    static void holdThreadEnd(int ms);
     // Runs fn on the stand-in thread, after delayMs.
     void post(std::function<void()> fn, int delayMs = 0);
 
@@ -297,7 +302,9 @@ public:
 private:
     Engine();
     void ensureThread();
-    void stopThread();
+    // Ends the stand-in's thread and waits for its end (at most limitMs, as at the end of the
+    // application or process: a callback may hold the thread).
+    void stopThread(int limitMs = -1);
     void loadDemo();
     void loadFences(const QJsonArray &list);
     void buildSession(const DemoUser &user);
@@ -322,8 +329,11 @@ private:
     QString m_decoderDir;
     QJsonArray m_decoderList;
 
-    QThread *m_thread = nullptr;
+    QThread *m_thread = nullptr;  // Qt's view of the stand-in's thread, while it runs
     QObject *m_worker = nullptr;
+    std::shared_ptr<ThreadRun> m_run;
+    // Threads stopped from inside themselves (a clean-up in a callback), joined once ended.
+    std::vector<std::shared_ptr<ThreadRun>> m_endedRuns;
     QThreadPool *m_encoders = nullptr;
     QPointer<WindowPainter> m_painter;
 

@@ -116,6 +116,9 @@ CORSETT_API void setGpsTrack(const QString &deviceId, const QList<QPair<double, 
 CORSETT_API QColor testPictureColor(const QString &channelId);
 // Starts or stops the demo schedule (started by a login when the data folder has one).
 CORSETT_API void setScheduleEnabled(bool enabled);
+// The stand-in's thread, once its loop and objects are gone, takes ms more to end, as on a
+// loaded machine. Does not make the stand-in.
+CORSETT_API void holdThreadEnd(int ms);
 
 
 // Alarm history answered by P_Client_QueryAlarm: loaded from "alarmhistory.json" of the data

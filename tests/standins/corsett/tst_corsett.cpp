@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -13,9 +14,15 @@
 #include <QThread>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#ifdef Q_OS_LINUX
+#include <dirent.h>
+#include <unistd.h>
+#endif
 
 #include "corsett.h"
 #include "corsett_control.h"
@@ -205,6 +212,54 @@ NextProgram runNextProgram(const QStringList &arguments)
     }
     return run;
 }
+
+#ifdef Q_OS_LINUX
+// A callback under way on the stand-in's thread when the program returns from main: it began,
+// and it found the application object gone at its end.
+QSemaphore g_callbackBegun;
+std::atomic<bool> g_applicationGoneInCallback{false};
+
+void onMessageSlowly(int32_t, int32_t, const char *, int32_t, int32_t, const char *, void *)
+{
+    static std::atomic<bool> first{true};
+    if (!first.exchange(false))
+        return;
+    g_callbackBegun.release();
+    // A callback that takes its time, as the program's may.
+    QThread::msleep(500);
+    g_applicationGoneInCallback = !QCoreApplication::instance();
+}
+
+// At the very end of a program (an exit handler): the stand-in's thread ("Corsett") must be gone,
+// with the system's clean-up of it, or the program ends with exit code 3; a callback that met
+// the application object gone ends it with exit code 4.
+void failWhileStandInThreadIsThere()
+{
+    if (g_applicationGoneInCallback) {
+        std::fputs("a callback on the stand-in's thread ran on while the application object went\n", stderr);
+        _exit(4);
+    }
+    DIR *tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return;
+    bool there = false;
+    while (const dirent *task = readdir(tasks)) {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/self/task/%s/comm", task->d_name);
+        if (FILE *f = std::fopen(path, "r")) {
+            char name[32] = {};
+            there = there || (std::fgets(name, sizeof name, f) && std::strcmp(name, "Corsett\n") == 0);
+            std::fclose(f);
+        }
+    }
+    closedir(tasks);
+    if (there) {
+        std::fputs("the stand-in's thread is still there at the program's end\n", stderr);
+        std::fflush(stdout);
+        _exit(3);
+    }
+}
+#endif
 
 // A decoder's digital channel record as the session reads it now; empty when refused.
 QByteArray digitalChannelRecord(const char *deviceId, int channel)
@@ -673,6 +728,28 @@ private slots:
         // A test's reset starts from the shipped documents again.
         CorsettControl::reset();
         QCOMPARE(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME), shippedTours);
+    }
+
+    // A program that ends logged in (the demo's schedule under way), or after the SDK's clean-up,
+    // ends after the stand-in's thread, even one slow to end: Qt's data of the thread is left
+    // over (a leak) when its end comes after Qt's own exit clean-up. A callback under way when
+    // the program returns from main ends before the application object goes (a delivery on the
+    // thread reads it).
+    void programEndsAfterTheStandInThread_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("returns from main") << QStringLiteral("exit");
+        QTest::newRow("after the clean-up") << QStringLiteral("cleanup");
+        QTest::newRow("a callback under way") << QStringLiteral("callback");
+    }
+    void programEndsAfterTheStandInThread()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("the threads of a program are read from /proc");
+#endif
+        QFETCH(QString, how);
+        const NextProgram next = runNextProgram({"--end-logged-in", how});
+        QVERIFY2(next.ended, next.failure.constData());
     }
 
     // A changed password is the one the demo server asks for at the next start, as a server's
@@ -1351,6 +1428,26 @@ static int testMain(int argc, char *argv[])
         std::printf("%d\n", result);
         return 0;
     }
+#ifdef Q_OS_LINUX
+    // A program that logs in and ends ("cleanup": after the SDK's clean-up; "callback": while a
+    // callback is under way), its stand-in's thread slow to end; checked at its very end (the
+    // check's exit handler runs after the stand-in's static data, made later, is gone).
+    if (argc == 3 && std::strcmp(argv[1], "--end-logged-in") == 0) {
+        std::atexit(failWhileStandInThreadIsThere);
+        QCoreApplication app(argc, argv);
+        CorsettControl::holdThreadEnd(1000);
+        const bool callback = std::strcmp(argv[2], "callback") == 0;
+        if (callback)
+            P_Client_SetMessageCallBack(&onMessageSlowly, nullptr);
+        if (P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000) != 0)
+            return 1;
+        if (std::strcmp(argv[2], "cleanup") == 0)
+            P_Client_Cleanup();
+        if (callback && !g_callbackBegun.tryAcquire(1, 60000))
+            return 1;
+        return 0;
+    }
+#endif
     // Another program on the same data folders, answering commands (OtherProgram).
     if (argc == 2 && std::strcmp(argv[1], "--serve") == 0) {
         QCoreApplication app(argc, argv);
