@@ -12,7 +12,8 @@
 
 namespace {
 const int kMaxReply = 512;
-const int kWaitMs = 3000;
+// A wait for replies lasts no longer than this, so that the search ends soon when asked to.
+const int kWaitSliceMs = 100;
 } // namespace
 
 CQvMatrixSearch::CQvMatrixSearch(QObject *parent)
@@ -25,6 +26,8 @@ CQvMatrixSearch::CQvMatrixSearch(QObject *parent)
 
 CQvMatrixSearch::~CQvMatrixSearch()
 {
+    // The page that goes away does not wait for the search to run its time out.
+    requestInterruption();
     wait();
 }
 
@@ -98,9 +101,10 @@ void CQvMatrixSearch::run()
         return;
     const qint64 start = platform::clock()->tickMs();
     for (;;) {
-        if (platform::clock()->tickMs() - start >= m_searchMs)
+        const qint64 left = m_searchMs - (platform::clock()->tickMs() - start);
+        if (left <= 0 || isInterruptionRequested())
             break;
-        if (!socket.waitForReadyRead(kWaitMs))
+        if (!socket.waitForReadyRead(int(qMin<qint64>(left, kWaitSliceMs))))
             continue;
         while (socket.hasPendingDatagrams()) {
             QByteArray datagram(kMaxReply, '\0');

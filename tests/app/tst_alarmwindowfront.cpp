@@ -27,10 +27,21 @@
 
 namespace {
 
+// The environment of the X tools and window managers the test starts. They are the system's
+// programs: the checker's runtime that a sanitizer build preloads into the test is not theirs
+// (its leak report at a tool's exit would turn the tool's success into a failure).
+QProcessEnvironment toolEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LD_PRELOAD"));
+    return env;
+}
+
 // A tool's standard output; empty when it did not run to its end.
 QString toolOutput(const QString &program, const QStringList &args)
 {
     QProcess p;
+    p.setProcessEnvironment(toolEnvironment());
     p.start(program, args);
     if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit)
         return QString();
@@ -40,6 +51,7 @@ QString toolOutput(const QString &program, const QStringList &args)
 bool runTool(const QString &program, const QStringList &args)
 {
     QProcess p;
+    p.setProcessEnvironment(toolEnvironment());
     p.start(program, args);
     return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
@@ -93,7 +105,7 @@ public:
         // What a manager ended before left on the root window names no manager and no window now.
         for (const char *property : {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING"})
             runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"), QString::fromLatin1(property)});
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = toolEnvironment();
         env.insert(QStringLiteral("HOME"), m_home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral(".cache")));
@@ -164,17 +176,31 @@ bool clickAt(const QPoint &global)
                                                QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// The window the manager holds active, as it writes it on the root window.
+bool activeInManager(const QWidget *window)
+{
+    return rootWindowList(QStringLiteral("_NET_ACTIVE_WINDOW")).contains(quint64(window->winId()));
+}
+
 // The operator clicks into the line edit: again when the click did not land (fluxbox, just
-// started, can take one for itself).
+// started, can take one for itself). The manager activates the clicked window at once; the
+// program, slowed by a checker or a loaded machine, may see its focus and the click much later.
 bool clickInto(QLineEdit *edit)
 {
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    QWidget *window = edit->window();
+    QDeadlineTimer deadline(90000);
+    do {
         // Where the edit stands now: a manager that just started may still move the window.
         if (!clickAt(edit->mapToGlobal(edit->rect().center())))
             return false;
-        if (QTest::qWaitFor([edit] { return edit->hasFocus() && edit->window()->isActiveWindow(); }, 5000))
+        if (!QTest::qWaitFor([window] { return activeInManager(window); }, 5000))
+            continue; // the manager did not take the click for the window
+        if (!QTest::qWaitFor([window] { return window->isActiveWindow(); }, 30000))
+            return false;
+        // The press reaches the program beside its focus.
+        if (QTest::qWaitFor([edit] { return edit->hasFocus(); }, 10000))
             return true;
-    }
+    } while (!deadline.hasExpired());
     return false;
 }
 
@@ -263,13 +289,16 @@ private slots:
                      qPrintable(which + ": the click did not reach the filter; active: "
                                 + (QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QStringLiteral("none"))
                                 + ", X focus " + toolOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed()
+                                + ", manager's active " + QString::number(rootWindowList(QStringLiteral("_NET_ACTIVE_WINDOW")).value(0))
                                 + ", main " + QString::number(w.winId()) + ", alarm " + QString::number(alarm->winId())));
             alarm->playLinkage(alarms[size_t(i)].get());
             QVERIFY(alarm->isVisible());
             QVERIFY2(!alarm->frameGeometry().contains(filter->mapToGlobal(filter->rect().center())),
                      "the alarm window covers the filter");
+            // The alarm window is mapped and stacked by the manager once the program, maybe slow,
+            // has put it up.
             QTRY_VERIFY2_WITH_TIMEOUT(stackedAbove(alarm, &w),
-                                      qPrintable(which + ": the alarm window stays behind the main window"), 10000);
+                                      qPrintable(which + ": the alarm window stays behind the main window"), 30000);
             // Each alarm's keys are judged on their own: where the keys typed after it land.
             filter->clear();
             const QString keys = QStringLiteral("z%1").arg(i);
@@ -277,7 +306,7 @@ private slots:
             typed = keys;
             QTRY_VERIFY2_WITH_TIMEOUT(filter->text() == typed,
                                       qPrintable(which + ": the keys typed went elsewhere; the filter holds \"" + filter->text() + '"'),
-                                      10000);
+                                      30000);
         }
         QVERIFY(stackedAbove(alarm, &w));
     }

@@ -502,7 +502,8 @@ private slots:
     {
         client()->localSettings().VideoStorageFormat = "mp4";
         P_Client_IsConvertToMp4(1);
-        CorsettControl::setDownloadPace(5000, 1);
+        // A download of 25 s, deleted once its first step has written a part.
+        CorsettControl::setDownloadPace(250, 1);
         queue("D1003C02", 8);
         queue("D1003C03", 9);
         const QString nextName = table()->index(1, 1).data().toString();
@@ -754,8 +755,8 @@ private slots:
         QVERIFY(first.startsWith(records + "/"));
         const qint64 size = QFileInfo(first).size();
         QVERIFY(size > 0);
-        if (second != "finish")
-            CorsettControl::setDownloadPace(5000, 1);
+        if (second != "finish") // 25 s: deleted or failed at its start, reported at its next step
+            CorsettControl::setDownloadPace(250, 1);
         QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 2, kDownloadWorkMs);
         const QString other = starts().value(1).args.value(5);
         QCOMPARE(other, first.left(first.size() - 5) + "_2.h264");
@@ -803,7 +804,8 @@ private slots:
             QVERIFY(wholeSize > 0);
         }
         const int failedRow = table()->rowCount();
-        CorsettControl::setDownloadPace(5000, 1);
+        // A download of 25 s, failed at its start: the stand-in reports the failure at its next step.
+        CorsettControl::setDownloadPace(250, 1);
         queue(channel, hour);
         QTRY_COMPARE_WITH_TIMEOUT(starts().size(), failedRow + 1, kDownloadWorkMs);
         const QString failed = starts().value(failedRow).args.value(5);

@@ -206,10 +206,14 @@ void TestLive::initTestCase()
     client()->setConversionPoll(0, 1000);
     registrylinks::setReopener([](void *, const QString &, int, int, const QString &) {});
     platform::setClock(&m_clock);
+    // The windows' countdowns and offline watches step by the test's clock: they look at it
+    // often rather than once a second of real time.
+    CPlayWndInfo::setDefaultPollInterval(10);
 }
 
 void TestLive::cleanupTestCase()
 {
+    CPlayWndInfo::setDefaultPollInterval(0);
     platform::setClock(nullptr);
     registrylinks::setReopener({});
     client()->onCloseVideoAll();

@@ -290,6 +290,21 @@ private slots:
         QCOMPARE(registry()->GetDeviceMap().size(), list.model()->rowCount());
     }
 
+    // The list that goes away (its page closed, the program quit) ends the search it runs at
+    // once: the GUI thread does not wait for the search's time, nor for a wait of replies.
+    void listGoneEndsItsSearch()
+    {
+        auto *list = new CTVWallTreeView(m_page);
+        m_page->show(); // the frame searches each time it is shown
+        CQvMatrixSearch *search = list->search();
+        search->startSearch(120000);
+        QVERIFY(search->isRunning());
+        QElapsedTimer closing;
+        closing.start();
+        delete list;
+        QVERIFY2(closing.elapsed() < 30000, qPrintable(QStringLiteral("%1 ms").arg(closing.elapsed())));
+    }
+
     // Rows and their drag data: role 258 the id, 260 the kind 2; the registry order of ids.
     void listRowsAndDragData()
     {
