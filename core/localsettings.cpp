@@ -269,8 +269,18 @@ void LocalSettings::follow(const QString &appDir, const LocalSettingsSdk &sdk, c
         // ones in use (and a save leaves the file's). The alarm report and matrix support are
         // not read from the file at all.
         if (key == QLatin1String("skin/Language") || key == QLatin1String("LocalSet_Info/MapType")
-            || key == QLatin1String("LocalSet_Info/AlarmReport") || key == QLatin1String("LocalSet_Info/SupportMatrix"))
+            || key == QLatin1String("LocalSet_Info/AlarmReport") || key == QLatin1String("LocalSet_Info/SupportMatrix")) {
+            // One left to the other writer: back to the one read, as when only the other changed it.
+            if (taken.contains(key) && key == QLatin1String("skin/Language")) {
+                const QString held = OnFile.value(key);
+                Language = held.isEmpty() ? blankMeaning(key, appDir) : held;
+            } else if (taken.contains(key) && key == QLatin1String("LocalSet_Info/MapType")) {
+                bool ok = false;
+                const qlonglong held = OnFile.value(key).trimmed().toLongLong(&ok);
+                MapType = ok && held >= INT_MIN && held <= INT_MAX ? int(held) : 0;
+            }
             continue;
+        }
         // Not stored there since this record read or wrote it: nothing to follow.
         if (now.OnFile.contains(key) == OnFile.contains(key) && now.OnFile.value(key) == OnFile.value(key))
             continue;

@@ -95,8 +95,9 @@ struct LocalSettings
     // Takes what "Config.ini" holds now (another program on the folder, a hand edit) into every
     // saved key the record did not change since it read or wrote the file (or that taken names),
     // as a load reads it; a change made here and not written yet stays. The language and the
-    // map type keep the ones in use until the next start (a save leaves the file's), as do the
-    // keys the load does not read (alarm report, matrix support).
+    // map type keep the ones in use until the next start (a save leaves the file's; taken puts
+    // them back to the ones read), as do the keys the load does not read (alarm report, matrix
+    // support).
     void follow(const QString &appDir, const LocalSettingsSdk &sdk = LocalSettingsSdk::sdk(),
                 const QStringList &taken = QStringList());
     // The saved keys (of only, when given) that both this record and "Config.ini" changed since

@@ -710,6 +710,73 @@ private slots:
         host.release();
     }
 
+    // The language or the map type both programs changed, left to the other program at the
+    // question: the file keeps the other's, and the page and the record keep the one in use until
+    // the next start, as when only the other changed it; the next Apply asks nothing again.
+    void bothChangedLeftToTheOther_data()
+    {
+        QTest::addColumn<QByteArray>("read"); // the line the file holds when read
+        QTest::addColumn<QByteArray>("there"); // the line the other program writes
+        QTest::addColumn<QString>("shown");    // the page's language, or map type's index
+        QTest::newRow("language") << QByteArray("Language=English") << QByteArray("Language=Francais") << "English";
+        QTest::newRow("map type") << QByteArray("MapType=5") << QByteArray("MapType=1") << "-1";
+    }
+    void bothChangedLeftToTheOther()
+    {
+        QFETCH(QByteArray, read);
+        QFETCH(QByteArray, there);
+        QFETCH(QString, shown);
+        const bool language = read.startsWith("Language");
+        write("Language/a.lang", "[Info]\nLanguage=English\n[String]\nTip.Local settings changed by another program too=%1\n");
+        CInitLanguage::release();
+        CInitLanguage::instance()->init(m_dir->path());
+        write("Config.ini", "[LocalSet_Info]\r\nRecordSize=600\r\nVideoStorageFormat=mp4\r\nMapType=5\r\n"
+                            "\r\n[skin]\r\nLanguage=English\r\n");
+        LocalSettings &s = CClient::instance()->localSettings();
+        QCOMPARE(s.load(m_dir->path(), LocalSettingsSdk()), 0);
+        CLocalConfigPanel page;
+        PageHost host(&page);
+        QVERIFY(QTest::qWaitForWindowExposed(&host.m_window));
+        if (language)
+            page.m_cmblanguage->setCurrentIndex(1); // Deutsch
+        else
+            page.m_cmbMap->setCurrentIndex(0);
+        QByteArray now = configBytes();
+        QVERIFY(now.contains("\n" + read + "\r\n"));
+        write("Config.ini", now.replace("\n" + read + "\r\n", "\n" + there + "\r\n"));
+        int questions = 0;
+        // The other's kept; no restart now.
+        ModalSeam::setAnswerer([&questions](const ModalRequest &r) {
+            if (r.icon != QMessageBox::Question)
+                return int(QMessageBox::Cancel);
+            ++questions;
+            return int(QMessageBox::No);
+        });
+        const auto back = qScopeGuard([this] {
+            ModalSeam::setAnswerer([this](const ModalRequest &r) {
+                return r.kind == ModalRequest::Dialog ? int(QDialog::Accepted) : m_answer;
+            });
+        });
+        QTest::mouseClick(page.m_btnApply, Qt::LeftButton);
+        QCOMPARE(questions, 1);
+        QVERIFY2(configBytes().contains("\n" + there + "\r\n"), configBytes().constData());
+        const auto shownNow = [&] {
+            return language ? page.m_cmblanguage->currentText() : QString::number(page.m_cmbMap->currentIndex());
+        };
+        QCOMPARE(shownNow(), shown);
+        QCOMPARE(s.Language, QStringLiteral("English"));
+        QCOMPARE(s.MapType, 5);
+
+        // Another setting applied next: the one left to the other is not asked about again.
+        QTest::mouseClick(page.m_ckbChannelName, Qt::LeftButton, {}, QPoint(8, page.m_ckbChannelName->height() / 2));
+        QTest::mouseClick(page.m_btnApply, Qt::LeftButton);
+        QCOMPARE(questions, 1);
+        QVERIFY2(configBytes().contains("\n" + there + "\r\n"), configBytes().constData());
+        QVERIFY2(configBytes().contains("ShowChannelName=true\r\n"), configBytes().constData());
+        QCOMPARE(shownNow(), shown);
+        host.release();
+    }
+
     // Leaving the page (another page of the window takes its place) with edits not applied
     // asks Apply or Discard; a window going to the task bar and back keeps the edits as they are.
     void leavingWithEditsAsks_data()
