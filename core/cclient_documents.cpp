@@ -553,7 +553,7 @@ bool CClient::writeAlarmSounds()
         const QMap<int, QString> now = LocalSettings::readAlarmSounds(dir);
         QList<int> asked;
         for (int type : LocalSettings::alarmSoundsChangedBoth(m_alarmSounds, m_appliedAlarmSounds, now))
-            if (!answered.contains(type) || !LocalSettings::sameAlarmSound(answered.value(type), now.value(type)))
+            if (!answered.contains(type) || !LocalSettings::samePath(answered.value(type), now.value(type)))
                 asked << type;
         if (asked.isEmpty())
             break;
@@ -582,7 +582,7 @@ bool CClient::writeAlarmSounds()
     bool wroteMine = false;
     for (auto it = m_alarmSounds.begin(); it != m_alarmSounds.end(); ++it) {
         const bool mine = !theirs.contains(it.key())
-                          && !(held.contains(it.key()) && LocalSettings::sameAlarmSound(held.value(it.key()), it.value()));
+                          && !(held.contains(it.key()) && LocalSettings::samePath(held.value(it.key()), it.value()));
         wroteMine = wroteMine || mine;
         if (!mine && !now.value(it.key()).isEmpty())
             it.value() = now.value(it.key());

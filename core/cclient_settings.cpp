@@ -66,7 +66,7 @@ bool CClient::applyLocalSettings(const QStringList &only)
         const QMap<QString, QString> both = m_localSettings.changedBoth(appPath(), only);
         QStringList asked;
         for (auto it = both.cbegin(); it != both.cend(); ++it)
-            if (!answered.contains(it.key()) || answered.value(it.key()) != it.value())
+            if (!answered.contains(it.key()) || !LocalSettings::sameSetting(it.key(), it.value(), answered.value(it.key())))
                 asked << it.key();
         if (asked.isEmpty())
             break;

@@ -230,7 +230,15 @@ bool LocalSettings::changedHere(const QString &key, const QVariant &value, const
     QString held = OnFile.value(key);
     if (held.isEmpty())
         held = blankMeaning(key, appDir);
-    return !CIniSettings::readsAs(held, value);
+    return !sameSetting(key, held, value);
+}
+
+bool LocalSettings::sameSetting(const QString &key, const QString &text, const QVariant &value)
+{
+    if (CIniSettings::readsAs(text, value))
+        return true;
+    return (key == QLatin1String("LocalSet_Info/RecordPath") || key == QLatin1String("LocalSet_Info/PicPath"))
+           && samePath(text, value.toString());
 }
 
 QMap<QString, QString> LocalSettings::changedBoth(const QString &appDir, const QStringList &only) const
@@ -250,7 +258,8 @@ QMap<QString, QString> LocalSettings::changedBoth(const QString &appDir, const Q
         });
         const bool changedThere = now.OnFile.value(key) != OnFile.value(key)
                                   && (thereKept || changedHere(key, there.at(i), appDir));
-        if (changedThere && changedHere(key, mine.at(i), appDir) && (thereKept || there.at(i) != mine.at(i)))
+        const QString thereText = now.OnFile.value(key).isEmpty() ? blankMeaning(key, appDir) : now.OnFile.value(key);
+        if (changedThere && changedHere(key, mine.at(i), appDir) && (thereKept || !sameSetting(key, thereText, mine.at(i))))
             both.insert(key, now.OnFile.value(key));
     }
     return both;
@@ -343,7 +352,7 @@ int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk, cons
     keepPreviousConfig(appDir);
 
     CIniSettings ini(config);
-    QMap<QString, QString> written;
+    QMap<QString, QString> written, alike;
     auto set = [&](const QString &key, const QVariant &value) {
         if ((!only.isEmpty() && !only.contains(key)) || theirs.contains(key))
             return;
@@ -355,6 +364,11 @@ int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk, cons
         // wrote it since.
         if (!changedHere(key, value, appDir) && ini.value(key).isValid())
             return;
+        // The file holds it already, in a spelling of its own (a folder spelt otherwise): kept.
+        if (ini.value(key).isValid() && sameSetting(key, ini.value(key).toString(), value)) {
+            alike.insert(key, ini.value(key).toString());
+            return;
+        }
         ini.setValue(key, value);
         written.insert(key, value.toString());
     };
@@ -369,6 +383,10 @@ int LocalSettings::save(const QString &appDir, const LocalSettingsSdk &sdk, cons
         return -1;
     // Written now: the file holds the field's value.
     for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        KeptAsWritten.remove(it.key());
+        OnFile.insert(it.key(), it.value());
+    }
+    for (auto it = alike.cbegin(); it != alike.cend(); ++it) {
         KeptAsWritten.remove(it.key());
         OnFile.insert(it.key(), it.value());
     }
@@ -460,7 +478,7 @@ QMap<int, QString> LocalSettings::initAlarmSounds(const QString &appDir)
     return paths;
 }
 
-bool LocalSettings::sameAlarmSound(const QString &a, const QString &b)
+bool LocalSettings::samePath(const QString &a, const QString &b)
 {
     if (CIniSettings::readsAs(a, b))
         return true;
@@ -478,7 +496,7 @@ QList<int> LocalSettings::alarmSoundsChangedBoth(const QMap<int, QString> &paths
             continue;
         const QString was = held.value(s.code), mine = paths.value(s.code), there = now.value(s.code);
         // A key the other writer emptied gives no path: nothing of theirs to keep.
-        if (!sameAlarmSound(was, mine) && !there.isEmpty() && !sameAlarmSound(was, there) && !sameAlarmSound(mine, there))
+        if (!samePath(was, mine) && !there.isEmpty() && !samePath(was, there) && !samePath(mine, there))
             types << s.code;
     }
     return types;
@@ -496,8 +514,8 @@ bool LocalSettings::writeAlarmSounds(const QString &appDir, const QMap<int, QStr
             ini.setValue(soundKey(s), mine);
             continue;
         }
-        const bool unchanged = held && held->contains(s.code) && sameAlarmSound(held->value(s.code), mine);
-        if (!unchanged && !theirs.contains(s.code) && !sameAlarmSound(there, mine))
+        const bool unchanged = held && held->contains(s.code) && samePath(held->value(s.code), mine);
+        if (!unchanged && !theirs.contains(s.code) && !samePath(there, mine))
             ini.setValue(soundKey(s), mine);
     }
     return ini.commit();

@@ -146,9 +146,12 @@ public:
     // changed since held, each to a path that means another file.
     static QList<int> alarmSoundsChangedBoth(const QMap<int, QString> &paths, const QMap<int, QString> &held,
                                              const QMap<int, QString> &now);
-    // Whether two sound paths name one file: the same text as the INI engine reads it, or one
-    // path spelt otherwise (doubled separators, "." and ".." steps).
-    static bool sameAlarmSound(const QString &a, const QString &b);
+    // Whether two paths name one file or folder: the same text as the INI engine reads it, or
+    // one path spelt otherwise (doubled separators, "." and ".." steps, a closing separator).
+    static bool samePath(const QString &a, const QString &b);
+    // Whether the text of a key and a value mean the same: as the INI engine reads the text, and
+    // for the two folders by the folder named.
+    static bool sameSetting(const QString &key, const QString &text, const QVariant &value);
 };
 
 // Appends "hh_mm_ss : text" and CR LF to "ClientLog.txt" in the application folder

@@ -1557,13 +1557,13 @@ private slots:
         QCOMPARE(CIniSettings(file).value("MOTION_DETECT/Path").toString(), result);
         QVERIFY(!m_page->globalChanged());
         // What the page shows and live alarms play is the file's.
-        QVERIFY(LocalSettings::sameAlarmSound(path->text(), result));
-        QVERIFY(LocalSettings::sameAlarmSound(client->appliedAlarmSounds().value(3), result));
+        QVERIFY(LocalSettings::samePath(path->text(), result));
+        QVERIFY(LocalSettings::samePath(client->appliedAlarmSounds().value(3), result));
         CAlarmManager manager;
         m_fixture.sounds.played.clear();
         manager.onAlarmEmited(enum_P_Client_AlarmMsg(3), "D1001", 0, 1, 0);
         QCOMPARE(m_fixture.sounds.played.size(), 1);
-        QVERIFY(LocalSettings::sameAlarmSound(m_fixture.sounds.played.first(), result));
+        QVERIFY(LocalSettings::samePath(m_fixture.sounds.played.first(), result));
         // Another Apply with nothing of the sound changed asks nothing and keeps the file.
         questions = 0;
         m_page->form().m_ckbAutoCover->click();

@@ -657,6 +657,8 @@ private slots:
             << "pictures" << "/here/pics" << QByteArray("PicPath=/there/pics") << yes << QByteArray("PicPath=/here/pics") << "/here/pics";
         QTest::newRow("picture folder, No")
             << "pictures" << "/here/pics" << QByteArray("PicPath=/there/pics") << no << QByteArray("PicPath=/there/pics") << "/there/pics";
+        QTest::newRow("picture folder, alike spelt otherwise there")
+            << "pictures" << "/same/pics" << QByteArray("PicPath=/same//pics/") << 0 << QByteArray("PicPath=/same//pics/") << "/same/pics";
     }
     void bothChangedAsks()
     {
