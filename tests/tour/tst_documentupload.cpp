@@ -77,6 +77,15 @@ const QByteArray kSchemes = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPR
                             "    <PROGRAM id=\"1\" name=\"A\" used=\"1\" />\n"
                             "    <GLOBAL index=\"2\" />\n</PPRPROGRAM>\n";
 
+// The list's own record of the task "Depot", which its editor changes.
+MonitorTask *listedDepot(CTourTaskList &list)
+{
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        if (MonitorTask *task = CTourTaskList::taskOf(list.topLevelItem(i)))
+            if (QByteArray(task->Name()) == "Depot")
+                return task;
+    return nullptr;
+}
 } // namespace
 
 class TestDocumentUpload : public QObject
@@ -226,11 +235,7 @@ private slots:
         } else {
             list.reset(new CTourTaskList);
             list->show();
-            MonitorTask *depot = nullptr;
-            for (int i = 0; i < list->topLevelItemCount(); ++i)
-                if (MonitorTask *task = CTourTaskList::taskOf(list->topLevelItem(i)))
-                    if (QByteArray(task->Name()) == "Depot")
-                        depot = task;
+            MonitorTask *depot = listedDepot(*list);
             QVERIFY(depot);
             depot->Window(1)->Channel(0)->timeSpan = 70;
         }
@@ -346,11 +351,7 @@ private slots:
             list->show();
             QVERIFY(CorsettControl::document(d.type).contains("name=\"Default Task\""));
             if (here == "No") {
-                MonitorTask *depot = nullptr;
-                for (int i = 0; i < list->topLevelItemCount(); ++i)
-                    if (MonitorTask *task = CTourTaskList::taskOf(list->topLevelItem(i)))
-                        if (QByteArray(task->Name()) == "Depot")
-                            depot = task;
+                MonitorTask *depot = listedDepot(*list);
                 QVERIFY(depot);
                 depot->Window(1)->Channel(0)->timeSpan = d.mine.toInt();
             }
