@@ -967,9 +967,13 @@ bool parseSection(const IniRawSection &section, IniEntryMap &entries, bool gb180
             --keyEnd;
         QString key = section.original;
         appendUnescapedKey(data, lineStart, keyEnd, key);
-        // The value goes back in the bytes it was read from until it is set to another.
+        // The value goes back in the bytes it was read from until it is set to another; one that
+        // runs on over line breaks (a quote left open, a backslash at its end) goes back as the
+        // value it reads as, since written as it was it would hide the lines written after it.
         const QVariant value = valueFromRaw(data, equalsPos + 1, lineStart + lineLen, gb18030);
-        const QByteArray raw(data + equalsPos + 1, lineStart + lineLen - equalsPos - 1);
+        const QByteArray raw = standsAlone(data, equalsPos + 1, lineStart + lineLen, lineEnd)
+                                   ? QByteArray(data + equalsPos + 1, lineStart + lineLen - equalsPos - 1)
+                                   : QByteArray();
         const QByteArray rawKey(data + lineStart, keyEnd - lineStart);
 
         const QString lower = lowerKey(key);

@@ -69,6 +69,8 @@ private slots:
     void rewriteKeepsOrderAndComments();
     void linesThatAreNoKeysStay_data();
     void linesThatAreNoKeysStay();
+    void valueRunningOnHidesNothing_data();
+    void valueRunningOnHidesNothing();
     void layoutOfTheFileStays_data();
     void layoutOfTheFileStays();
     void lineEndingIsTheFiles_data();
@@ -437,6 +439,45 @@ void TstCIniSettings::linesThatAreNoKeysStay()
     CIniSettings copy(path("copy.ini"));
     QCOMPARE(copy.value("Login_Info/ServerIP").toString(), QString("10.0.0.1"));
     QCOMPARE(copy.value("Login_Info/Port").toInt(), 9000);
+}
+
+// A value another writer left running on over line breaks (a quote left open where the file was
+// cut short, a backslash at its end) goes back as the value it reads as: written back as it
+// was, it ran on over every key written after it, which the next read lost.
+void TstCIniSettings::valueRunningOnHidesNothing_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("a quote left open") << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nNote=\"open") << "open";
+    QTest::newRow("a quote left open, no key name") << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\n=\"") << "";
+    QTest::newRow("a backslash at the end") << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nNote=open\\") << "open";
+    QTest::newRow("closed quote, as written")
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nNote=\"open; shut\"") << "open; shut";
+}
+
+void TstCIniSettings::valueRunningOnHidesNothing()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, note);
+    const QString file = path("runs-on.ini");
+    writeAll(file, before);
+    {
+        CIniSettings s(file);
+        QCOMPARE(s.value("Login_Info/Note").toString(), note);
+        s.setValue("Login_Info/Port", 9000);
+        s.setValue("Zone/Name", "North");
+        QVERIFY(s.commit());
+    }
+    // A value that stands on its line goes back in its own bytes.
+    if (QTest::currentDataTag() == QByteArray("closed quote, as written"))
+        QVERIFY(readAll(file).contains("Note=\"open; shut\""));
+    // Read afresh (another path, not the record this process holds), every key is there.
+    QVERIFY(QFile::copy(file, path("runs-on-copy.ini")));
+    CIniSettings copy(path("runs-on-copy.ini"));
+    QCOMPARE(copy.value("Login_Info/ServerIP").toString(), QString("10.0.0.1"));
+    QCOMPARE(copy.value("Login_Info/Note").toString(), note);
+    QCOMPARE(copy.value("Login_Info/Port").toInt(), 9000);
+    QCOMPARE(copy.value("Zone/Name").toString(), QString("North"));
 }
 
 // A save writes the file's layout back as another writer left it: blank lines where they stood,
