@@ -783,6 +783,8 @@ int nextLineStart(const char *data, int len, int at)
     return at;
 }
 
+bool standsAlone(const char *data, int from, int to, int end);
+
 // Splits a file into raw sections. False when a section header has no "]". The lines between
 // a section's last key and the next header split where the comments just above the header,
 // and the blank lines before those, begin: these stand above the header at every write. Blank
@@ -866,8 +868,10 @@ bool splitSections(const QByteArray &bytes, IniRawSectionMap &sections, QByteArr
             }
             flush(cut);
             current = section;
-            // A header without its "]" is written whole again.
-            currentHeader = end < 0 ? QByteArray() : QByteArray(data + lineStart, lineLen).trimmed();
+            // A header without its "]", or with text after it that runs on over line breaks, is
+            // written whole again.
+            const bool headerAlone = end >= 0 && standsAlone(data, end + 1, lineStart + lineLen, lineStart + lineLen);
+            currentHeader = headerAlone ? QByteArray(data + lineStart, lineLen).trimmed() : QByteArray();
             currentLead = repeated ? QByteArray() : layoutLines(data, cut, headerLine);
             currentHasLead = !repeated;
             // A comment after the header is the section's first line.

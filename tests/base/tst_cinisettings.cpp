@@ -442,8 +442,9 @@ void TstCIniSettings::linesThatAreNoKeysStay()
 }
 
 // A value another writer left running on over line breaks (a quote left open where the file was
-// cut short, a backslash at its end) goes back as the value it reads as: written back as it
-// was, it ran on over every key written after it, which the next read lost.
+// cut short, a backslash at its end) goes back as the value it reads as, and a header with such
+// text after it as its name: written back as they were, they ran on over every key written
+// after them, which the next read lost.
 void TstCIniSettings::valueRunningOnHidesNothing_data()
 {
     QTest::addColumn<QByteArray>("before");
@@ -451,6 +452,8 @@ void TstCIniSettings::valueRunningOnHidesNothing_data()
     QTest::newRow("a quote left open") << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nNote=\"open") << "open";
     QTest::newRow("a quote left open, no key name") << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\n=\"") << "";
     QTest::newRow("a backslash at the end") << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nNote=open\\") << "open";
+    QTest::newRow("a quote left open after a header")
+        << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nNote=open\r\n[Extra] \"x") << "open";
     QTest::newRow("closed quote, as written")
         << QByteArray("[Login_Info]\r\nServerIP=10.0.0.1\r\nNote=\"open; shut\"") << "open; shut";
 }
