@@ -270,7 +270,8 @@ bool takeEdits(DigitalChannelConfig &fresh, const DigitalChannelConfig &edited, 
 QString sourceText(const RemoteChannelEntry &e)
 {
     const QByteArray address(e.address, int(fieldLength(e.address)));
-    const QString number = QString::number(e.remoteChannel + 1);
+    // A channel number another writer left at the top of its range is shown, not wrapped.
+    const QString number = QString::number(qint64(e.remoteChannel) + 1);
     if (CDevice *device = address.isEmpty() ? nullptr : CDeviceManager::getDeviceByIp(address.constData())) {
         if (CChannel *channel = device->getChannel(e.remoteChannel, KindChannel))
             return QStringLiteral("%1:%2").arg(device->name(), channel->name());
@@ -1112,6 +1113,9 @@ void CDigiChannelCfgPanel::onDropEvent(QDropEvent *event)
             return;
         }
         originOf(m_currentChannel).append(-1);
+        // The slot behind the entries in use may hold another writer's leftovers (a name, a
+        // protocol): the new source starts clean, as an inserted one does.
+        std::memset(&r->entries[used], 0, sizeof(RemoteChannelEntry));
         fillDecoderEntry(r->entries[used], device, channel->number());
         r->entryCount = used + 1;
         QTreeWidgetItem *item = rowItem(used);

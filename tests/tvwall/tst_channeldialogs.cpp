@@ -35,6 +35,7 @@
 #include <QtTest>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -226,6 +227,8 @@ private slots:
         QTest::newRow("unknown address") << QByteArray("192.0.2.7") << 2 << "192.0.2.7:" + tr_("Channel") + "3";
         QTest::newRow("address holding %3") << QByteArray("cam%3") << 2 << "cam%3:" + tr_("Channel") + "3";
         QTest::newRow("no address") << QByteArray() << 0 << ":";
+        QTest::newRow("channel at the top of its range")
+            << QByteArray("192.0.2.7") << 2147483647 << "192.0.2.7:" + tr_("Channel") + "2147483648";
         QTest::newRow("known device, missing channel")
             << QByteArray("10.20.1.11") << 20 << CDeviceManager::getDeviceName("D1001") + ":" + tr_("Channel") + "21";
     }
@@ -1381,8 +1384,14 @@ private slots:
         QCOMPARE(marked, after ? QStringList{QString::fromLatin1(name)} : QStringList());
     }
 
+    // Dropped channels become entries after the ones in use; the slot a drop fills starts clean,
+    // whatever another writer left behind the entries in use (a name, a protocol).
     void dropAddsEntries()
     {
+        RemoteChannelEntry &behind = m_panel->record(0)->entries[1];
+        putField(behind.configName, "Left there", 10);
+        behind.protocol = 1;
+        behind.reserved2[3] = 0x5a;
         QScopedPointer<QMimeData> mime(idKindDrag({{QStringLiteral("D1002C02"), KindChannel},
                                                 {QStringLiteral("D1001"), KindDevice},
                                                 {QStringLiteral("D3002"), KindSingleChannelDevice}}));
@@ -1397,6 +1406,10 @@ private slots:
         QCOMPARE(r->entries[2].remoteChannel, 0);
         QCOMPARE(cell(1, 2), CDeviceManager::getDeviceNameOfChannel("D1002C02") + ":"
                                  + CDeviceManager::getChannelName("D1002C02"));
+        QCOMPARE(QByteArray(r->entries[1].configName), QByteArray());
+        QCOMPARE(r->entries[1].protocol, 0);
+        QCOMPARE(int(r->entries[1].reserved2[3]), 0);
+        QCOMPARE(cell(1, 1), QString());
 
         QScopedPointer<QMimeData> own(idKindDrag({{QStringLiteral("D2004C01"), KindChannel}}));
         QDropEvent refused(QPointF(1, 1), Qt::CopyAction, own.data(), Qt::LeftButton, Qt::NoModifier);
@@ -1679,6 +1692,69 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(QByteArray(e.configName), QByteArray("Renamed"));
         QCOMPARE((QList<int>{e.deviceType, e.protocol, e.streamType}), written);
+    }
+
+    // A channel or port another writer stored outside the form's range is shown as it is (1-based,
+    // without wrapping) and, left as shown, kept when the entry is written with another edit; a
+    // value typed in is checked and written.
+    void remoteDialogKeepsChannelAndPortLeftAsShown_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("shown");       // in the channel field
+        QTest::addColumn<QString>("typedChannel"); // empty: left as shown
+        QTest::addColumn<QString>("typedPort");
+        QTest::addColumn<QString>("refused");      // the key told; empty: written
+        QTest::addColumn<int>("writtenChannel");
+        QTest::addColumn<int>("writtenPort");
+        const int top = std::numeric_limits<int32_t>::max();
+        const int bottom = std::numeric_limits<int32_t>::min();
+        const QString channelTip = "Tip.The remote channel must be from 1 to 32!";
+        QTest::newRow("channel at the top of its range") << top << 554 << "2147483648" << "" << "" << "" << top << 554;
+        QTest::newRow("channel at the bottom of its range") << bottom << 554 << "-2147483647" << "" << "" << "" << bottom << 554;
+        QTest::newRow("channel 41") << 40 << 554 << "41" << "" << "" << "" << 40 << 554;
+        QTest::newRow("channel -1, shown as 0") << -1 << 554 << "0" << "" << "" << "" << -1 << 554;
+        QTest::newRow("port 0") << 2 << 0 << "3" << "" << "" << "" << 2 << 0;
+        QTest::newRow("port 70000") << 2 << 70000 << "3" << "" << "" << "" << 2 << 70000;
+        QTest::newRow("channel 41, 4 typed") << 40 << 554 << "41" << "4" << "" << "" << 3 << 554;
+        QTest::newRow("channel 41, 33 typed") << 40 << 554 << "41" << "33" << "" << channelTip << 40 << 554;
+        QTest::newRow("port 0, 80 typed") << 2 << 0 << "3" << "" << "80" << "" << 2 << 80;
+        QTest::newRow("port 0, 0 typed again") << 2 << 0 << "3" << "" << "00" << "Tip.The port must be from 1 to 65535!" << 2 << 0;
+    }
+
+    void remoteDialogKeepsChannelAndPortLeftAsShown()
+    {
+        QFETCH(int, channel);
+        QFETCH(int, port);
+        QFETCH(QString, shown);
+        QFETCH(QString, typedChannel);
+        QFETCH(QString, typedPort);
+        QFETCH(QString, refused);
+        QFETCH(int, writtenChannel);
+        QFETCH(int, writtenPort);
+        RemoteChannelEntry e;
+        std::memset(&e, 0, sizeof e);
+        putField(e.address, "10.0.0.5", 8);
+        e.remoteChannel = channel;
+        e.port = port;
+        CRemoteChannelCfgPanel d;
+        d.setChannelConfig(&e, QStringLiteral("10.20.2.24"));
+        QCOMPARE(d.m_leChannel->text(), shown);
+        d.m_leCfgName->setText(QStringLiteral("Renamed"));
+        if (!typedChannel.isEmpty())
+            d.m_leChannel->setText(typedChannel);
+        if (!typedPort.isEmpty())
+            d.m_lePort->setText(typedPort);
+        ModalSeam::clearRequests();
+        d.onOk();
+        QStringList told;
+        for (const ModalRequest &r : ModalSeam::requests())
+            told << r.text;
+        QCOMPARE(told, refused.isEmpty() ? QStringList() : QStringList{tr_(qPrintable(refused))});
+        QCOMPARE(d.result(), refused.isEmpty() ? int(QDialog::Accepted) : 0);
+        QCOMPARE(QByteArray(e.configName), refused.isEmpty() ? QByteArray("Renamed") : QByteArray());
+        QCOMPARE(e.remoteChannel, writtenChannel);
+        QCOMPARE(e.port, writtenPort);
     }
 
     void remoteDialogRefusesTheDecoderAndBadTyping()
