@@ -33,6 +33,7 @@
 #include "skincolors.h"
 #include "tvwalllog.h"
 #include "textroom.h"
+#include "threeway.h"
 
 namespace {
 
@@ -127,16 +128,12 @@ struct BothChanged {
 template <typename T, typename Meaning>
 bool takeSetting(T &fresh, T edited, T read, Meaning meaning, bool keepMine)
 {
-    if (meaning(fresh) == meaning(read)) {
-        if (edited != read)
-            fresh = edited;
-        return false;
-    }
-    if (meaning(edited) == meaning(read) || meaning(edited) == meaning(fresh))
-        return false; // theirs stays
-    if (keepMine)
+    const threeway::Changes c = threeway::of(meaning(read), meaning(edited), meaning(fresh));
+    // The record goes whole: where the decoder's value still means the one read, this side's
+    // goes as it holds it (a stay time the form raised to 10).
+    if (c.mineGoes(keepMine) || (!c.theirs && edited != read))
         fresh = edited;
-    return true;
+    return c.both;
 }
 
 // The edits of a record (edited against read) laid over the record as the decoder holds it now
@@ -204,14 +201,12 @@ bool takeEdits(DigitalChannelConfig &fresh, const DigitalChannelConfig &edited, 
         const int i = theirsAt.at(k);
         const bool mineHas = j >= 0;
         const bool theirsHas = i >= 0;
-        const bool mineChanged = !mineHas || !sameEntry(edited.entries[j], read.entries[k]);
-        const bool theirsChanged = !theirsHas || !sameEntry(fresh.entries[i], read.entries[k]);
-        bool mine = mineChanged;
-        if (mineChanged && theirsChanged
-            && (mineHas != theirsHas || (mineHas && !sameEntry(edited.entries[j], fresh.entries[i])))) {
+        const threeway::Changes c = threeway::from(!mineHas || !sameEntry(edited.entries[j], read.entries[k]),
+                                                   !theirsHas || !sameEntry(fresh.entries[i], read.entries[k]),
+                                                   mineHas == theirsHas && (!mineHas || sameEntry(edited.entries[j], fresh.entries[i])));
+        bool mine = c.mineGoes(keepMine);
+        if (c.both)
             conflicts->sources.append(k + 1);
-            mine = keepMine;
-        }
         // A source one side chose for Single mode since the read and the other took out: the
         // choice and the removal are one clash, asked about with that source.
         const bool chosenHere = mineSingle == k && baseSingle != k && mineHas && !theirsHas;
@@ -247,14 +242,11 @@ bool takeEdits(DigitalChannelConfig &fresh, const DigitalChannelConfig &edited, 
     const bool baseKept = baseSingle >= 0 && ids.contains(baseSingle);
     const int mineChoice = mineSingle < 0 && baseKept && mineOf.at(baseSingle) < 0 ? baseSingle : mineSingle;
     const int theirsChoice = theirsSingle < 0 && baseKept && theirsAt.at(baseSingle) < 0 ? baseSingle : theirsSingle;
-    int single = mineChoice == baseSingle ? theirsChoice : mineChoice;
-    if (mineChoice != baseSingle && theirsChoice != baseSingle && mineChoice != theirsChoice) {
-        conflicts->single = true;
-        single = keepMine ? mineChoice : theirsChoice;
-    } else if (choiceMeetsRemoval) {
-        // The side the answer keeps decides the choice with the source.
-        single = keepMine ? mineChoice : theirsChoice;
-    }
+    const threeway::Changes chosen = threeway::of(baseSingle, mineChoice, theirsChoice);
+    conflicts->single = chosen.both;
+    // Where a choice met a removal, the side the answer keeps decides the choice with the source.
+    const bool mineChosen = choiceMeetsRemoval && !chosen.both ? keepMine : chosen.mineGoes(keepMine);
+    const int single = mineChosen ? mineChoice : theirsChoice;
     if (out.size() > kDecoderEntries)
         return false;
     std::memset(fresh.entries, 0, sizeof fresh.entries);
