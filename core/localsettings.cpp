@@ -6,6 +6,7 @@
 #include "corsett.h"
 #include "ownerfile.h"
 #include "savedfile.h"
+#include "threeway.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -259,7 +260,7 @@ QMap<QString, QString> LocalSettings::changedBoth(const QString &appDir, const Q
         const bool changedThere = now.OnFile.value(key) != OnFile.value(key)
                                   && (thereKept || changedHere(key, there.at(i), appDir));
         const QString thereText = now.OnFile.value(key).isEmpty() ? blankMeaning(key, appDir) : now.OnFile.value(key);
-        if (changedThere && changedHere(key, mine.at(i), appDir) && (thereKept || !sameSetting(key, thereText, mine.at(i))))
+        if (threeway::from(changedHere(key, mine.at(i), appDir), changedThere, !thereKept && sameSetting(key, thereText, mine.at(i))).both)
             both.insert(key, now.OnFile.value(key));
     }
     return both;
@@ -496,7 +497,7 @@ QList<int> LocalSettings::alarmSoundsChangedBoth(const QMap<int, QString> &paths
             continue;
         const QString was = held.value(s.code), mine = paths.value(s.code), there = now.value(s.code);
         // A key the other writer emptied gives no path: nothing of theirs to keep.
-        if (!samePath(was, mine) && !there.isEmpty() && !samePath(was, there) && !samePath(mine, there))
+        if (!there.isEmpty() && threeway::of(was, mine, there, samePath).both)
             types << s.code;
     }
     return types;

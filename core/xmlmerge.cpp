@@ -7,6 +7,8 @@
 
 #include <tinyxml2.h>
 
+#include "threeway.h"
+
 namespace xmlmerge {
 namespace {
 
@@ -102,12 +104,11 @@ private:
     XMLElement *mergeElements(const XMLElement *b, const XMLElement *m, const XMLElement *t, const std::string &path,
                               const std::vector<Step> &steps)
     {
-        if (m && t && sameNode(m, t))
-            return clone(m);
-        if (sameNode(m, b))
-            return clone(t);
-        if (sameNode(t, b))
-            return clone(m);
+        // Changed on one side only, or alike on both: that side's whole; changed on both sides
+        // otherwise: merged below.
+        const threeway::Changes whole = threeway::of(b, m, t, sameNode);
+        if (!whole.both)
+            return clone(whole.mineGoes(false) ? m : t);
         std::map<std::string, Keyed> bc, mc, tc;
         std::vector<std::string> mOrder, tOrder;
         std::map<std::string, int> bu, mu, tu;
@@ -124,14 +125,13 @@ private:
         if (m_rules.perAttribute) {
             mergeAttributes(b, m, t, path, steps, merged);
         } else {
-            const XMLElement *own =
-                sameAttributes(m, b) ? t : sameAttributes(t, b) || sameAttributes(m, t) ? m : nullptr;
-            if (!own) {
+            const threeway::Changes own = threeway::of(b, m, t, sameAttributes);
+            if (own.both) {
                 conflicts.push_back(path);
                 conflictSteps.push_back(steps);
-                own = m_side == Side::Mine ? m : t;
             }
-            for (const XMLAttribute *a = own->FirstAttribute(); a; a = a->Next())
+            const XMLElement *from = own.mineGoes(m_side == Side::Mine) ? m : t;
+            for (const XMLAttribute *a = from->FirstAttribute(); a; a = a->Next())
                 merged->SetAttribute(a->Name(), a->Value());
         }
         // Theirs in their order, then what was added here.
@@ -166,13 +166,12 @@ private:
     const XMLElement *choose(const std::string &vb, const std::string &vm, const std::string &vt, const XMLElement *m,
                              const XMLElement *t, const std::string &label, const std::vector<Step> &steps)
     {
-        if (vm == vt || vm == vb)
-            return t;
-        if (vt == vb)
-            return m;
-        conflicts.push_back(label);
-        conflictSteps.push_back(steps);
-        return m_side == Side::Mine ? m : t;
+        const threeway::Changes unit = threeway::of(vb, vm, vt);
+        if (unit.both) {
+            conflicts.push_back(label);
+            conflictSteps.push_back(steps);
+        }
+        return unit.mineGoes(m_side == Side::Mine) ? m : t;
     }
 
     // An element's own attributes, unit by unit: its key, each group, each input of the rows,

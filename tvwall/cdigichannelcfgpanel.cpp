@@ -1,5 +1,7 @@
 #include "cdigichannelcfgpanel.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
@@ -31,6 +33,7 @@
 #include "skincolors.h"
 #include "tvwalllog.h"
 #include "textroom.h"
+#include "threeway.h"
 
 namespace {
 
@@ -88,20 +91,33 @@ QVector<int> matchEntries(const DigitalChannelConfig &read, int nb, const Digita
     return at;
 }
 
+// A source chosen for Single mode on one side and taken out on the other.
+struct ChosenGone {
+    int number = 0;          // as read
+    bool chosenHere = false; // else chosen at the decoder and taken out here
+    RemoteChannelEntry entry; // as the side that chose it holds it
+};
+
 // What both sides changed of one record since it was read here, each to its own.
 struct BothChanged {
     enum Setting { Enabled = 1, LinkMode = 2, StayTime = 4, TimeSync = 8 };
     int settings = 0;     // Setting flags
     QList<int> sources;   // numbers of the entries as read
     bool single = false;  // the single mode's choice of entry
+    QList<ChosenGone> chosenGone;
 
-    bool any() const { return settings || !sources.isEmpty() || single; }
+    bool any() const { return settings || !sources.isEmpty() || single || !chosenGone.isEmpty(); }
     // Nothing here that an answer about `asked` did not cover.
     bool within(const BothChanged &asked) const
     {
         for (int n : sources)
             if (!asked.sources.contains(n))
                 return false;
+        for (const ChosenGone &c : chosenGone) {
+            const auto same = [&c](const ChosenGone &a) { return a.number == c.number && a.chosenHere == c.chosenHere; };
+            if (std::none_of(asked.chosenGone.cbegin(), asked.chosenGone.cend(), same))
+                return false;
+        }
         return (settings & ~asked.settings) == 0 && (!single || asked.single);
     }
 };
@@ -112,16 +128,12 @@ struct BothChanged {
 template <typename T, typename Meaning>
 bool takeSetting(T &fresh, T edited, T read, Meaning meaning, bool keepMine)
 {
-    if (meaning(fresh) == meaning(read)) {
-        if (edited != read)
-            fresh = edited;
-        return false;
-    }
-    if (meaning(edited) == meaning(read) || meaning(edited) == meaning(fresh))
-        return false; // theirs stays
-    if (keepMine)
+    const threeway::Changes c = threeway::of(meaning(read), meaning(edited), meaning(fresh));
+    // The record goes whole: where the decoder's value still means the one read, this side's
+    // goes as it holds it (a stay time the form raised to 10).
+    if (c.mineGoes(keepMine) || (!c.theirs && edited != read))
         fresh = edited;
-    return true;
+    return c.both;
 }
 
 // The edits of a record (edited against read) laid over the record as the decoder holds it now
@@ -131,7 +143,10 @@ bool takeSetting(T &fresh, T edited, T read, Meaning meaning, bool keepMine)
 // edited entry, the entry read that it is (-1 for one added here); an entry changed on one side
 // only takes that side's, entries added on either side are kept (the decoder's first). Entries
 // both sides changed otherwise go as keepMine says, and their numbers as read go into conflicts;
-// so does the single mode's choice of entry, when both sides chose another one.
+// so does the single mode's choice of entry, when both sides chose another one. The choice names
+// its entry by what it is, so it follows it; an entry one side chose since the read and the other
+// took out is named in conflicts, and the entry and the choice go together as keepMine says: the
+// merge leaves no choice naming nothing.
 // False when the list put together does not fit the record.
 bool takeEdits(DigitalChannelConfig &fresh, const DigitalChannelConfig &edited, const DigitalChannelConfig &read,
                const QVector<int> &origin, bool keepMine, BothChanged *conflicts)
@@ -170,19 +185,39 @@ bool takeEdits(DigitalChannelConfig &fresh, const DigitalChannelConfig &edited, 
             mineOf[originOf(j)] = j;
     // The decoder's entries by what they are too: an entry taken out there is not the one after it.
     const QVector<int> theirsAt = matchEntries(read, nb, fresh, nt);
+    // The single mode's entry, by what it is on each side.
+    const int baseSingle = read.singleEntryNo >= 1 && read.singleEntryNo <= nb ? read.singleEntryNo - 1 : -1;
+    const int mineSingle = edited.singleEntryNo >= 1 && edited.singleEntryNo <= nm ? originOf(edited.singleEntryNo - 1) : -1;
+    int theirsSingle = -1;
+    if (fresh.singleEntryNo >= 1 && fresh.singleEntryNo <= nt) {
+        const int k = theirsAt.indexOf(fresh.singleEntryNo - 1);
+        theirsSingle = k >= 0 ? k : 1000 + fresh.singleEntryNo - 1;
+    }
     QVector<RemoteChannelEntry> out;
     QVector<int> ids;
+    bool choiceMeetsRemoval = false;
     for (int k = 0; k < nb; ++k) {
         const int j = mineOf.at(k);
         const int i = theirsAt.at(k);
         const bool mineHas = j >= 0;
         const bool theirsHas = i >= 0;
-        const bool mineChanged = !mineHas || !sameEntry(edited.entries[j], read.entries[k]);
-        const bool theirsChanged = !theirsHas || !sameEntry(fresh.entries[i], read.entries[k]);
-        bool mine = mineChanged;
-        if (mineChanged && theirsChanged
-            && (mineHas != theirsHas || (mineHas && !sameEntry(edited.entries[j], fresh.entries[i])))) {
+        const threeway::Changes c = threeway::from(!mineHas || !sameEntry(edited.entries[j], read.entries[k]),
+                                                   !theirsHas || !sameEntry(fresh.entries[i], read.entries[k]),
+                                                   mineHas == theirsHas && (!mineHas || sameEntry(edited.entries[j], fresh.entries[i])));
+        bool mine = c.mineGoes(keepMine);
+        if (c.both)
             conflicts->sources.append(k + 1);
+        // A source one side chose for Single mode since the read and the other took out: the
+        // choice and the removal are one clash, asked about with that source.
+        const bool chosenHere = mineSingle == k && baseSingle != k && mineHas && !theirsHas;
+        const bool chosenThere = theirsSingle == k && baseSingle != k && theirsHas && !mineHas;
+        if (chosenHere || chosenThere) {
+            ChosenGone c;
+            c.number = k + 1;
+            c.chosenHere = chosenHere;
+            c.entry = chosenHere ? edited.entries[j] : fresh.entries[i];
+            conflicts->chosenGone.append(c);
+            choiceMeetsRemoval = true;
             mine = keepMine;
         }
         if (mine ? mineHas : theirsHas) {
@@ -202,19 +237,16 @@ bool takeEdits(DigitalChannelConfig &fresh, const DigitalChannelConfig &edited, 
             ids.append(originOf(j));
         }
     }
-    // The single mode's entry, by what it is on each side.
-    const auto baseSingle = read.singleEntryNo >= 1 && read.singleEntryNo <= nb ? read.singleEntryNo - 1 : -1;
-    const auto mineSingle = edited.singleEntryNo >= 1 && edited.singleEntryNo <= nm ? originOf(edited.singleEntryNo - 1) : -1;
-    int theirsSingle = -1;
-    if (fresh.singleEntryNo >= 1 && fresh.singleEntryNo <= nt) {
-        const int k = theirsAt.indexOf(fresh.singleEntryNo - 1);
-        theirsSingle = k >= 0 ? k : 1000 + fresh.singleEntryNo - 1;
-    }
-    int single = mineSingle == baseSingle ? theirsSingle : mineSingle;
-    if (mineSingle != baseSingle && theirsSingle != baseSingle && mineSingle != theirsSingle) {
-        conflicts->single = true;
-        single = keepMine ? mineSingle : theirsSingle;
-    }
+    // A side whose own removal of the chosen source left it none chose nothing else: where the
+    // merge keeps that source (the other side's edit of it kept), it stays chosen.
+    const bool baseKept = baseSingle >= 0 && ids.contains(baseSingle);
+    const int mineChoice = mineSingle < 0 && baseKept && mineOf.at(baseSingle) < 0 ? baseSingle : mineSingle;
+    const int theirsChoice = theirsSingle < 0 && baseKept && theirsAt.at(baseSingle) < 0 ? baseSingle : theirsSingle;
+    const threeway::Changes chosen = threeway::of(baseSingle, mineChoice, theirsChoice);
+    conflicts->single = chosen.both;
+    // Where a choice met a removal, the side the answer keeps decides the choice with the source.
+    const bool mineChosen = choiceMeetsRemoval && !chosen.both ? keepMine : chosen.mineGoes(keepMine);
+    const int single = mineChosen ? mineChoice : theirsChoice;
     if (out.size() > kDecoderEntries)
         return false;
     std::memset(fresh.entries, 0, sizeof fresh.entries);
@@ -225,8 +257,26 @@ bool takeEdits(DigitalChannelConfig &fresh, const DigitalChannelConfig &edited, 
     return true;
 }
 
+// A source as the list shows it: the device and channel of the organisation at its address, or
+// the address and channel number.
+QString sourceText(const RemoteChannelEntry &e)
+{
+    const QByteArray address(e.address, int(fieldLength(e.address)));
+    // A channel number another writer left at the top of its range is shown, not wrapped.
+    const QString number = QString::number(qint64(e.remoteChannel) + 1);
+    if (CDevice *device = address.isEmpty() ? nullptr : CDeviceManager::getDeviceByIp(address.constData())) {
+        if (CChannel *channel = device->getChannel(e.remoteChannel, KindChannel))
+            return QStringLiteral("%1:%2").arg(device->name(), channel->name());
+        return QStringLiteral("%1:%2%3").arg(device->name(), CInitLanguage::text(LANGKEY("Channel")), number);
+    }
+    if (!address.isEmpty())
+        return QStringLiteral("%1:%2%3").arg(QString::fromLocal8Bit(address), CInitLanguage::text(LANGKEY("Channel")), number);
+    return QStringLiteral(":");
+}
+
 // Asks which side stays where both changed one thing, in words: the settings by the form's
-// names, the sources by their numbers, the single mode's choice.
+// names, the sources by their numbers, the single mode's choice, and a source chosen on one side
+// and taken out on the other by its number, name and source.
 int askAboutBothChanged(QWidget *parent, const QString &name, const BothChanged &both)
 {
     QStringList question;
@@ -243,7 +293,8 @@ int askAboutBothChanged(QWidget *parent, const QString &name, const BothChanged 
                             .arg(CInitLanguage::text(QString::fromLatin1(s.label)), name);
     QStringList numbers;
     for (int n : both.sources)
-        numbers << QString::number(n);
+        if (std::none_of(both.chosenGone.cbegin(), both.chosenGone.cend(), [n](const ChosenGone &c) { return c.number == n; }))
+            numbers << QString::number(n);
     if (numbers.size() == 1)
         question << CInitLanguage::text(LANGKEY("Tip.Source %1 of %2 was changed at the decoder since it was read here, and here too."))
                         .arg(numbers.first(), name);
@@ -253,6 +304,11 @@ int askAboutBothChanged(QWidget *parent, const QString &name, const BothChanged 
     if (both.single)
         question << CInitLanguage::text(LANGKEY("Tip.The source %1 plays in Single mode was chosen again at the decoder since it was read here, and here too."))
                         .arg(name);
+    for (const ChosenGone &c : both.chosenGone)
+        question << CInitLanguage::text(c.chosenHere
+                                            ? LANGKEY("Tip.Source %1 of %2 (%3, %4), chosen here for Single mode, was taken out at the decoder since it was read here.")
+                                            : LANGKEY("Tip.Source %1 of %2 (%3, %4), taken out here, was chosen at the decoder for Single mode since it was read here."))
+                        .arg(QString::number(c.number), name, gbText(c.entry.configName), sourceText(c.entry));
     question << CInitLanguage::text(LANGKEY("Tip.Keep the changes made here for them?"));
     return ModalSeam::messageBox(QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")),
                                  question.join(QLatin1Char(' ')), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
@@ -771,21 +827,7 @@ void CDigiChannelCfgPanel::updateRow(int row, bool isNew)
     QTreeWidgetItem *item = rowItem(row);
     item->setText(0, QStringLiteral("%1").arg(row + 1));
     item->setText(1, gbText(e.configName));
-    const QByteArray address(e.address, int(fieldLength(e.address)));
-    QString source;
-    if (CDevice *device = address.isEmpty() ? nullptr : CDeviceManager::getDeviceByIp(address.constData())) {
-        if (CChannel *channel = device->getChannel(e.remoteChannel, KindChannel))
-            source = QStringLiteral("%1:%2").arg(device->name(), channel->name());
-        else
-            source = QStringLiteral("%1:%2%3").arg(device->name(), CInitLanguage::text(LANGKEY("Channel")),
-                                                   QString::number(e.remoteChannel + 1));
-    } else if (!address.isEmpty()) {
-        source = QStringLiteral("%1:%2%3").arg(QString::fromLocal8Bit(address), CInitLanguage::text(LANGKEY("Channel")),
-                                               QString::number(e.remoteChannel + 1));
-    } else {
-        source = QStringLiteral(":");
-    }
-    item->setText(2, source);
+    item->setText(2, sourceText(e));
     if (isNew)
         setTick(item, m_cmbLinkMode->currentIndex() == 1);
 }
@@ -1063,6 +1105,9 @@ void CDigiChannelCfgPanel::onDropEvent(QDropEvent *event)
             return;
         }
         originOf(m_currentChannel).append(-1);
+        // The slot behind the entries in use may hold another writer's leftovers (a name, a
+        // protocol): the new source starts clean, as an inserted one does.
+        std::memset(&r->entries[used], 0, sizeof(RemoteChannelEntry));
         fillDecoderEntry(r->entries[used], device, channel->number());
         r->entryCount = used + 1;
         QTreeWidgetItem *item = rowItem(used);

@@ -9,6 +9,7 @@
 #include "modalseam.h"
 #include "passwordcipher.h"
 #include "savedfile.h"
+#include "threeway.h"
 #include "tvwalllog.h"
 
 #include <tinyxml.h>
@@ -167,7 +168,7 @@ ListValues deviceValues(const CMatrixDevice *d)
 template <typename T>
 bool takeTheirs(const T &base, const T &theirs, T &mine, bool keepMine)
 {
-    if (theirs == base || theirs == mine || (mine != base && keepMine))
+    if (threeway::of(base, mine, theirs).mineGoes(keepMine) || theirs == mine)
         return false;
     mine = theirs;
     return true;
@@ -176,7 +177,7 @@ bool takeTheirs(const T &base, const T &theirs, T &mine, bool keepMine)
 template <typename T>
 bool changedBoth(const T &base, const T &theirs, const T &mine)
 {
-    return mine != base && theirs != base && theirs != mine;
+    return threeway::of(base, mine, theirs).both;
 }
 
 // The values both writers changed since the read, each to another value: the texts of their

@@ -171,10 +171,13 @@ void CRemoteChannelCfgPanel::setChannelConfig(RemoteChannelEntry *entry, const Q
     m_shownDevType = m_cmbDevType->currentIndex();
     m_shownProtocol = m_cmbProtocol->currentIndex();
     m_shownStreamType = m_cmbStreamType->currentIndex();
-    m_leChannel->setText(QString::number(entry->remoteChannel + 1));
+    // Shown 1-based, also a channel another writer left at the top of its range.
+    m_shownChannel = QString::number(qint64(entry->remoteChannel) + 1);
+    m_shownPort = QString::number(entry->port);
+    m_leChannel->setText(m_shownChannel);
     m_leIp->setText(m_shownAddress);
     m_lePassword->setText(m_shownPassword);
-    m_lePort->setText(QString::number(entry->port));
+    m_lePort->setText(m_shownPort);
     m_leUserName->setText(m_shownUser);
 }
 
@@ -191,18 +194,22 @@ void CRemoteChannelCfgPanel::onOk()
         return;
     }
     // The validators only restrict typing: no address, an empty or zero channel and a port
-    // outside 1 to 65535 would give an entry the decoder can never connect.
+    // outside 1 to 65535 would give an entry the decoder can never connect. A channel or port
+    // left as shown keeps the entry's value, also one outside the form's range (another
+    // writer's): it does not hold up an edit of something else.
     const char *missing = nullptr;
+    const bool channelEdited = m_leChannel->text() != m_shownChannel;
+    const bool portEdited = m_lePort->text() != m_shownPort;
     const uint channel = m_leChannel->text().toUInt();
     bool portRead = false;
     const qulonglong port = m_lePort->text().toULongLong(&portRead);
     if (address.isEmpty())
         missing = LANGKEY("Tip.Matrix_NoIp");
-    else if (channel < 1 || channel > 32)
+    else if (channelEdited && (channel < 1 || channel > 32))
         missing = LANGKEY("Tip.The remote channel must be from 1 to 32!");
-    else if (m_lePort->text().isEmpty())
+    else if (portEdited && m_lePort->text().isEmpty())
         missing = LANGKEY("Tip.Please enter the port of the remote device!");
-    else if (!portRead || port < 1 || port > 65535)
+    else if (portEdited && (!portRead || port < 1 || port > 65535))
         missing = LANGKEY("Tip.The port must be from 1 to 65535!");
     if (missing) {
         ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
@@ -216,11 +223,13 @@ void CRemoteChannelCfgPanel::onOk()
         m_entry->deviceType = m_cmbDevType->currentIndex();
     if (m_cmbProtocol->currentIndex() != m_shownProtocol)
         m_entry->protocol = m_cmbProtocol->currentIndex();
-    m_entry->remoteChannel = int32_t(channel) - 1;
+    if (channelEdited)
+        m_entry->remoteChannel = int32_t(channel) - 1;
     if (m_cmbStreamType->currentIndex() != m_shownStreamType)
         m_entry->streamType = m_cmbStreamType->currentIndex();
     putText(m_entry->address, address, m_shownAddress, utf8());
-    m_entry->port = int32_t(port);
+    if (portEdited)
+        m_entry->port = int32_t(port);
     putText(m_entry->userName, m_leUserName->text(), m_shownUser, TextBytes::gb18030());
     putText(m_entry->password, m_lePassword->text(), m_shownPassword, TextBytes::gb18030());
     accept();

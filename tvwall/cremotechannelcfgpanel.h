@@ -58,6 +58,9 @@ private:
     QString m_shownAddress;
     QString m_shownUser;
     QString m_shownPassword;
+    // The channel and port as shown: left so, they keep the entry's values.
+    QString m_shownChannel;
+    QString m_shownPort;
     // The lists' indexes as shown (-1 for a value a list has no item for): a list left as shown
     // keeps the entry's value.
     int m_shownDevType = -1;

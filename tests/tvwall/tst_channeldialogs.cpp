@@ -35,6 +35,7 @@
 #include <QtTest>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -226,6 +227,8 @@ private slots:
         QTest::newRow("unknown address") << QByteArray("192.0.2.7") << 2 << "192.0.2.7:" + tr_("Channel") + "3";
         QTest::newRow("address holding %3") << QByteArray("cam%3") << 2 << "cam%3:" + tr_("Channel") + "3";
         QTest::newRow("no address") << QByteArray() << 0 << ":";
+        QTest::newRow("channel at the top of its range")
+            << QByteArray("192.0.2.7") << 2147483647 << "192.0.2.7:" + tr_("Channel") + "2147483648";
         QTest::newRow("known device, missing channel")
             << QByteArray("10.20.1.11") << 20 << CDeviceManager::getDeviceName("D1001") + ":" + tr_("Channel") + "21";
     }
@@ -772,6 +775,220 @@ private slots:
         QCOMPARE(int(stored(1).timeSync), 1);
     }
 
+    // The digital channel record with two writers: this dialog (here) and another that stored
+    // the channel since this one read it (there: another workstation's dialog; a camera dropped
+    // on a decoder preview window, saveWritesOnlyTheEdits). Each cell: what this Save stores.
+    // Sources are found by what they are (an entry read, or one added on a side), the Single
+    // choice by the source it names.
+    //
+    //  here \ there  | nothing | add  | edit src | setting  | delete src    | choose src     | untick
+    //  nothing       | nothing is written here: there's stays
+    //  add           | mine    | both | both     | both     | both          | both           | both
+    //  edit src      | mine    | both | same: ask| both     | same: ask     | both, the choice follows
+    //  setting       | mine    | both | both     | same: ask| both          | both           | both
+    //  delete src    | mine    | both | same: ask| both     | both          | same: ask (A)  | both
+    //  choose src    | mine    | both | both     | both     | same: ask (A) | another: ask   | ask
+    //  untick        | mine    | both | both     | both     | both          | ask            | both
+    //
+    // (A) a source chosen for Single mode on one side and taken out on the other is asked about
+    // naming the source: Yes keeps this side's (the source and its choice, or its removal and
+    // this side's choice), No the decoder's; never a choice naming nothing. A side that deletes
+    // its chosen source clears its own choice (0): that stays, unless the answer keeps the source
+    // (edited on the other side), which then stays chosen. "same": the same source or setting,
+    // changed to another value on each side. A default built here: none (a cancelled Insert is
+    // no edit, cancelledInsertIsNoEdit); ids given at a save: none (the record holds no ids).
+    void twoWritersOnOneChannel_data()
+    {
+        QTest::addColumn<QString>("here");
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<int>("answer");          // to the question; 0: none is asked
+        QTest::addColumn<QStringList>("asked");   // what it names: "source n", "choice", "chosen here n", "taken here n", "stay"
+        QTest::addColumn<QList<int>>("sources");  // remote channels stored
+        QTest::addColumn<int>("chosen");          // remote channel of the Single choice; -1: none
+        QTest::addColumn<int>("stay");
+        const int yes = QMessageBox::Yes, no = QMessageBox::No, cancel = QMessageBox::Cancel;
+        const QStringList none;
+        // As read: sources 11, 12 and 13 (S1 to S3), Single mode on the first, 20 s. Typed here:
+        // channel 5 (stored 4), stay 30; there: channel 7 (stored 6), stay 45.
+        QTest::newRow("nothing x add") << "" << "add" << 0 << none << QList<int>{11, 12, 13, 6} << 11 << 20;
+        QTest::newRow("add x add") << "add" << "add" << 0 << none << QList<int>{11, 12, 13, 6, 4} << 11 << 20;
+        QTest::newRow("add x edit") << "add" << "edit 2" << 0 << none << QList<int>{11, 6, 13, 4} << 11 << 20;
+        QTest::newRow("add x delete") << "add" << "delete 2" << 0 << none << QList<int>{11, 13, 4} << 11 << 20;
+        QTest::newRow("add x choose") << "add" << "choose 2" << 0 << none << QList<int>{11, 12, 13, 4} << 12 << 20;
+        QTest::newRow("edit x edit, another source") << "edit 2" << "edit 3" << 0 << none << QList<int>{11, 4, 6} << 11 << 20;
+        QTest::newRow("edit x edit, Yes") << "edit 2" << "edit 2" << yes << QStringList{"source 2"} << QList<int>{11, 4, 13} << 11 << 20;
+        QTest::newRow("edit x edit, No") << "edit 2" << "edit 2" << no << QStringList{"source 2"} << QList<int>{11, 6, 13} << 11 << 20;
+        QTest::newRow("edit x setting") << "edit 2" << "stay" << 0 << none << QList<int>{11, 4, 13} << 11 << 45;
+        QTest::newRow("edit x delete, Yes") << "edit 2" << "delete 2" << yes << QStringList{"source 2"} << QList<int>{11, 4, 13} << 11 << 20;
+        QTest::newRow("edit x delete, No") << "edit 2" << "delete 2" << no << QStringList{"source 2"} << QList<int>{11, 13} << 11 << 20;
+        QTest::newRow("edit x delete of the chosen, Yes") << "edit 1" << "delete 1" << yes << QStringList{"source 1"} << QList<int>{4, 12, 13} << 4 << 20;
+        QTest::newRow("edit x delete of the chosen, No") << "edit 1" << "delete 1" << no << QStringList{"source 1"} << QList<int>{12, 13} << -1 << 20;
+        QTest::newRow("edit x choose") << "edit 2" << "choose 2" << 0 << none << QList<int>{11, 4, 13} << 4 << 20;
+        QTest::newRow("setting x setting, Yes") << "stay" << "stay" << yes << QStringList{"stay"} << QList<int>{11, 12, 13} << 11 << 30;
+        QTest::newRow("setting x delete of the chosen") << "stay" << "delete 1" << 0 << none << QList<int>{12, 13} << -1 << 30;
+        QTest::newRow("delete x delete, alike") << "delete 2" << "delete 2" << 0 << none << QList<int>{11, 13} << 11 << 20;
+        QTest::newRow("delete x delete, another") << "delete 2" << "delete 3" << 0 << none << QList<int>{11} << 11 << 20;
+        QTest::newRow("delete x edit of the chosen, Yes") << "delete 1" << "edit 1" << yes << QStringList{"source 1"} << QList<int>{12, 13} << -1 << 20;
+        QTest::newRow("delete x edit of the chosen, No") << "delete 1" << "edit 1" << no << QStringList{"source 1"} << QList<int>{6, 12, 13} << 6 << 20;
+        QTest::newRow("delete of the chosen x setting") << "delete 1" << "stay" << 0 << none << QList<int>{12, 13} << -1 << 45;
+        QTest::newRow("delete x choose it, Yes") << "delete 2" << "choose 2" << yes << QStringList{"taken here 2"} << QList<int>{11, 13} << 11 << 20;
+        QTest::newRow("delete x choose it, No") << "delete 2" << "choose 2" << no << QStringList{"taken here 2"} << QList<int>{11, 12, 13} << 12 << 20;
+        QTest::newRow("delete x choose another") << "delete 2" << "choose 3" << 0 << none << QList<int>{11, 13} << 13 << 20;
+        QTest::newRow("choose x edit") << "choose 2" << "edit 2" << 0 << none << QList<int>{11, 6, 13} << 6 << 20;
+        QTest::newRow("choose x setting") << "choose 2" << "stay" << 0 << none << QList<int>{11, 12, 13} << 12 << 45;
+        QTest::newRow("choose x delete it, Yes") << "choose 2" << "delete 2" << yes << QStringList{"chosen here 2"} << QList<int>{11, 12, 13} << 12 << 20;
+        QTest::newRow("choose x delete it, No") << "choose 2" << "delete 2" << no << QStringList{"chosen here 2"} << QList<int>{11, 13} << 11 << 20;
+        QTest::newRow("choose x delete it, Cancel") << "choose 2" << "delete 2" << cancel << QStringList{"chosen here 2"} << QList<int>{11, 13} << 11 << 20;
+        QTest::newRow("choose x delete another") << "choose 2" << "delete 3" << 0 << none << QList<int>{11, 12} << 12 << 20;
+        QTest::newRow("choose x delete of the chosen, Yes") << "choose 2" << "delete 1" << yes << QStringList{"choice"} << QList<int>{12, 13} << 12 << 20;
+        QTest::newRow("choose x choose, alike") << "choose 2" << "choose 2" << 0 << none << QList<int>{11, 12, 13} << 12 << 20;
+        QTest::newRow("choose x choose, Yes") << "choose 2" << "choose 3" << yes << QStringList{"choice"} << QList<int>{11, 12, 13} << 12 << 20;
+        QTest::newRow("choose x choose, No") << "choose 2" << "choose 3" << no << QStringList{"choice"} << QList<int>{11, 12, 13} << 13 << 20;
+        QTest::newRow("choose x untick, No") << "choose 2" << "untick" << no << QStringList{"choice"} << QList<int>{11, 12, 13} << -1 << 20;
+        QTest::newRow("untick x choose, Yes") << "untick" << "choose 2" << yes << QStringList{"choice"} << QList<int>{11, 12, 13} << -1 << 20;
+        QTest::newRow("untick x delete of the chosen") << "untick" << "delete 1" << 0 << none << QList<int>{12, 13} << -1 << 20;
+        QTest::newRow("untick x add") << "untick" << "add" << 0 << none << QList<int>{11, 12, 13, 6} << -1 << 20;
+        // Both at once: the source chosen here taken out there, which chose another.
+        QTest::newRow("choose and delete x choose and delete, Yes")
+            << "choose 2, delete 3" << "choose 3, delete 2" << yes << QStringList{"choice", "chosen here 2", "taken here 3"}
+            << QList<int>{11, 12} << 12 << 20;
+        QTest::newRow("choose and delete x choose and delete, No")
+            << "choose 2, delete 3" << "choose 3, delete 2" << no << QStringList{"choice", "chosen here 2", "taken here 3"}
+            << QList<int>{11, 13} << 13 << 20;
+    }
+    void twoWritersOnOneChannel()
+    {
+        QFETCH(QString, here);
+        QFETCH(QString, there);
+        QFETCH(int, answer);
+        QFETCH(QStringList, asked);
+        QFETCH(QList<int>, sources);
+        QFETCH(int, chosen);
+        QFETCH(int, stay);
+        QVERIFY(useShippedEnglish(m_client.dir()));
+        const auto restore = qScopeGuard([this] {
+            ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+            leaveShippedEnglish(m_client.dir());
+        });
+        DigitalChannelConfig r = stored(1);
+        QVERIFY(r.entryCount >= 1);
+        const RemoteChannelEntry model = r.entries[0];
+        std::memset(r.entries, 0, sizeof r.entries);
+        for (int i = 0; i < 3; ++i) {
+            r.entries[i] = model;
+            r.entries[i].remoteChannel = 11 + i;
+            const QByteArray name = "S" + QByteArray::number(i + 1);
+            putField(r.entries[i].configName, name.constData(), size_t(name.size()));
+        }
+        r.entryCount = 3;
+        r.enabled = 1;
+        r.linkMode = 0;
+        r.singleEntryNo = 1;
+        r.stayTime = 20;
+        QVERIFY(CClient::instance()->setDecoderChannelConfig(kSixChannelDecoder, 1, &r) >= 0);
+        // Both dialogs read the channel.
+        CDigiChannelCfgPanel other;
+        other.setDecoder(kSixChannelDecoder);
+        m_panel->onUpdateConfig();
+        QStringList shownSources;
+        for (CDigiChannelCfgPanel *p : {m_panel, &other}) {
+            p->m_cmbChannel->setCurrentIndex(p->m_cmbChannel->findData(1));
+            QCOMPARE(p->currentChannel(), 1);
+            QCOMPARE(p->m_channelList->topLevelItemCount(), 3);
+        }
+        for (int i = 0; i < 3; ++i)
+            shownSources << cell(i, 2);
+        QString typed;
+        QStringList questions;
+        ModalSeam::setAnswerer([&typed, &questions, answer](const ModalRequest &q) {
+            if (q.kind == ModalRequest::MessageBox) {
+                questions << q.text;
+                return answer ? answer : int(QMessageBox::Ok);
+            }
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *d = qobject_cast<CRemoteChannelCfgPanel *>(w);
+                if (!d || d->objectName() != q.objectName)
+                    continue;
+                if (d->m_leIp->text().isEmpty())
+                    d->m_leIp->setText(QStringLiteral("192.0.2.8"));
+                d->m_leChannel->setText(typed);
+                d->onOk();
+                return d->result();
+            }
+            return 0;
+        });
+        const auto act = [&typed](CDigiChannelCfgPanel *p, const QString &steps, bool mine) {
+            QTreeWidget *rows = p->m_channelList;
+            typed = mine ? QStringLiteral("5") : QStringLiteral("7");
+            for (const QString &step : steps.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+                const int row = step.section(' ', 1).toInt() - 1;
+                if (step == QLatin1String("add")) {
+                    p->m_btnInsert->click();
+                } else if (step.startsWith(QLatin1String("edit"))) {
+                    p->onTreeItemDoubleClicked(rows->topLevelItem(row), 1);
+                } else if (step.startsWith(QLatin1String("delete"))) {
+                    rows->setCurrentItem(rows->topLevelItem(row));
+                    p->m_btnDelete->click();
+                } else if (step.startsWith(QLatin1String("choose")) || step == QLatin1String("untick")) {
+                    const bool on = step != QLatin1String("untick");
+                    QTreeWidgetItem *item = rows->topLevelItem(on ? row : p->record(1)->singleEntryNo - 1);
+                    item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+                    p->onTreeItemClicked(item, 0);
+                } else if (step == QLatin1String("stay")) {
+                    p->m_sbTourTime->setValue(mine ? 30 : 45);
+                }
+            }
+        };
+        // There first: its save asks nothing.
+        act(&other, there, false);
+        other.onBtnSave();
+        QCOMPARE(questions, QStringList());
+        QCOMPARE(other.result(), int(QDialog::Accepted));
+        act(m_panel, here, true);
+        CorsettControl::clearCalls();
+        m_panel->onBtnSave();
+        // The question, sentence by sentence in the order the dialog gives them.
+        const QString channelName = CDeviceManager::getChannelName(QStringLiteral("D2004C06"));
+        QStringList sentences;
+        for (const QString &named : asked) {
+            const int n = named.section(' ', -1).toInt();
+            if (named == QLatin1String("stay"))
+                sentences << tr_("Tip.The setting %1 of %2 was changed at the decoder since it was read here, and here too.")
+                                 .arg(tr_("Decoder.StayTime"), channelName);
+            else if (named.startsWith(QLatin1String("source")))
+                sentences << tr_("Tip.Source %1 of %2 was changed at the decoder since it was read here, and here too.")
+                                 .arg(QString::number(n), channelName);
+            else if (named == QLatin1String("choice"))
+                sentences << tr_("Tip.The source %1 plays in Single mode was chosen again at the decoder since it was read here, and here too.")
+                                 .arg(channelName);
+            else
+                sentences << tr_(named.startsWith(QLatin1String("chosen"))
+                                     ? "Tip.Source %1 of %2 (%3, %4), chosen here for Single mode, was taken out at the decoder since it was read here."
+                                     : "Tip.Source %1 of %2 (%3, %4), taken out here, was chosen at the decoder for Single mode since it was read here.")
+                                 .arg(QString::number(n), channelName, QStringLiteral("S%1").arg(n), shownSources.at(n - 1));
+        }
+        if (!sentences.isEmpty()) {
+            QVERIFY2(!sentences.last().startsWith(QLatin1String("Tip.")), qPrintable(sentences.last()));
+            sentences << tr_("Tip.Keep the changes made here for them?");
+            QCOMPARE(questions, QStringList{sentences.join(QLatin1Char(' '))});
+        } else {
+            QCOMPARE(questions, QStringList());
+        }
+        QCOMPARE(m_panel->result(), answer == int(QMessageBox::Cancel) ? int(QDialog::Rejected) : int(QDialog::Accepted));
+        QCOMPARE(m_panel->hasUnsavedEdits(), answer == int(QMessageBox::Cancel));
+        if (here.isEmpty())
+            QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetDeviceConfig")).isEmpty());
+        const DigitalChannelConfig saved = stored(1);
+        QList<int> written;
+        for (int i = 0; i < saved.entryCount; ++i)
+            written << saved.entries[i].remoteChannel;
+        QCOMPARE(written, sources);
+        // The choice names a source stored, or none.
+        QVERIFY(saved.singleEntryNo >= 0 && saved.singleEntryNo <= saved.entryCount);
+        QCOMPARE(saved.singleEntryNo ? saved.entries[saved.singleEntryNo - 1].remoteChannel : -1, chosen);
+        QCOMPARE(saved.stayTime, stay);
+    }
+
     // Another workstation takes sources out of the decoder's list while this dialog edits it:
     // the ones after move up there and are still the sources read. Save takes out what was
     // deleted here, keeps out what was taken out there, keeps an edit here, and asks nothing
@@ -1167,8 +1384,14 @@ private slots:
         QCOMPARE(marked, after ? QStringList{QString::fromLatin1(name)} : QStringList());
     }
 
+    // Dropped channels become entries after the ones in use; the slot a drop fills starts clean,
+    // whatever another writer left behind the entries in use (a name, a protocol).
     void dropAddsEntries()
     {
+        RemoteChannelEntry &behind = m_panel->record(0)->entries[1];
+        putField(behind.configName, "Left there", 10);
+        behind.protocol = 1;
+        behind.reserved2[3] = 0x5a;
         QScopedPointer<QMimeData> mime(idKindDrag({{QStringLiteral("D1002C02"), KindChannel},
                                                 {QStringLiteral("D1001"), KindDevice},
                                                 {QStringLiteral("D3002"), KindSingleChannelDevice}}));
@@ -1183,6 +1406,10 @@ private slots:
         QCOMPARE(r->entries[2].remoteChannel, 0);
         QCOMPARE(cell(1, 2), CDeviceManager::getDeviceNameOfChannel("D1002C02") + ":"
                                  + CDeviceManager::getChannelName("D1002C02"));
+        QCOMPARE(QByteArray(r->entries[1].configName), QByteArray());
+        QCOMPARE(r->entries[1].protocol, 0);
+        QCOMPARE(int(r->entries[1].reserved2[3]), 0);
+        QCOMPARE(cell(1, 1), QString());
 
         QScopedPointer<QMimeData> own(idKindDrag({{QStringLiteral("D2004C01"), KindChannel}}));
         QDropEvent refused(QPointF(1, 1), Qt::CopyAction, own.data(), Qt::LeftButton, Qt::NoModifier);
@@ -1465,6 +1692,69 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(QByteArray(e.configName), QByteArray("Renamed"));
         QCOMPARE((QList<int>{e.deviceType, e.protocol, e.streamType}), written);
+    }
+
+    // A channel or port another writer stored outside the form's range is shown as it is (1-based,
+    // without wrapping) and, left as shown, kept when the entry is written with another edit; a
+    // value typed in is checked and written.
+    void remoteDialogKeepsChannelAndPortLeftAsShown_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("shown");       // in the channel field
+        QTest::addColumn<QString>("typedChannel"); // empty: left as shown
+        QTest::addColumn<QString>("typedPort");
+        QTest::addColumn<QString>("refused");      // the key told; empty: written
+        QTest::addColumn<int>("writtenChannel");
+        QTest::addColumn<int>("writtenPort");
+        const int top = std::numeric_limits<int32_t>::max();
+        const int bottom = std::numeric_limits<int32_t>::min();
+        const QString channelTip = "Tip.The remote channel must be from 1 to 32!";
+        QTest::newRow("channel at the top of its range") << top << 554 << "2147483648" << "" << "" << "" << top << 554;
+        QTest::newRow("channel at the bottom of its range") << bottom << 554 << "-2147483647" << "" << "" << "" << bottom << 554;
+        QTest::newRow("channel 41") << 40 << 554 << "41" << "" << "" << "" << 40 << 554;
+        QTest::newRow("channel -1, shown as 0") << -1 << 554 << "0" << "" << "" << "" << -1 << 554;
+        QTest::newRow("port 0") << 2 << 0 << "3" << "" << "" << "" << 2 << 0;
+        QTest::newRow("port 70000") << 2 << 70000 << "3" << "" << "" << "" << 2 << 70000;
+        QTest::newRow("channel 41, 4 typed") << 40 << 554 << "41" << "4" << "" << "" << 3 << 554;
+        QTest::newRow("channel 41, 33 typed") << 40 << 554 << "41" << "33" << "" << channelTip << 40 << 554;
+        QTest::newRow("port 0, 80 typed") << 2 << 0 << "3" << "" << "80" << "" << 2 << 80;
+        QTest::newRow("port 0, 0 typed again") << 2 << 0 << "3" << "" << "00" << "Tip.The port must be from 1 to 65535!" << 2 << 0;
+    }
+
+    void remoteDialogKeepsChannelAndPortLeftAsShown()
+    {
+        QFETCH(int, channel);
+        QFETCH(int, port);
+        QFETCH(QString, shown);
+        QFETCH(QString, typedChannel);
+        QFETCH(QString, typedPort);
+        QFETCH(QString, refused);
+        QFETCH(int, writtenChannel);
+        QFETCH(int, writtenPort);
+        RemoteChannelEntry e;
+        std::memset(&e, 0, sizeof e);
+        putField(e.address, "10.0.0.5", 8);
+        e.remoteChannel = channel;
+        e.port = port;
+        CRemoteChannelCfgPanel d;
+        d.setChannelConfig(&e, QStringLiteral("10.20.2.24"));
+        QCOMPARE(d.m_leChannel->text(), shown);
+        d.m_leCfgName->setText(QStringLiteral("Renamed"));
+        if (!typedChannel.isEmpty())
+            d.m_leChannel->setText(typedChannel);
+        if (!typedPort.isEmpty())
+            d.m_lePort->setText(typedPort);
+        ModalSeam::clearRequests();
+        d.onOk();
+        QStringList told;
+        for (const ModalRequest &r : ModalSeam::requests())
+            told << r.text;
+        QCOMPARE(told, refused.isEmpty() ? QStringList() : QStringList{tr_(qPrintable(refused))});
+        QCOMPARE(d.result(), refused.isEmpty() ? int(QDialog::Accepted) : 0);
+        QCOMPARE(QByteArray(e.configName), refused.isEmpty() ? QByteArray("Renamed") : QByteArray());
+        QCOMPARE(e.remoteChannel, writtenChannel);
+        QCOMPARE(e.port, writtenPort);
     }
 
     void remoteDialogRefusesTheDecoderAndBadTyping()
