@@ -47,6 +47,12 @@ QByteArray printedTask(const MonitorTask *task)
     return one.Print();
 }
 
+// The one task of a printed task (printedTask), held by the scheme given; null when unread.
+MonitorTask *taskOfPrint(const QByteArray &text, XMLMonitorScheme &holder)
+{
+    return !text.isEmpty() && holder.Parse(text.constData()) == 0 && holder.TaskCount() == 1 ? holder.TaskAt(0) : nullptr;
+}
+
 // Ids are the keys the saves find tasks by: a task whose id an earlier task of the text holds
 // already takes a new one, so that its edits are not saved over that other task. The same text
 // gives the same ids, at each read.
@@ -284,7 +290,8 @@ void CTourTaskList::makeDefaultTask()
 {
     // The operator's saved default task stays as saved: it is built only for a scheme without one.
     m_madeDefaultId = -1;
-    if (m_defaultRemoved || m_pScheme->FindTask("Default Task"))
+    m_builtDefault.clear();
+    if (m_pScheme->FindTask("Default Task"))
         return;
     QList<CChannel *> online;
     const auto &channels = DeviceMaps::instance().channels;
@@ -304,6 +311,30 @@ void CTourTaskList::makeDefaultTask()
         task->Window(k % windows)->AddChannel(online.at(k)->id().toLocal8Bit().constData(), 2, 300, 0);
     m_pScheme->PushTask(task);
     m_madeDefaultId = task->Id();
+    m_builtDefault = printedTask(task);
+}
+
+void CTourTaskList::keepBuiltDefault()
+{
+    if (m_madeDefaultId == -1)
+        return;
+    XMLMonitorScheme holder;
+    const MonitorTask *built = m_pScheme->FindTask("Default Task") ? nullptr : taskOfPrint(m_builtDefault, holder);
+    if (!built) {
+        // The server's default task stands for it from now on.
+        m_madeDefaultId = -1;
+        m_builtDefault.clear();
+        return;
+    }
+    const MonitorTask *own = nullptr;
+    for (int i = 0; i < topLevelItemCount() && !own; ++i)
+        if (taskOf(topLevelItem(i)) && taskOf(topLevelItem(i))->Id() == m_madeDefaultId)
+            own = taskOf(topLevelItem(i));
+    const int id = m_pScheme->FindTaskById(m_madeDefaultId) ? freeTaskId(*m_pScheme, own) : m_madeDefaultId;
+    auto *task = built->Clone();
+    m_pScheme->PushTask(task);
+    task->SetId(id);
+    m_madeDefaultId = id;
 }
 
 void CTourTaskList::loadTasks()
@@ -385,7 +416,7 @@ void CTourTaskList::follow(bool tell)
     }
     m_removedIds = removed;
     const int madeBefore = m_madeDefaultId;
-    makeDefaultTask();
+    keepBuiltDefault();
 
     // The owner hears of it once, when the rows are in place.
     QSignalBlocker quiet(this);
@@ -420,8 +451,12 @@ void CTourTaskList::follow(bool tell)
         if (row && edited.value(row)) {
             kept = true;
             // The default task built here was none of the server's: a save of its edits asks
-            // before it replaces the one the server holds now.
-            started.insert(task->Id(), row == madeRow ? QByteArray() : m_readTasks.value(task->Id()));
+            // before it replaces the one the server holds now. Kept as built (the server holds
+            // none), its edits are those made over what was built.
+            if (row != madeRow)
+                started.insert(task->Id(), m_readTasks.value(task->Id()));
+            else if (task->Id() != m_madeDefaultId)
+                started.insert(task->Id(), QByteArray());
             taskOf(row)->SetId(task->Id());
         } else if (row && printedTask(taskOf(row)) == printedTask(task)) {
             // The row holds the task as read already (uploaded from it): its copy stays, for
@@ -574,11 +609,14 @@ void CTourTaskList::removeItem(const QModelIndex &index)
             return;
         }
         m_pScheme->RemoveTaskById(task->Id());
-        if (task->Id() == m_madeDefaultId || qstrcmp(task->Name(), "Default Task") == 0)
-            m_defaultRemoved = true;
-        // Only a task the server holds is to stay removed from a later read.
+        // Only a task the server holds is to stay removed from a later read; the default task
+        // built here is gone with its row.
         if (m_readTasks.contains(task->Id()) && task->Id() != m_madeDefaultId)
             m_removedIds.insert(task->Id());
+        if (task->Id() == m_madeDefaultId) {
+            m_madeDefaultId = -1;
+            m_builtDefault.clear();
+        }
         emit setModifyState();
     }
     delete task;
@@ -650,12 +688,6 @@ QList<MonitorTask *> CTourTaskList::yieldBuiltDefault(const QList<MonitorTask *>
 
 namespace {
 
-// The one task of a printed task (printedTask), held by the scheme given; null when unread.
-MonitorTask *taskOfPrint(const QByteArray &text, XMLMonitorScheme &holder)
-{
-    return !text.isEmpty() && holder.Parse(text.constData()) == 0 && holder.TaskCount() == 1 ? holder.TaskAt(0) : nullptr;
-}
-
 // Where one working copy went in a round of the upload, and what goes for it at either answer.
 struct CopyPlan
 {
@@ -672,6 +704,10 @@ struct CopyPlan
 int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
 {
     QList<MonitorTask *> copies = given;
+    MonitorTask *made = nullptr;
+    for (MonitorTask *copy : given)
+        if (m_madeDefaultId != -1 && copy->Id() == m_madeDefaultId)
+            made = copy;
     // A round's answer numbers the copies for the next round; an upload that ends without a
     // store gives them their ids back, so a task new here is still new to the next save.
     QHash<MonitorTask *, int> idsBefore;
@@ -959,9 +995,12 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
         for (auto it = removedBase.cbegin(); it != removedBase.cend(); ++it)
             if (!removalsLeft.contains(it.key()))
                 m_removedIds.remove(it.key());
-    for (MonitorTask *copy : copies)
-        if (copy->Id() == m_madeDefaultId)
-            m_madeDefaultId = -1;
+    // The default task built here went up (under whatever id and name the save gave it): the
+    // server's stands for it from now on.
+    if (made && copies.contains(made) && !leftToThem.contains(made)) {
+        m_madeDefaultId = -1;
+        m_builtDefault.clear();
+    }
     // Every task and removal left to the other client: nothing of this save went up.
     const bool nothingSent = leftToThem.size() == copies.size() && removalsLeft.size() == removedBase.size();
     follow(false);

@@ -143,6 +143,71 @@ class TestTourTaskFollow : public QObject
         return text;
     }
 
+    static QByteArray gb(const QString &text) { return QTextCodec::codecForName("GB18030")->fromUnicode(text); }
+    static XMLMonitorScheme *serverScheme(XMLMonitorScheme &holder)
+    {
+        return holder.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()) == 0 ? &holder : nullptr;
+    }
+    // Another client's store of one change onto what the server holds now: "add NAME" (a task
+    // with D1004C01), "edit NAME" (the dwell of its first channel), "delete NAME",
+    // "rename NAME to NEW".
+    static bool storeThere(const QString &change)
+    {
+        XMLMonitorScheme holder;
+        XMLMonitorScheme *scheme = serverScheme(holder);
+        const int space = change.indexOf(QLatin1Char(' '));
+        const QString what = change.left(space);
+        QStringList names = change.mid(space + 1).split(QStringLiteral(" to "));
+        MonitorTask *task = scheme ? scheme->FindTask(gb(names.first()).constData()) : nullptr;
+        if (what == QLatin1String("add") && scheme) {
+            auto *added = new MonitorTask(0, gb(names.first()).constData(), 1);
+            added->SetWindowCount(1);
+            added->Window(0)->AddChannel("D1004C01", 2, 300, 0);
+            scheme->PushTask(added);
+        } else if (what == QLatin1String("edit") && task) {
+            task->Window(0)->Channel(0)->timeSpan = 99;
+        } else if (what == QLatin1String("delete") && task) {
+            scheme->RemoveTaskById(task->Id());
+        } else if (what == QLatin1String("rename") && task && names.size() == 2) {
+            task->SetName(gb(names.last()).constData());
+        } else {
+            return false;
+        }
+        const QByteArray text = scheme->Print();
+        return P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, text.constData(), text.size()) == 0;
+    }
+    // This page's change, not saved: "add NAME" (a new task with D1002C02), "edit NAME" (D1002C02
+    // added to its first window), "delete NAME", "rename NAME to NEW".
+    void changeHere(const QString &change)
+    {
+        const int space = change.indexOf(QLatin1Char(' '));
+        const QString what = change.left(space);
+        const QStringList names = change.mid(space + 1).split(QStringLiteral(" to "));
+        QWidget *vp = list()->viewport();
+        if (what == QLatin1String("add")) {
+            const int placeholder = list()->topLevelItemCount() - 1;
+            clienttest::doubleClickAt(vp, list()->visualRect(list()->model()->index(placeholder, 0)).center());
+            typeName(names.first());
+        }
+        if (what == QLatin1String("add") || what == QLatin1String("edit")) {
+            clickRow(names.first());
+            QCOMPARE(taskName(m_panel->currentTask()), names.first());
+            m_panel->tabBar()->setCurrentIndex(1);
+            m_panel->addChannel(clienttest::findRow(m_panel->deviceList()->model(), "D1002C02"));
+            m_panel->tabBar()->setCurrentIndex(0);
+        } else if (what == QLatin1String("delete")) {
+            list()->closeItem(list()->model()->index(rowOf(names.first()), 0));
+            QCOMPARE(rowOf(names.first()), -1);
+        } else if (what == QLatin1String("rename")) {
+            clickRow(names.first());
+            clienttest::doubleClickAt(vp, list()->visualRect(list()->model()->index(rowOf(names.first()), 0)).center());
+            typeName(names.last());
+            QVERIFY(rowOf(names.last()) >= 0);
+        } else {
+            QFAIL(qPrintable(change));
+        }
+        QVERIFY(m_panel->hasUnsavedWork());
+    }
 private slots:
     void initTestCase()
     {
@@ -898,6 +963,82 @@ private slots:
         QCOMPARE(rowNames().count("Default Task"), 1);
         QCOMPARE(windowChannels(CTourTaskList::taskOf(list()->topLevelItem(rowOf("Default Task")))), windowChannels(stored));
         QVERIFY(!m_panel->hasUnsavedWork());
+    }
+
+    // The "Default Task" this page built at its first load (the served scheme holds none), and
+    // another program's. One built here and never stored keeps its row through a new read, as
+    // built, and Save all stores it. One the server held (stored by the other program, read here
+    // or yielded to at a save, or stored by this page) and another program removed is a task
+    // removed there and untouched here: its row goes, no read builds another, and no save stores
+    // one.
+    void defaultTaskAfterAnotherProgram_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("kept"); // the row stays, and the next Save all stores it
+        QTest::newRow("stored there, yielded to at Save all, removed there, Save all")
+            << QStringList{"there add Default Task", "save all", "there delete Default Task", "save all"} << false;
+        QTest::newRow("stored there, read, removed there, read")
+            << QStringList{"there add Default Task", "read", "there delete Default Task", "read"} << false;
+        QTest::newRow("stored here, removed there, Save current of another task")
+            << QStringList{"save all", "there delete Default Task", "edit Depot", "save current"} << false;
+        // Saved under another id (another task took its own there) and another name: the server's
+        // task, named otherwise, stands for it.
+        QTest::newRow("built here, renamed here, its id taken there, Save all")
+            << QStringList{"rename Default Task to Lobby", "there add Yard", "save all"} << false;
+        QTest::newRow("built here, another task added there, read") << QStringList{"there add Yard", "read"} << true;
+        QTest::newRow("built here and edited, another task added there, read")
+            << QStringList{"edit Default Task", "there add Yard", "read"} << true;
+    }
+    void defaultTaskAfterAnotherProgram()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, kept);
+        const QString dt = QStringLiteral("Default Task");
+        QVERIFY(rowOf(dt) >= 0);
+        QVERIFY(!m_served.contains("Default Task"));
+        XMLMonitorScheme server;
+        for (const QString &step : qAsConst(steps)) {
+            ModalSeam::clearRequests();
+            if (step.startsWith(QLatin1String("there ")))
+                QVERIFY2(storeThere(step.mid(6)), qPrintable(step));
+            else if (step == QLatin1String("save all"))
+                QTest::mouseClick(bottomButton("Monitor.SaveAll"), Qt::LeftButton);
+            else if (step == QLatin1String("save current"))
+                QTest::mouseClick(bottomButton("Monitor.SaveCurrent"), Qt::LeftButton);
+            else if (step == QLatin1String("read"))
+                TourFixture::loadScheme(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME));
+            else
+                changeHere(step);
+            // Nothing of this page's is asked about.
+            for (const ModalRequest &r : ModalSeam::requests())
+                QVERIFY2(!r.buttons.testFlag(QMessageBox::No), qPrintable(r.text));
+        }
+        const QStringList built = windowChannels(list()->scheme()->FindTask("Default Task"));
+        QCOMPARE(rowOf(dt) >= 0, kept);
+        QCOMPARE(m_panel->hasUnsavedWork(), steps.contains(QStringLiteral("edit Default Task")));
+        if (kept) {
+            // As built (and edited) here: the read did not build it again.
+            MonitorTask *row = CTourTaskList::taskOf(list()->topLevelItem(rowOf(dt)));
+            QVERIFY(!built.isEmpty());
+            QCOMPARE(windowChannels(row), steps.contains(QStringLiteral("edit Default Task")) ? built + QStringList{"D1002C02"} : built);
+        }
+        // Save all twice: a kept default goes up once; else nothing goes and nothing is told.
+        for (int round = 0; round < 2; ++round) {
+            ModalSeam::clearRequests();
+            CorsettControl::clearCalls();
+            QTest::mouseClick(bottomButton("Monitor.SaveAll"), Qt::LeftButton);
+            const bool sent = kept && round == 0;
+            QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).size(), sent ? 1 : 0);
+            QStringList texts;
+            for (const ModalRequest &r : ModalSeam::requests())
+                texts << r.text;
+            QCOMPARE(texts, sent ? QStringList{"Tip.Upload successfully!"} : QStringList());
+            QCOMPARE(serverScheme(server) != nullptr, true);
+            QCOMPARE(serverTaskNames(server).count(dt), kept ? 1 : 0);
+            QCOMPARE(rowNames().count(dt), kept ? 1 : 0);
+            QCOMPARE(tourMenu().count(dt), kept ? 1 : 0);
+            QVERIFY(!m_panel->hasUnsavedWork());
+        }
     }
 };
 
