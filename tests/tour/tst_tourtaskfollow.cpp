@@ -208,6 +208,16 @@ class TestTourTaskFollow : public QObject
         }
         QVERIFY(m_panel->hasUnsavedWork());
     }
+    static QString question(const QStringList &records)
+    {
+        return CInitLanguage::text("Tip.Another client changed these tour tasks on the server since they were read (%1). "
+                                   "Save the changes made here over them?").arg(records.join(QStringLiteral(", ")));
+    }
+    static QString bothNamed(const QString &name, const QString &here, const QString &there)
+    {
+        return CInitLanguage::text("Tip.The tour task name %1, given here to %2 and by another client to %3").arg(name, here, there);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -1039,6 +1049,153 @@ private slots:
             QCOMPARE(tourMenu().count(dt), kept ? 1 : 0);
             QVERIFY(!m_panel->hasUnsavedWork());
         }
+    }
+
+    // What this page (here, not saved) and another client (there, stored since this page read the
+    // scheme) can do to the tour scheme, and what Save all then leaves on the server; the rows and
+    // the tour menu show the same. Tasks are found by their ids, and a task both changed is merged
+    // window by window and channel by channel: only a value both changed is asked about, Yes keeps
+    // the one set here and No the other's, and the rest of both goes either way. "both": each
+    // side's change stays; "theirs": the rows follow the other's; "mine": this page's goes.
+    //
+    //  here \ there       | nothing    | add N        | edit T       | delete T     | rename S to N   | its default | its default
+    //                     |            |              |              |              |                 | stored      | stored, removed
+    //  nothing            | (a)        | theirs       | theirs       | theirs       | theirs          | theirs      | row goes, none built (b)
+    //  add N              | mine       | one task,    | both         | both         | asked, both     | both        | both
+    //                     |            | asked (c)    |              |              | named (d)       |             |
+    //  edit T             | mine       | both         | merged (e)   | asked (f)    | both (S = T too)| both        | both
+    //  delete T           | mine       | both         | asked (f)    | gone         | S = T: asked    | both        | both
+    //  rename T to N      | mine       | asked, both  | merged       | asked (f)    | asked, both     | both        | both
+    //                     |            | named (d)    |              |              | named (d)       |             |
+    //  rename T to M      | mine       | both         | merged       | asked (f)    | S = T: asked    | both        | both
+    //  default built here | goes (a)   | both         | both         | both         | both            | yields (g)  | (b)
+    //  default edited     | goes       | both         | both         | both         | both            | asked (g)   | goes
+    //  an id given at a save: a new task takes an id the server's scheme holds for no task, so a
+    //  task added there under the id this page had in mind stays beside it ("add, add another":
+    //  Pier takes the id of the default task built here).
+    //
+    // (a) The default task, built at the first load where the server holds none, goes with
+    //     Save all; Save current sends its own task alone (listFollowsTheSchemeReadAgain,
+    //     saveCurrentSendsItsOwnTaskAlone). (b) defaultTaskAfterAnotherProgram: kept as built
+    //     while the server never held a default this page read or yielded to. (c) two tasks added
+    //     under one name are one task: Yes keeps this page's, No the other's
+    //     (newTaskSavedAgainAfterAnUnfinishedUpload too). (d) a name given on both sides to two
+    //     tasks is asked about, naming both; the answer's side keeps the name, and the other task
+    //     goes back to the name it was read under, or, added on that side, does not stay. (e)
+    //     saveMergesATaskByWindowAndChannel, saveMergeKeepsTheOrderSetHere,
+    //     saveMergeAsksWhereBothReorderedAWindow, saveMergeKeepsNoWindowAboveTheCount. (f)
+    //     saveKeepsAnotherClientsChanges, listFollowsTheSchemeReadAgain. (g)
+    //     anotherProgramsDefaultTask. Every answer is read again and merged with what came since
+    //     (below, and tst_documentupload).
+    void twoWritersOnTheTourScheme_data()
+    {
+        QTest::addColumn<QString>("here");
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<QString>("meanwhile"); // the other client's store while the question stands
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("asked"); // the records the question names; none: nothing asked
+        QTest::addColumn<QStringList>("saved"); // the server's tasks after Save all, in its order
+        QTest::addColumn<QString>("yard");      // the first channel of the server's "Yard", "" none
+        QTest::addColumn<bool>("uploaded");     // something went up, and success is told
+        const auto row = [](const char *name, const QString &here, const QString &there, const QString &meanwhile, int answer,
+                            const QStringList &asked, const QStringList &saved, const QString &yard, bool uploaded = true) {
+            QTest::newRow(name) << here << there << meanwhile << answer << asked << saved << yard << uploaded;
+        };
+        const QString bus = QString::fromUtf8("公交巡检");
+        const QString dt = QStringLiteral("Default Task");
+        const int yes = QMessageBox::Yes, no = QMessageBox::No;
+        const QString newTask = CInitLanguage::text("Tip.a new task");
+        // Channels: Depot's first is D1001C01, 公交巡检's D1002C01; a task added here holds
+        // D1002C02 and one added there D1004C01.
+        row("nothing, nothing", "", "", "", yes, QStringList(), QStringList{"Depot", bus, dt}, "");
+        row("nothing, add", "", "add Yard", "", yes, QStringList(), QStringList{"Depot", bus, "Yard", dt}, "D1004C01");
+        row("nothing, delete", "", "delete Depot", "", yes, QStringList(), QStringList{bus, dt}, "");
+        row("nothing, rename", "", "rename " + bus + " to Yard", "", yes, QStringList(), QStringList{"Depot", "Yard", dt}, "D1002C01");
+        row("add, nothing", "add Yard", "", "", yes, QStringList(), QStringList{"Depot", bus, dt, "Yard"}, "D1002C02");
+        row("add, add another", "add Yard", "add Pier", "", yes, QStringList(), QStringList{"Depot", bus, "Pier", dt, "Yard"}, "D1002C02");
+        row("add, add of its name, yes", "add Yard", "add Yard",
+            "", yes, QStringList{"Yard"}, QStringList{"Depot", bus, "Yard", dt}, "D1002C02");
+        row("add, add of its name, no", "add Yard", "add Yard",
+            "", no, QStringList{"Yard"}, QStringList{"Depot", bus, "Yard", dt}, "D1004C01");
+        row("add, rename to its name, yes", "add Yard", "rename " + bus + " to Yard",
+            "", yes, QStringList{bothNamed("Yard", newTask, bus)}, QStringList{"Depot", bus, dt, "Yard"}, "D1002C02");
+        row("add, rename to its name, no", "add Yard", "rename " + bus + " to Yard",
+            "", no, QStringList{bothNamed("Yard", newTask, bus)}, QStringList{"Depot", "Yard", dt}, "D1002C01");
+        row("edit, add", "edit Depot", "add Yard", "", yes, QStringList(), QStringList{"Depot", bus, "Yard", dt}, "D1004C01");
+        row("edit, edit another task", "edit Depot", "edit " + bus, "", yes, QStringList(), QStringList{"Depot", bus, dt}, "");
+        row("edit, rename another task", "edit Depot", "rename " + bus + " to Yard",
+            "", yes, QStringList(), QStringList{"Depot", "Yard", dt}, "D1002C01");
+        row("delete, nothing", "delete Depot", "", "", yes, QStringList(), QStringList{bus, dt}, "");
+        row("delete, edit, yes", "delete Depot", "edit Depot", "", yes, QStringList{"Depot"}, QStringList{bus, dt}, "");
+        row("delete, edit, no", "delete Depot", "edit Depot", "", no, QStringList{"Depot"}, QStringList{"Depot", bus, dt}, "");
+        row("delete, delete", "delete Depot", "delete Depot", "", yes, QStringList(), QStringList{bus, dt}, "");
+        row("delete, rename, no", "delete Depot", "rename Depot to Yard",
+            "", no, QStringList{"Yard"}, QStringList{"Yard", bus, dt}, "D1001C01");
+        row("rename, nothing", "rename Depot to Yard", "", "", yes, QStringList(), QStringList{"Yard", bus, dt}, "D1001C01");
+        row("rename, edit", "rename Depot to Yard", "edit Depot", "", yes, QStringList(), QStringList{"Yard", bus, dt}, "D1001C01");
+        row("rename, the same rename", "rename Depot to Yard", "rename Depot to Yard",
+            "", yes, QStringList(), QStringList{"Yard", bus, dt}, "D1001C01");
+        row("rename, another name, no", "rename Depot to Yard", "rename Depot to Harbour",
+            "", no, QStringList{"Yard"}, QStringList{"Harbour", bus, dt}, "");
+        row("rename, add of its name, yes", "rename Depot to Yard", "add Yard",
+            "", yes, QStringList{bothNamed("Yard", "Depot", newTask)}, QStringList{"Yard", bus, dt}, "D1001C01");
+        row("rename, add of its name, no", "rename Depot to Yard", "add Yard",
+            "", no, QStringList{bothNamed("Yard", "Depot", newTask)}, QStringList{"Depot", bus, "Yard", dt}, "D1004C01");
+        row("rename, another task renamed to its name, yes", "rename Depot to Yard", "rename " + bus + " to Yard",
+            "", yes, QStringList{bothNamed("Yard", "Depot", bus)}, QStringList{"Yard", bus, dt}, "D1001C01");
+        row("rename, another task renamed to its name, no", "rename Depot to Yard", "rename " + bus + " to Yard",
+            "", no, QStringList{bothNamed("Yard", "Depot", bus)}, QStringList{"Depot", "Yard", dt}, "D1002C01");
+        // The other client stores again while the question stands: the round after the answer
+        // takes its store in and does not ask again about what was answered.
+        row("rename, add of its name, yes, a store while asked", "rename Depot to Yard", "add Yard",
+            "add Pier", yes, QStringList{bothNamed("Yard", "Depot", newTask)}, QStringList{"Yard", bus, "Pier", dt}, "D1001C01");
+        row("default built, default stored", "", "add Default Task", "", yes, QStringList(), QStringList{"Depot", bus, dt}, "", false);
+    }
+    void twoWritersOnTheTourScheme()
+    {
+        QFETCH(QString, here);
+        QFETCH(QString, there);
+        QFETCH(QString, meanwhile);
+        QFETCH(int, answer);
+        QFETCH(QStringList, asked);
+        QFETCH(QStringList, saved);
+        QFETCH(QString, yard);
+        QFETCH(bool, uploaded);
+        if (!here.isEmpty())
+            changeHere(here);
+        if (!there.isEmpty())
+            QVERIFY(storeThere(there));
+
+        QStringList texts;
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            texts << r.text;
+            if (!r.buttons.testFlag(QMessageBox::No))
+                return int(QMessageBox::Ok);
+            if (!meanwhile.isEmpty() && texts.size() == 1)
+                storeThere(meanwhile);
+            return answer;
+        });
+        const auto answerOk = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        QTest::mouseClick(bottomButton("Monitor.SaveAll"), Qt::LeftButton);
+
+        QStringList told;
+        if (!asked.isEmpty())
+            told << question(asked);
+        if (uploaded)
+            told << QStringLiteral("Tip.Upload successfully!");
+        XMLMonitorScheme server;
+        QVERIFY(serverScheme(server));
+        QCOMPARE(texts, told);
+        QCOMPARE(serverTaskNames(server), saved);
+        const QStringList yardChannels = windowChannels(server.FindTask("Yard"));
+        QCOMPARE(yardChannels.value(0), yard);
+        // Never two tasks of one name.
+        QCOMPARE(QSet<QString>(saved.begin(), saved.end()).size(), saved.size());
+        // The rows and the tour menu show what the server holds, and nothing is left unsaved.
+        QCOMPARE(rowNames(), saved);
+        QCOMPARE(tourMenu(), saved);
+        QVERIFY(!m_panel->hasUnsavedWork());
     }
 };
 
