@@ -1063,6 +1063,44 @@ private slots:
     // A channel row of the task selected before stays current in the all-windows tree (its
     // window row collapsed): a stream or dwell edit after the switch must not change the
     // channel at that position of the task now selected.
+    // A camera is added by its node in the device model, whatever its title: one whose title is
+    // empty goes into the window as any other, its row showing the device and the empty title.
+    void channelAddedWhateverItsTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("titled") << "Front";
+        QTest::newRow("title empty") << "";
+    }
+    void channelAddedWhateverItsTitle()
+    {
+        QFETCH(QString, title);
+        CChannel *node = CDeviceManager::getChannel(QStringLiteral("D1001C01"));
+        QVERIFY(node);
+        const QString before = node->name();
+        node->setName(title);
+        const auto restore = qScopeGuard([node, before] { node->setName(before); });
+        list()->setCurrentRow(rowOf(kBus));
+        MonitorTask *task = m_panel->currentTask();
+        QVERIFY(task);
+        m_panel->tabBar()->setCurrentIndex(1);
+        CTourPlanTable *table = m_panel->planTable(1);
+        const int rows = table->itemCount();
+        const int channels = task->Window(0)->ChannelCount();
+        addByDoubleClick(QStringLiteral("D1001C01"));
+        QCOMPARE(task->Window(0)->ChannelCount(), channels + 1);
+        QCOMPARE(QByteArray(task->Window(0)->Channel(channels)->id), QByteArray("D1001C01"));
+        QCOMPARE(table->itemCount(), rows + 1);
+        QTreeWidgetItem *row = table->topLevelItem(rows);
+        QCOMPARE(row->text(1), CClient::instance()->getChannelDeviceName(QStringLiteral("D1001C01")));
+        QCOMPARE(row->text(2), title);
+        QCOMPARE(row->data(0, Qt::UserRole + 2).toString(), QStringLiteral("D1001C01"));
+        QVERIFY(m_panel->hasUnsavedWork());
+        // Taken out again, so that the later tests find the task as it was.
+        m_panel->removeChannel(row);
+        QCOMPARE(task->Window(0)->ChannelCount(), channels);
+        m_panel->tabBar()->setCurrentIndex(0);
+    }
+
     void channelEditAfterATaskSwitch_data()
     {
         QTest::addColumn<bool>("stream"); // or the dwell
