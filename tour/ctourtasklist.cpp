@@ -585,7 +585,7 @@ QString CTourTaskList::fittedName(QString name, const QString &suffix)
 bool CTourTaskList::isRunningTask(const MonitorTask *copy) const
 {
     const CGlobalRegistry *reg = CGlobalRegistry::instance();
-    if (!copy || reg->m_planState != 1 || reg->m_planTaskName.isEmpty())
+    if (!copy || reg->m_planState != 1)
         return false;
     // The runner knows the task by its id, which a rename keeps; a task never uploaded has none.
     return copy->Id() != -1 && copy->Id() == reg->m_planTaskId;
