@@ -328,7 +328,7 @@ bool save(const QString &path)
     for (int i = 0; i < pages; ++i)
         counts << QString::number(pageWndCount(grid, i));
     monitor->SetAttribute("WndCount", pages > 0 ? local8(counts.join(QLatin1Char(','))).constData() : "0");
-    const bool proj = reg->m_planState == 1 && !reg->m_planTaskName.isEmpty();
+    const bool proj = reg->m_planState == 1;
     monitor->SetAttribute("bProj", proj ? 1 : 0);
     monitor->SetAttribute("ProjName", proj ? local8(reg->m_planTaskName).constData() : "");
     // The task itself, which a rename does not change and a later task of its name is not.
@@ -431,7 +431,7 @@ void restore(const QString &path, bool reopen, bool afterLoss)
             // Held like a 256-byte field: at most 255 bytes, cut between characters of the
             // layout's encoding.
             const QByteArray bytes = TextBytes::cut(raw, 255, XmlRead::codec(encoding));
-            restartPlan = !(name && bytes.isEmpty());
+            restartPlan = planId >= 0 || !(name && bytes.isEmpty());
             planName = XmlRead::text(bytes.constData(), encoding);
         }
     }
@@ -494,7 +494,7 @@ void restore(const QString &path, bool reopen, bool afterLoss)
 
     // A plan that runs by now was started since (the operator while the link was down): the
     // restore neither stops it (a start by name of the running plan is its stop) nor replaces it.
-    if (restartPlan && reg->m_planTaskName.isEmpty()) {
+    if (restartPlan && reg->m_planState != 1) {
         if (planId >= 0) {
             // By the task's id: the task may have been renamed since, and another task given its
             // old name; a task that is gone starts nothing.

@@ -50,7 +50,7 @@ QString fixedTourText(int index)
 void endRunningTaskGone(CClient *client)
 {
     CGlobalRegistry *reg = CGlobalRegistry::instance();
-    if (reg->m_planTaskName.isEmpty() || client->monitorScheme()->FindTaskById(reg->m_planTaskId))
+    if (reg->m_planState != 1 || client->monitorScheme()->FindTaskById(reg->m_planTaskId))
         return;
     client->onMonitorPlan(reg->m_planTaskName);
 }
@@ -1306,7 +1306,7 @@ void CClient::rebuildTourPlanActions()
     // A running task that the scheme now holds under another name (renamed and uploaded) runs
     // under that name: the task is the one of its id, whatever another task is called now.
     CGlobalRegistry *reg = CGlobalRegistry::instance();
-    if (!reg->m_planTaskName.isEmpty())
+    if (reg->m_planState == 1)
         if (const MonitorTask *running = m_monitorScheme.FindTaskById(reg->m_planTaskId))
             reg->m_planTaskName = codec->toUnicode(running->Name());
     checkRunningTaskEntry();

@@ -38,11 +38,12 @@ QString taskName(const MonitorTask &task)
     return codec ? codec->toUnicode(task.Name()) : QString::fromLatin1(task.Name());
 }
 
-// Whether the runner runs the task of this id: known by its id, which a rename keeps.
+// Whether the runner runs the task of this id: known by its id, which a rename keeps (a task
+// stored with an empty name runs as any other).
 bool runsTaskOfId(int id)
 {
     const CGlobalRegistry *reg = CGlobalRegistry::instance();
-    return !reg->m_planTaskName.isEmpty() && reg->m_planTaskId == id;
+    return reg->m_planState == 1 && reg->m_planTaskId == id;
 }
 
 } // namespace
@@ -67,7 +68,7 @@ void CClient::updateTourPlanTexts()
     if (actions.size() < 3)
         return;
     CInitLanguage *lang = CInitLanguage::instance();
-    const bool running = !CGlobalRegistry::instance()->m_planTaskName.isEmpty();
+    const bool running = CGlobalRegistry::instance()->m_planState == 1;
     MonitorPlanRunner *runner = MonitorPlanRunner::instance();
     const bool paused = running && runner && runner->isPaused();
     actions.at(0)->setText(lang->translate(paused ? QStringLiteral(LANGKEY("TourPlanGroup.ResumeTour"))
@@ -109,7 +110,7 @@ void CClient::onManagerTourPlan(int pos)
     }
     if (pos == 1) {
         changeTourState(TourStopped);
-        if (!reg->m_planTaskName.isEmpty())
+        if (reg->m_planState == 1)
             onMonitorPlan(reg->m_planTaskName);
     } else if (pos == 2) {
         changeTourState(tourState() == TourStopped ? TourRunning : TourStopped);
@@ -186,7 +187,7 @@ void CClient::onMonitorPlan(QString name)
 {
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     MonitorPlanRunner *runner = MonitorPlanRunner::instance();
-    if (name == reg->m_planTaskName) {
+    if (reg->m_planState == 1 && name == reg->m_planTaskName) {
         if (runner)
             runner->stop();
         reg->m_planState = 0;

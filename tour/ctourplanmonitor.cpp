@@ -545,7 +545,7 @@ int schemePosition(int taskId)
 int runningTaskId()
 {
     const CGlobalRegistry *reg = CGlobalRegistry::instance();
-    return reg->m_planTaskName.isEmpty() ? -1 : reg->m_planTaskId;
+    return reg->m_planState == 1 ? reg->m_planTaskId : -1;
 }
 
 void checkScheduledEntry()

@@ -47,6 +47,12 @@ QByteArray printedTask(const MonitorTask *task)
     return one.Print();
 }
 
+// The one task of a printed task (printedTask), held by the scheme given; null when unread.
+MonitorTask *taskOfPrint(const QByteArray &text, XMLMonitorScheme &holder)
+{
+    return !text.isEmpty() && holder.Parse(text.constData()) == 0 && holder.TaskCount() == 1 ? holder.TaskAt(0) : nullptr;
+}
+
 // Ids are the keys the saves find tasks by: a task whose id an earlier task of the text holds
 // already takes a new one, so that its edits are not saved over that other task. The same text
 // gives the same ids, at each read.
@@ -284,7 +290,8 @@ void CTourTaskList::makeDefaultTask()
 {
     // The operator's saved default task stays as saved: it is built only for a scheme without one.
     m_madeDefaultId = -1;
-    if (m_defaultRemoved || m_pScheme->FindTask("Default Task"))
+    m_builtDefault.clear();
+    if (m_pScheme->FindTask("Default Task"))
         return;
     QList<CChannel *> online;
     const auto &channels = DeviceMaps::instance().channels;
@@ -304,6 +311,30 @@ void CTourTaskList::makeDefaultTask()
         task->Window(k % windows)->AddChannel(online.at(k)->id().toLocal8Bit().constData(), 2, 300, 0);
     m_pScheme->PushTask(task);
     m_madeDefaultId = task->Id();
+    m_builtDefault = printedTask(task);
+}
+
+void CTourTaskList::keepBuiltDefault()
+{
+    if (m_madeDefaultId == -1)
+        return;
+    XMLMonitorScheme holder;
+    const MonitorTask *built = m_pScheme->FindTask("Default Task") ? nullptr : taskOfPrint(m_builtDefault, holder);
+    if (!built) {
+        // The server's default task stands for it from now on.
+        m_madeDefaultId = -1;
+        m_builtDefault.clear();
+        return;
+    }
+    const MonitorTask *own = nullptr;
+    for (int i = 0; i < topLevelItemCount() && !own; ++i)
+        if (taskOf(topLevelItem(i)) && taskOf(topLevelItem(i))->Id() == m_madeDefaultId)
+            own = taskOf(topLevelItem(i));
+    const int id = m_pScheme->FindTaskById(m_madeDefaultId) ? freeTaskId(*m_pScheme, own) : m_madeDefaultId;
+    auto *task = built->Clone();
+    m_pScheme->PushTask(task);
+    task->SetId(id);
+    m_madeDefaultId = id;
 }
 
 void CTourTaskList::loadTasks()
@@ -385,7 +416,7 @@ void CTourTaskList::follow(bool tell)
     }
     m_removedIds = removed;
     const int madeBefore = m_madeDefaultId;
-    makeDefaultTask();
+    keepBuiltDefault();
 
     // The owner hears of it once, when the rows are in place.
     QSignalBlocker quiet(this);
@@ -420,8 +451,12 @@ void CTourTaskList::follow(bool tell)
         if (row && edited.value(row)) {
             kept = true;
             // The default task built here was none of the server's: a save of its edits asks
-            // before it replaces the one the server holds now.
-            started.insert(task->Id(), row == madeRow ? QByteArray() : m_readTasks.value(task->Id()));
+            // before it replaces the one the server holds now. Kept as built (the server holds
+            // none), its edits are those made over what was built.
+            if (row != madeRow)
+                started.insert(task->Id(), m_readTasks.value(task->Id()));
+            else if (task->Id() != m_madeDefaultId)
+                started.insert(task->Id(), QByteArray());
             taskOf(row)->SetId(task->Id());
         } else if (row && printedTask(taskOf(row)) == printedTask(task)) {
             // The row holds the task as read already (uploaded from it): its copy stays, for
@@ -550,7 +585,7 @@ QString CTourTaskList::fittedName(QString name, const QString &suffix)
 bool CTourTaskList::isRunningTask(const MonitorTask *copy) const
 {
     const CGlobalRegistry *reg = CGlobalRegistry::instance();
-    if (!copy || reg->m_planState != 1 || reg->m_planTaskName.isEmpty())
+    if (!copy || reg->m_planState != 1)
         return false;
     // The runner knows the task by its id, which a rename keeps; a task never uploaded has none.
     return copy->Id() != -1 && copy->Id() == reg->m_planTaskId;
@@ -574,11 +609,14 @@ void CTourTaskList::removeItem(const QModelIndex &index)
             return;
         }
         m_pScheme->RemoveTaskById(task->Id());
-        if (task->Id() == m_madeDefaultId || qstrcmp(task->Name(), "Default Task") == 0)
-            m_defaultRemoved = true;
-        // Only a task the server holds is to stay removed from a later read.
+        // Only a task the server holds is to stay removed from a later read; the default task
+        // built here is gone with its row.
         if (m_readTasks.contains(task->Id()) && task->Id() != m_madeDefaultId)
             m_removedIds.insert(task->Id());
+        if (task->Id() == m_madeDefaultId) {
+            m_madeDefaultId = -1;
+            m_builtDefault.clear();
+        }
         emit setModifyState();
     }
     delete task;
@@ -650,12 +688,6 @@ QList<MonitorTask *> CTourTaskList::yieldBuiltDefault(const QList<MonitorTask *>
 
 namespace {
 
-// The one task of a printed task (printedTask), held by the scheme given; null when unread.
-MonitorTask *taskOfPrint(const QByteArray &text, XMLMonitorScheme &holder)
-{
-    return !text.isEmpty() && holder.Parse(text.constData()) == 0 && holder.TaskCount() == 1 ? holder.TaskAt(0) : nullptr;
-}
-
 // Where one working copy went in a round of the upload, and what goes for it at either answer.
 struct CopyPlan
 {
@@ -672,6 +704,10 @@ struct CopyPlan
 int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
 {
     QList<MonitorTask *> copies = given;
+    MonitorTask *made = nullptr;
+    for (MonitorTask *copy : given)
+        if (m_madeDefaultId != -1 && copy->Id() == m_madeDefaultId)
+            made = copy;
     // A round's answer numbers the copies for the next round; an upload that ends without a
     // store gives them their ids back, so a task new here is still new to the next save.
     QHash<MonitorTask *, int> idsBefore;
@@ -701,6 +737,10 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
     QHash<int, bool> removalWhole; // removal -> both changed it
     QHash<int, QByteArray> removalServer; // removal -> the task as the server holds it
     bool reached = false;               // a round read the server's scheme
+    // Tasks of the other client that gave their name way to one named here at Yes, as the
+    // server held them then: a later round does not ask again while they stay so.
+    QHash<int, QByteArray> yieldedNames, roundYielded;
+    QByteArray roundMine;
 
     DocumentUpload upload(P_CLIENT_DOC_MONITOR_SCHEME);
     upload.name = CInitLanguage::text(LANGKEY("Document.Tour tasks"));
@@ -795,7 +835,8 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
                 }
             } else {
                 // A task new to the server: one of its name that another client added since is the
-                // one it replaces. One the list read is a task of its own (a name used twice here).
+                // one it replaces. One the list read is another task: where another client renamed
+                // it so, the name given on both sides is asked about below.
                 held = onto.FindTask(mine->Name());
                 if (held && m_readTasks.contains(held->Id()) && held->Id() != m_madeDefaultId)
                     held = nullptr;
@@ -831,12 +872,92 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
                 changed << deviceText(held->Name());
             removalWhole.insert(it.key(), both);
         }
+        // A name given on both sides to two tasks: one task named here (new here, or renamed
+        // since the read) and another named so there (added there, or renamed since the read).
+        // Asked about with both; the answer's side keeps the name, and the other task goes back
+        // to the name it was read under (at No, to the server's), or, new on that side, does not
+        // stay. Never two tasks of one name in silence.
+        struct Named
+        {
+            int id = -1;
+            bool here = false, there = false;
+            bool added = false;  // new on the side that named it
+            QByteArray back;     // the name it goes back to
+            QString was;         // as the question names it
+        };
+        const auto nameOf = [](const QByteArray &print) {
+            XMLMonitorScheme holder;
+            const MonitorTask *task = taskOfPrint(print, holder);
+            return task ? QByteArray(task->Name()) : QByteArray();
+        };
+        const QString newTask = CInitLanguage::text(LANGKEY("Tip.a new task"));
+        const auto settleNames = [&](XMLMonitorScheme &scheme, bool mineKept, const QHash<int, MonitorTask *> &sentCopies,
+                                     QStringList *units, QHash<int, QByteArray> *yielded) {
+            QHash<QByteArray, QList<Named>> byName;
+            for (int i = 0; i < scheme.TaskCount(); ++i) {
+                const MonitorTask *task = scheme.TaskAt(i);
+                const QByteArray name(task->Name());
+                Named n;
+                n.id = task->Id();
+                const MonitorTask *server = onto.FindTaskById(n.id);
+                if (MonitorTask *copy = sentCopies.value(n.id)) {
+                    const CopyPlan &plan = plans[copy];
+                    if (!baseOf.contains(copy)) {
+                        n.here = n.added = !plan.onServer;
+                        n.was = newTask;
+                    } else {
+                        const QByteArray read = nameOf(baseOf.value(copy));
+                        const QByteArray serverName = plan.onServer && server ? QByteArray(server->Name()) : read;
+                        n.here = name != read && name == nameOf(mineOf.value(copy));
+                        n.there = !n.here && name != read && name == serverName;
+                        n.back = n.here ? serverName : read;
+                        n.was = deviceText(read.constData());
+                    }
+                } else {
+                    const QByteArray read = n.id == m_madeDefaultId ? QByteArray() : nameOf(m_readTasks.value(n.id));
+                    n.added = read.isEmpty();
+                    n.there = n.added || read != name;
+                    n.back = read;
+                    n.was = n.added ? newTask : deviceText(read.constData());
+                }
+                byName[name] << n;
+            }
+            for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+                QList<Named> here, there;
+                for (const Named &n : it.value())
+                    (n.here ? here : there) << n;
+                there.erase(std::remove_if(there.begin(), there.end(), [](const Named &n) { return !n.there; }), there.end());
+                if (here.isEmpty() || there.isEmpty())
+                    continue;
+                // Kept here at an answer before, and the other's task not changed since.
+                bool answered = true;
+                for (const Named &n : qAsConst(there))
+                    answered = answered && yieldedNames.contains(n.id) && onto.FindTaskById(n.id)
+                        && yieldedNames.value(n.id) == printedTask(onto.FindTaskById(n.id));
+                if (!answered) {
+                    const QString unit = CInitLanguage::text(LANGKEY("Tip.The tour task name %1, given here to %2 and by another client to %3"))
+                                             .arg(deviceText(it.key().constData()), here.first().was, there.first().was);
+                    if (!units->contains(unit))
+                        *units << unit;
+                }
+                for (const Named &n : (mineKept || answered ? there : here)) {
+                    if (n.added) {
+                        scheme.RemoveTaskById(n.id);
+                    } else if (MonitorTask *task = scheme.FindTaskById(n.id)) {
+                        task->SetName(n.back.constData());
+                    }
+                    if (yielded && (mineKept || answered) && onto.FindTaskById(n.id))
+                        yielded->insert(n.id, printedTask(onto.FindTaskById(n.id)));
+                }
+            }
+        };
         // The two schemes that may go: the server's with the tasks put on it at either answer.
-        const auto build = [&](bool mineKept) {
+        const auto build = [&](bool mineKept, QStringList *units, QHash<int, QByteArray> *yielded) {
             XMLMonitorScheme scheme;
             if (scheme.Parse(onto.Print().constData()) != 0)
                 return QByteArray();
             giveOwnIds(&scheme);
+            QHash<int, MonitorTask *> sentCopies;
             for (MonitorTask *copy : copies) {
                 if (!plans.contains(copy))
                     continue;
@@ -855,14 +976,26 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
                     scheme.PushTask(task);
                     task->SetId(plan.id);
                 }
+                sentCopies.insert(plan.id, copy);
             }
             for (auto it = removalWhole.cbegin(); it != removalWhole.cend(); ++it)
                 if (mineKept || !it.value())
                     scheme.RemoveTaskById(it.key());
+            settleNames(scheme, mineKept, sentCopies, units, yielded);
             return scheme.Print();
         };
-        out.keepMine = build(true);
-        out.keepTheirs = changed.isEmpty() ? out.keepMine : build(false);
+        QStringList named;
+        roundYielded.clear();
+        out.keepMine = build(true, &named, &roundYielded);
+        for (const QString &unit : qAsConst(named))
+            if (!changed.contains(unit))
+                changed << unit;
+        named.clear();
+        out.keepTheirs = changed.isEmpty() ? out.keepMine : build(false, &named, nullptr);
+        for (const QString &unit : qAsConst(named))
+            if (!changed.contains(unit))
+                changed << unit;
+        roundMine = out.keepMine;
         if (out.keepMine.isEmpty() || out.keepTheirs.isEmpty())
             out.code = -1;
         else if (out.keepMine.size() >= XMLMonitorScheme::UploadBufferSize || out.keepTheirs.size() >= XMLMonitorScheme::UploadBufferSize)
@@ -873,6 +1006,9 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
     QByteArray chosenText;
     upload.take = [&](const QByteArray &chosen, const QByteArray &) {
         chosenText = chosen;
+        if (chosen == roundMine)
+            for (auto it = roundYielded.cbegin(); it != roundYielded.cend(); ++it)
+                yieldedNames.insert(it.key(), it.value());
         // The answer: No where the scheme chosen is the one that keeps the server's.
         XMLMonitorScheme scheme;
         if (scheme.Parse(chosen.constData()) != 0)
@@ -883,7 +1019,10 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
             const CopyPlan &plan = plans[copy];
             copy->SetId(plan.id);
             const MonitorTask *now = scheme.FindTaskById(plan.id);
-            if (plan.whole && (!now || printedTask(now) == plan.server) && plan.keepMine != plan.server) {
+            // A task new here that gave its name way (No) goes with the server's as a whole
+            // task left to the other client does.
+            const bool gaveWay = !now && !plan.onServer;
+            if (gaveWay || (plan.whole && (!now || printedTask(now) == plan.server) && plan.keepMine != plan.server)) {
                 leftToThem.insert(copy);
                 continue;
             }
@@ -959,9 +1098,12 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
         for (auto it = removedBase.cbegin(); it != removedBase.cend(); ++it)
             if (!removalsLeft.contains(it.key()))
                 m_removedIds.remove(it.key());
-    for (MonitorTask *copy : copies)
-        if (copy->Id() == m_madeDefaultId)
-            m_madeDefaultId = -1;
+    // The default task built here went up (under whatever id and name the save gave it): the
+    // server's stands for it from now on.
+    if (made && copies.contains(made) && !leftToThem.contains(made)) {
+        m_madeDefaultId = -1;
+        m_builtDefault.clear();
+    }
     // Every task and removal left to the other client: nothing of this save went up.
     const bool nothingSent = leftToThem.size() == copies.size() && removalsLeft.size() == removedBase.size();
     follow(false);

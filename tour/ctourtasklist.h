@@ -97,7 +97,12 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    // At the first load: a scheme without a default task gets one built here.
     void makeDefaultTask();
+    // At a new read: the default task built here and not stored stays as built while the
+    // scheme holds none (one it holds now stands for it); none is built anew, so one the server
+    // held and another client removed stays removed.
+    void keepBuiltDefault();
     // Gives a task whose id an earlier task of the scheme holds a new one.
     void takeOwnIds();
     bool hasEdits(const MonitorTask *copy) const;
@@ -131,9 +136,8 @@ private:
     QHash<int, QByteArray> m_readTasks;
     // Tasks removed here since then.
     QSet<int> m_removedIds;
-    // The default task the list built for a scheme without one (never uploaded), or -1.
+    // The default task the list built at its first load for a scheme without one (never
+    // uploaded), or -1; and that task as built.
     int m_madeDefaultId = -1;
-    // The operator removed the default task: the list builds none again while it lives (the
-    // next start builds one), whatever a later read of the scheme lacks.
-    bool m_defaultRemoved = false;
+    QByteArray m_builtDefault;
 };

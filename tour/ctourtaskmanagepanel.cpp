@@ -654,8 +654,9 @@ void CTourTaskManagePanel::addDevice(const QString &deviceId)
 
 void CTourTaskManagePanel::addChannel(const QString &id)
 {
-    // The views show the edited task: with none, a channel has nowhere to go.
-    if (!m_curTask || id.isEmpty() || CClient::instance()->getChannelName(id).isEmpty())
+    // The views show the edited task: with none, a channel has nowhere to go. A channel is one
+    // the device model holds, whatever its title (which may be empty).
+    if (!m_curTask || id.isEmpty() || !CDeviceManager::getChannel(id))
         return;
     const int stream = m_streamType->currentIndex() + 1;
     const int seconds = stayTimeSeconds();

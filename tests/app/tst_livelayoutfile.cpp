@@ -136,6 +136,7 @@ private slots:
     void planRestart();
     void layoutBelongsToItsLogin();
     void planResumedByItsTask();
+    void planOfAnEmptyNameResumed();
     void onePortOneLayout();
     void mapWindowSaved();
     void mapWindowRestored_data();
@@ -461,6 +462,29 @@ void TestLiveLayoutFile::planResumedByItsTask()
     QCOMPARE(reg->m_planTaskName, QStringLiteral("Dusk"));
     QCOMPARE(reg->m_planTaskId, 1);
     client->onMonitorPlan(QStringLiteral("Dusk"));
+}
+
+// A task another writer stored with an empty name runs as any task: saved as the running one
+// (by its id) and started again at the next start.
+void TestLiveLayoutFile::planOfAnEmptyNameResumed()
+{
+    CClient *client = CClient::instance();
+    CGlobalRegistry *reg = CGlobalRegistry::instance();
+    QCOMPARE(client->monitorScheme()->parse("<MonitorScheme><Tasks idCreator=\"2\"><Task id=\"1\" windows=\"4\" name=\"Late\"/>"
+                                            "<Task id=\"2\" windows=\"4\" name=\"\"/></Tasks></MonitorScheme>"),
+             0);
+    client->onMonitorPlan(1);
+    QCOMPARE(reg->m_planState, 1);
+    QCOMPARE(reg->m_planTaskId, 2);
+    QVERIFY(LiveLayoutFile::save(path()));
+    QVERIFY2(readFile().contains("bProj=\"1\"") && readFile().contains("ProjId=\"2\""), readFile().constData());
+    client->onMonitorPlan(1); // stopped, as the quit leaves it
+    QCOMPARE(reg->m_planState, 0);
+    LiveLayoutFile::restore(path(), false);
+    QCOMPARE(reg->m_planState, 1);
+    QCOMPARE(reg->m_planTaskId, 2);
+    client->onMonitorPlan(1);
+    QCOMPARE(reg->m_planState, 0);
 }
 
 // A port typed with zeros before it, or blanks around it, is the same port: the login's one

@@ -886,8 +886,10 @@ private slots:
         QCOMPARE(own.at(1)->text(), langText("TourPlanGroup.StopTour"));
         QCOMPARE(own.at(2)->text(), langText("TourPlanGroup.ScheduledTour"));
         // while a monitor plan runs the first item can pause it
+        reg->m_planState = 1;
         reg->m_planTaskName = QStringLiteral("Plan");
         menu.reset(m_box->buildWndMenu(grid()->GetWndHandle(0)));
+        reg->m_planState = 0;
         reg->m_planTaskName.clear();
         QVERIFY(own.at(0)->isEnabled());
         QCOMPARE(own.at(0)->text(), langText("TourPlanGroup.PauseTour"));

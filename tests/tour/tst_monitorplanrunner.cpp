@@ -776,6 +776,88 @@ private slots:
         QVERIFY(!runner()->isRunning());
     }
 
+    // A task another writer stored with an empty name runs as any task: known by the plan state
+    // and its id, not by its name. Its entry is ticked and stops it, Pause and Stop tour are
+    // offered and act, the Tour page refuses to delete it, and its removal elsewhere ends it.
+    void taskOfAnEmptyNameRuns_data()
+    {
+        QTest::addColumn<QString>("stop");
+        QTest::newRow("its entry again") << "entry";
+        QTest::newRow("Stop tour") << "stop";
+        QTest::newRow("removed elsewhere") << "removed";
+        QTest::newRow("named elsewhere, its entry") << "named";
+    }
+    void taskOfAnEmptyNameRuns()
+    {
+        QFETCH(QString, stop);
+        CClient *client = CClient::instance();
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        const auto restore = qScopeGuard([reg] {
+            if (reg->m_planState == 1)
+                CClient::instance()->onMonitorPlan(reg->m_planTaskName);
+            TourFixture::loadScheme(kRunnerScheme);
+        });
+        QByteArray scheme = kRunnerScheme;
+        scheme.replace("idCreator=\"2\"", "idCreator=\"3\"");
+        scheme.replace("</Tasks>", "<Task id=\"3\" name=\"\" windows=\"1\"><Window wndNO=\"1\">"
+                                   "<Channel id=\"D1003C01\" subStream=\"2\" timeSpan=\"30\" presetPos=\"0\"/></Window></Task></Tasks>");
+        TourFixture::loadScheme(scheme);
+        QAction *entry = client->tourPlanActions()->actions().value(5);
+        QVERIFY(entry);
+        QCOMPARE(entry->text(), QString());
+
+        triggerMenu(5);
+        QCOMPARE(reg->m_planState, 1);
+        QCOMPARE(reg->m_planTaskId, 3);
+        QVERIFY(runner()->isRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(shown(0), QStringLiteral("D1003C01"), 20000);
+        QVERIFY(entry->isChecked());
+        client->updateTourPlanTexts();
+        QCOMPARE(menuState(0), QStringLiteral("TourPlanGroup.PauseTour on"));
+        QCOMPARE(menuState(1), QStringLiteral("TourPlanGroup.StopTour on"));
+        {
+            CTourTaskList list;
+            list.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&list));
+            int row = -1;
+            for (int i = 0; i < list.topLevelItemCount(); ++i)
+                if (const MonitorTask *task = CTourTaskList::taskOf(list.topLevelItem(i)))
+                    if (task->Id() == 3)
+                        row = i;
+            QVERIFY(row >= 0);
+            ModalSeam::clearRequests();
+            list.closeItem(list.model()->index(row, 0));
+            QCOMPARE(ModalSeam::requests().size(), 1);
+            QCOMPARE(ModalSeam::requests().first().text, QStringLiteral("Tip.This task is now running!Can't be deleted!"));
+            QVERIFY(list.scheme()->FindTaskById(3));
+        }
+
+        if (stop == QLatin1String("entry")) {
+            triggerMenu(5);
+        } else if (stop == QLatin1String("stop")) {
+            triggerMenu(1);
+        } else if (stop == QLatin1String("named")) {
+            // Another workstation named it: it runs on under that name.
+            TourFixture::loadScheme(QByteArray(scheme).replace("name=\"\"", "name=\"Third\""));
+            QCOMPARE(reg->m_planState, 1);
+            QCOMPARE(reg->m_planTaskName, QStringLiteral("Third"));
+            QCOMPARE(client->tourPlanActions()->actions().at(5)->text(), QStringLiteral("Third"));
+            QVERIFY(client->tourPlanActions()->actions().at(5)->isChecked());
+            triggerMenu(5);
+        } else {
+            // Another workstation removed it: the read ends it.
+            TourFixture::loadScheme(kRunnerScheme);
+        }
+        QCOMPARE(reg->m_planState, 0);
+        QCOMPARE(reg->m_planTaskId, -1);
+        QVERIFY(!runner()->isRunning());
+        QTRY_COMPARE(shown(0), QString());
+        for (QAction *a : client->tourPlanActions()->actions())
+            QVERIFY2(!a->isChecked(), qPrintable(a->text()));
+        client->updateTourPlanTexts();
+        QCOMPARE(menuState(1), QStringLiteral("TourPlanGroup.StopTour off"));
+    }
+
     // The running task is known by its id: renamed on the Tour page and saved, even to a name
     // another task had, its entry stops it and another entry starts its own task.
     void renamedTaskFoundByItsId_data()

@@ -1016,6 +1016,32 @@ private slots:
         monitor.setRunState(0);
     }
 
+    // A task another writer stored with an empty name is known by its id: its plan's window
+    // begins it and its end ends it, as any task's.
+    void windowOfATaskOfAnEmptyNameEnds()
+    {
+        const auto restore = qScopeGuard([] { TourFixture::loadScheme(kMonitorScheme); });
+        QByteArray scheme = kMonitorScheme;
+        scheme.replace("idCreator=\"3\"", "idCreator=\"4\"");
+        scheme.replace("</Tasks>", "<Task id=\"4\" name=\"\" windows=\"1\"/></Tasks>");
+        TourFixture::loadScheme(scheme);
+        writeFile("[{\"name\":\"\",\"taskId\":4,\"time\":[{\"begin\":\"08:00\",\"end\":\"09:00\"}]}]");
+        CTourPlanMonitor monitor;
+        monitor.reloadPlans();
+        monitor.setRunState(3);
+        CGlobalRegistry *reg = CGlobalRegistry::instance();
+        setTime(8, 0);
+        tick(monitor);
+        QCOMPARE(m_runner.log, (QStringList{"on "}));
+        QCOMPARE(reg->m_planState, 1);
+        QCOMPARE(reg->m_planTaskId, 4);
+        setTime(9, 0);
+        tick(monitor);
+        QCOMPARE(m_runner.log, (QStringList{"on ", "off"}));
+        QCOMPARE(reg->m_planState, 0);
+        monitor.setRunState(0);
+    }
+
     // Two windows of one plan that meet: at their common minute the task runs on, neither
     // switched off by the earlier one's end nor restarted by the later one's beginning, in
     // whatever order the two are listed, until the later one ends.

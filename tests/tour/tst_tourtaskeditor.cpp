@@ -45,6 +45,10 @@ QStringList rowTexts(QTreeWidgetItem *item)
     return out;
 }
 
+// Another task of the served scheme, to move the selection to. The default task the list built
+// is gone once a read of the scheme held one and the next did not.
+const QString kBus = QString::fromUtf8("公交巡检");
+
 QStringList requestTexts()
 {
     QStringList out;
@@ -366,7 +370,7 @@ private slots:
             markRunning(QString());
             m_panel->tabBar()->setCurrentIndex(0);
         });
-        list()->setCurrentRow(rowOf("Default Task"));
+        list()->setCurrentRow(rowOf(kBus));
         list()->setCurrentRow(rowOf("Depot"));
         m_panel->tabBar()->setCurrentIndex(allWindows ? 0 : 1);
         CTableTree *table = allWindows ? static_cast<CTableTree *>(m_panel->planList()) : m_panel->planTable(1);
@@ -405,7 +409,7 @@ private slots:
         QFETCH(bool, runningAtSelection);
         auto setRunning = [](bool running) { markRunning(running ? QStringLiteral("Depot") : QString()); };
         setRunning(runningAtSelection);
-        list()->setCurrentRow(rowOf("Default Task"));
+        list()->setCurrentRow(rowOf(kBus));
         list()->setCurrentRow(rowOf("Depot"));
         m_panel->tabBar()->setCurrentIndex(1);
         CTourPlanTable *table = m_panel->planTable(1);
@@ -623,7 +627,7 @@ private slots:
                 renamed("Harbour", "Depot");
         });
         QVERIFY(renamed("Depot", "Harbour"));
-        list()->setCurrentRow(rowOf("Default Task"));
+        list()->setCurrentRow(rowOf(kBus));
         list()->setCurrentRow(rowOf("Harbour"));
         m_panel->tabBar()->setCurrentIndex(1);
         CTourPlanTable *table = m_panel->planTable(1);
@@ -645,7 +649,7 @@ private slots:
     {
         markRunning(QStringLiteral("Depot"));
         const auto restore = qScopeGuard([] { markRunning(QString()); });
-        const int edited = rowOf("Default Task");
+        const int edited = rowOf(kBus);
         list()->setCurrentRow(edited);
         MonitorTask *shown = m_panel->currentTask();
         const int depot = rowOf("Depot");
@@ -665,9 +669,9 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("right click") << "right click Default Task" << "Default Task";
-        QTest::newRow("pressed, released on another row") << "press Default Task, release Depot" << "Default Task";
-        QTest::newRow("arrow key") << "key toward Default Task" << "next to Depot";
+        QTest::newRow("right click") << "right click the bus task" << kBus;
+        QTest::newRow("pressed, released on another row") << "press the bus task, release Depot" << kBus;
+        QTest::newRow("arrow key") << "key toward the bus task" << "next to Depot";
         QTest::newRow("placeholder clicked once") << "left click placeholder" << "Depot";
         QTest::newRow("placeholder right-clicked") << "right click placeholder" << "Depot";
     }
@@ -683,13 +687,13 @@ private slots:
         QTest::mouseClick(vp, Qt::LeftButton, {}, at(depot));
         QCOMPARE(QByteArray(m_panel->currentTask()->Name()), QByteArray("Depot"));
         const int placeholder = list()->topLevelItemCount() - 1;
-        if (how == "right click Default Task")
-            QTest::mouseClick(vp, Qt::RightButton, {}, at(rowOf("Default Task")));
-        else if (how == "press Default Task, release Depot") {
-            QTest::mousePress(vp, Qt::LeftButton, {}, at(rowOf("Default Task")));
+        if (how == "right click the bus task")
+            QTest::mouseClick(vp, Qt::RightButton, {}, at(rowOf(kBus)));
+        else if (how == "press the bus task, release Depot") {
+            QTest::mousePress(vp, Qt::LeftButton, {}, at(rowOf(kBus)));
             QTest::mouseRelease(vp, Qt::LeftButton, {}, at(depot));
-        } else if (how == "key toward Default Task") {
-            const bool down = rowOf("Default Task") > depot;
+        } else if (how == "key toward the bus task") {
+            const bool down = rowOf(kBus) > depot;
             list()->setFocus();
             QTest::keyClick(list(), down ? Qt::Key_Down : Qt::Key_Up);
             shown = list()->topLevelItem(depot + (down ? 1 : -1))->text(0);
@@ -1059,6 +1063,44 @@ private slots:
     // A channel row of the task selected before stays current in the all-windows tree (its
     // window row collapsed): a stream or dwell edit after the switch must not change the
     // channel at that position of the task now selected.
+    // A camera is added by its node in the device model, whatever its title: one whose title is
+    // empty goes into the window as any other, its row showing the device and the empty title.
+    void channelAddedWhateverItsTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("titled") << "Front";
+        QTest::newRow("title empty") << "";
+    }
+    void channelAddedWhateverItsTitle()
+    {
+        QFETCH(QString, title);
+        CChannel *node = CDeviceManager::getChannel(QStringLiteral("D1001C01"));
+        QVERIFY(node);
+        const QString before = node->name();
+        node->setName(title);
+        const auto restore = qScopeGuard([node, before] { node->setName(before); });
+        list()->setCurrentRow(rowOf(kBus));
+        MonitorTask *task = m_panel->currentTask();
+        QVERIFY(task);
+        m_panel->tabBar()->setCurrentIndex(1);
+        CTourPlanTable *table = m_panel->planTable(1);
+        const int rows = table->itemCount();
+        const int channels = task->Window(0)->ChannelCount();
+        addByDoubleClick(QStringLiteral("D1001C01"));
+        QCOMPARE(task->Window(0)->ChannelCount(), channels + 1);
+        QCOMPARE(QByteArray(task->Window(0)->Channel(channels)->id), QByteArray("D1001C01"));
+        QCOMPARE(table->itemCount(), rows + 1);
+        QTreeWidgetItem *row = table->topLevelItem(rows);
+        QCOMPARE(row->text(1), CClient::instance()->getChannelDeviceName(QStringLiteral("D1001C01")));
+        QCOMPARE(row->text(2), title);
+        QCOMPARE(row->data(0, Qt::UserRole + 2).toString(), QStringLiteral("D1001C01"));
+        QVERIFY(m_panel->hasUnsavedWork());
+        // Taken out again, so that the later tests find the task as it was.
+        m_panel->removeChannel(row);
+        QCOMPARE(task->Window(0)->ChannelCount(), channels);
+        m_panel->tabBar()->setCurrentIndex(0);
+    }
+
     void channelEditAfterATaskSwitch_data()
     {
         QTest::addColumn<bool>("stream"); // or the dwell
@@ -1073,7 +1115,7 @@ private slots:
         row->setExpanded(true);
         QVERIFY(row->childCount() > 0);
         m_panel->planList()->setCurrentItem(row->child(0));
-        list()->setCurrentRow(rowOf("Default Task"));
+        list()->setCurrentRow(rowOf(kBus));
         const MonitorChannel *channel = m_panel->currentTask()->Window(0)->Channel(0);
         QVERIFY(channel);
         const int subStream = channel->subStream;

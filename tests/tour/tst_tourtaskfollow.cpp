@@ -143,6 +143,81 @@ class TestTourTaskFollow : public QObject
         return text;
     }
 
+    static QByteArray gb(const QString &text) { return QTextCodec::codecForName("GB18030")->fromUnicode(text); }
+    static XMLMonitorScheme *serverScheme(XMLMonitorScheme &holder)
+    {
+        return holder.Parse(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME).constData()) == 0 ? &holder : nullptr;
+    }
+    // Another client's store of one change onto what the server holds now: "add NAME" (a task
+    // with D1004C01), "edit NAME" (the dwell of its first channel), "delete NAME",
+    // "rename NAME to NEW".
+    static bool storeThere(const QString &change)
+    {
+        XMLMonitorScheme holder;
+        XMLMonitorScheme *scheme = serverScheme(holder);
+        const int space = change.indexOf(QLatin1Char(' '));
+        const QString what = change.left(space);
+        QStringList names = change.mid(space + 1).split(QStringLiteral(" to "));
+        MonitorTask *task = scheme ? scheme->FindTask(gb(names.first()).constData()) : nullptr;
+        if (what == QLatin1String("add") && scheme) {
+            auto *added = new MonitorTask(0, gb(names.first()).constData(), 1);
+            added->SetWindowCount(1);
+            added->Window(0)->AddChannel("D1004C01", 2, 300, 0);
+            scheme->PushTask(added);
+        } else if (what == QLatin1String("edit") && task) {
+            task->Window(0)->Channel(0)->timeSpan = 99;
+        } else if (what == QLatin1String("delete") && task) {
+            scheme->RemoveTaskById(task->Id());
+        } else if (what == QLatin1String("rename") && task && names.size() == 2) {
+            task->SetName(gb(names.last()).constData());
+        } else {
+            return false;
+        }
+        const QByteArray text = scheme->Print();
+        return P_Client_SetServerDocument(P_CLIENT_DOC_MONITOR_SCHEME, text.constData(), text.size()) == 0;
+    }
+    // This page's change, not saved: "add NAME" (a new task with D1002C02), "edit NAME" (D1002C02
+    // added to its first window), "delete NAME", "rename NAME to NEW".
+    void changeHere(const QString &change)
+    {
+        const int space = change.indexOf(QLatin1Char(' '));
+        const QString what = change.left(space);
+        const QStringList names = change.mid(space + 1).split(QStringLiteral(" to "));
+        QWidget *vp = list()->viewport();
+        if (what == QLatin1String("add")) {
+            const int placeholder = list()->topLevelItemCount() - 1;
+            clienttest::doubleClickAt(vp, list()->visualRect(list()->model()->index(placeholder, 0)).center());
+            typeName(names.first());
+        }
+        if (what == QLatin1String("add") || what == QLatin1String("edit")) {
+            clickRow(names.first());
+            QCOMPARE(taskName(m_panel->currentTask()), names.first());
+            m_panel->tabBar()->setCurrentIndex(1);
+            m_panel->addChannel(clienttest::findRow(m_panel->deviceList()->model(), "D1002C02"));
+            m_panel->tabBar()->setCurrentIndex(0);
+        } else if (what == QLatin1String("delete")) {
+            list()->closeItem(list()->model()->index(rowOf(names.first()), 0));
+            QCOMPARE(rowOf(names.first()), -1);
+        } else if (what == QLatin1String("rename")) {
+            clickRow(names.first());
+            clienttest::doubleClickAt(vp, list()->visualRect(list()->model()->index(rowOf(names.first()), 0)).center());
+            typeName(names.last());
+            QVERIFY(rowOf(names.last()) >= 0);
+        } else {
+            QFAIL(qPrintable(change));
+        }
+        QVERIFY(m_panel->hasUnsavedWork());
+    }
+    static QString question(const QStringList &records)
+    {
+        return CInitLanguage::text("Tip.Another client changed these tour tasks on the server since they were read (%1). "
+                                   "Save the changes made here over them?").arg(records.join(QStringLiteral(", ")));
+    }
+    static QString bothNamed(const QString &name, const QString &here, const QString &there)
+    {
+        return CInitLanguage::text("Tip.The tour task name %1, given here to %2 and by another client to %3").arg(name, here, there);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -897,6 +972,229 @@ private slots:
         // The row shows what the server holds, and nothing is left unsaved.
         QCOMPARE(rowNames().count("Default Task"), 1);
         QCOMPARE(windowChannels(CTourTaskList::taskOf(list()->topLevelItem(rowOf("Default Task")))), windowChannels(stored));
+        QVERIFY(!m_panel->hasUnsavedWork());
+    }
+
+    // The "Default Task" this page built at its first load (the served scheme holds none), and
+    // another program's. One built here and never stored keeps its row through a new read, as
+    // built, and Save all stores it. One the server held (stored by the other program, read here
+    // or yielded to at a save, or stored by this page) and another program removed is a task
+    // removed there and untouched here: its row goes, no read builds another, and no save stores
+    // one.
+    void defaultTaskAfterAnotherProgram_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("kept"); // the row stays, and the next Save all stores it
+        QTest::newRow("stored there, yielded to at Save all, removed there, Save all")
+            << QStringList{"there add Default Task", "save all", "there delete Default Task", "save all"} << false;
+        QTest::newRow("stored there, read, removed there, read")
+            << QStringList{"there add Default Task", "read", "there delete Default Task", "read"} << false;
+        QTest::newRow("stored here, removed there, Save current of another task")
+            << QStringList{"save all", "there delete Default Task", "edit Depot", "save current"} << false;
+        // Saved under another id (another task took its own there) and another name: the server's
+        // task, named otherwise, stands for it.
+        QTest::newRow("built here, renamed here, its id taken there, Save all")
+            << QStringList{"rename Default Task to Lobby", "there add Yard", "save all"} << false;
+        QTest::newRow("built here, another task added there, read") << QStringList{"there add Yard", "read"} << true;
+        QTest::newRow("built here and edited, another task added there, read")
+            << QStringList{"edit Default Task", "there add Yard", "read"} << true;
+    }
+    void defaultTaskAfterAnotherProgram()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, kept);
+        const QString dt = QStringLiteral("Default Task");
+        QVERIFY(rowOf(dt) >= 0);
+        QVERIFY(!m_served.contains("Default Task"));
+        XMLMonitorScheme server;
+        for (const QString &step : qAsConst(steps)) {
+            ModalSeam::clearRequests();
+            if (step.startsWith(QLatin1String("there ")))
+                QVERIFY2(storeThere(step.mid(6)), qPrintable(step));
+            else if (step == QLatin1String("save all"))
+                QTest::mouseClick(bottomButton("Monitor.SaveAll"), Qt::LeftButton);
+            else if (step == QLatin1String("save current"))
+                QTest::mouseClick(bottomButton("Monitor.SaveCurrent"), Qt::LeftButton);
+            else if (step == QLatin1String("read"))
+                TourFixture::loadScheme(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME));
+            else
+                changeHere(step);
+            // Nothing of this page's is asked about.
+            for (const ModalRequest &r : ModalSeam::requests())
+                QVERIFY2(!r.buttons.testFlag(QMessageBox::No), qPrintable(r.text));
+        }
+        const QStringList built = windowChannels(list()->scheme()->FindTask("Default Task"));
+        QCOMPARE(rowOf(dt) >= 0, kept);
+        QCOMPARE(m_panel->hasUnsavedWork(), steps.contains(QStringLiteral("edit Default Task")));
+        if (kept) {
+            // As built (and edited) here: the read did not build it again.
+            MonitorTask *row = CTourTaskList::taskOf(list()->topLevelItem(rowOf(dt)));
+            QVERIFY(!built.isEmpty());
+            QCOMPARE(windowChannels(row), steps.contains(QStringLiteral("edit Default Task")) ? built + QStringList{"D1002C02"} : built);
+        }
+        // Save all twice: a kept default goes up once; else nothing goes and nothing is told.
+        for (int round = 0; round < 2; ++round) {
+            ModalSeam::clearRequests();
+            CorsettControl::clearCalls();
+            QTest::mouseClick(bottomButton("Monitor.SaveAll"), Qt::LeftButton);
+            const bool sent = kept && round == 0;
+            QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).size(), sent ? 1 : 0);
+            QStringList texts;
+            for (const ModalRequest &r : ModalSeam::requests())
+                texts << r.text;
+            QCOMPARE(texts, sent ? QStringList{"Tip.Upload successfully!"} : QStringList());
+            QCOMPARE(serverScheme(server) != nullptr, true);
+            QCOMPARE(serverTaskNames(server).count(dt), kept ? 1 : 0);
+            QCOMPARE(rowNames().count(dt), kept ? 1 : 0);
+            QCOMPARE(tourMenu().count(dt), kept ? 1 : 0);
+            QVERIFY(!m_panel->hasUnsavedWork());
+        }
+    }
+
+    // What this page (here, not saved) and another client (there, stored since this page read the
+    // scheme) can do to the tour scheme, and what Save all then leaves on the server; the rows and
+    // the tour menu show the same. Tasks are found by their ids, and a task both changed is merged
+    // window by window and channel by channel: only a value both changed is asked about, Yes keeps
+    // the one set here and No the other's, and the rest of both goes either way. "both": each
+    // side's change stays; "theirs": the rows follow the other's; "mine": this page's goes.
+    //
+    //  here \ there       | nothing    | add N        | edit T       | delete T     | rename S to N   | its default | its default
+    //                     |            |              |              |              |                 | stored      | stored, removed
+    //  nothing            | (a)        | theirs       | theirs       | theirs       | theirs          | theirs      | row goes, none built (b)
+    //  add N              | mine       | one task,    | both         | both         | asked, both     | both        | both
+    //                     |            | asked (c)    |              |              | named (d)       |             |
+    //  edit T             | mine       | both         | merged (e)   | asked (f)    | both (S = T too)| both        | both
+    //  delete T           | mine       | both         | asked (f)    | gone         | S = T: asked    | both        | both
+    //  rename T to N      | mine       | asked, both  | merged       | asked (f)    | asked, both     | both        | both
+    //                     |            | named (d)    |              |              | named (d)       |             |
+    //  rename T to M      | mine       | both         | merged       | asked (f)    | S = T: asked    | both        | both
+    //  default built here | goes (a)   | both         | both         | both         | both            | yields (g)  | (b)
+    //  default edited     | goes       | both         | both         | both         | both            | asked (g)   | goes
+    //  an id given at a save: a new task takes an id the server's scheme holds for no task, so a
+    //  task added there under the id this page had in mind stays beside it ("add, add another":
+    //  Pier takes the id of the default task built here).
+    //
+    // (a) The default task, built at the first load where the server holds none, goes with
+    //     Save all; Save current sends its own task alone (listFollowsTheSchemeReadAgain,
+    //     saveCurrentSendsItsOwnTaskAlone). (b) defaultTaskAfterAnotherProgram: kept as built
+    //     while the server never held a default this page read or yielded to. (c) two tasks added
+    //     under one name are one task: Yes keeps this page's, No the other's
+    //     (newTaskSavedAgainAfterAnUnfinishedUpload too). (d) a name given on both sides to two
+    //     tasks is asked about, naming both; the answer's side keeps the name, and the other task
+    //     goes back to the name it was read under, or, added on that side, does not stay. (e)
+    //     saveMergesATaskByWindowAndChannel, saveMergeKeepsTheOrderSetHere,
+    //     saveMergeAsksWhereBothReorderedAWindow, saveMergeKeepsNoWindowAboveTheCount. (f)
+    //     saveKeepsAnotherClientsChanges, listFollowsTheSchemeReadAgain. (g)
+    //     anotherProgramsDefaultTask. Every answer is read again and merged with what came since
+    //     (below, and tst_documentupload).
+    void twoWritersOnTheTourScheme_data()
+    {
+        QTest::addColumn<QString>("here");
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<QString>("meanwhile"); // the other client's store while the question stands
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("asked"); // the records the question names; none: nothing asked
+        QTest::addColumn<QStringList>("saved"); // the server's tasks after Save all, in its order
+        QTest::addColumn<QString>("yard");      // the first channel of the server's "Yard", "" none
+        QTest::addColumn<bool>("uploaded");     // something went up, and success is told
+        const auto row = [](const char *name, const QString &here, const QString &there, const QString &meanwhile, int answer,
+                            const QStringList &asked, const QStringList &saved, const QString &yard, bool uploaded = true) {
+            QTest::newRow(name) << here << there << meanwhile << answer << asked << saved << yard << uploaded;
+        };
+        const QString bus = QString::fromUtf8("公交巡检");
+        const QString dt = QStringLiteral("Default Task");
+        const int yes = QMessageBox::Yes, no = QMessageBox::No;
+        const QString newTask = CInitLanguage::text("Tip.a new task");
+        // Channels: Depot's first is D1001C01, 公交巡检's D1002C01; a task added here holds
+        // D1002C02 and one added there D1004C01.
+        row("nothing, nothing", "", "", "", yes, QStringList(), QStringList{"Depot", bus, dt}, "");
+        row("nothing, add", "", "add Yard", "", yes, QStringList(), QStringList{"Depot", bus, "Yard", dt}, "D1004C01");
+        row("nothing, delete", "", "delete Depot", "", yes, QStringList(), QStringList{bus, dt}, "");
+        row("nothing, rename", "", "rename " + bus + " to Yard", "", yes, QStringList(), QStringList{"Depot", "Yard", dt}, "D1002C01");
+        row("add, nothing", "add Yard", "", "", yes, QStringList(), QStringList{"Depot", bus, dt, "Yard"}, "D1002C02");
+        row("add, add another", "add Yard", "add Pier", "", yes, QStringList(), QStringList{"Depot", bus, "Pier", dt, "Yard"}, "D1002C02");
+        row("add, add of its name, yes", "add Yard", "add Yard",
+            "", yes, QStringList{"Yard"}, QStringList{"Depot", bus, "Yard", dt}, "D1002C02");
+        row("add, add of its name, no", "add Yard", "add Yard",
+            "", no, QStringList{"Yard"}, QStringList{"Depot", bus, "Yard", dt}, "D1004C01");
+        row("add, rename to its name, yes", "add Yard", "rename " + bus + " to Yard",
+            "", yes, QStringList{bothNamed("Yard", newTask, bus)}, QStringList{"Depot", bus, dt, "Yard"}, "D1002C02");
+        row("add, rename to its name, no", "add Yard", "rename " + bus + " to Yard",
+            "", no, QStringList{bothNamed("Yard", newTask, bus)}, QStringList{"Depot", "Yard", dt}, "D1002C01");
+        row("edit, add", "edit Depot", "add Yard", "", yes, QStringList(), QStringList{"Depot", bus, "Yard", dt}, "D1004C01");
+        row("edit, edit another task", "edit Depot", "edit " + bus, "", yes, QStringList(), QStringList{"Depot", bus, dt}, "");
+        row("edit, rename another task", "edit Depot", "rename " + bus + " to Yard",
+            "", yes, QStringList(), QStringList{"Depot", "Yard", dt}, "D1002C01");
+        row("delete, nothing", "delete Depot", "", "", yes, QStringList(), QStringList{bus, dt}, "");
+        row("delete, edit, yes", "delete Depot", "edit Depot", "", yes, QStringList{"Depot"}, QStringList{bus, dt}, "");
+        row("delete, edit, no", "delete Depot", "edit Depot", "", no, QStringList{"Depot"}, QStringList{"Depot", bus, dt}, "");
+        row("delete, delete", "delete Depot", "delete Depot", "", yes, QStringList(), QStringList{bus, dt}, "");
+        row("delete, rename, no", "delete Depot", "rename Depot to Yard",
+            "", no, QStringList{"Yard"}, QStringList{"Yard", bus, dt}, "D1001C01");
+        row("rename, nothing", "rename Depot to Yard", "", "", yes, QStringList(), QStringList{"Yard", bus, dt}, "D1001C01");
+        row("rename, edit", "rename Depot to Yard", "edit Depot", "", yes, QStringList(), QStringList{"Yard", bus, dt}, "D1001C01");
+        row("rename, the same rename", "rename Depot to Yard", "rename Depot to Yard",
+            "", yes, QStringList(), QStringList{"Yard", bus, dt}, "D1001C01");
+        row("rename, another name, no", "rename Depot to Yard", "rename Depot to Harbour",
+            "", no, QStringList{"Yard"}, QStringList{"Harbour", bus, dt}, "");
+        row("rename, add of its name, yes", "rename Depot to Yard", "add Yard",
+            "", yes, QStringList{bothNamed("Yard", "Depot", newTask)}, QStringList{"Yard", bus, dt}, "D1001C01");
+        row("rename, add of its name, no", "rename Depot to Yard", "add Yard",
+            "", no, QStringList{bothNamed("Yard", "Depot", newTask)}, QStringList{"Depot", bus, "Yard", dt}, "D1004C01");
+        row("rename, another task renamed to its name, yes", "rename Depot to Yard", "rename " + bus + " to Yard",
+            "", yes, QStringList{bothNamed("Yard", "Depot", bus)}, QStringList{"Yard", bus, dt}, "D1001C01");
+        row("rename, another task renamed to its name, no", "rename Depot to Yard", "rename " + bus + " to Yard",
+            "", no, QStringList{bothNamed("Yard", "Depot", bus)}, QStringList{"Depot", "Yard", dt}, "D1002C01");
+        // The other client stores again while the question stands: the round after the answer
+        // takes its store in and does not ask again about what was answered.
+        row("rename, add of its name, yes, a store while asked", "rename Depot to Yard", "add Yard",
+            "add Pier", yes, QStringList{bothNamed("Yard", "Depot", newTask)}, QStringList{"Yard", bus, "Pier", dt}, "D1001C01");
+        row("default built, default stored", "", "add Default Task", "", yes, QStringList(), QStringList{"Depot", bus, dt}, "", false);
+    }
+    void twoWritersOnTheTourScheme()
+    {
+        QFETCH(QString, here);
+        QFETCH(QString, there);
+        QFETCH(QString, meanwhile);
+        QFETCH(int, answer);
+        QFETCH(QStringList, asked);
+        QFETCH(QStringList, saved);
+        QFETCH(QString, yard);
+        QFETCH(bool, uploaded);
+        if (!here.isEmpty())
+            changeHere(here);
+        if (!there.isEmpty())
+            QVERIFY(storeThere(there));
+
+        QStringList texts;
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            texts << r.text;
+            if (!r.buttons.testFlag(QMessageBox::No))
+                return int(QMessageBox::Ok);
+            if (!meanwhile.isEmpty() && texts.size() == 1)
+                storeThere(meanwhile);
+            return answer;
+        });
+        const auto answerOk = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        QTest::mouseClick(bottomButton("Monitor.SaveAll"), Qt::LeftButton);
+
+        QStringList told;
+        if (!asked.isEmpty())
+            told << question(asked);
+        if (uploaded)
+            told << QStringLiteral("Tip.Upload successfully!");
+        XMLMonitorScheme server;
+        QVERIFY(serverScheme(server));
+        QCOMPARE(texts, told);
+        QCOMPARE(serverTaskNames(server), saved);
+        const QStringList yardChannels = windowChannels(server.FindTask("Yard"));
+        QCOMPARE(yardChannels.value(0), yard);
+        // Never two tasks of one name.
+        QCOMPARE(QSet<QString>(saved.begin(), saved.end()).size(), saved.size());
+        // The rows and the tour menu show what the server holds, and nothing is left unsaved.
+        QCOMPARE(rowNames(), saved);
+        QCOMPARE(tourMenu(), saved);
         QVERIFY(!m_panel->hasUnsavedWork());
     }
 };
