@@ -183,7 +183,7 @@ private slots:
         auto two = itemViewDrag({{2, "7"}, {2, "X1"}, {4, "D1001C01"}, {2, "X2"}});
         QVERIFY(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, two.get(), {200, 100}));
         QCOMPARE(scene()->box("7")->title(), QString("Hall matrix"));
-        QCOMPARE(scene()->box("X1")->title(), tr_("TvWall.Device not in this list")); // no device of that id here
+        QCOMPARE(scene()->box("X1")->title(), tr_("TvWall.Device not in this list").replace("%1", "X1")); // no device of that id here
         QCOMPARE(scene()->box("7")->pos(), QPointF(200, 100));
         QCOMPARE(scene()->box("X1")->pos(), QPointF(300, 100));
         QVERIFY(!scene()->box("X2"));
@@ -215,10 +215,7 @@ private slots:
     void anotherWorkstationsDevice()
     {
         QVERIFY(useShippedEnglish(m_dir.path()));
-        const auto noLanguage = qScopeGuard([this] {
-            QFile::remove(m_dir.path() + "/Language/English.lang");
-            CInitLanguage::instance()->init(m_dir.path());
-        });
+        const auto noLanguage = qScopeGuard([this] { leaveShippedEnglish(m_dir.path()); });
         QVERIFY(CMatrixSdkConnect::instance()->AddDevice("7", "Hall matrix", "10.0.0.7", "u", "p", 1, 1, 1, 8088));
         m_program->windows << entry("10", QRect(0, 0, 100, 80)) << entry("7", QRect(150, 0, 100, 80))
                            << entry("D1001", QRect(300, 0, 100, 80));
