@@ -549,7 +549,16 @@ void QTVWallScene::onTitleChanged(QString id, QString title)
 
 void QTVWallScene::onMatrixDeviceRemoved(QString id)
 {
-    removeDecoder(id);
+    // Removing a device from this workstation's list changes no scheme: another workstation's
+    // box of it still names it, and the operator takes it out of a scheme in edit mode.
+    for (CDecoderItem *box : qAsConst(m_items)) {
+        if (!box->window() || (box->clickId() != id && box->window()->devID != id))
+            continue;
+        box->setTitle(CDecoderItem::titleFor(*box->window(), id));
+        if (CDecoderItem::deviceHere(*box->window(), id).isEmpty())
+            box->setStatusColor(offlineFill());
+    }
+    update();
 }
 
 bool QTVWallScene::freePlace(QRect &place) const

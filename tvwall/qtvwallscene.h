@@ -144,6 +144,8 @@ public slots:
     void clear();
     void onDecoderStatusChanged(QString decId, int nstatus);
     void onTitleChanged(QString id, QString title);
+    // A device removed from this workstation's list (told before it goes): the schemes are
+    // shared, so its boxes stay and say it is not listed here.
     void onMatrixDeviceRemoved(QString id);
     // Every box finds its device again and takes its name (a device list that followed another
     // writer, a device added or edited).

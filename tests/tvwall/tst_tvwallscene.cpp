@@ -278,7 +278,7 @@ private slots:
     // beside the id, and a box finds its decoder here by that address, under whatever id this
     // list gives it. An id that names a device of another address here names no device: the box
     // says so, its clicks carry an id no screen acts on, it takes no state, title or channel of
-    // that device; a decoder at its address added here is found.
+    // that device. Removed from this list, the decoder a box found leaves its entry as it was.
     void boxFindsItsDecoderByAddress_data()
     {
         QTest::addColumn<QString>("id");
@@ -352,14 +352,24 @@ private slots:
             QVERIFY(!clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, again.get(), {300, 100}));
             QCOMPARE(FancyMessageBox::instance()->text(), tr_("TvWall.Device already in the scheme"));
             QCOMPARE(m_program->windows.size(), 1);
+
+            // removed from this workstation's list: the box says so by the entry's id and address
+            scene()->onMatrixDeviceRemoved(here);
+            registry->RemoveDevice(here);
+            const QString gone = address.isEmpty() ? id : QStringLiteral("%1 (%2)").arg(id, address.trimmed());
+            QCOMPARE(scene()->box(id), box);
+            QCOMPARE(box->title(), tr_("TvWall.Device not in this list").replace("%1", gone));
+            QCOMPARE(m_program->windows.size(), 1);
+            QCOMPARE(m_program->windows[0]->devID, id);
+            QCOMPARE(m_program->windows[0]->devIP, address);
         }
         // a decoder at its address added to this list (by hand, or found on the LAN): the box
         // finds it under the id this list gives it
-        if (here.isEmpty()) {
-            QVERIFY(registry->AddDevice("40", "Found", address, "u", "p", 1, 1, 1, 8088));
-            QCOMPARE(box->deviceHere(), QStringLiteral("40"));
+        const QString address2 = address.isEmpty() ? QStringLiteral("10.0.0.40") : address;
+        QVERIFY(registry->AddDevice("40", "Found", address2, "u", "p", 1, 1, 1, 8088));
+        QCOMPARE(box->deviceHere(), address.isEmpty() ? QString() : QStringLiteral("40"));
+        if (!address.isEmpty())
             QCOMPARE(box->title(), QStringLiteral("Found"));
-        }
         // the operator's Delete reaches the box by the id its clicks carry
         QVERIFY(scene()->removeDecoder(scene()->box(id)->clickId()));
         QVERIFY(m_program->windows.isEmpty());
@@ -522,8 +532,13 @@ private slots:
         scene()->removeItem(&box);
     }
 
+    // A device removed from this workstation's list (told before it goes, as the list does) is
+    // taken out of no scheme: the schemes are shared, and the next save of any of them would
+    // carry the removal. Its box stays, says the device is not in this list and is refused as
+    // such; the operator's Delete in edit mode takes it and every entry of it out.
     void removalsAndStates()
     {
+        QVERIFY(CMatrixSdkConnect::instance()->AddDevice("A", "Hall matrix", "10.0.0.1", "u", "p", 1, 1, 1, 8088));
         m_program->windows << entry("A", QRect(0, 0, 100, 80)) << entry("B", QRect(200, 0, 100, 80))
                            << entry("A", QRect(0, 100, 100, 80));
         // Boxes on the scene, not only those the scene names: a second entry of a device adds
@@ -539,7 +554,24 @@ private slots:
         QCOMPARE(boxesOnScene(), 2);
         QVERIFY(!scene()->removeDecoder("Z"));
         QCOMPARE(m_program->windows.size(), 3);
+        QCOMPARE(scene()->box("A")->title(), QString("Hall matrix"));
+        scene()->onDecoderStatusChanged("A", 1);
+        QCOMPARE(scene()->box("A")->statusColor(), qRgb(49, 135, 194));
+
         scene()->onMatrixDeviceRemoved("A");
+        CMatrixSdkConnect::instance()->RemoveDevice("A");
+        const QString unlisted = tr_("TvWall.Device not in this list").replace("%1", "A");
+        QVERIFY(scene()->box("A"));
+        QCOMPARE(scene()->box("A")->title(), unlisted);
+        QCOMPARE(scene()->box("A")->statusColor(), qRgb(127, 127, 127));
+        QCOMPARE(m_program->windows.size(), 3);
+        QCOMPARE(boxesOnScene(), 2);
+        auto channel = itemViewDrag({{4, "D1001C01"}});
+        FancyMessageBox::instance()->setText(QString());
+        QVERIFY(!clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, channel.get(), {50, 40}));
+        QCOMPARE(FancyMessageBox::instance()->text(), unlisted);
+
+        QVERIFY(scene()->removeDecoder("A"));
         QVERIFY(!scene()->box("A"));
         QCOMPARE(boxesOnScene(), 1);
         QCOMPARE(m_program->windows.size(), 1);

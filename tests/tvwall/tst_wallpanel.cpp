@@ -18,6 +18,7 @@
 #include "cnvddevice.h"
 #include "corsett_control.h"
 #include "ctabletree.h"
+#include "ctvwalltreeview.h"
 #include "doubleclick.h"
 #include "fancymessagebox.h"
 #include "helper_loggedclient.h"
@@ -194,6 +195,8 @@ class TestWallPanel : public QObject
     int m_deleteAnswer = QMessageBox::Yes;
     // The answer to Apply or Discard for a scheme's edits (0: none expected).
     int m_schemeEditsAnswer = 0;
+    // The answer to a TV wall device's Remove in the device list.
+    int m_removeDeviceAnswer = QMessageBox::No;
     bool m_indicatorClosed = false;
     // The busy indicator runs for real, and meanwhile Escape is pressed, it is closed and another
     // user's hold of it ends.
@@ -267,6 +270,8 @@ private slots:
                 return m_schemeEditsAnswer;
             if (r.kind == ModalRequest::MessageBox && r.text == QLatin1String("Tip.Really delete?"))
                 return m_deleteAnswer;
+            if (r.kind == ModalRequest::MessageBox && r.text.startsWith(QLatin1String("Tip.Remove the TV wall device")))
+                return m_removeDeviceAnswer;
             if (r.kind == ModalRequest::MessageBox)
                 return r.buttons.testFlag(QMessageBox::Cancel) ? m_promptAnswer : int(QMessageBox::Ok);
             if (r.objectName == QStringLiteral("CMatrixTourConfigPanel") && m_inTourDialog)
@@ -320,6 +325,7 @@ private slots:
         CorsettControl::clearCalls();
         m_promptAnswer = QMessageBox::Ok;
         m_deleteAnswer = QMessageBox::Yes;
+        m_removeDeviceAnswer = QMessageBox::No;
         m_indicatorClosed = false;
         m_indicatorInterrupted = false;
         m_inTourDialog = nullptr;
@@ -1925,6 +1931,12 @@ private slots:
     // | here \ there                                   | outcome                                   |
     // | a box deleted; a third moved there             | both kept, nothing asked                  |
     // | nothing; the scheme renamed, a decoder twice   | both kept, both places of it              |
+    // | decoder removed from this workstation's list;  | its box stays in the shared scheme, says  |
+    // |   a third moved there / another scheme saved   | it is not in this list, goes up as it was |
+    // |   / nothing                                    |                                           |
+    // | decoder removed from the list, its box deleted | gone: the operator took it out            |
+    // | decoder removed from the list; its box deleted | gone, nothing asked                       |
+    // |   there                                        |                                           |
     // | nothing; a box placed there of a decoder this  | found here by its address: named and      |
     // |   list holds under another id (renumbered)     |   acted on as that decoder, kept as is    |
     // | nothing; a box whose id names another device   | not acted on, says it is not in this      |
@@ -1957,6 +1969,27 @@ private slots:
                 clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onShowDecRightMenu(box->clickId(), 1); });
             });
         };
+        // Removed from this workstation's TV wall device list: Remove, then Yes.
+        const auto unlist = [](const QString &id) {
+            return PanelStep([id](CDecCofingPanel &panel) {
+                QStandardItemModel *list = panel.deviceList()->model();
+                const QModelIndexList rows = list->match(list->index(0, 0), CTVWallTreeView::IdRole, id, 1, Qt::MatchExactly);
+                QVERIFY(!rows.isEmpty());
+                clienttest::runMenuEntry(1, [&] { panel.deviceList()->onDeviceTreeRightClicked(rows.first()); });
+                QVERIFY(!CMatrixSdkConnect::instance()->HasDevice(id));
+            });
+        };
+        const auto both = [](const PanelStep &first, const PanelStep &second) {
+            return PanelStep([first, second](CDecCofingPanel &panel) {
+                first(panel);
+                second(panel);
+            });
+        };
+        const PanelStep otherScheme = [](CDecCofingPanel &panel) {
+            QVERIFY(panel.schemeButtons().size() == 2);
+            QTest::mouseClick(panel.schemeButtons().last(), Qt::LeftButton);
+            QCOMPARE(panel.currentProgram()->name, QStringLiteral("Lobby"));
+        };
         const QByteArray matrix = "<WND devID=\"7\" left=\"900\" top=\"30\" right=\"999\" bottom=\"109\" devIP=\"10.0.0.7\" />\n";
         // The demo server gives a department's devices as it is expanded.
         const QString notListed = CInitLanguage::text("TvWall.Device not loaded");
@@ -1970,6 +2003,22 @@ private slots:
         QTest::newRow("a decoder listed twice, the scheme renamed there")
             << twice << nothing << QByteArray("name=\"Control room\"") << QByteArray("name=\"Dispatch hall\"") << QStringList{}
             << QStringList{"X9001:40,30", "D2004:300,30", "X9001:600,30", wall} << "Dispatch hall";
+        const QStringList withMatrix{"X9001:40,30", "D2004:300,400", "D1001:600,30", "7@10.0.0.7:900,30", wall};
+        QTest::newRow("a decoder removed from this workstation's list, a third moved there")
+            << three + matrix << unlist("7") << moveThird << movedThird
+            << QStringList{"7=" + QString(notListed).replace("%1", "7 (10.0.0.7)")} << withMatrix << "Control room";
+        QTest::newRow("a decoder removed from this workstation's list, nothing there")
+            << three + matrix << unlist("7") << moveThird << moveThird << QStringList{}
+            << QStringList{"X9001:40,30", "D2004:300,30", "D1001:600,30", "7@10.0.0.7:900,30", wall} << "Control room";
+        QTest::newRow("a decoder removed from this workstation's list, another scheme saved")
+            << three + matrix << both(unlist("7"), otherScheme) << moveThird << movedThird << QStringList{}
+            << QStringList{"X9001:40,30", "D2004:300,400", "D1001:600,30", "7@10.0.0.7:900,30"} << "Control room";
+        QTest::newRow("a decoder removed from this workstation's list, then its box deleted")
+            << three + matrix << both(unlist("7"), deleteBox("7")) << moveThird << movedThird << QStringList{}
+            << QStringList{"X9001:40,30", "D2004:300,400", "D1001:600,30", wall} << "Control room";
+        QTest::newRow("a decoder removed from this workstation's list, its box deleted there")
+            << three + matrix << unlist("7") << matrix << QByteArray() << QStringList{}
+            << QStringList{"X9001:40,30", "D2004:300,30", "D1001:600,30", wall} << "Control room";
         QByteArray renumbered = matrix;
         renumbered.replace("devID=\"7\"", "devID=\"31\"");
         QTest::newRow("a decoder this list holds under another id, a third moved there")
@@ -2005,6 +2054,7 @@ private slots:
         panel.resize(1000, 700);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        m_removeDeviceAnswer = QMessageBox::Yes;
         here(panel);
         if (QTest::currentTestFailed())
             return;
