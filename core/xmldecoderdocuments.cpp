@@ -368,7 +368,7 @@ int CXmlDecoderPreProgramManager::WriteDocument(TiXmlDocument *doc) const
         for (const auto &a : p->kept.attributes)
             e->SetAttribute(a.first.constData(), a.second.constData());
         for (const PreProgramWnd *w : p->windows) {
-            if (w && !w->printed.isEmpty() && w->devID == w->devIDRead && w->rect == w->rectRead) {
+            if (w && !w->printed.isEmpty() && w->devID == w->devIDRead && w->rect == w->rectRead && w->devIP == w->devIPRead) {
                 appendPrinted(e, w->printed);
                 continue;
             }
@@ -380,6 +380,8 @@ int CXmlDecoderPreProgramManager::WriteDocument(TiXmlDocument *doc) const
             we->SetAttribute("top", w->rect.top());
             we->SetAttribute("right", w->rect.right());
             we->SetAttribute("bottom", w->rect.bottom());
+            if (!w->devIP.isEmpty())
+                we->SetAttribute("devIP", w->devIP.toUtf8().constData());
             writeKeptParts(we, w->kept);
             e->LinkEndChild(we);
         }
@@ -448,7 +450,9 @@ int CXmlDecoderPreProgramManager::ReadDocument(const TiXmlDocument *doc)
             }
             auto *entry = new PreProgramWnd;
             entry->devID = QString::fromUtf8(devID);
-            entry->kept = keptParts(w, {"devID", "left", "top", "right", "bottom"}, {});
+            entry->kept = keptParts(w, {"devID", "left", "top", "right", "bottom", "devIP"}, {});
+            if (const char *address = w->Attribute("devIP"))
+                entry->devIP = entry->devIPRead = QString::fromUtf8(address);
             entry->rect.setLeft(left);
             entry->rect.setTop(top);
             entry->rect.setRight(right);

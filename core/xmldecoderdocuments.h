@@ -28,16 +28,20 @@ struct KeptElementParts
 };
 
 // One device placed on the scene: its id and the rectangle of its box (right = left + width - 1).
+// A decoder of a workstation's own device list is named by that list's id, which is the placing
+// workstation's own: its address ("devIP") goes beside it, so another workstation finds it.
 struct PreProgramWnd
 {
     QString devID;
     QRect rect;
+    QString devIP; // empty: none written (an organisation device, or placed without one)
     KeptElementParts kept;
-    // The element as read, and the id and rectangle read from it: it goes back as read (numbers
-    // the rectangle cannot hold, the id's bytes) while both are as read.
+    // The element as read, and the id, rectangle and address read from it: it goes back as read
+    // (numbers the rectangle cannot hold, the id's bytes) while all three are as read.
     QByteArray printed;
     QString devIDRead;
     QRect rectRead;
+    QString devIPRead;
 };
 
 // One scheme of the TV wall; owns its window entries.

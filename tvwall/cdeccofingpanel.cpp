@@ -1083,13 +1083,17 @@ CDecCofingPanel::SchemeWalls CDecCofingPanel::readWalls(DecoderPreProgram *progr
     QStringList &placed = walls.placed;
     QStringList &ids = walls.ids;
     for (const PreProgramWnd *entry : qAsConst(program->windows)) {
-        if (!entry || placed.contains(entry->devID))
+        // The decoder the entry names here (found by its address under another id, or none
+        // where its id names a device of another address here: that device's wall is not its).
+        const QString here = entry ? CDecoderItem::deviceHere(*entry) : QString();
+        const QString id = !here.isEmpty() || !entry || registry->HasDevice(entry->devID) ? here : entry->devID;
+        if (id.isEmpty() || placed.contains(id))
             continue;
-        placed << entry->devID;
+        placed << id;
         // A web matrix has no wall: its page is all there is of it.
-        const CMatrixDevice *device = registry->GetDevice(entry->devID);
+        const CMatrixDevice *device = registry->GetDevice(id);
         if (device && !device->IsWebMatrix())
-            ids << entry->devID;
+            ids << id;
     }
     QStringList unread;
     const auto tellUnread = qScopeGuard([&] {
@@ -1263,11 +1267,20 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
         if (!SavedFile::write(schemeFilePath(), QByteArray(printer.CStr(), int(printer.Size()))))
             qCWarning(lcTvWall) << "cannot write" << schemeFilePath() << "- the entry stays as it was written";
     }
+    // A box whose id names a device of another address here does not act on that device.
+    QSet<QString> here, misnamed;
+    for (const PreProgramWnd *entry : qAsConst(program->windows))
+        if (entry) {
+            here << CDecoderItem::deviceHere(*entry);
+            if (!entry->devIP.isEmpty())
+                misnamed << entry->devID;
+        }
+    misnamed -= here;
     for (TiXmlElement *m = scheme->FirstChildElement("Matrix"); m; m = m->NextSiblingElement("Matrix")) {
         const char *id = m->Attribute("ID");
         const QString deviceId = id ? QString::fromUtf8(id) : QString();
         // A decoder no longer registered keeps its wall in the file until it is back.
-        if (!CMatrixSdkConnect::instance()->HasDevice(deviceId)) {
+        if (!CMatrixSdkConnect::instance()->HasDevice(deviceId) || misnamed.contains(deviceId)) {
             qCDebug(lcTvWall) << "scheme" << programId << "wall of" << deviceId << "kept: not registered";
             continue;
         }

@@ -546,6 +546,7 @@ bool CMatrixSdkConnect::AddDevice(const QString &id, const QString &title, const
         return false;
     }
     letGo(replaced); // no longer reachable: logged out off the GUI thread
+    emit deviceAdded(id);
     return true;
 }
 

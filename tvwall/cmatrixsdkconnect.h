@@ -177,6 +177,8 @@ public slots:
 signals:
     // A save took another writer's changes into the devices (values, devices removed there).
     void deviceListFollowed();
+    // AddDevice registered a device (the operator's, or one the LAN search found).
+    void deviceAdded(QString id);
     void Sig_MatrixDeviceConfigChanged(QString id, int type, int nWndNo, int result);
     void Sig_UpdateWindowState(QString id);
 

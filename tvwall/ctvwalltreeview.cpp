@@ -347,7 +347,8 @@ void CTVWallTreeView::removeRemembered()
     if (!item)
         return;
     const QString id = item->data(IdRole).toString();
-    // The device's address and login go, and its box leaves the scheme on show: asked first.
+    // The device's address and login go: asked first. The schemes are shared and keep their
+    // boxes of it, which say it is not in this list until the operator takes them out.
     const QString question =
         CInitLanguage::text(LANGKEY("Tip.Remove the TV wall device %1?")).arg(item->data(TitleRole).toString());
     if (ModalSeam::messageBox(QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")), question,

@@ -209,6 +209,36 @@ bool CDecoderItem::isListedHere(const QString &id)
     return CDeviceManager::getDevice(id) || CMatrixSdkConnect::instance()->HasDevice(id);
 }
 
+namespace {
+
+// The words for a device neither the organisation nor this workstation's list holds.
+QString notListedWords(const QString &name)
+{
+    // A server that gives a department's devices when it is expanded may hold the decoder in one
+    // not loaded yet: not told missing then. Else another workstation's device: its id here names
+    // none.
+    const CDeviceModelHost *host = CDeviceManager::host();
+    const char *key = host && !host->isOldServer() ? LANGKEY("TvWall.Device not loaded")
+                                                   : LANGKEY("TvWall.Device not in this list");
+    return CInitLanguage::text(key).replace(QLatin1String("%1"), name);
+}
+
+// Addresses as the device list holds them: a domain's case and blanks around it do not count.
+bool sameAddress(const QString &a, const QString &b)
+{
+    const QString left = a.trimmed();
+    return !left.isEmpty() && left.compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// An entry whose device is not found here, by its id and the address it was placed with.
+QString missingName(const PreProgramWnd &entry)
+{
+    const QString address = entry.devIP.trimmed();
+    return address.isEmpty() ? entry.devID : QStringLiteral("%1 (%2)").arg(entry.devID, address);
+}
+
+} // namespace
+
 QString CDecoderItem::titleFor(const QString &id)
 {
     bool found = false;
@@ -217,13 +247,36 @@ QString CDecoderItem::titleFor(const QString &id)
         return name;
     if (CMatrixDevice *d = CMatrixSdkConnect::instance()->GetDevice(id))
         return d->GetTitle();
-    // A server that gives a department's devices when it is expanded may hold the decoder in one
-    // not loaded yet: not told missing then. Else another workstation's device: its id here names
-    // none.
-    const CDeviceModelHost *host = CDeviceManager::host();
-    const char *key = host && !host->isOldServer() ? LANGKEY("TvWall.Device not loaded")
-                                                   : LANGKEY("TvWall.Device not in this list");
-    return CInitLanguage::text(key).replace(QLatin1String("%1"), id);
+    return notListedWords(id);
+}
+
+QString CDecoderItem::deviceHere(const PreProgramWnd &entry, const QString &leaving)
+{
+    const QString &id = entry.devID;
+    if (entry.devIP.trimmed().isEmpty())
+        return id != leaving && isListedHere(id) ? id : QString();
+    const QMap<QString, CMatrixDevice *> devices = CMatrixSdkConnect::instance()->GetDeviceMap();
+    const CMatrixDevice *named = id != leaving ? devices.value(id) : nullptr;
+    if (named && sameAddress(named->GetIp(), entry.devIP))
+        return id;
+    for (auto it = devices.cbegin(); it != devices.cend(); ++it)
+        if (it.key() != leaving && it.value() && sameAddress(it.value()->GetIp(), entry.devIP))
+            return it.key();
+    return QString();
+}
+
+QString CDecoderItem::titleFor(const PreProgramWnd &entry, const QString &leaving)
+{
+    const QString here = deviceHere(entry, leaving);
+    return here.isEmpty() ? notListedWords(missingName(entry)) : titleFor(here);
+}
+
+QString CDecoderItem::clickId() const
+{
+    if (!m_window)
+        return QString();
+    const QString here = deviceHere(*m_window);
+    return here.isEmpty() ? missingName(*m_window) : here;
 }
 
 void CDecoderItem::setWindow(PreProgramWnd *window)
@@ -231,9 +284,9 @@ void CDecoderItem::setWindow(PreProgramWnd *window)
     if (!window)
         return;
     m_window = window;
-    m_title = titleFor(window->devID);
+    m_title = titleFor(*window);
     setToolTip(m_title);
-    m_statusColor = CDeviceManager::getDeviceStatus(window->devID) == 1 ? onlineFill() : offlineFill();
+    m_statusColor = CDeviceManager::getDeviceStatus(deviceHere(*window)) == 1 ? onlineFill() : offlineFill();
     prepareGeometryChange();
     m_width = window->rect.width();
     m_height = window->rect.height();
@@ -254,7 +307,7 @@ void CDecoderItem::dragEnterEvent(QGraphicsSceneDragDropEvent *event)
 {
     // A device this workstation does not list takes the drop, which the scene refuses with that
     // word.
-    event->setAccepted(m_editable || (m_window && !isListedHere(m_window->devID)));
+    event->setAccepted(m_editable || (m_window && deviceHere(*m_window).isEmpty()));
 }
 
 void CDecoderItem::dropEvent(QGraphicsSceneDragDropEvent *event)
@@ -344,7 +397,7 @@ void CDecoderItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
         if (m_window)
-            emit rightClicked(m_window->devID);
+            emit rightClicked(clickId());
         return;
     }
     if (!m_editable || event->button() != Qt::LeftButton || !m_outline)
@@ -369,7 +422,7 @@ void CDecoderItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
 {
     QGraphicsWidget::mouseDoubleClickEvent(event);
     if (m_window)
-        emit doubleClicked(m_window->devID);
+        emit doubleClicked(clickId());
 }
 
 // ---------------------------------------------------------------- QTVWallScene
@@ -379,13 +432,20 @@ QTVWallScene::QTVWallScene(QObject *parent)
 {
     setBackgroundBrush(QBrush(Qt::black));
     connect(CMatrixSdkConnect::instance(), &CMatrixSdkConnect::deviceListFollowed, this, &QTVWallScene::refreshTitles);
+    // A box whose decoder this list did not hold finds it once it is added (by hand, or found
+    // on the LAN under an id of this list's own).
+    connect(CMatrixSdkConnect::instance(), &CMatrixSdkConnect::deviceAdded, this, &QTVWallScene::refreshTitles);
 }
 
 void QTVWallScene::refreshTitles()
 {
-    for (CDecoderItem *box : qAsConst(m_items))
-        if (box->window())
-            box->setTitle(CDecoderItem::titleFor(box->window()->devID));
+    for (CDecoderItem *box : qAsConst(m_items)) {
+        if (!box->window())
+            continue;
+        box->setTitle(CDecoderItem::titleFor(*box->window()));
+        if (box->deviceHere().isEmpty())
+            box->setStatusColor(offlineFill());
+    }
     update();
 }
 
@@ -418,7 +478,7 @@ void QTVWallScene::loadProgram(DecoderPreProgram *program)
     // A box of a device this workstation's list does not hold: another program on the folder
     // may have stored it in the list file since it was read (followed with no box shown yet).
     for (const PreProgramWnd *w : qAsConst(program->windows))
-        if (w && !CDecoderItem::isListedHere(w->devID)) {
+        if (w && CDecoderItem::deviceHere(*w).isEmpty()) {
             CMatrixSdkConnect::instance()->FollowDeviceList();
             break;
         }
@@ -436,7 +496,11 @@ void QTVWallScene::loadProgram(DecoderPreProgram *program)
 
 bool QTVWallScene::removeDecoder(const QString &id)
 {
-    CDecoderItem *box = m_items.take(id);
+    QString key;
+    for (auto it = m_items.cbegin(); it != m_items.cend() && key.isNull(); ++it)
+        if (it.value()->clickId() == id)
+            key = it.key();
+    CDecoderItem *box = key.isNull() ? nullptr : m_items.take(key);
     if (!box)
         return false;
     removeItem(box);
@@ -444,7 +508,7 @@ bool QTVWallScene::removeDecoder(const QString &id)
     if (m_program) {
         for (int i = m_program->windows.size() - 1; i >= 0; --i) {
             PreProgramWnd *w = m_program->windows.at(i);
-            if (w && w->devID == id) {
+            if (w && w->devID == key) {
                 m_program->windows.removeAt(i);
                 delete w;
             }
@@ -466,21 +530,35 @@ void QTVWallScene::clear()
 
 void QTVWallScene::onDecoderStatusChanged(QString decId, int nstatus)
 {
-    if (CDecoderItem *box = m_items.value(decId))
-        box->setStatusColor(nstatus != 0 ? onlineFill() : offlineFill());
+    for (CDecoderItem *box : qAsConst(m_items))
+        if (box->clickId() == decId)
+            box->setStatusColor(nstatus != 0 ? onlineFill() : offlineFill());
     update();
 }
 
 void QTVWallScene::onTitleChanged(QString id, QString title)
 {
-    if (CDecoderItem *box = m_items.value(id))
-        box->setTitle(title);
+    // Told after the device list's edit, which may have given the device another address: every
+    // box finds its device again.
+    refreshTitles();
+    for (CDecoderItem *box : qAsConst(m_items))
+        if (box->clickId() == id)
+            box->setTitle(title);
     update();
 }
 
 void QTVWallScene::onMatrixDeviceRemoved(QString id)
 {
-    removeDecoder(id);
+    // Removing a device from this workstation's list changes no scheme: another workstation's
+    // box of it still names it, and the operator takes it out of a scheme in edit mode.
+    for (CDecoderItem *box : qAsConst(m_items)) {
+        if (!box->window() || (box->clickId() != id && box->window()->devID != id))
+            continue;
+        box->setTitle(CDecoderItem::titleFor(*box->window(), id));
+        if (CDecoderItem::deviceHere(*box->window(), id).isEmpty())
+            box->setStatusColor(offlineFill());
+    }
+    update();
 }
 
 bool QTVWallScene::freePlace(QRect &place) const
@@ -541,8 +619,8 @@ void QTVWallScene::dropEvent(QGraphicsSceneDragDropEvent *event)
             if (under->type() != CDecoderItem::Type)
                 continue;
             auto *box = static_cast<CDecoderItem *>(under);
-            if (box->window() && !CDecoderItem::isListedHere(box->window()->devID)) {
-                FancyMessageBox::showMessage(CDecoderItem::titleFor(box->window()->devID));
+            if (box->window() && box->deviceHere().isEmpty()) {
+                FancyMessageBox::showMessage(CDecoderItem::titleFor(*box->window()));
                 event->setDropAction(Qt::IgnoreAction);
                 event->ignore();
                 return;
@@ -564,7 +642,11 @@ void QTVWallScene::dropEvent(QGraphicsSceneDragDropEvent *event)
         if (itemdrag::kind(row) != 2)
             break;
         const QString id = itemdrag::id(row);
-        if (m_items.contains(id)) {
+        // Its own entry, or a box that finds it here by its address under another workstation's id.
+        bool placed = m_items.contains(id);
+        for (const CDecoderItem *box : qAsConst(m_items))
+            placed = placed || box->clickId() == id;
+        if (placed) {
             FancyMessageBox::showMessage(CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Device already in the scheme"))));
             event->ignore();
             return;
@@ -581,6 +663,11 @@ void QTVWallScene::dropEvent(QGraphicsSceneDragDropEvent *event)
         auto *entry = new PreProgramWnd;
         entry->devID = id;
         entry->rect = place;
+        // A decoder of this workstation's list: its id is this list's own, its address is the
+        // decoder's wherever it is listed.
+        if (!CDeviceManager::getDevice(id))
+            if (const CMatrixDevice *device = CMatrixSdkConnect::instance()->GetDevice(id))
+                entry->devIP = device->GetIp();
         m_program->windows.append(entry);
         box->setWindow(entry);
         box->setEditable(true);

@@ -57,6 +57,18 @@ public:
     static bool isListedHere(const QString &id);
     // The name a box shows for the device of the id (a device of neither says so).
     static QString titleFor(const QString &id);
+    // The id under which the organisation or this workstation's device list holds the device an
+    // entry names, or empty when neither does. An entry that carries its decoder's address is
+    // found by that address (another workstation's list may give it another id); its id naming
+    // a device of another address here names none. A device of the id leaving is taken as gone.
+    static QString deviceHere(const PreProgramWnd &entry, const QString &leaving = QString());
+    // The name a box shows for the entry: its device's here, or words saying it is not listed.
+    static QString titleFor(const PreProgramWnd &entry, const QString &leaving = QString());
+    // The device of the entry here (deviceHere), or null.
+    QString deviceHere() const { return m_window ? deviceHere(*m_window) : QString(); }
+    // The id the box's clicks carry: its device's here, else an id that names no device here
+    // (the entry's, with the address it was placed with), which every screen refuses.
+    QString clickId() const;
     PreProgramWnd *window() const { return m_window; }
     void setTitle(const QString &title)
     {
@@ -120,7 +132,10 @@ public:
     bool isEditable() const { return m_editable; }
     void loadProgram(DecoderPreProgram *program);
     DecoderPreProgram *program() const { return m_program; }
+    // Takes the box whose clicks carry the id (CDecoderItem::clickId) and every entry of its
+    // device out of the program: the operator's removal in edit mode.
     bool removeDecoder(const QString &id);
+    // The box of the entry's id.
     CDecoderItem *box(const QString &id) const { return m_items.value(id); }
     QMap<QString, CDecoderItem *> boxes() const { return m_items; }
     virtual QStringList mimeTypes() const;
@@ -129,8 +144,11 @@ public slots:
     void clear();
     void onDecoderStatusChanged(QString decId, int nstatus);
     void onTitleChanged(QString id, QString title);
+    // A device removed from this workstation's list (told before it goes): the schemes are
+    // shared, so its boxes stay and say it is not listed here.
     void onMatrixDeviceRemoved(QString id);
-    // Every box takes its device's name again (a device list that followed another writer).
+    // Every box finds its device again and takes its name (a device list that followed another
+    // writer, a device added or edited).
     void refreshTitles();
 
 signals:

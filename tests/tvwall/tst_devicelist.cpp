@@ -919,8 +919,8 @@ private slots:
         QCOMPARE(rowIds(list.model()), QStringList({"2"}));
     }
 
-    // A device's removal takes its address and login and its box on the scheme shown: one click
-    // on the menu asks first, naming the device, and only Yes removes it.
+    // A device's removal takes its address and login (the schemes keep their boxes of it): one
+    // click on the menu asks first, naming the device, and only Yes removes it.
     void removeAsksFirst_data()
     {
         QTest::addColumn<int>("answer");

@@ -183,11 +183,16 @@ private slots:
         auto two = itemViewDrag({{2, "7"}, {2, "X1"}, {4, "D1001C01"}, {2, "X2"}});
         QVERIFY(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, two.get(), {200, 100}));
         QCOMPARE(scene()->box("7")->title(), QString("Hall matrix"));
-        QCOMPARE(scene()->box("X1")->title(), tr_("TvWall.Device not in this list")); // no device of that id here
+        QCOMPARE(scene()->box("X1")->title(), tr_("TvWall.Device not in this list").replace("%1", "X1")); // no device of that id here
         QCOMPARE(scene()->box("7")->pos(), QPointF(200, 100));
         QCOMPARE(scene()->box("X1")->pos(), QPointF(300, 100));
         QVERIFY(!scene()->box("X2"));
         QCOMPARE(m_program->windows.size(), 3);
+        // A device of this workstation's list goes in with its address (its id is this list's
+        // own); an organisation's device and one of neither without.
+        QCOMPARE(m_program->windows[1]->devIP, QString("10.0.0.7"));
+        QCOMPARE(m_program->windows[0]->devIP, QString());
+        QCOMPARE(m_program->windows[2]->devIP, QString());
 
         // Dropped on a box: the first free place to its right, past every box in the way; the
         // entry holds where the box stands.
@@ -215,10 +220,7 @@ private slots:
     void anotherWorkstationsDevice()
     {
         QVERIFY(useShippedEnglish(m_dir.path()));
-        const auto noLanguage = qScopeGuard([this] {
-            QFile::remove(m_dir.path() + "/Language/English.lang");
-            CInitLanguage::instance()->init(m_dir.path());
-        });
+        const auto noLanguage = qScopeGuard([this] { leaveShippedEnglish(m_dir.path()); });
         QVERIFY(CMatrixSdkConnect::instance()->AddDevice("7", "Hall matrix", "10.0.0.7", "u", "p", 1, 1, 1, 8088));
         m_program->windows << entry("10", QRect(0, 0, 100, 80)) << entry("7", QRect(150, 0, 100, 80))
                            << entry("D1001", QRect(300, 0, 100, 80));
@@ -270,6 +272,107 @@ private slots:
         FancyMessageBox::instance()->setText(QString());
         QVERIFY(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, channel.get(), {50, 40}));
         QCOMPARE(FancyMessageBox::instance()->text(), QString());
+    }
+
+    // The device list's ids are each workstation's own: an entry carries its decoder's address
+    // beside the id, and a box finds its decoder here by that address, under whatever id this
+    // list gives it. An id that names a device of another address here names no device: the box
+    // says so, its clicks carry an id no screen acts on, it takes no state, title or channel of
+    // that device. Removed from this list, the decoder a box found leaves its entry as it was.
+    void boxFindsItsDecoderByAddress_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("here"); // the device the box acts on; "" none
+        QTest::addColumn<QString>("title");
+        QTest::newRow("placed here") << "7" << "10.0.0.7" << "7" << "Hall matrix";
+        QTest::newRow("placed without an address") << "7" << "" << "7" << "Hall matrix";
+        QTest::newRow("listed here under another id") << "31" << "10.0.0.7" << "7" << "Hall matrix";
+        QTest::newRow("its id another device's here") << "8" << "10.0.0.7" << "7" << "Hall matrix";
+        QTest::newRow("a domain spelt otherwise") << "31" << " Wall.Example " << "9" << "Lobby wall";
+        QTest::newRow("its id a device of another address here") << "7" << "10.0.0.99" << "" << "7 (10.0.0.99)";
+        QTest::newRow("not listed here") << "31" << "10.0.0.31" << "" << "31 (10.0.0.31)";
+    }
+
+    void boxFindsItsDecoderByAddress()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, address);
+        QFETCH(QString, here);
+        QFETCH(QString, title);
+        CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+        // The list file outlives the registry: the next row starts without this one's devices.
+        const auto unlisted = qScopeGuard([] {
+            for (const QString &id : {"7", "8", "9", "40"})
+                CMatrixSdkConnect::instance()->RemoveDevice(id);
+            CMatrixSdkConnect::instance()->SaveDeviceList();
+        });
+        QVERIFY(registry->AddDevice("7", "Hall matrix", "10.0.0.7", "u", "p", 1, 1, 1, 8088));
+        QVERIFY(registry->AddDevice("8", "Gate", "10.0.0.8", "u", "p", 1, 1, 1, 8088));
+        QVERIFY(registry->AddDevice("9", "Lobby wall", "wall.example", "u", "p", 1, 1, 1, 8088));
+        PreProgramWnd *placed = entry(id, QRect(0, 0, 100, 80));
+        placed->devIP = address;
+        m_program->windows << placed;
+        scene()->loadProgram(m_program.get());
+        CDecoderItem *box = scene()->box(id);
+        QVERIFY(box);
+        const QString words = tr_("TvWall.Device not in this list").replace("%1", title);
+        QCOMPARE(box->title(), here.isEmpty() ? words : title);
+        QCOMPARE(box->deviceHere(), here);
+        const QString clicked = here.isEmpty() ? title : here;
+        QSignalSpy twice(scene(), &QTVWallScene::doubleClicked);
+        QSignalSpy right(scene(), &QTVWallScene::rightClicked);
+        mouse(scene(), QEvent::GraphicsSceneMouseDoubleClick, {50, 40});
+        mouse(scene(), QEvent::GraphicsSceneMousePress, {50, 40}, Qt::RightButton);
+        mouse(scene(), QEvent::GraphicsSceneMouseRelease, {50, 40}, Qt::RightButton);
+        QCOMPARE(twice.size(), 1);
+        QCOMPARE(twice[0].at(0).toString(), clicked);
+        QCOMPARE(right.size(), 1);
+        QCOMPARE(right[0].at(0).toString(), clicked);
+        QVERIFY(!CDecoderItem::isListedHere(clicked) || clicked == here);
+
+        // the state and title of the device of the box's id reach it only where it is its device
+        for (const QString &told : {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")}) {
+            scene()->onDecoderStatusChanged(told, 1);
+            QCOMPARE(box->statusColor(), told == here ? qRgb(49, 135, 194) : qRgb(127, 127, 127));
+            scene()->onDecoderStatusChanged(told, 0);
+            scene()->onTitleChanged(told, "Renamed");
+            QCOMPARE(box->title() == "Renamed", told == here);
+            scene()->refreshTitles();
+        }
+        // a channel: refused with the box's words where it names no device here
+        scene()->setEditable(true);
+        auto channel = itemViewDrag({{4, "D1001C01"}});
+        FancyMessageBox::instance()->setText(QString());
+        QCOMPARE(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, channel.get(), {50, 40}), !here.isEmpty());
+        QCOMPARE(FancyMessageBox::instance()->text(), here.isEmpty() ? words : QString());
+        // the device the box finds is in the scheme: dropped again it is refused
+        if (!here.isEmpty()) {
+            auto again = itemViewDrag({{2, here}});
+            QVERIFY(!clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, again.get(), {300, 100}));
+            QCOMPARE(FancyMessageBox::instance()->text(), tr_("TvWall.Device already in the scheme"));
+            QCOMPARE(m_program->windows.size(), 1);
+
+            // removed from this workstation's list: the box says so by the entry's id and address
+            scene()->onMatrixDeviceRemoved(here);
+            registry->RemoveDevice(here);
+            const QString gone = address.isEmpty() ? id : QStringLiteral("%1 (%2)").arg(id, address.trimmed());
+            QCOMPARE(scene()->box(id), box);
+            QCOMPARE(box->title(), tr_("TvWall.Device not in this list").replace("%1", gone));
+            QCOMPARE(m_program->windows.size(), 1);
+            QCOMPARE(m_program->windows[0]->devID, id);
+            QCOMPARE(m_program->windows[0]->devIP, address);
+        }
+        // a decoder at its address added to this list (by hand, or found on the LAN): the box
+        // finds it under the id this list gives it
+        const QString address2 = address.isEmpty() ? QStringLiteral("10.0.0.40") : address;
+        QVERIFY(registry->AddDevice("40", "Found", address2, "u", "p", 1, 1, 1, 8088));
+        QCOMPARE(box->deviceHere(), address.isEmpty() ? QString() : QStringLiteral("40"));
+        if (!address.isEmpty())
+            QCOMPARE(box->title(), QStringLiteral("Found"));
+        // the operator's Delete reaches the box by the id its clicks carry
+        QVERIFY(scene()->removeDecoder(scene()->box(id)->clickId()));
+        QVERIFY(m_program->windows.isEmpty());
     }
 
     void dragEnterByLastRow_data()
@@ -429,8 +532,13 @@ private slots:
         scene()->removeItem(&box);
     }
 
+    // A device removed from this workstation's list (told before it goes, as the list does) is
+    // taken out of no scheme: the schemes are shared, and the next save of any of them would
+    // carry the removal. Its box stays, says the device is not in this list and is refused as
+    // such; the operator's Delete in edit mode takes it and every entry of it out.
     void removalsAndStates()
     {
+        QVERIFY(CMatrixSdkConnect::instance()->AddDevice("A", "Hall matrix", "10.0.0.1", "u", "p", 1, 1, 1, 8088));
         m_program->windows << entry("A", QRect(0, 0, 100, 80)) << entry("B", QRect(200, 0, 100, 80))
                            << entry("A", QRect(0, 100, 100, 80));
         // Boxes on the scene, not only those the scene names: a second entry of a device adds
@@ -446,7 +554,24 @@ private slots:
         QCOMPARE(boxesOnScene(), 2);
         QVERIFY(!scene()->removeDecoder("Z"));
         QCOMPARE(m_program->windows.size(), 3);
+        QCOMPARE(scene()->box("A")->title(), QString("Hall matrix"));
+        scene()->onDecoderStatusChanged("A", 1);
+        QCOMPARE(scene()->box("A")->statusColor(), qRgb(49, 135, 194));
+
         scene()->onMatrixDeviceRemoved("A");
+        CMatrixSdkConnect::instance()->RemoveDevice("A");
+        const QString unlisted = tr_("TvWall.Device not in this list").replace("%1", "A");
+        QVERIFY(scene()->box("A"));
+        QCOMPARE(scene()->box("A")->title(), unlisted);
+        QCOMPARE(scene()->box("A")->statusColor(), qRgb(127, 127, 127));
+        QCOMPARE(m_program->windows.size(), 3);
+        QCOMPARE(boxesOnScene(), 2);
+        auto channel = itemViewDrag({{4, "D1001C01"}});
+        FancyMessageBox::instance()->setText(QString());
+        QVERIFY(!clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, channel.get(), {50, 40}));
+        QCOMPARE(FancyMessageBox::instance()->text(), unlisted);
+
+        QVERIFY(scene()->removeDecoder("A"));
         QVERIFY(!scene()->box("A"));
         QCOMPARE(boxesOnScene(), 1);
         QCOMPARE(m_program->windows.size(), 1);

@@ -18,6 +18,7 @@
 #include "cnvddevice.h"
 #include "corsett_control.h"
 #include "ctabletree.h"
+#include "ctvwalltreeview.h"
 #include "doubleclick.h"
 #include "fancymessagebox.h"
 #include "helper_loggedclient.h"
@@ -175,7 +176,12 @@ QStringList requestTexts()
     return out;
 }
 
+// What the operator does on the page, as a table's cell.
+using PanelStep = std::function<void(CDecCofingPanel &)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(PanelStep)
 
 class TestWallPanel : public QObject
 {
@@ -189,6 +195,8 @@ class TestWallPanel : public QObject
     int m_deleteAnswer = QMessageBox::Yes;
     // The answer to Apply or Discard for a scheme's edits (0: none expected).
     int m_schemeEditsAnswer = 0;
+    // The answer to a TV wall device's Remove in the device list.
+    int m_removeDeviceAnswer = QMessageBox::No;
     bool m_indicatorClosed = false;
     // The busy indicator runs for real, and meanwhile Escape is pressed, it is closed and another
     // user's hold of it ends.
@@ -262,6 +270,8 @@ private slots:
                 return m_schemeEditsAnswer;
             if (r.kind == ModalRequest::MessageBox && r.text == QLatin1String("Tip.Really delete?"))
                 return m_deleteAnswer;
+            if (r.kind == ModalRequest::MessageBox && r.text.startsWith(QLatin1String("Tip.Remove the TV wall device")))
+                return m_removeDeviceAnswer;
             if (r.kind == ModalRequest::MessageBox)
                 return r.buttons.testFlag(QMessageBox::Cancel) ? m_promptAnswer : int(QMessageBox::Ok);
             if (r.objectName == QStringLiteral("CMatrixTourConfigPanel") && m_inTourDialog)
@@ -315,6 +325,7 @@ private slots:
         CorsettControl::clearCalls();
         m_promptAnswer = QMessageBox::Ok;
         m_deleteAnswer = QMessageBox::Yes;
+        m_removeDeviceAnswer = QMessageBox::No;
         m_indicatorClosed = false;
         m_indicatorInterrupted = false;
         m_inTourDialog = nullptr;
@@ -1913,53 +1924,147 @@ private slots:
         }
     }
 
-    // A scheme's placed decoders are its records by their ids. Here one decoder is removed and
-    // another placed while another workstation moves a third: each change stays, nothing is
-    // asked. A scheme stored with one decoder twice keeps both of its places when another
-    // workstation renames the scheme and a decoder is placed here.
+    // The two-writer table of the schemes' placed decoders, records that name a decoder: each is
+    // its scheme's record by its id, with the decoder's address beside an id of a workstation's
+    // own device list. This page acts (here) while another workstation stores the document
+    // (there); then a decoder is placed in the scheme on show and saved. Each cell's outcome:
+    // | here \ there                                   | outcome                                   |
+    // | a box deleted; a third moved there             | both kept, nothing asked                  |
+    // | nothing; the scheme renamed, a decoder twice   | both kept, both places of it              |
+    // | decoder removed from this workstation's list;  | its box stays in the shared scheme, says  |
+    // |   a third moved there / another scheme saved   | it is not in this list, goes up as it was |
+    // |   / nothing                                    |                                           |
+    // | decoder removed from the list, its box deleted | gone: the operator took it out            |
+    // | decoder removed from the list; its box deleted | gone, nothing asked                       |
+    // |   there                                        |                                           |
+    // | nothing; a box placed there of a decoder this  | found here by its address: named and      |
+    // |   list holds under another id (renumbered)     |   acted on as that decoder, kept as is    |
+    // | nothing; a box whose id names another device   | not acted on, says it is not in this      |
+    // |   here (the same id given twice)               |   list, kept as is                        |
+    // | nothing; the decoder renamed or removed in     | nothing in the document: each list names  |
+    // |   the other's list                             |   its own (the rows above, seen from here)|
     void placedDecodersMergedById_data()
     {
-        QTest::addColumn<QByteArray>("wnds");  // the scheme's placed decoders on the server
-        QTest::addColumn<QString>("removed");  // here, before the wall decoder is placed
+        QTest::addColumn<QByteArray>("wnds");  // the schemes' placed decoders on the server
+        QTest::addColumn<PanelStep>("here");   // this page, before the wall decoder is placed
         QTest::addColumn<QByteArray>("from");  // the other workstation's change
         QTest::addColumn<QByteArray>("to");
-        QTest::addColumn<QStringList>("stored"); // devID:left,top of the scheme's decoders after the Save
+        QTest::addColumn<QStringList>("boxes");  // id=title of boxes on the scene after "here"
+        QTest::addColumn<QStringList>("stored"); // devID[@address]:left,top of "Control room"'s decoders after the Save
         QTest::addColumn<QString>("name");
         const QByteArray three = "<WND devID=\"X9001\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" />\n"
                                  "<WND devID=\"D2004\" left=\"300\" top=\"30\" right=\"499\" bottom=\"149\" />\n"
                                  "<WND devID=\"D1001\" left=\"600\" top=\"30\" right=\"799\" bottom=\"149\" />\n";
+        const QByteArray moveThird = "devID=\"D2004\" left=\"300\" top=\"30\" right=\"499\"";
+        const QByteArray movedThird = "devID=\"D2004\" left=\"300\" top=\"400\" right=\"499\"";
+        const QString wall = "W1@" + QString::fromLatin1(wallIp()) + ':';
+        const PanelStep nothing = [](CDecCofingPanel &) {};
+        // Deleted in edit mode with the box's menu.
+        const auto deleteBox = [](const QString &id) {
+            return PanelStep([id](CDecCofingPanel &panel) {
+                if (!panel.isEditMode())
+                    QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
+                CDecoderItem *box = panel.scene()->box(id);
+                QVERIFY(box);
+                clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onShowDecRightMenu(box->clickId(), 1); });
+            });
+        };
+        // Removed from this workstation's TV wall device list: Remove, then Yes.
+        const auto unlist = [](const QString &id) {
+            return PanelStep([id](CDecCofingPanel &panel) {
+                QStandardItemModel *list = panel.deviceList()->model();
+                const QModelIndexList rows = list->match(list->index(0, 0), CTVWallTreeView::IdRole, id, 1, Qt::MatchExactly);
+                QVERIFY(!rows.isEmpty());
+                clienttest::runMenuEntry(1, [&] { panel.deviceList()->onDeviceTreeRightClicked(rows.first()); });
+                QVERIFY(!CMatrixSdkConnect::instance()->HasDevice(id));
+            });
+        };
+        const auto both = [](const PanelStep &first, const PanelStep &second) {
+            return PanelStep([first, second](CDecCofingPanel &panel) {
+                first(panel);
+                second(panel);
+            });
+        };
+        const PanelStep otherScheme = [](CDecCofingPanel &panel) {
+            QVERIFY(panel.schemeButtons().size() == 2);
+            QTest::mouseClick(panel.schemeButtons().last(), Qt::LeftButton);
+            QCOMPARE(panel.currentProgram()->name, QStringLiteral("Lobby"));
+        };
+        const QByteArray matrix = "<WND devID=\"7\" left=\"900\" top=\"30\" right=\"999\" bottom=\"109\" devIP=\"10.0.0.7\" />\n";
+        // The demo server gives a department's devices as it is expanded.
+        const QString notListed = CInitLanguage::text("TvWall.Device not loaded");
+
         QTest::newRow("one removed and one placed here, a third moved there")
-            << three << "X9001" << QByteArray("devID=\"D2004\" left=\"300\" top=\"30\" right=\"499\"")
-            << QByteArray("devID=\"D2004\" left=\"300\" top=\"400\" right=\"499\"")
-            << QStringList{"D2004:300,400", "D1001:600,30", "W1:"} << "Control room";
+            << three << deleteBox("X9001") << moveThird << movedThird << QStringList{}
+            << QStringList{"D2004:300,400", "D1001:600,30", wall} << "Control room";
         const QByteArray twice = "<WND devID=\"X9001\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" />\n"
                                  "<WND devID=\"D2004\" left=\"300\" top=\"30\" right=\"499\" bottom=\"149\" />\n"
                                  "<WND devID=\"X9001\" left=\"600\" top=\"30\" right=\"799\" bottom=\"149\" />\n";
         QTest::newRow("a decoder listed twice, the scheme renamed there")
-            << twice << "" << QByteArray("name=\"Control room\"") << QByteArray("name=\"Dispatch hall\"")
-            << QStringList{"X9001:40,30", "D2004:300,30", "X9001:600,30", "W1:"} << "Dispatch hall";
+            << twice << nothing << QByteArray("name=\"Control room\"") << QByteArray("name=\"Dispatch hall\"") << QStringList{}
+            << QStringList{"X9001:40,30", "D2004:300,30", "X9001:600,30", wall} << "Dispatch hall";
+        const QStringList withMatrix{"X9001:40,30", "D2004:300,400", "D1001:600,30", "7@10.0.0.7:900,30", wall};
+        QTest::newRow("a decoder removed from this workstation's list, a third moved there")
+            << three + matrix << unlist("7") << moveThird << movedThird
+            << QStringList{"7=" + QString(notListed).replace("%1", "7 (10.0.0.7)")} << withMatrix << "Control room";
+        QTest::newRow("a decoder removed from this workstation's list, nothing there")
+            << three + matrix << unlist("7") << moveThird << moveThird << QStringList{}
+            << QStringList{"X9001:40,30", "D2004:300,30", "D1001:600,30", "7@10.0.0.7:900,30", wall} << "Control room";
+        QTest::newRow("a decoder removed from this workstation's list, another scheme saved")
+            << three + matrix << both(unlist("7"), otherScheme) << moveThird << movedThird << QStringList{}
+            << QStringList{"X9001:40,30", "D2004:300,400", "D1001:600,30", "7@10.0.0.7:900,30"} << "Control room";
+        QTest::newRow("a decoder removed from this workstation's list, then its box deleted")
+            << three + matrix << both(unlist("7"), deleteBox("7")) << moveThird << movedThird << QStringList{}
+            << QStringList{"X9001:40,30", "D2004:300,400", "D1001:600,30", wall} << "Control room";
+        QTest::newRow("a decoder removed from this workstation's list, its box deleted there")
+            << three + matrix << unlist("7") << matrix << QByteArray() << QStringList{}
+            << QStringList{"X9001:40,30", "D2004:300,30", "D1001:600,30", wall} << "Control room";
+        QByteArray renumbered = matrix;
+        renumbered.replace("devID=\"7\"", "devID=\"31\"");
+        QTest::newRow("a decoder this list holds under another id, a third moved there")
+            << three + renumbered << nothing << moveThird << movedThird << QStringList{"31=Hall matrix"}
+            << QStringList{"X9001:40,30", "D2004:300,400", "D1001:600,30", "31@10.0.0.7:900,30", wall} << "Control room";
+        QByteArray otherAddress = matrix;
+        otherAddress.replace("10.0.0.7", "10.0.0.99");
+        QTest::newRow("a decoder whose id names another device here, a third moved there")
+            << three + otherAddress << nothing << moveThird << movedThird
+            << QStringList{"7=" + QString(notListed).replace("%1", "7 (10.0.0.99)")}
+            << QStringList{"X9001:40,30", "D2004:300,400", "D1001:600,30", "7@10.0.0.99:900,30", wall} << "Control room";
     }
 
     void placedDecodersMergedById()
     {
         QFETCH(QByteArray, wnds);
-        QFETCH(QString, removed);
+        QFETCH(PanelStep, here);
         QFETCH(QByteArray, from);
         QFETCH(QByteArray, to);
+        QFETCH(QStringList, boxes);
         QFETCH(QStringList, stored);
         QFETCH(QString, name);
         CClient::instance()->localSettings().MatrixMultiScheme = false;
+        // A web matrix of this workstation's list, at the address boxes of it carry.
+        CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+        QVERIFY(registry->AddDevice(QStringLiteral("7"), QStringLiteral("Hall matrix"), "10.0.0.7", "admin", "pw", 1, 1, 1, 8088));
+        const auto removeMatrix = qScopeGuard([registry] { registry->RemoveDevice(QStringLiteral("7")); });
         const QByteArray read = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
                                 "<PROGRAM id=\"1\" name=\"Control room\" used=\"1\">\n" + wnds +
-                                "</PROGRAM>\n<GLOBAL index=\"2\" />\n</PPRPROGRAM>\n";
+                                "</PROGRAM>\n<PROGRAM id=\"2\" name=\"Lobby\" used=\"0\" />\n<GLOBAL index=\"3\" />\n</PPRPROGRAM>\n";
         QCOMPARE(P_Client_SetServerDocument(6, read.constData(), read.size()), 0);
         CDecCofingPanel panel;
         panel.resize(1000, 700);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
-        if (!removed.isEmpty())
-            clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onShowDecRightMenu(removed, 1); });
+        m_removeDeviceAnswer = QMessageBox::Yes;
+        here(panel);
+        if (QTest::currentTestFailed())
+            return;
+        for (const QString &box : boxes) {
+            const QString id = box.section('=', 0, 0);
+            QVERIFY2(panel.scene()->box(id), qPrintable(id));
+            QCOMPARE(panel.scene()->box(id)->title(), box.section('=', 1));
+        }
+        if (!panel.isEditMode())
+            QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
         QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 400)));
 
         QByteArray theirs = CorsettControl::document(6);
@@ -1973,17 +2078,109 @@ private slots:
 
         CXmlDecoderPreProgramManager server;
         QCOMPARE(server.Parse(CorsettControl::document(6).constData()), 0);
-        QCOMPARE(server.Programs().size(), 1);
+        QCOMPARE(server.Programs().size(), 2);
         const DecoderPreProgram *scheme = server.FindById(1);
         QVERIFY(scheme);
         QCOMPARE(scheme->name, name);
-        QStringList placed;
-        for (const PreProgramWnd *w : scheme->windows)
-            placed << w->devID + ':' + (w->devID == kWall ? QString() : QStringLiteral("%1,%2").arg(w->rect.left()).arg(w->rect.top()));
-        QCOMPARE(placed, stored);
-        // The page shows what went up.
-        QCOMPARE(panel.currentProgram()->windows.size(), stored.size());
-        QCOMPARE(panel.currentProgram()->name, name);
+        const auto placedIn = [](const DecoderPreProgram *program) {
+            QStringList placed;
+            for (const PreProgramWnd *w : program->windows)
+                placed << w->devID + (w->devIP.isEmpty() ? QString() : '@' + w->devIP) + ':'
+                        + (w->devID == kWall ? QString() : QStringLiteral("%1,%2").arg(w->rect.left()).arg(w->rect.top()));
+            return placed;
+        };
+        QCOMPARE(placedIn(scheme), stored);
+        // The page holds what went up.
+        const DecoderPreProgram *shown = CClient::instance()->preProgramManager()->FindById(1);
+        QVERIFY(shown);
+        QCOMPARE(placedIn(shown), stored);
+        QCOMPARE(shown->name, name);
+    }
+
+    // A scheme's box names a decoder of a workstation's own list by that list's id and the
+    // decoder's address. Here it acts on the decoder this list holds at that address, whatever
+    // its id: its menu offers the decoder's entries, a save reads that decoder's wall into the
+    // scheme file, a pick of the scheme applies it. A box whose id names a decoder of another
+    // address here acts on none: its menu offers Preview alone, which says so and opens
+    // nothing, no wall of that id is read, and a wall the file held under that id is not applied.
+    void schemeBoxActsOnTheDecoderOfItsAddress_data()
+    {
+        QTest::addColumn<QByteArray>("wnd");
+        QTest::addColumn<bool>("acts"); // on this workstation's wall decoder W1
+        const QByteArray ip = wallIp();
+        QTest::newRow("placed here") << "<WND devID=\"W1\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" devIP=\"" + ip + "\" />" << true;
+        QTest::newRow("placed without an address") << QByteArray("<WND devID=\"W1\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" />") << true;
+        QTest::newRow("placed under another workstation's id")
+            << "<WND devID=\"31\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" devIP=\"" + ip + "\" />" << true;
+        QTest::newRow("its id a decoder of another address here")
+            << QByteArray("<WND devID=\"W1\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" devIP=\"10.0.0.99\" />") << false;
+    }
+
+    void schemeBoxActsOnTheDecoderOfItsAddress()
+    {
+        QFETCH(QByteArray, wnd);
+        QFETCH(bool, acts);
+        const auto document = [](const QByteArray &placed) {
+            return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n<PROGRAM id=\"1\" name=\"Control room\" used=\"1\">\n"
+                + placed + "\n</PROGRAM>\n<PROGRAM id=\"2\" name=\"Lobby\" used=\"0\" />\n<GLOBAL index=\"3\" />\n</PPRPROGRAM>\n";
+        };
+        // Saved here before with the wall decoder placed: the file holds its wall for the scheme.
+        const QByteArray before = document("<WND devID=\"W1\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" />");
+        QCOMPARE(P_Client_SetServerDocument(6, before.constData(), before.size()), 0);
+        {
+            CDecCofingPanel panel;
+            QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
+            QTest::mouseClick(panel.m_btnSave, Qt::LeftButton);
+        }
+        QCOMPARE(schemeFileEntries(), QStringList{"1:W1"});
+
+        const QByteArray now = document(wnd);
+        QCOMPARE(P_Client_SetServerDocument(6, now.constData(), now.size()), 0);
+        CDecCofingPanel panel;
+        panel.resize(1000, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QCOMPARE(panel.scene()->boxes().size(), 1);
+        CDecoderItem *box = panel.scene()->boxes().first();
+        const QString words = box->title();
+        QCOMPARE(words == CMatrixSdkConnect::instance()->GetDevice(kWall)->GetTitle(), acts);
+
+        // The box's menu, from a right click on it.
+        const auto rightClick = [&panel](CDecoderItem *on) {
+            for (QEvent::Type type : {QEvent::GraphicsSceneMousePress, QEvent::GraphicsSceneMouseRelease}) {
+                QGraphicsSceneMouseEvent e(type);
+                e.setScenePos(on->sceneBoundingRect().center());
+                e.setButton(Qt::RightButton);
+                e.setButtons(type == QEvent::GraphicsSceneMousePress ? Qt::RightButton : Qt::NoButton);
+                e.setAccepted(false);
+                QCoreApplication::sendEvent(panel.scene(), &e);
+            }
+        };
+        QList<int> codes;
+        for (const auto &entry : clienttest::runMenuEntry(-1, [&] { rightClick(box); }))
+            codes << entry.second;
+        const QList<int> offered = acts ? QList<int>({CDecCofingPanel::PreviewCode, CDecCofingPanel::TourCode, CDecCofingPanel::InitCode})
+                                        : QList<int>({CDecCofingPanel::PreviewCode});
+        QCOMPARE(codes, offered);
+        if (!acts) {
+            FancyMessageBox::instance()->setText(QString());
+            clienttest::runMenuEntry(CDecCofingPanel::PreviewCode, [&] { rightClick(box); });
+            QCOMPARE(FancyMessageBox::instance()->text(), words);
+            QVERIFY(!panel.displayBox());
+        }
+
+        // Picked again: the wall the file holds goes to the decoder only where the box is its.
+        QTest::mouseClick(panel.schemeButtons().last(), Qt::LeftButton);
+        ModalSeam::clearRequests();
+        QTest::mouseClick(panel.schemeButtons().first(), Qt::LeftButton);
+        QCOMPARE(panel.currentProgram()->id, 1);
+        QCOMPARE(requestTexts().contains(CLoadingWidget::instance()->objectName()), acts);
+
+        // Saved: the wall read is the decoder's the box names here, under this list's id.
+        QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
+        QTest::mouseClick(panel.m_btnSave, Qt::LeftButton);
+        QCOMPARE(schemeFileEntries(), QStringList{acts ? "1:W1" : "1:"});
+        QVERIFY(CorsettControl::document(6).contains(wnd));
     }
 
     // A decoder of the TV wall's own list (not of the organisation) moved here and there: the
