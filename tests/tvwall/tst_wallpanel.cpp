@@ -432,28 +432,38 @@ private slots:
 
     // A failed upload is said with its code: after Save and after a removal in a box, after
     // leaving the page in a notice.
+    // The server's refusal is told with its code at the Save, the Delete and the page's leave;
+    // a refused argument (-103) is a refusal like any other, not a document read part way.
+    void failedUploadIsReported_data()
+    {
+        QTest::addColumn<int>("refusal");
+        QTest::newRow("server exception") << -601;
+        QTest::newRow("argument refused") << -103;
+    }
+
     void failedUploadIsReported()
     {
-        const QString failed = QStringLiteral("Tip.Upload Failed!error:-601");
+        QFETCH(int, refusal);
+        const QString failed = QStringLiteral("Tip.Upload Failed!error:%1").arg(refusal);
         CDecCofingPanel panel;
         panel.show();
-        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), refusal);
         panel.m_btnModify->click();
         QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 200)));
         panel.m_btnSave->click();
-        QVERIFY(requestTexts().contains(failed));
+        QVERIFY2(requestTexts().contains(failed), qPrintable(requestTexts().join('|')));
 
         ModalSeam::clearRequests();
-        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), refusal);
         panel.m_btnDelete->click();
         QCOMPARE(requestTexts(), (QStringList{"Tip.Really delete?", failed}));
 
         // A new scheme the server refused goes again as the page is left.
-        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), refusal);
         panel.m_btnNew->click();
         panel.m_btnSave->click();
         FancyMessageBox::instance()->setText(QString());
-        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), refusal);
         panel.hide();
         QCOMPARE(FancyMessageBox::instance()->text(), failed);
     }
