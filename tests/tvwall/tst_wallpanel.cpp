@@ -1443,22 +1443,27 @@ private slots:
         QVERIFY(!CorsettControl::document(6).contains("id=\"" + QByteArray::number(id) + "\""));
     }
 
-    // A scheme deleted here that another workstation renamed since it was read: Yes takes it
-    // off the server, the bar and the scheme file; No keeps the other's, and with it the scheme
-    // on the bar, chosen, and its walls in the scheme file, which a later pick applies. After No,
-    // an upload that ends without a store (the server's copy not read again) leaves the page on
-    // that scheme too, and sends no other scheme to the wall.
+    // The scheme in use deleted here that another workstation renamed, or whose decoder it
+    // moved, since it was read: Yes takes it off the server, the bar and the scheme file; No
+    // keeps the other's, and with it the scheme in use on the server, chosen on the bar, and its
+    // walls in the scheme file, which a later pick applies; leaving the page then sends nothing.
+    // After No, an upload that ends without a store (the server's copy not read again) leaves
+    // the page on that scheme too, and sends no other scheme to the wall.
     void removalOfASchemeChangedThere_data()
     {
+        QTest::addColumn<QString>("there"); // rename, or move its decoder
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("readAgainFails");
-        QTest::newRow("keep the removal") << int(QMessageBox::Yes) << false;
-        QTest::newRow("keep theirs") << int(QMessageBox::No) << false;
-        QTest::newRow("keep theirs, not read again") << int(QMessageBox::No) << true;
+        QTest::newRow("renamed there, keep the removal") << "rename" << int(QMessageBox::Yes) << false;
+        QTest::newRow("renamed there, keep theirs") << "rename" << int(QMessageBox::No) << false;
+        QTest::newRow("renamed there, keep theirs, not read again") << "rename" << int(QMessageBox::No) << true;
+        QTest::newRow("decoder moved there, keep the removal") << "move" << int(QMessageBox::Yes) << false;
+        QTest::newRow("decoder moved there, keep theirs") << "move" << int(QMessageBox::No) << false;
     }
 
     void removalOfASchemeChangedThere()
     {
+        QFETCH(QString, there);
         QFETCH(int, answer);
         QFETCH(bool, readAgainFails);
         const bool kept = answer == QMessageBox::No;
@@ -1475,8 +1480,14 @@ private slots:
         QVERIFY(readAll(schemeFile()).contains(entry));
         QByteArray theirs = CorsettControl::document(6);
         const QByteArray head = "<PROGRAM id=\"" + QByteArray::number(id) + "\" name=\"" + program->name.toUtf8() + '"';
-        QVERIFY2(theirs.contains(head), theirs.constData());
-        theirs.replace(head, "<PROGRAM id=\"" + QByteArray::number(id) + "\" name=\"Their scheme\"");
+        QVERIFY2(theirs.contains(head + " used=\"1\""), theirs.constData());
+        if (there == QLatin1String("rename")) {
+            theirs.replace(head, "<PROGRAM id=\"" + QByteArray::number(id) + "\" name=\"Their scheme\"");
+        } else {
+            const QByteArray placed = "devID=\"" + kWall.toUtf8() + "\" left=\"300\" top=\"200\"";
+            QVERIFY2(theirs.count(placed) == 1, theirs.constData());
+            theirs.replace(placed, "devID=\"" + kWall.toUtf8() + "\" left=\"500\" top=\"400\"");
+        }
         QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
         if (readAgainFails) {
             // The first scheme has walls of its own in the scheme file: picked, they go to the wall.
@@ -1513,8 +1524,8 @@ private slots:
         QCOMPARE(readAll(schemeFile()).contains(entry), kept);
         QStringList bar;
         for (CSchemeButton *b : panel.schemeButtons())
-            bar << b->text();
-        QCOMPARE(bar.contains(QStringLiteral("Their scheme")), kept);
+            bar << b->data()->name;
+        QCOMPARE(bar.contains(QStringLiteral("Their scheme")), kept && there == QLatin1String("rename"));
         QVERIFY(panel.currentProgram());
         QVERIFY(panel.schemeButtons().contains(panel.selectedButton()));
         QCOMPARE(panel.selectedButton()->data(), panel.currentProgram());
@@ -1522,6 +1533,15 @@ private slots:
             return;
         QCOMPARE(panel.currentProgram()->id, id);
         QVERIFY(panel.scene()->box(kWall));
+        // In use as the server holds it, here and there: the page's leave has nothing to send.
+        QVERIFY2(server.count("used=\"1\"") == 1 && server.contains("<PROGRAM id=\"" + QByteArray::number(id) + "\" name=\"" + panel.currentProgram()->name.toUtf8() + "\" used=\"1\""),
+                 server.constData());
+        QVERIFY(panel.currentProgram()->used);
+        CorsettControl::clearCalls();
+        panel.hide();
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
         // Picked again after another scheme, its wall goes back onto the decoder.
         QVERIFY(writeDecoderLayout(wallIp(), {1, 1}));
         QTest::mouseClick(panel.schemeButtons().first(), Qt::LeftButton);
