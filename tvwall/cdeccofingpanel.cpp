@@ -142,6 +142,13 @@ TiXmlElement *schemeEntry(TiXmlElement *root, int id, const SchemeServer &server
     return older;
 }
 
+QByteArray printed(const TiXmlElement *e)
+{
+    TiXmlPrinter printer;
+    e->Accept(&printer);
+    return QByteArray(printer.CStr(), int(printer.Size()));
+}
+
 void nameServer(TiXmlElement *scheme, const SchemeServer &server)
 {
     if (!server.known())
@@ -982,6 +989,7 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
         setInt(scheme, "ID", program->id);
         nameServer(scheme, server);
         writeScheme(walls, scheme);
+        m_writtenEntries.insert(program->id, printed(scheme));
         writeSchemeFile(fresh, file);
         return;
     }
@@ -1000,6 +1008,7 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
         nameServer(scheme, server);
     }
     writeScheme(walls, scheme, previous.get());
+    m_writtenEntries.insert(program->id, printed(scheme));
     writeSchemeFile(doc, file);
 }
 
@@ -1031,6 +1040,7 @@ void CDecCofingPanel::forgetSchemeFile(int32_t programId)
         }
         e = next;
     }
+    m_writtenEntries.remove(programId);
     if (found)
         writeSchemeFile(doc, file);
 }
@@ -1043,24 +1053,31 @@ void CDecCofingPanel::moveSchemeFile(int32_t from, int32_t to)
     const QString file = readSchemeFileToEdit(doc);
     if (file.isEmpty())
         return;
-    // This server's entries only: another server's scheme of either id keeps its walls. An
-    // entry of the new id here is left from a scheme gone since: the moved one replaces it.
+    // The entry this program wrote for its scheme, as it wrote it: one of the old id that another
+    // program of this folder wrote (for the scheme the server gave that id) is that scheme's and
+    // stays. This server's entries only: another server's scheme of either id keeps its walls.
+    // An entry of the new id here is left from a scheme gone since: the moved one replaces it.
+    const auto written = m_writtenEntries.constFind(from);
+    if (written == m_writtenEntries.constEnd())
+        return;
     const SchemeServer server = loggedServer();
     TiXmlElement *moved = nullptr;
     QList<TiXmlElement *> stale;
     for (TiXmlElement *e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (!ownEntry(e, server))
             continue;
-        if (!moved && hasId(e, from))
+        if (!moved && hasId(e, from) && printed(e) == *written)
             moved = e;
         else if (hasId(e, to))
             stale << e;
     }
+    m_writtenEntries.remove(from);
     if (!moved)
         return;
     for (TiXmlElement *e : qAsConst(stale))
         doc.RootElement()->RemoveChild(e);
     setInt(moved, "ID", to);
+    m_writtenEntries.insert(to, printed(moved));
     writeSchemeFile(doc, file);
 }
 

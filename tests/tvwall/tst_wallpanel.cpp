@@ -2173,12 +2173,28 @@ private slots:
         QCOMPARE(ids, QStringList{"3"});
     }
 
-    // The walls of a scheme added here are in the scheme file before its first Save (the window
-    // tour dialog wrote them), and another workstation stores a scheme under the same id: the
-    // Save moves this page's scheme to a free id and its walls with it. The other workstation's
-    // scheme, selected here, puts none of them on the decoder; this page's scheme still does.
+    // A scheme added here and one another program stores under the same id before this page's
+    // Save: the Save moves this page's scheme to a free id, and with it the entry this program
+    // wrote for it in the scheme file (the window tour dialog wrote it before the Save). An
+    // entry of the id that the other program wrote (a program of this folder, which saved its
+    // scheme's walls) is the other scheme's: it stays, also where it was written over this
+    // program's. The other scheme, selected here, puts none of this page's walls on the decoder;
+    // this page's scheme still does.
+    void renumberedSchemeTakesItsWallsAlong_data()
+    {
+        QTest::addColumn<bool>("writtenHere");  // the tour dialog wrote this scheme's entry
+        QTest::addColumn<bool>("writtenThere"); // the other program wrote its scheme's entry
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("written here") << true << false << QStringList{"3:" + kWall};
+        QTest::newRow("written by the other program") << false << true << QStringList{"2:Z9", "3:" + kWall};
+        QTest::newRow("written here, then over it by the other program") << true << true << QStringList{"2:Z9", "3:" + kWall};
+    }
+
     void renumberedSchemeTakesItsWallsAlong()
     {
+        QFETCH(bool, writtenHere);
+        QFETCH(bool, writtenThere);
+        QFETCH(QStringList, entries);
         CDecCofingPanel panel;
         panel.resize(1000, 700);
         panel.show();
@@ -2190,20 +2206,54 @@ private slots:
         QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 200)));
         const QList<int> walls = WallFixture::decoderWindows(wallIp());
         QVERIFY(walls.size() == 2 && walls != (QList<int>{1, 1}));
-        clienttest::runMenuEntry(CDecCofingPanel::TourCode, [&] { panel.onShowDecRightMenu(kWall, 1); });
-        QVERIFY(requestTexts().contains(QStringLiteral("CMatrixTourConfigPanel")));
-        QCOMPARE(schemeFileEntries(), QStringList{"2:" + kWall});
+        if (writtenHere) {
+            clienttest::runMenuEntry(CDecCofingPanel::TourCode, [&] { panel.onShowDecRightMenu(kWall, 1); });
+            QVERIFY(requestTexts().contains(QStringLiteral("CMatrixTourConfigPanel")));
+            QCOMPARE(schemeFileEntries(), QStringList{"2:" + kWall});
+        }
 
         QByteArray theirs = CorsettControl::document(6);
         QVERIFY2(theirs.contains("<GLOBAL index=\"2\""), theirs.constData());
         theirs.replace("<GLOBAL index=\"2\"", "<PROGRAM id=\"2\" name=\"Theirs\" used=\"0\">\n</PROGRAM>\n<GLOBAL index=\"3\"");
         QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+        if (writtenThere) {
+            // As the other program's save writes it: its scheme's entry, this server's, with the
+            // wall of its decoder (one this workstation does not list).
+            TiXmlDocument doc;
+            if (!doc.LoadFile(QFile::encodeName(schemeFile()).constData()) || !doc.RootElement()) {
+                doc = TiXmlDocument();
+                doc.LinkEndChild(new TiXmlElement("Schemes"));
+            }
+            TiXmlElement *scheme = doc.RootElement()->FirstChildElement("Scheme");
+            if (!scheme)
+                scheme = doc.RootElement()->LinkEndChild(new TiXmlElement("Scheme"))->ToElement();
+            scheme->Clear();
+            scheme->SetAttribute("ID", "2");
+            scheme->SetAttribute("Server", "127.0.0.1");
+            scheme->SetAttribute("Port", "9000");
+            auto *matrix = scheme->LinkEndChild(new TiXmlElement("Matrix"))->ToElement();
+            matrix->SetAttribute("ID", "Z9");
+            auto *canvas = matrix->LinkEndChild(new TiXmlElement("Canvas"))->ToElement();
+            canvas->SetAttribute("Height", "420");
+            canvas->SetAttribute("Width", "420");
+            CDecCofingPanel::writeSchemeFile(doc, schemeFile());
+            QCOMPARE(schemeFileEntries(), QStringList{"2:Z9"});
+        }
+        const QByteArray theirEntry = readAll(schemeFile());
         ModalSeam::clearRequests();
         QTest::mouseClick(panel.m_btnSave, Qt::LeftButton);
         QCOMPARE(requestTexts(), QStringList{"Tip.Upload successfully!"});
         QVERIFY(panel.currentProgram());
         QCOMPARE(panel.currentProgram()->id, 3);
-        QCOMPARE(schemeFileEntries(), QStringList{"3:" + kWall});
+        QCOMPARE(schemeFileEntries(), entries);
+        if (writtenThere) {
+            // The other's entry as it wrote it.
+            const QByteArray file = readAll(schemeFile());
+            const int at = theirEntry.indexOf("<Scheme ID=\"2\"");
+            QVERIFY(at >= 0);
+            const QByteArray entry = theirEntry.mid(at, theirEntry.indexOf("</Scheme>", at) - at);
+            QVERIFY2(file.contains(entry), file.constData());
+        }
 
         CSchemeButton *other = nullptr;
         CSchemeButton *mine = nullptr;
