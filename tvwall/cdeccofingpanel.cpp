@@ -1418,10 +1418,18 @@ void CDecCofingPanel::onRemoveWnd()
 
 void CDecCofingPanel::onInitTVWall()
 {
-    // The notice comes when the decoder has answered; the window is not held meanwhile.
     const QString id = m_menuDeviceId;
-    const QString succeeded = CInitLanguage::text(LANGKEY("clear input list succeed"));
-    const QString failed = CInitLanguage::text(LANGKEY("clear input list failed"));
+    CMatrixDevice *device = CMatrixSdkConnect::instance()->GetDevice(id);
+    const QString name = device && !device->GetTitle().isEmpty() ? device->GetTitle() : id;
+    // The decoder's window file is every workstation's, and nothing brings its splits back.
+    if (ModalSeam::messageBox(QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Initialise the screens of %1?")).arg(name),
+                              QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    // The notice comes when the decoder has answered; the window is not held meanwhile.
+    const QString succeeded = CInitLanguage::text(LANGKEY("Decoder.Screens of %1 initialised")).arg(name);
+    const QString failed = CInitLanguage::text(LANGKEY("Decoder.Screens of %1 not initialised")).arg(name);
     queueDecoderCall(id, [id, succeeded, failed] {
         const bool done = CMatrixSdkConnect::instance()->InitScreen(id);
         FancyMessageBox::showMessage(done ? succeeded : failed);

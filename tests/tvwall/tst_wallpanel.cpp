@@ -14,6 +14,7 @@
 #include "cmatrixtourconfigpanel.h"
 #include "cmyfiltertreeview.h"
 #include "cnvddevicehandle.h"
+#include "decodercall.h"
 #include "cnode.h"
 #include "cnvddevice.h"
 #include "corsett_control.h"
@@ -187,6 +188,8 @@ class TestWallPanel : public QObject
     int m_promptAnswer = QMessageBox::Ok;
     // The answer to a scheme's Delete ("Really delete?").
     int m_deleteAnswer = QMessageBox::Yes;
+    // The answer to a decoder's screen initialisation.
+    int m_initAnswer = QMessageBox::Yes;
     // The answer to Apply or Discard for a scheme's edits (0: none expected).
     int m_schemeEditsAnswer = 0;
     bool m_indicatorClosed = false;
@@ -262,6 +265,9 @@ private slots:
                 return m_schemeEditsAnswer;
             if (r.kind == ModalRequest::MessageBox && r.text == QLatin1String("Tip.Really delete?"))
                 return m_deleteAnswer;
+            if (r.kind == ModalRequest::MessageBox
+                && r.text == CInitLanguage::text("Tip.Initialise the screens of %1?").arg(QStringLiteral("Wall")))
+                return m_initAnswer;
             if (r.kind == ModalRequest::MessageBox)
                 return r.buttons.testFlag(QMessageBox::Cancel) ? m_promptAnswer : int(QMessageBox::Ok);
             if (r.objectName == QStringLiteral("CMatrixTourConfigPanel") && m_inTourDialog)
@@ -315,6 +321,7 @@ private slots:
         CorsettControl::clearCalls();
         m_promptAnswer = QMessageBox::Ok;
         m_deleteAnswer = QMessageBox::Yes;
+        m_initAnswer = QMessageBox::Yes;
         m_indicatorClosed = false;
         m_indicatorInterrupted = false;
         m_inTourDialog = nullptr;
@@ -2448,9 +2455,30 @@ private slots:
         clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onShowDecRightMenu(QStringLiteral("X9001"), 1); });
         QVERIFY(!panel.scene()->box(QStringLiteral("X9001")));
         QVERIFY(panel.currentProgram()->windows.isEmpty());
-        // Screen initialisation of a registered decoder, said with a notice.
-        clienttest::runMenuEntry(CDecCofingPanel::InitCode, [&] { panel.onShowDecRightMenu(kWall, 1); });
-        QTRY_COMPARE(FancyMessageBox::instance()->text(), QStringLiteral("clear input list succeed"));
+        // Screen initialisation of a registered decoder rewrites its wall for every workstation:
+        // asked first, naming the decoder. No leaves the wall as it is; Yes resets its screens,
+        // and the notice says so.
+        const QList<int> split = WallFixture::decoderWindows(wallIp());
+        QVERIFY(split.size() == 2 && split != (QList<int>{1, 1}));
+        const QString asked = CInitLanguage::text("Tip.Initialise the screens of %1?").arg(QStringLiteral("Wall"));
+        for (const int answer : {int(QMessageBox::No), int(QMessageBox::Yes)}) {
+            m_initAnswer = answer;
+            ModalSeam::clearRequests();
+            FancyMessageBox::instance()->setText(QString());
+            clienttest::runMenuEntry(CDecCofingPanel::InitCode, [&] { panel.onShowDecRightMenu(kWall, 1); });
+            QCOMPARE(ModalSeam::requests().size(), 1);
+            QCOMPARE(ModalSeam::requests().first().icon, QMessageBox::Question);
+            QCOMPARE(ModalSeam::requests().first().text, asked);
+            QCOMPARE(ModalSeam::requests().first().defaultButton, QMessageBox::No);
+            if (answer == QMessageBox::No) {
+                QVERIFY(waitForDecoderCalls(10000));
+                QCOMPARE(FancyMessageBox::instance()->text(), QString());
+                QCOMPARE(WallFixture::decoderWindows(wallIp()), split);
+            }
+        }
+        QTRY_COMPARE(FancyMessageBox::instance()->text(),
+                     CInitLanguage::text("Decoder.Screens of %1 initialised").arg(QStringLiteral("Wall")));
+        QCOMPARE(WallFixture::decoderWindows(wallIp()), (QList<int>{1, 1}));
         // The tour dialog of a registered decoder runs modally; afterwards the scheme file
         // records the decoder's tours.
         QVERIFY(!QFile::exists(schemeFile()));
