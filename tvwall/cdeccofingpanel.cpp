@@ -208,9 +208,21 @@ public:
         viewport()->setAutoFillBackground(false);
         // The bar's room is taken under the buttons while it shows.
         horizontalScrollBar()->installEventFilter(this);
+        // The button kept in sight is found again where the row lays it out, and where the row's
+        // width or the strip's room changes.
+        row->installEventFilter(this);
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &SchemeStrip::showKept);
     }
 
     QHBoxLayout *row() const { return m_row; }
+
+    // The button is scrolled into sight now and whenever the row's room or width changes, until
+    // another one is given.
+    void keepInSight(QWidget *button)
+    {
+        m_kept = button;
+        showKept();
+    }
 
     QSize sizeHint() const override
     {
@@ -228,11 +240,23 @@ protected:
     {
         if (watched == horizontalScrollBar() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
             updateGeometry();
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            // As wide as its buttons: the page's row gives it room again as they come and go.
+            updateGeometry();
+            QMetaObject::invokeMethod(this, &SchemeStrip::showKept, Qt::QueuedConnection);
+        }
         return QScrollArea::eventFilter(watched, event);
     }
 
 private:
+    void showKept()
+    {
+        if (m_kept && m_kept->parentWidget() == widget() && !m_kept->isHidden())
+            ensureWidgetVisible(m_kept, 0, 0);
+    }
+
     static constexpr int kLeastWidth = 80;
+    QPointer<QWidget> m_kept;
     int barHeight() const
     {
         return horizontalScrollBar()->isVisibleTo(this) ? horizontalScrollBar()->sizeHint().height() : 0;
@@ -417,6 +441,8 @@ void CDecCofingPanel::showEvent(QShowEvent *event)
     if (!event->spontaneous()) {
         // Shown as a page of the window as well as on its own: a fetch that failed is made again.
         refetchUnreadPrograms(true);
+        // A bar built again while the page was away is laid out now.
+        showChosenButton();
         if (m_digiDialog && m_channelDialogWasVisible) {
             m_channelDialogWasVisible = false;
             m_digiDialog->show();
@@ -438,17 +464,13 @@ void CDecCofingPanel::insertSchemeButton(CSchemeButton *button)
 {
     m_schemeRow->addWidget(button);
     if (button == m_selected)
-        showSchemeButton(button);
+        showChosenButton();
 }
 
-// The chosen scheme's button scrolled into the row's sight, once the row has laid it out.
-void CDecCofingPanel::showSchemeButton(CSchemeButton *button)
+// The chosen scheme's button is kept in the row's sight, also as the row lays out its buttons.
+void CDecCofingPanel::showChosenButton()
 {
-    QPointer<CSchemeButton> shown(button);
-    QMetaObject::invokeMethod(m_schemeStrip, [this, shown] {
-        if (shown && shown == m_selected)
-            m_schemeStrip->ensureWidgetVisible(shown, 0, 0);
-    }, Qt::QueuedConnection);
+    static_cast<SchemeStrip *>(m_schemeStrip)->keepInSight(m_buttons.contains(m_selected) ? m_selected : nullptr);
 }
 
 void CDecCofingPanel::loadSchemeButtons(bool apply)
@@ -479,6 +501,7 @@ void CDecCofingPanel::loadSchemeButtons(bool apply)
             m_current = program;
         }
     }
+    showChosenButton();
     onModify(false);
 }
 
@@ -558,6 +581,7 @@ void CDecCofingPanel::markShown(int32_t shown)
         m_selected = button;
         m_current = program;
         m_scene->loadProgram(program);
+        showChosenButton();
     }
 }
 
@@ -627,7 +651,7 @@ bool CDecCofingPanel::selectScheme(CSchemeButton *button)
         b->setChecked(false);
     button->setChecked(true);
     m_selected = button;
-    showSchemeButton(button);
+    showChosenButton();
 
     if (DecoderPreProgram *program = button->data()) {
         program->used = true;
@@ -810,6 +834,7 @@ void CDecCofingPanel::discardSchemeEdits()
             before->used = true;
             m_scene->loadProgram(before);
             m_current = before;
+            showChosenButton();
         }
     } else {
         m_scene->clear();
@@ -920,6 +945,7 @@ void CDecCofingPanel::onRemoveScheme()
         m_selected = button;
         m_current = program;
         m_scene->loadProgram(program);
+        showChosenButton();
         return;
     }
     if (m_buttons.isEmpty()) {

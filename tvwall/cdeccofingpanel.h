@@ -200,7 +200,7 @@ private:
     bool multiScheme() const;
     CSchemeButton *addSchemeButton(DecoderPreProgram *program);
     void insertSchemeButton(CSchemeButton *button);
-    void showSchemeButton(CSchemeButton *button);
+    void showChosenButton();
     // Runs the menu at the cursor (a test answers it instead).
     QAction *runMenu(QMenu *menu);
 

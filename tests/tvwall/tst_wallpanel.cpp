@@ -391,6 +391,87 @@ private slots:
                      qPrintable(QStringLiteral("at %1 in %2 px").arg(last->mapTo(row, QPoint()).x()).arg(row->width())));
     }
 
+    // Ten schemes on a bar narrower than their buttons: the chosen scheme's button is scrolled
+    // into sight whenever the bar is built again or another scheme becomes the chosen one (a
+    // Save that takes another workstation's choice, the schemes fetched again, a refused
+    // Delete, a Delete of a scheme changed there kept at No).
+    void chosenSchemeButtonInSight_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("save takes another workstation's choice") << "merge";
+        QTest::newRow("schemes fetched again") << "fetch";
+        QTest::newRow("delete refused") << "refused";
+        QTest::newRow("delete of a scheme changed there, No") << "kept";
+    }
+
+    void chosenSchemeButtonInSight()
+    {
+        QFETCH(QString, step);
+        CClient::instance()->localSettings().MatrixMultiScheme = false;
+        const auto document = [](int inUse, const QByteArray &lastName) {
+            QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n";
+            for (int i = 1; i <= 10; ++i)
+                text += "    <PROGRAM id=\"" + QByteArray::number(i) + "\" name=\""
+                        + (i == 10 ? lastName : "Line " + QByteArray::number(i)) + "\" used=\"" + (i == inUse ? "1" : "0")
+                        + "\" />\n";
+            return text + "    <GLOBAL index=\"11\" />\n</PPRPROGRAM>\n";
+        };
+        const bool lastChosenHere = step == QLatin1String("refused") || step == QLatin1String("kept");
+        const QByteArray read = document(step == QLatin1String("fetch") ? 10 : 1, "Line 10");
+        QCOMPARE(P_Client_SetServerDocument(6, read.constData(), read.size()), 0);
+        if (step == QLatin1String("fetch"))
+            CorsettControl::scriptResult(QStringLiteral("P_Client_GetServerDocument"), -601);
+        CDecCofingPanel panel;
+        panel.resize(900, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QCOMPARE(panel.schemeButtons().size(), 10);
+        const auto inSight = [&panel] {
+            CSchemeButton *chosen = panel.selectedButton();
+            if (!chosen || !chosen->isVisible())
+                return false;
+            QWidget *row = chosen->parentWidget()->parentWidget(); // the row's viewport
+            return row->rect().contains(QRect(chosen->mapTo(row, QPoint()), chosen->size()));
+        };
+        QWidget *row = panel.schemeButtons().first()->parentWidget()->parentWidget();
+        QTRY_VERIFY2(row->width() < panel.schemeButtons().last()->x(), "the bar does not scroll");
+        if (lastChosenHere) {
+            QTest::mouseClick(panel.schemeButtons().last(), Qt::LeftButton);
+            QTRY_VERIFY(inSight());
+            // The page's leave stores the choice: the scheme deleted is the server's in use.
+            panel.hide();
+            panel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+            QVERIFY(CorsettControl::document(6).contains("name=\"Line 10\" used=\"1\""));
+        } else if (step == QLatin1String("merge")) {
+            QTRY_VERIFY(inSight());
+        }
+
+        if (step == QLatin1String("merge")) {
+            const QByteArray theirs = document(10, "Line 10");
+            QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+            QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
+            QTest::mouseClick(panel.m_btnSave, Qt::LeftButton);
+        } else if (step == QLatin1String("refused")) {
+            CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
+            // The bar is laid out without the button while the refusal's box stands.
+            m_whileBoxStands = [](const ModalRequest &) { QCoreApplication::processEvents(); };
+            QTest::mouseClick(panel.m_btnDelete, Qt::LeftButton);
+        } else if (step == QLatin1String("kept")) {
+            const QByteArray theirs = document(10, "Their line");
+            QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+            m_promptAnswer = QMessageBox::No;
+            QTest::mouseClick(panel.m_btnDelete, Qt::LeftButton);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(panel.selectedButton());
+        QCOMPARE(panel.selectedButton(), panel.schemeButtons().last());
+        QCOMPARE(panel.currentProgram()->id, 10);
+        QTRY_VERIFY2(inSight(), qPrintable(QStringLiteral("at %1 in %2 px")
+                                               .arg(panel.selectedButton()->mapTo(row, QPoint()).x())
+                                               .arg(row->width())));
+    }
+
     // The server's used program is selected at construction, shown on the scene, in view mode.
     void buildsFromServerDocument()
     {
