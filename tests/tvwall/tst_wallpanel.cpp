@@ -1931,6 +1931,33 @@ private slots:
         QVERIFY(!panel.hasUnsavedScheme());
     }
 
+    // Two writers of the schemes: this page (here) and another workstation or another program
+    // of this folder (there). Each cell's outcome and the test that holds it.
+    //
+    // The server's schemes document:
+    // | here                        | there                         | outcome                                   | test                                    |
+    // |-----------------------------|-------------------------------|-------------------------------------------|-----------------------------------------|
+    // | nothing                     | any store                     | the leave sends nothing over it           | pageSwitchKeepsOtherClientsSchemes      |
+    // | a scheme chosen             | any store                     | the choice goes onto it at the leave      | pageSwitchKeepsOtherClientsSchemes      |
+    // | a decoder placed and moved  | a scheme added, a rename      | both kept, nothing asked                  | saveKeepsAnotherWorkstationsSchemes     |
+    // | a decoder moved             | the same decoder moved        | asked, naming decoder and scheme          | saveKeepsAnotherWorkstationsSchemes     |
+    // | one decoder out, one placed | a third decoder moved         | each kept, nothing asked                  | placedDecodersMergedById                |
+    // | a scheme added              | another added under its id    | both kept; this one moves to a free id    | saveKeepsSchemeAddedThereUnderTheSameId |
+    // | a scheme chosen             | another chosen                | asked, naming both                        | schemeInUseIsOneValue                   |
+    // | a scheme chosen             | that scheme renamed           | both kept                                 | schemeInUseIsOneValue                   |
+    // | edits saved at a switch     | the scheme clicked renamed    | the switch goes on with it, found by id   | schemeSwitchAcrossAMerge                |
+    // | edits saved at a switch     | the scheme clicked deleted    | the page stays on what the bar shows      | schemeSwitchAcrossAMerge                |
+    // | the scheme in use deleted   | it renamed, a decoder moved   | asked; No keeps it, in use as there       | removalOfASchemeChangedThere            |
+    // | a scheme deleted, refused   | another scheme deleted        | kept in its place by id                   | refusedRemovalKeepsTheScheme            |
+    //
+    // MatrixScheme.xml, two programs on one folder:
+    // | here                        | there                         | outcome                                   | test                                       |
+    // |-----------------------------|-------------------------------|-------------------------------------------|--------------------------------------------|
+    // | a scheme's walls saved      | another scheme's saved        | both entries kept                          | schemeFileKeepsWhatAnotherProgramWroteMeanwhile |
+    // | a new scheme's id moved     | its entry of the old id       | only this program's entry moves; the      | renumberedSchemeTakesItsWallsAlong         |
+    // |   at the save               |   written (also over ours)    |   other's stays as written                |                                            |
+    // | a scheme deleted            | another server's of the id    | that entry stays                          | schemeWallsBelongToTheirServer             |
+
     // Another workstation stores the schemes after this page read them; this page's Save puts
     // its edits (the wall decoder placed in "Control room", the decoder there moved) onto what
     // the server holds now. A placed decoder both changed is asked about, by the names of the
