@@ -266,7 +266,8 @@ public:
     // PreProgramHeldBack (nothing sent) when the operator kept the edits here, PreProgramUnchanged
     // (nothing sent, not a failure) when the server held the schemes as they are here already.
     int saveDecoderPreProgram(int kind = 1);
-    enum { PreProgramNotRead = -103, PreProgramHeldBack = -1000003, PreProgramUnchanged = 1000005 };
+    // Outside the SDK's codes, which a refused store returns as they are.
+    enum { PreProgramNotRead = -1000006, PreProgramHeldBack = -1000003, PreProgramUnchanged = 1000005 };
     bool preProgramRead() const { return m_preProgramRead; }
     // Both also run from the SDK's e-map messages, by name.
     Q_INVOKABLE int loadEmapDocument();

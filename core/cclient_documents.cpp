@@ -1164,8 +1164,12 @@ int CClient::saveDecoderPreProgram(int)
             }
             // The scheme in use: the one a side chose since the read; asked where both chose
             // another.
-            const int32_t usedBase = schemeInUse(base), usedMine = schemeInUse(m_preProgramManager),
-                          usedTheirs = schemeInUse(theirs);
+            // The scheme in use deleted here chose no other: whether it stays (in use) is the
+            // merge of the scheme itself.
+            const int32_t usedBase = schemeInUse(base), usedTheirs = schemeInUse(theirs);
+            int32_t usedMine = schemeInUse(m_preProgramManager);
+            if (usedMine == kNoSchemeInUse && !m_preProgramManager.FindById(usedBase))
+                usedMine = usedBase;
             int32_t keepMineUse = usedTheirs, keepTheirsUse = usedTheirs;
             if (usedMine != usedTheirs && usedMine != usedBase) {
                 keepMineUse = usedMine;

@@ -142,6 +142,13 @@ TiXmlElement *schemeEntry(TiXmlElement *root, int id, const SchemeServer &server
     return older;
 }
 
+QByteArray printed(const TiXmlElement *e)
+{
+    TiXmlPrinter printer;
+    e->Accept(&printer);
+    return QByteArray(printer.CStr(), int(printer.Size()));
+}
+
 void nameServer(TiXmlElement *scheme, const SchemeServer &server)
 {
     if (!server.known())
@@ -201,9 +208,21 @@ public:
         viewport()->setAutoFillBackground(false);
         // The bar's room is taken under the buttons while it shows.
         horizontalScrollBar()->installEventFilter(this);
+        // The button kept in sight is found again where the row lays it out, and where the row's
+        // width or the strip's room changes.
+        row->installEventFilter(this);
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &SchemeStrip::showKept);
     }
 
     QHBoxLayout *row() const { return m_row; }
+
+    // The button is scrolled into sight now and whenever the row's room or width changes, until
+    // another one is given.
+    void keepInSight(QWidget *button)
+    {
+        m_kept = button;
+        showKept();
+    }
 
     QSize sizeHint() const override
     {
@@ -221,11 +240,23 @@ protected:
     {
         if (watched == horizontalScrollBar() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
             updateGeometry();
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            // As wide as its buttons: the page's row gives it room again as they come and go.
+            updateGeometry();
+            QMetaObject::invokeMethod(this, &SchemeStrip::showKept, Qt::QueuedConnection);
+        }
         return QScrollArea::eventFilter(watched, event);
     }
 
 private:
+    void showKept()
+    {
+        if (m_kept && m_kept->parentWidget() == widget() && !m_kept->isHidden())
+            ensureWidgetVisible(m_kept, 0, 0);
+    }
+
     static constexpr int kLeastWidth = 80;
+    QPointer<QWidget> m_kept;
     int barHeight() const
     {
         return horizontalScrollBar()->isVisibleTo(this) ? horizontalScrollBar()->sizeHint().height() : 0;
@@ -410,6 +441,8 @@ void CDecCofingPanel::showEvent(QShowEvent *event)
     if (!event->spontaneous()) {
         // Shown as a page of the window as well as on its own: a fetch that failed is made again.
         refetchUnreadPrograms(true);
+        // A bar built again while the page was away is laid out now.
+        showChosenButton();
         if (m_digiDialog && m_channelDialogWasVisible) {
             m_channelDialogWasVisible = false;
             m_digiDialog->show();
@@ -431,17 +464,13 @@ void CDecCofingPanel::insertSchemeButton(CSchemeButton *button)
 {
     m_schemeRow->addWidget(button);
     if (button == m_selected)
-        showSchemeButton(button);
+        showChosenButton();
 }
 
-// The chosen scheme's button scrolled into the row's sight, once the row has laid it out.
-void CDecCofingPanel::showSchemeButton(CSchemeButton *button)
+// The chosen scheme's button is kept in the row's sight, also as the row lays out its buttons.
+void CDecCofingPanel::showChosenButton()
 {
-    QPointer<CSchemeButton> shown(button);
-    QMetaObject::invokeMethod(m_schemeStrip, [this, shown] {
-        if (shown && shown == m_selected)
-            m_schemeStrip->ensureWidgetVisible(shown, 0, 0);
-    }, Qt::QueuedConnection);
+    static_cast<SchemeStrip *>(m_schemeStrip)->keepInSight(m_buttons.contains(m_selected) ? m_selected : nullptr);
 }
 
 void CDecCofingPanel::loadSchemeButtons(bool apply)
@@ -472,6 +501,7 @@ void CDecCofingPanel::loadSchemeButtons(bool apply)
             m_current = program;
         }
     }
+    showChosenButton();
     onModify(false);
 }
 
@@ -551,6 +581,7 @@ void CDecCofingPanel::markShown(int32_t shown)
         m_selected = button;
         m_current = program;
         m_scene->loadProgram(program);
+        showChosenButton();
     }
 }
 
@@ -620,7 +651,7 @@ bool CDecCofingPanel::selectScheme(CSchemeButton *button)
         b->setChecked(false);
     button->setChecked(true);
     m_selected = button;
-    showSchemeButton(button);
+    showChosenButton();
 
     if (DecoderPreProgram *program = button->data()) {
         program->used = true;
@@ -803,6 +834,7 @@ void CDecCofingPanel::discardSchemeEdits()
             before->used = true;
             m_scene->loadProgram(before);
             m_current = before;
+            showChosenButton();
         }
     } else {
         m_scene->clear();
@@ -913,6 +945,7 @@ void CDecCofingPanel::onRemoveScheme()
         m_selected = button;
         m_current = program;
         m_scene->loadProgram(program);
+        showChosenButton();
         return;
     }
     if (m_buttons.isEmpty()) {
@@ -982,6 +1015,7 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
         setInt(scheme, "ID", program->id);
         nameServer(scheme, server);
         writeScheme(walls, scheme);
+        m_writtenEntries.insert(program->id, printed(scheme));
         writeSchemeFile(fresh, file);
         return;
     }
@@ -1000,6 +1034,7 @@ void CDecCofingPanel::saveSchemeFile(DecoderPreProgram *program)
         nameServer(scheme, server);
     }
     writeScheme(walls, scheme, previous.get());
+    m_writtenEntries.insert(program->id, printed(scheme));
     writeSchemeFile(doc, file);
 }
 
@@ -1031,6 +1066,7 @@ void CDecCofingPanel::forgetSchemeFile(int32_t programId)
         }
         e = next;
     }
+    m_writtenEntries.remove(programId);
     if (found)
         writeSchemeFile(doc, file);
 }
@@ -1043,24 +1079,31 @@ void CDecCofingPanel::moveSchemeFile(int32_t from, int32_t to)
     const QString file = readSchemeFileToEdit(doc);
     if (file.isEmpty())
         return;
-    // This server's entries only: another server's scheme of either id keeps its walls. An
-    // entry of the new id here is left from a scheme gone since: the moved one replaces it.
+    // The entry this program wrote for its scheme, as it wrote it: one of the old id that another
+    // program of this folder wrote (for the scheme the server gave that id) is that scheme's and
+    // stays. This server's entries only: another server's scheme of either id keeps its walls.
+    // An entry of the new id here is left from a scheme gone since: the moved one replaces it.
+    const auto written = m_writtenEntries.constFind(from);
+    if (written == m_writtenEntries.constEnd())
+        return;
     const SchemeServer server = loggedServer();
     TiXmlElement *moved = nullptr;
     QList<TiXmlElement *> stale;
     for (TiXmlElement *e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (!ownEntry(e, server))
             continue;
-        if (!moved && hasId(e, from))
+        if (!moved && hasId(e, from) && printed(e) == *written)
             moved = e;
         else if (hasId(e, to))
             stale << e;
     }
+    m_writtenEntries.remove(from);
     if (!moved)
         return;
     for (TiXmlElement *e : qAsConst(stale))
         doc.RootElement()->RemoveChild(e);
     setInt(moved, "ID", to);
+    m_writtenEntries.insert(to, printed(moved));
     writeSchemeFile(doc, file);
 }
 
@@ -1414,10 +1457,18 @@ void CDecCofingPanel::onRemoveWnd()
 
 void CDecCofingPanel::onInitTVWall()
 {
-    // The notice comes when the decoder has answered; the window is not held meanwhile.
     const QString id = m_menuDeviceId;
-    const QString succeeded = CInitLanguage::text(LANGKEY("clear input list succeed"));
-    const QString failed = CInitLanguage::text(LANGKEY("clear input list failed"));
+    CMatrixDevice *device = CMatrixSdkConnect::instance()->GetDevice(id);
+    const QString name = device && !device->GetTitle().isEmpty() ? device->GetTitle() : id;
+    // The decoder's window file is every workstation's, and nothing brings its splits back.
+    if (ModalSeam::messageBox(QMessageBox::Question, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Initialise the screens of %1?")).arg(name),
+                              QMessageBox::Yes | QMessageBox::No, this, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    // The notice comes when the decoder has answered; the window is not held meanwhile.
+    const QString succeeded = CInitLanguage::text(LANGKEY("Decoder.Screens of %1 initialised")).arg(name);
+    const QString failed = CInitLanguage::text(LANGKEY("Decoder.Screens of %1 not initialised")).arg(name);
     queueDecoderCall(id, [id, succeeded, failed] {
         const bool done = CMatrixSdkConnect::instance()->InitScreen(id);
         FancyMessageBox::showMessage(done ? succeeded : failed);

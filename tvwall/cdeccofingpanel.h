@@ -4,6 +4,7 @@
 // "MatrixMultiScheme" setting on, "MatrixScheme.xml" also keeps each placed decoder's wall
 // (layout, tours, window video), which selecting the scheme pushes back to the decoders.
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMessageBox>
@@ -199,7 +200,7 @@ private:
     bool multiScheme() const;
     CSchemeButton *addSchemeButton(DecoderPreProgram *program);
     void insertSchemeButton(CSchemeButton *button);
-    void showSchemeButton(CSchemeButton *button);
+    void showChosenButton();
     // Runs the menu at the cursor (a test answers it instead).
     QAction *runMenu(QMenu *menu);
 
@@ -232,6 +233,9 @@ private:
     // The programs as last read from the server or sent to it.
     QByteArray programsText() const;
     QByteArray m_sentPrograms;
+    // The scheme file's entries this program wrote, as written, by scheme id: a scheme that goes
+    // up under a new id takes along only its own entry.
+    QHash<int32_t, QByteArray> m_writtenEntries;
     int m_refetchHold = 0;
     int32_t m_mergedShown = -1;
     bool m_refetchWanted = false;

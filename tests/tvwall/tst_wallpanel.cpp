@@ -14,6 +14,7 @@
 #include "cmatrixtourconfigpanel.h"
 #include "cmyfiltertreeview.h"
 #include "cnvddevicehandle.h"
+#include "decodercall.h"
 #include "cnode.h"
 #include "cnvddevice.h"
 #include "corsett_control.h"
@@ -193,6 +194,8 @@ class TestWallPanel : public QObject
     int m_promptAnswer = QMessageBox::Ok;
     // The answer to a scheme's Delete ("Really delete?").
     int m_deleteAnswer = QMessageBox::Yes;
+    // The answer to a decoder's screen initialisation.
+    int m_initAnswer = QMessageBox::Yes;
     // The answer to Apply or Discard for a scheme's edits (0: none expected).
     int m_schemeEditsAnswer = 0;
     // The answer to a TV wall device's Remove in the device list.
@@ -272,6 +275,9 @@ private slots:
                 return m_deleteAnswer;
             if (r.kind == ModalRequest::MessageBox && r.text.startsWith(QLatin1String("Tip.Remove the TV wall device")))
                 return m_removeDeviceAnswer;
+            if (r.kind == ModalRequest::MessageBox
+                && r.text == CInitLanguage::text("Tip.Initialise the screens of %1?").arg(QStringLiteral("Wall")))
+                return m_initAnswer;
             if (r.kind == ModalRequest::MessageBox)
                 return r.buttons.testFlag(QMessageBox::Cancel) ? m_promptAnswer : int(QMessageBox::Ok);
             if (r.objectName == QStringLiteral("CMatrixTourConfigPanel") && m_inTourDialog)
@@ -326,6 +332,7 @@ private slots:
         m_promptAnswer = QMessageBox::Ok;
         m_deleteAnswer = QMessageBox::Yes;
         m_removeDeviceAnswer = QMessageBox::No;
+        m_initAnswer = QMessageBox::Yes;
         m_indicatorClosed = false;
         m_indicatorInterrupted = false;
         m_inTourDialog = nullptr;
@@ -395,6 +402,87 @@ private slots:
                      qPrintable(QStringLiteral("at %1 in %2 px").arg(last->mapTo(row, QPoint()).x()).arg(row->width())));
     }
 
+    // Ten schemes on a bar narrower than their buttons: the chosen scheme's button is scrolled
+    // into sight whenever the bar is built again or another scheme becomes the chosen one (a
+    // Save that takes another workstation's choice, the schemes fetched again, a refused
+    // Delete, a Delete of a scheme changed there kept at No).
+    void chosenSchemeButtonInSight_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("save takes another workstation's choice") << "merge";
+        QTest::newRow("schemes fetched again") << "fetch";
+        QTest::newRow("delete refused") << "refused";
+        QTest::newRow("delete of a scheme changed there, No") << "kept";
+    }
+
+    void chosenSchemeButtonInSight()
+    {
+        QFETCH(QString, step);
+        CClient::instance()->localSettings().MatrixMultiScheme = false;
+        const auto document = [](int inUse, const QByteArray &lastName) {
+            QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n";
+            for (int i = 1; i <= 10; ++i)
+                text += "    <PROGRAM id=\"" + QByteArray::number(i) + "\" name=\""
+                        + (i == 10 ? lastName : "Line " + QByteArray::number(i)) + "\" used=\"" + (i == inUse ? "1" : "0")
+                        + "\" />\n";
+            return text + "    <GLOBAL index=\"11\" />\n</PPRPROGRAM>\n";
+        };
+        const bool lastChosenHere = step == QLatin1String("refused") || step == QLatin1String("kept");
+        const QByteArray read = document(step == QLatin1String("fetch") ? 10 : 1, "Line 10");
+        QCOMPARE(P_Client_SetServerDocument(6, read.constData(), read.size()), 0);
+        if (step == QLatin1String("fetch"))
+            CorsettControl::scriptResult(QStringLiteral("P_Client_GetServerDocument"), -601);
+        CDecCofingPanel panel;
+        panel.resize(900, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QCOMPARE(panel.schemeButtons().size(), 10);
+        const auto inSight = [&panel] {
+            CSchemeButton *chosen = panel.selectedButton();
+            if (!chosen || !chosen->isVisible())
+                return false;
+            QWidget *row = chosen->parentWidget()->parentWidget(); // the row's viewport
+            return row->rect().contains(QRect(chosen->mapTo(row, QPoint()), chosen->size()));
+        };
+        QWidget *row = panel.schemeButtons().first()->parentWidget()->parentWidget();
+        QTRY_VERIFY2(row->width() < panel.schemeButtons().last()->x(), "the bar does not scroll");
+        if (lastChosenHere) {
+            QTest::mouseClick(panel.schemeButtons().last(), Qt::LeftButton);
+            QTRY_VERIFY(inSight());
+            // The page's leave stores the choice: the scheme deleted is the server's in use.
+            panel.hide();
+            panel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+            QVERIFY(CorsettControl::document(6).contains("name=\"Line 10\" used=\"1\""));
+        } else if (step == QLatin1String("merge")) {
+            QTRY_VERIFY(inSight());
+        }
+
+        if (step == QLatin1String("merge")) {
+            const QByteArray theirs = document(10, "Line 10");
+            QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+            QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
+            QTest::mouseClick(panel.m_btnSave, Qt::LeftButton);
+        } else if (step == QLatin1String("refused")) {
+            CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
+            // The bar is laid out without the button while the refusal's box stands.
+            m_whileBoxStands = [](const ModalRequest &) { QCoreApplication::processEvents(); };
+            QTest::mouseClick(panel.m_btnDelete, Qt::LeftButton);
+        } else if (step == QLatin1String("kept")) {
+            const QByteArray theirs = document(10, "Their line");
+            QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+            m_promptAnswer = QMessageBox::No;
+            QTest::mouseClick(panel.m_btnDelete, Qt::LeftButton);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(panel.selectedButton());
+        QCOMPARE(panel.selectedButton(), panel.schemeButtons().last());
+        QCOMPARE(panel.currentProgram()->id, 10);
+        QTRY_VERIFY2(inSight(), qPrintable(QStringLiteral("at %1 in %2 px")
+                                               .arg(panel.selectedButton()->mapTo(row, QPoint()).x())
+                                               .arg(row->width())));
+    }
+
     // The server's used program is selected at construction, shown on the scene, in view mode.
     void buildsFromServerDocument()
     {
@@ -443,28 +531,38 @@ private slots:
 
     // A failed upload is said with its code: after Save and after a removal in a box, after
     // leaving the page in a notice.
+    // The server's refusal is told with its code at the Save, the Delete and the page's leave;
+    // a refused argument (-103) is a refusal like any other, not a document read part way.
+    void failedUploadIsReported_data()
+    {
+        QTest::addColumn<int>("refusal");
+        QTest::newRow("server exception") << -601;
+        QTest::newRow("argument refused") << -103;
+    }
+
     void failedUploadIsReported()
     {
-        const QString failed = QStringLiteral("Tip.Upload Failed!error:-601");
+        QFETCH(int, refusal);
+        const QString failed = QStringLiteral("Tip.Upload Failed!error:%1").arg(refusal);
         CDecCofingPanel panel;
         panel.show();
-        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), refusal);
         panel.m_btnModify->click();
         QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 200)));
         panel.m_btnSave->click();
-        QVERIFY(requestTexts().contains(failed));
+        QVERIFY2(requestTexts().contains(failed), qPrintable(requestTexts().join('|')));
 
         ModalSeam::clearRequests();
-        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), refusal);
         panel.m_btnDelete->click();
         QCOMPARE(requestTexts(), (QStringList{"Tip.Really delete?", failed}));
 
         // A new scheme the server refused goes again as the page is left.
-        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), refusal);
         panel.m_btnNew->click();
         panel.m_btnSave->click();
         FancyMessageBox::instance()->setText(QString());
-        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), -601);
+        CorsettControl::scriptResult(QStringLiteral("P_Client_SetServerDocument"), refusal);
         panel.hide();
         QCOMPARE(FancyMessageBox::instance()->text(), failed);
     }
@@ -1444,22 +1542,27 @@ private slots:
         QVERIFY(!CorsettControl::document(6).contains("id=\"" + QByteArray::number(id) + "\""));
     }
 
-    // A scheme deleted here that another workstation renamed since it was read: Yes takes it
-    // off the server, the bar and the scheme file; No keeps the other's, and with it the scheme
-    // on the bar, chosen, and its walls in the scheme file, which a later pick applies. After No,
-    // an upload that ends without a store (the server's copy not read again) leaves the page on
-    // that scheme too, and sends no other scheme to the wall.
+    // The scheme in use deleted here that another workstation renamed, or whose decoder it
+    // moved, since it was read: Yes takes it off the server, the bar and the scheme file; No
+    // keeps the other's, and with it the scheme in use on the server, chosen on the bar, and its
+    // walls in the scheme file, which a later pick applies; leaving the page then sends nothing.
+    // After No, an upload that ends without a store (the server's copy not read again) leaves
+    // the page on that scheme too, and sends no other scheme to the wall.
     void removalOfASchemeChangedThere_data()
     {
+        QTest::addColumn<QString>("there"); // rename, or move its decoder
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("readAgainFails");
-        QTest::newRow("keep the removal") << int(QMessageBox::Yes) << false;
-        QTest::newRow("keep theirs") << int(QMessageBox::No) << false;
-        QTest::newRow("keep theirs, not read again") << int(QMessageBox::No) << true;
+        QTest::newRow("renamed there, keep the removal") << "rename" << int(QMessageBox::Yes) << false;
+        QTest::newRow("renamed there, keep theirs") << "rename" << int(QMessageBox::No) << false;
+        QTest::newRow("renamed there, keep theirs, not read again") << "rename" << int(QMessageBox::No) << true;
+        QTest::newRow("decoder moved there, keep the removal") << "move" << int(QMessageBox::Yes) << false;
+        QTest::newRow("decoder moved there, keep theirs") << "move" << int(QMessageBox::No) << false;
     }
 
     void removalOfASchemeChangedThere()
     {
+        QFETCH(QString, there);
         QFETCH(int, answer);
         QFETCH(bool, readAgainFails);
         const bool kept = answer == QMessageBox::No;
@@ -1476,8 +1579,14 @@ private slots:
         QVERIFY(readAll(schemeFile()).contains(entry));
         QByteArray theirs = CorsettControl::document(6);
         const QByteArray head = "<PROGRAM id=\"" + QByteArray::number(id) + "\" name=\"" + program->name.toUtf8() + '"';
-        QVERIFY2(theirs.contains(head), theirs.constData());
-        theirs.replace(head, "<PROGRAM id=\"" + QByteArray::number(id) + "\" name=\"Their scheme\"");
+        QVERIFY2(theirs.contains(head + " used=\"1\""), theirs.constData());
+        if (there == QLatin1String("rename")) {
+            theirs.replace(head, "<PROGRAM id=\"" + QByteArray::number(id) + "\" name=\"Their scheme\"");
+        } else {
+            const QByteArray placed = "devID=\"" + kWall.toUtf8() + "\" left=\"300\" top=\"200\"";
+            QVERIFY2(theirs.count(placed) == 1, theirs.constData());
+            theirs.replace(placed, "devID=\"" + kWall.toUtf8() + "\" left=\"500\" top=\"400\"");
+        }
         QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
         if (readAgainFails) {
             // The first scheme has walls of its own in the scheme file: picked, they go to the wall.
@@ -1514,8 +1623,8 @@ private slots:
         QCOMPARE(readAll(schemeFile()).contains(entry), kept);
         QStringList bar;
         for (CSchemeButton *b : panel.schemeButtons())
-            bar << b->text();
-        QCOMPARE(bar.contains(QStringLiteral("Their scheme")), kept);
+            bar << b->data()->name;
+        QCOMPARE(bar.contains(QStringLiteral("Their scheme")), kept && there == QLatin1String("rename"));
         QVERIFY(panel.currentProgram());
         QVERIFY(panel.schemeButtons().contains(panel.selectedButton()));
         QCOMPARE(panel.selectedButton()->data(), panel.currentProgram());
@@ -1523,6 +1632,15 @@ private slots:
             return;
         QCOMPARE(panel.currentProgram()->id, id);
         QVERIFY(panel.scene()->box(kWall));
+        // In use as the server holds it, here and there: the page's leave has nothing to send.
+        QVERIFY2(server.count("used=\"1\"") == 1 && server.contains("<PROGRAM id=\"" + QByteArray::number(id) + "\" name=\"" + panel.currentProgram()->name.toUtf8() + "\" used=\"1\""),
+                 server.constData());
+        QVERIFY(panel.currentProgram()->used);
+        CorsettControl::clearCalls();
+        panel.hide();
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
         // Picked again after another scheme, its wall goes back onto the decoder.
         QVERIFY(writeDecoderLayout(wallIp(), {1, 1}));
         QTest::mouseClick(panel.schemeButtons().first(), Qt::LeftButton);
@@ -1823,6 +1941,33 @@ private slots:
         QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
         QVERIFY(!panel.hasUnsavedScheme());
     }
+
+    // Two writers of the schemes: this page (here) and another workstation or another program
+    // of this folder (there). Each cell's outcome and the test that holds it.
+    //
+    // The server's schemes document:
+    // | here                        | there                         | outcome                                   | test                                    |
+    // |-----------------------------|-------------------------------|-------------------------------------------|-----------------------------------------|
+    // | nothing                     | any store                     | the leave sends nothing over it           | pageSwitchKeepsOtherClientsSchemes      |
+    // | a scheme chosen             | any store                     | the choice goes onto it at the leave      | pageSwitchKeepsOtherClientsSchemes      |
+    // | a decoder placed and moved  | a scheme added, a rename      | both kept, nothing asked                  | saveKeepsAnotherWorkstationsSchemes     |
+    // | a decoder moved             | the same decoder moved        | asked, naming decoder and scheme          | saveKeepsAnotherWorkstationsSchemes     |
+    // | one decoder out, one placed | a third decoder moved         | each kept, nothing asked                  | placedDecodersMergedById                |
+    // | a scheme added              | another added under its id    | both kept; this one moves to a free id    | saveKeepsSchemeAddedThereUnderTheSameId |
+    // | a scheme chosen             | another chosen                | asked, naming both                        | schemeInUseIsOneValue                   |
+    // | a scheme chosen             | that scheme renamed           | both kept                                 | schemeInUseIsOneValue                   |
+    // | edits saved at a switch     | the scheme clicked renamed    | the switch goes on with it, found by id   | schemeSwitchAcrossAMerge                |
+    // | edits saved at a switch     | the scheme clicked deleted    | the page stays on what the bar shows      | schemeSwitchAcrossAMerge                |
+    // | the scheme in use deleted   | it renamed, a decoder moved   | asked; No keeps it, in use as there       | removalOfASchemeChangedThere            |
+    // | a scheme deleted, refused   | another scheme deleted        | kept in its place by id                   | refusedRemovalKeepsTheScheme            |
+    //
+    // MatrixScheme.xml, two programs on one folder:
+    // | here                        | there                         | outcome                                   | test                                       |
+    // |-----------------------------|-------------------------------|-------------------------------------------|--------------------------------------------|
+    // | a scheme's walls saved      | another scheme's saved        | both entries kept                          | schemeFileKeepsWhatAnotherProgramWroteMeanwhile |
+    // | a new scheme's id moved     | its entry of the old id       | only this program's entry moves; the      | renumberedSchemeTakesItsWallsAlong         |
+    // |   at the save               |   written (also over ours)    |   other's stays as written                |                                            |
+    // | a scheme deleted            | another server's of the id    | that entry stays                          | schemeWallsBelongToTheirServer             |
 
     // Another workstation stores the schemes after this page read them; this page's Save puts
     // its edits (the wall decoder placed in "Control room", the decoder there moved) onto what
@@ -2340,12 +2485,28 @@ private slots:
         QCOMPARE(ids, QStringList{"3"});
     }
 
-    // The walls of a scheme added here are in the scheme file before its first Save (the window
-    // tour dialog wrote them), and another workstation stores a scheme under the same id: the
-    // Save moves this page's scheme to a free id and its walls with it. The other workstation's
-    // scheme, selected here, puts none of them on the decoder; this page's scheme still does.
+    // A scheme added here and one another program stores under the same id before this page's
+    // Save: the Save moves this page's scheme to a free id, and with it the entry this program
+    // wrote for it in the scheme file (the window tour dialog wrote it before the Save). An
+    // entry of the id that the other program wrote (a program of this folder, which saved its
+    // scheme's walls) is the other scheme's: it stays, also where it was written over this
+    // program's. The other scheme, selected here, puts none of this page's walls on the decoder;
+    // this page's scheme still does.
+    void renumberedSchemeTakesItsWallsAlong_data()
+    {
+        QTest::addColumn<bool>("writtenHere");  // the tour dialog wrote this scheme's entry
+        QTest::addColumn<bool>("writtenThere"); // the other program wrote its scheme's entry
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("written here") << true << false << QStringList{"3:" + kWall};
+        QTest::newRow("written by the other program") << false << true << QStringList{"2:Z9", "3:" + kWall};
+        QTest::newRow("written here, then over it by the other program") << true << true << QStringList{"2:Z9", "3:" + kWall};
+    }
+
     void renumberedSchemeTakesItsWallsAlong()
     {
+        QFETCH(bool, writtenHere);
+        QFETCH(bool, writtenThere);
+        QFETCH(QStringList, entries);
         CDecCofingPanel panel;
         panel.resize(1000, 700);
         panel.show();
@@ -2357,20 +2518,54 @@ private slots:
         QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 200)));
         const QList<int> walls = WallFixture::decoderWindows(wallIp());
         QVERIFY(walls.size() == 2 && walls != (QList<int>{1, 1}));
-        clienttest::runMenuEntry(CDecCofingPanel::TourCode, [&] { panel.onShowDecRightMenu(kWall, 1); });
-        QVERIFY(requestTexts().contains(QStringLiteral("CMatrixTourConfigPanel")));
-        QCOMPARE(schemeFileEntries(), QStringList{"2:" + kWall});
+        if (writtenHere) {
+            clienttest::runMenuEntry(CDecCofingPanel::TourCode, [&] { panel.onShowDecRightMenu(kWall, 1); });
+            QVERIFY(requestTexts().contains(QStringLiteral("CMatrixTourConfigPanel")));
+            QCOMPARE(schemeFileEntries(), QStringList{"2:" + kWall});
+        }
 
         QByteArray theirs = CorsettControl::document(6);
         QVERIFY2(theirs.contains("<GLOBAL index=\"2\""), theirs.constData());
         theirs.replace("<GLOBAL index=\"2\"", "<PROGRAM id=\"2\" name=\"Theirs\" used=\"0\">\n</PROGRAM>\n<GLOBAL index=\"3\"");
         QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+        if (writtenThere) {
+            // As the other program's save writes it: its scheme's entry, this server's, with the
+            // wall of its decoder (one this workstation does not list).
+            TiXmlDocument doc;
+            if (!doc.LoadFile(QFile::encodeName(schemeFile()).constData()) || !doc.RootElement()) {
+                doc = TiXmlDocument();
+                doc.LinkEndChild(new TiXmlElement("Schemes"));
+            }
+            TiXmlElement *scheme = doc.RootElement()->FirstChildElement("Scheme");
+            if (!scheme)
+                scheme = doc.RootElement()->LinkEndChild(new TiXmlElement("Scheme"))->ToElement();
+            scheme->Clear();
+            scheme->SetAttribute("ID", "2");
+            scheme->SetAttribute("Server", "127.0.0.1");
+            scheme->SetAttribute("Port", "9000");
+            auto *matrix = scheme->LinkEndChild(new TiXmlElement("Matrix"))->ToElement();
+            matrix->SetAttribute("ID", "Z9");
+            auto *canvas = matrix->LinkEndChild(new TiXmlElement("Canvas"))->ToElement();
+            canvas->SetAttribute("Height", "420");
+            canvas->SetAttribute("Width", "420");
+            CDecCofingPanel::writeSchemeFile(doc, schemeFile());
+            QCOMPARE(schemeFileEntries(), QStringList{"2:Z9"});
+        }
+        const QByteArray theirEntry = readAll(schemeFile());
         ModalSeam::clearRequests();
         QTest::mouseClick(panel.m_btnSave, Qt::LeftButton);
         QCOMPARE(requestTexts(), QStringList{"Tip.Upload successfully!"});
         QVERIFY(panel.currentProgram());
         QCOMPARE(panel.currentProgram()->id, 3);
-        QCOMPARE(schemeFileEntries(), QStringList{"3:" + kWall});
+        QCOMPARE(schemeFileEntries(), entries);
+        if (writtenThere) {
+            // The other's entry as it wrote it.
+            const QByteArray file = readAll(schemeFile());
+            const int at = theirEntry.indexOf("<Scheme ID=\"2\"");
+            QVERIFY(at >= 0);
+            const QByteArray entry = theirEntry.mid(at, theirEntry.indexOf("</Scheme>", at) - at);
+            QVERIFY2(file.contains(entry), file.constData());
+        }
 
         CSchemeButton *other = nullptr;
         CSchemeButton *mine = nullptr;
@@ -2565,9 +2760,30 @@ private slots:
         clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onShowDecRightMenu(QStringLiteral("X9001"), 1); });
         QVERIFY(!panel.scene()->box(QStringLiteral("X9001")));
         QVERIFY(panel.currentProgram()->windows.isEmpty());
-        // Screen initialisation of a registered decoder, said with a notice.
-        clienttest::runMenuEntry(CDecCofingPanel::InitCode, [&] { panel.onShowDecRightMenu(kWall, 1); });
-        QTRY_COMPARE(FancyMessageBox::instance()->text(), QStringLiteral("clear input list succeed"));
+        // Screen initialisation of a registered decoder rewrites its wall for every workstation:
+        // asked first, naming the decoder. No leaves the wall as it is; Yes resets its screens,
+        // and the notice says so.
+        const QList<int> split = WallFixture::decoderWindows(wallIp());
+        QVERIFY(split.size() == 2 && split != (QList<int>{1, 1}));
+        const QString asked = CInitLanguage::text("Tip.Initialise the screens of %1?").arg(QStringLiteral("Wall"));
+        for (const int answer : {int(QMessageBox::No), int(QMessageBox::Yes)}) {
+            m_initAnswer = answer;
+            ModalSeam::clearRequests();
+            FancyMessageBox::instance()->setText(QString());
+            clienttest::runMenuEntry(CDecCofingPanel::InitCode, [&] { panel.onShowDecRightMenu(kWall, 1); });
+            QCOMPARE(ModalSeam::requests().size(), 1);
+            QCOMPARE(ModalSeam::requests().first().icon, QMessageBox::Question);
+            QCOMPARE(ModalSeam::requests().first().text, asked);
+            QCOMPARE(ModalSeam::requests().first().defaultButton, QMessageBox::No);
+            if (answer == QMessageBox::No) {
+                QVERIFY(waitForDecoderCalls(10000));
+                QCOMPARE(FancyMessageBox::instance()->text(), QString());
+                QCOMPARE(WallFixture::decoderWindows(wallIp()), split);
+            }
+        }
+        QTRY_COMPARE(FancyMessageBox::instance()->text(),
+                     CInitLanguage::text("Decoder.Screens of %1 initialised").arg(QStringLiteral("Wall")));
+        QCOMPARE(WallFixture::decoderWindows(wallIp()), (QList<int>{1, 1}));
         // The tour dialog of a registered decoder runs modally; afterwards the scheme file
         // records the decoder's tours.
         QVERIFY(!QFile::exists(schemeFile()));
