@@ -161,8 +161,7 @@ bool CClient::addRecordRow(const QString &channelId, const RecordSearchResult *r
     if (parts.size() > 2)
         number->setData(parts.at(2), kRoleFileName);
     number->setTextAlignment(Qt::AlignCenter);
-    auto *time = new QStandardItem(begin.toString(QStringLiteral("hh:mm:ss")) + QLatin1Char('-')
-                                   + end.toString(QStringLiteral("hh:mm:ss")));
+    auto *time = new QStandardItem(clockRangeText(begin, end));
     time->setTextAlignment(Qt::AlignCenter);
     const qint64 kb = result->sizeKb();
     auto *size = new QStandardItem(kb > 0 ? QString::asprintf("%.2f", double(kb) / 1024.0)

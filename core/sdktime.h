@@ -2,6 +2,7 @@
 // Times as the SDK's records carry them: year, month, day, hour, minute, second.
 #include <QDateTime>
 #include <QPair>
+#include <QString>
 #include <QVector>
 #include <cstdint>
 #include <utility>
@@ -92,4 +93,41 @@ inline QPair<QDateTime, QDateTime> joinTimes(const int32_t begin[6], const int32
 {
     const QDateTime b = joinTime(begin);
     return qMakePair(b, joinTime(end, b));
+}
+
+// A recording's begin and end as a list shows them, "hh:mm:ss-hh:mm:ss". Where the end's clock
+// reading comes before the begin's (the range runs across the hour the clock repeats when it
+// goes back), each time is followed by the zone's name for its moment, or by its offset from UTC
+// where the zone gives the two moments no names of letters that differ, so the range does not
+// seem to end before it begins: "02:58:00 CEST-02:00:00 CET", "23:40:00 (UTC-03:00)-23:20:00
+// (UTC-04:00)". Other ranges stay as the clock reads them.
+inline QString clockRangeText(const QDateTime &begin, const QDateTime &end)
+{
+    const QString format = QStringLiteral("hh:mm:ss");
+    const bool backwards = begin.isValid() && end.isValid() && end > begin
+                           && (end.date() < begin.date() || (end.date() == begin.date() && end.time() < begin.time()));
+    if (!backwards)
+        return begin.toString(format) + QLatin1Char('-') + end.toString(format);
+    const auto word = [](const QString &name) {
+        if (name.isEmpty())
+            return false;
+        for (const QChar c : name)
+            if (!c.isLetter())
+                return false;
+        return true;
+    };
+    const QString first = begin.timeZoneAbbreviation(), second = end.timeZoneAbbreviation();
+    const bool named = word(first) && word(second) && first != second;
+    const auto marked = [&](const QDateTime &t) {
+        if (named)
+            return t.toString(format) + QLatin1Char(' ') + t.timeZoneAbbreviation();
+        const int offset = t.offsetFromUtc();
+        const int minutes = qAbs(offset) / 60;
+        return t.toString(format)
+               + QStringLiteral(" (UTC%1%2:%3)")
+                     .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                     .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                     .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    };
+    return marked(begin) + QLatin1Char('-') + marked(end);
 }

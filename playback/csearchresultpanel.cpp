@@ -38,9 +38,11 @@ CSearchResultPanel::CSearchResultPanel(QWidget *parent)
     // again whenever rows come or go; the size column, last, keeps the room for its header.
     fitNumberColumn();
     QAbstractItemModel *model = t->model();
-    connect(model, &QAbstractItemModel::rowsInserted, this, &CSearchResultPanel::fitNumberColumn);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &CSearchResultPanel::fitNumberColumn);
-    connect(model, &QAbstractItemModel::modelReset, this, &CSearchResultPanel::fitNumberColumn);
+    // Rows come one at a time: the time column measures only the new ones.
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { fitNumberColumn(first, last); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { fitNumberColumn(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { fitNumberColumn(); });
     for (QToolButton *button : {m_btnSelAll, m_btnPlayAll, m_btnDownLoad, m_btnPagePre, m_btnPageNxt})
         keepTextRoom(button, Qt::Horizontal);
     connect(m_btnPagePre, SIGNAL(clicked()), this, SLOT(onPagePre()));
@@ -60,7 +62,7 @@ void CSearchResultPanel::showEvent(QShowEvent *event)
     fitNumberColumn(); // in the font the skin gives the table
 }
 
-void CSearchResultPanel::fitNumberColumn()
+void CSearchResultPanel::fitNumberColumn(int firstRow, int lastRow)
 {
     QTableView *t = m_searchResultTable;
     // The header and the rows in view as the view measures them, and the last row, whose
@@ -71,9 +73,14 @@ void CSearchResultPanel::fitNumberColumn()
     if (rows > 0)
         width = qMax(width, t->sizeHintForIndex(t->model()->index(rows - 1, 0)).width() + (t->showGrid() ? 1 : 0));
     t->setColumnWidth(0, width);
-    // The time column keeps its 150 px, or what its ranges need in the table's font.
-    if (rows > 0)
-        t->setColumnWidth(1, qMax(150, t->sizeHintForIndex(t->model()->index(rows - 1, 1)).width() + (t->showGrid() ? 1 : 0)));
+    // The time column keeps its 150 px, or what its widest range needs in the table's font (a
+    // range that names its zone in the hour the clock repeats, wherever it is): the rows given,
+    // on top of what it has, or every row.
+    const bool added = firstRow >= 0;
+    int timeWidth = added ? t->columnWidth(1) : 150;
+    for (int row = added ? firstRow : 0; row <= (added ? qMin(lastRow, rows - 1) : rows - 1); ++row)
+        timeWidth = qMax(timeWidth, t->sizeHintForIndex(t->model()->index(row, 1)).width() + (t->showGrid() ? 1 : 0));
+    t->setColumnWidth(1, timeWidth);
     // Never narrower than its columns with the last one's header and a scroll bar beside them, so
     // that a larger font widens the panel instead of cutting the header.
     QHeaderView *header = t->horizontalHeader();

@@ -22,6 +22,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void fitNumberColumn();
+    // The columns to their contents: the time column to the rows firstRow to lastRow, added to
+    // those it was measured for, or to every row.
+    void fitNumberColumn(int firstRow = -1, int lastRow = -1);
     void showPageError(int code);
 };

@@ -205,6 +205,13 @@ void CParalleTabBar::resizeEvent(QResizeEvent *e)
 {
     QFrame::resizeEvent(e);
     m_room = width() - 70;
+    // Room left by a wider bar goes to the tabs scrolled out at the left, so none of them is
+    // left hidden with the arrows gone.
+    while (m_first > 0 && m_nextX + m_tabs.at(m_first - 1)->width() - CParalleButton::slant() <= m_room) {
+        --m_first;
+        m_tabs.at(m_first)->show();
+        m_nextX += m_tabs.at(m_first)->width() - CParalleButton::slant();
+    }
     layoutTabs();
     const int cx = width() - m_close->width() - 6;
     m_close->move(cx, (height() - m_close->height()) / 2);

@@ -528,6 +528,13 @@ void CEMapDlg::showEmapAlarm(QString id, int nType, int Status)
                 break;
             }
         }
+        if (!popup && m_alarmPopups.contains(m_nextPopup) && m_alarmPopups.size() < m_spWndCount->value()) {
+            // Fewer pop-ups than the count allows (it was raised, or the index went back to 0
+            // with preview off): a new one is made before a playing one is taken.
+            m_nextPopup = 0;
+            while (m_alarmPopups.contains(m_nextPopup))
+                ++m_nextPopup;
+        }
         if (!popup)
             popup = m_alarmPopups.value(m_nextPopup);
         if (!popup) {

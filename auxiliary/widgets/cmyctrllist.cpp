@@ -73,6 +73,16 @@ void CMyListItem::mouseMoveEvent(QMouseEvent *event)
     update();
 }
 
+void CMyListItem::leaveEvent(QEvent *event)
+{
+    // The mouse is off the cross once it leaves the entry: no highlight stays behind.
+    if (m_hovered) {
+        m_hovered = false;
+        update(m_closeRect.adjusted(-3, -3, 2, 2));
+    }
+    CMyToolButton::leaveEvent(event);
+}
+
 void CMyListItem::paintEvent(QPaintEvent *event)
 {
     CMyToolButton::paintEvent(event);

@@ -20,6 +20,7 @@ using corsett::argNumber;
 using corsett::argText;
 using corsett::boundedBytes;
 using corsett::dateTimeOf;
+using corsett::rangeOf;
 using corsett::Engine;
 using corsett::Stream;
 
@@ -964,7 +965,8 @@ int32_t P_Client_PlaybackByTime_V2(const P_Client_PlayByTimeInfo_V2 *pInfo, P_Cl
         DONE("P_Client_PlaybackByTime_V2", P_CLIENT_ERR_NO_RIGHT);
     if (!e.deviceOnline(c->deviceId))
         DONE("P_Client_PlaybackByTime_V2", P_CLIENT_ERR_DEVICE_OFFLINE);
-    const QDateTime begin = dateTimeOf(pInfo->nBegin), end = dateTimeOf(pInfo->nEnd);
+    const QPair<QDateTime, QDateTime> range = rangeOf(pInfo->nBegin, pInfo->nEnd);
+    const QDateTime begin = range.first, end = range.second;
     if (!e.hasRecording(id, begin, end))
         DONE("P_Client_PlaybackByTime_V2", P_CLIENT_ERR_NOT_FOUND);
     Stream *s = new Stream;

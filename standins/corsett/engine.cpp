@@ -124,9 +124,55 @@ QString argNumber(qint64 v)
     return QString::number(v);
 }
 
-QDateTime dateTimeOf(const int32_t v[6])
+namespace {
+
+// The moments at which the local clock reads a date and time, earliest first: none in a gap,
+// two where the clock goes back. Each comes from an offset the zone has a day before or after,
+// not from what the C library converted last.
+QVector<QDateTime> clockMoments(const QDate &date, const QTime &time)
 {
-    return QDateTime(QDate(v[0], v[1], v[2]), QTime(v[3], v[4], v[5]));
+    QVector<QDateTime> found;
+    const qint64 reading = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    for (const qint64 probe : {reading - 86400000LL, reading + 86400000LL}) {
+        const int offset = QDateTime::fromMSecsSinceEpoch(probe, Qt::LocalTime).offsetFromUtc();
+        const QDateTime t = QDateTime::fromMSecsSinceEpoch(reading - qint64(offset) * 1000, Qt::LocalTime);
+        if (t.date() == date && t.time() == time && !found.contains(t))
+            found.append(t);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+} // namespace
+
+QDateTime dateTimeOf(const int32_t v[6], const QDateTime &notBefore)
+{
+    const QDate date(v[0], v[1], v[2]);
+    const QTime time(v[3], v[4], v[5]);
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    const QVector<QDateTime> at = clockMoments(date, time);
+    if (!at.isEmpty()) {
+        for (const QDateTime &t : at)
+            if (!notBefore.isValid() || t >= notBefore)
+                return t;
+        return at.last();
+    }
+    // In a gap: clocks change on whole minutes, so the first minute after it that exists.
+    const QDateTime reading(date, QTime(time.hour(), time.minute()), Qt::UTC); // clock arithmetic only
+    for (int m = 1; m <= 24 * 60; ++m) {
+        const QDateTime next = reading.addSecs(60 * m);
+        const QVector<QDateTime> after = clockMoments(next.date(), next.time());
+        if (!after.isEmpty())
+            return after.first();
+    }
+    return QDateTime();
+}
+
+QPair<QDateTime, QDateTime> rangeOf(const int32_t begin[6], const int32_t end[6])
+{
+    const QDateTime b = dateTimeOf(begin);
+    return qMakePair(b, dateTimeOf(end, b));
 }
 
 Engine &Engine::instance()

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QPair>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -394,8 +395,13 @@ QByteArray boundedBytes(const char *text, int max = 4096);
 QString argText(const char *text);
 QString argPtr(const void *p);
 QString argNumber(qint64 v);
-// Date and time of a caller's {year, month, day, hour, minute, second}.
-QDateTime dateTimeOf(const int32_t v[6]);
+// Date and time of a caller's {year, month, day, hour, minute, second}, a reading of the local
+// clock. A reading the clock skips (the hour lost in spring) is the first moment after the gap;
+// one it gives twice (the hour repeated when it goes back) is the earlier moment, or the first
+// not before notBefore where one is given (the end of a range, given its begin).
+QDateTime dateTimeOf(const int32_t v[6], const QDateTime &notBefore = QDateTime());
+// A caller's begin and end: the end is the first moment of its reading not before the begin.
+QPair<QDateTime, QDateTime> rangeOf(const int32_t begin[6], const int32_t end[6]);
 
 // Test picture of a stream at a tick, and its YUV 4:2:0 planes.
 QImage testPicture(const QString &title, const QString &channelId, const QDateTime &time, int tick,

@@ -21,6 +21,7 @@ using corsett::argNumber;
 using corsett::argText;
 using corsett::boundedBytes;
 using corsett::dateTimeOf;
+using corsett::rangeOf;
 using corsett::Engine;
 using corsett::Stream;
 using CorsettControl::RecordEntry;
@@ -299,7 +300,8 @@ int32_t P_Client_QueryRecordOpen(const P_Client_RecordQuery *pQuery)
         DONE("P_Client_QueryRecordOpen", P_CLIENT_QUERY_INVALID_SOURCE);
     if (!isKnownType(pQuery->nRecordType))
         DONE("P_Client_QueryRecordOpen", P_CLIENT_QUERY_INVALID_TYPE);
-    const QDateTime begin = dateTimeOf(pQuery->nBegin), end = dateTimeOf(pQuery->nEnd);
+    const QPair<QDateTime, QDateTime> range = rangeOf(pQuery->nBegin, pQuery->nEnd);
+    const QDateTime begin = range.first, end = range.second;
     if (!begin.isValid() || !end.isValid() || end < begin)
         DONE("P_Client_QueryRecordOpen", P_CLIENT_QUERY_INVALID_TIME);
     const QString id = idOf(pQuery->szChannelId);
@@ -435,7 +437,8 @@ int32_t P_Client_DownloadByTime(const P_Client_DownloadInfo *pInfo, const char *
     // The device's own store is out of reach while the device is away.
     if (pInfo->nSource == 1 && !e.deviceOnline(c->deviceId))
         DONE("P_Client_DownloadByTime", P_CLIENT_ERR_DEVICE_OFFLINE);
-    const QDateTime begin = dateTimeOf(pInfo->nBegin), end = dateTimeOf(pInfo->nEnd);
+    const QPair<QDateTime, QDateTime> range = rangeOf(pInfo->nBegin, pInfo->nEnd);
+    const QDateTime begin = range.first, end = range.second;
     if (!begin.isValid() || !end.isValid() || end < begin)
         DONE("P_Client_DownloadByTime", P_CLIENT_ERR_BAD_ARGUMENT);
     const QString path = QFile::decodeName(boundedBytes(pFile, 4096));

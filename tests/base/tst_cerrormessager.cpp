@@ -59,6 +59,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("offline device") << true << -114 << "The device is offline";
         QTest::newRow("no right") << true << -113 << "No right to monitor this channel";
+        QTest::newRow("not found") << true << -116 << "The device, channel or recording asked for does not exist";
         QTest::newRow("unknown number") << true << -9999 << "-9999";
         QTest::newRow("positive unknown") << true << 5 << "5";
         QTest::newRow("no errors.ini") << false << -114 << "-114";

@@ -339,9 +339,14 @@ private slots:
         CorsettControl::setDownloadPace(20, 50);
         queue("D1002C03", 13, type, extra);
         QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 1, kDownloadWorkMs);
-        QTRY_COMPARE_WITH_TIMEOUT(progress(0).toInt(), 100, kDownloadWorkMs);
         const QString file = starts()[0].args.value(5);
         const QFileInfo info(file);
+        // A download that fails ends the row at once, with the name it could not write.
+        QTRY_VERIFY_WITH_TIMEOUT(progress(0).toInt() == 100 || progress(0).toInt() == -1, kDownloadWorkMs);
+        QVERIFY2(progress(0).toInt() == 100,
+                 qPrintable(QStringLiteral("the download failed; its file name takes %1 bytes: %2")
+                                .arg(QFile::encodeName(info.fileName()).size())
+                                .arg(info.fileName())));
         QVERIFY2(info.size() > 0, qPrintable(file));
         QVERIFY2(QFile::encodeName(info.fileName()).size() <= 255, qPrintable(info.fileName()));
         const QString full = QString::fromLocal8Bit(escapeFileName(device->name())) + "_"

@@ -321,7 +321,8 @@ void TestLive::openFailure_data()
     for (int sub = 2; sub <= 4; ++sub)
         QTest::newRow(qPrintable(QString("offline, sub-type %1").arg(sub)))
             << sub << open << -114 << QString() << offline + " (-114)";
-    QTest::newRow("other code, sub-type 3") << 3 << open << -116 << QString() << QString("-116");
+    QTest::newRow("code with a text, sub-type 3") << 3 << open << -116 << QString() << lang("Tip.Not found") + " (-116)";
+    QTest::newRow("code without a text, sub-type 3") << 3 << open << -199 << QString() << QString("-199");
     QTest::newRow("offline, map") << 5 << open << -114 << QString() << QString();
     // A right the server did not answer about is a failed open, not a missing right.
     const QString right = "P_Client_CheckDeviceRight";

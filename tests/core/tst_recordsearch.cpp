@@ -612,33 +612,45 @@ private slots:
     }
 
     // A recording across the change of the clock in autumn, through the search: it begins before
-    // it ends in the results, their rows and the time line's spans.
+    // it ends in the results, their rows and the time line's spans. Each clock time of its row
+    // names its zone, by the zone's name for its moment or, where the zone names them by numbers
+    // (Santiago's "-03" and "-04"), by its offset from UTC.
     void recordingAcrossTheRepeatedHour_data()
     {
         QTest::addColumn<QString>("last");
-        QTest::newRow("fresh") << "fresh";
-        QTest::newRow("after a summer-time conversion") << "summer";
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("begin"); // UTC
+        QTest::addColumn<QString>("text");
+        const QDateTime berlin = utc(QDate(2026, 10, 25), 0, 40), santiago = utc(QDate(2026, 4, 5), 2, 40);
+        QTest::newRow("fresh") << "fresh" << QByteArray("Europe/Berlin") << berlin << "02:40:00 CEST-02:20:00 CET";
+        QTest::newRow("after a summer-time conversion")
+            << "summer" << QByteArray("Europe/Berlin") << berlin << "02:40:00 CEST-02:20:00 CET";
+        QTest::newRow("zone names of numbers") << "fresh" << QByteArray("America/Santiago") << santiago
+                                               << "23:40:00 (UTC-03:00)-23:20:00 (UTC-04:00)";
     }
     void recordingAcrossTheRepeatedHour()
     {
         QFETCH(QString, last);
-        const QDate day(2026, 10, 25);
-        const ZoneWithLastConversion zone("Europe/Berlin", last);
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, begin);
+        QFETCH(QString, text);
+        const ZoneWithLastConversion local(zone, last);
         CorsettControl::RecordEntry r;
-        r.begin = utc(day, 0, 40).toLocalTime();
-        r.end = utc(day, 1, 20).toLocalTime();
+        r.begin = begin.toLocalTime();
+        r.end = begin.addSecs(40 * 60).toLocalTime();
         r.sizeKb = 100;
         r.text = "a#16#f.h264";
         CorsettControl::setRecordCatalogue("D1001C02", 1, {r});
-        const QDateTime from = utc(day.addDays(-1), 12, 0).toLocalTime(), to = utc(day, 12, 0).toLocalTime();
+        const QDateTime from = begin.addSecs(-12 * 3600).toLocalTime(), to = begin.addSecs(12 * 3600).toLocalTime();
         QCOMPARE(client()->searchRecordFiles({channel("D1001C02")}, from, to, 1, 0), 0);
         const RecordSearchResult *found = client()->recordResults().first();
-        QCOMPARE(found->begin().toUTC(), utc(day, 0, 40));
-        QCOMPARE(found->end().toUTC(), utc(day, 1, 20));
+        QCOMPARE(found->begin().toUTC(), begin);
+        QCOMPARE(found->end().toUTC(), begin.addSecs(40 * 60));
         const QStandardItem *row = client()->recordModel()->item(0, 0);
         QCOMPARE(row->data(Qt::UserRole + 8).toDateTime().secsTo(row->data(Qt::UserRole + 9).toDateTime()), 40 * 60);
-        // The clock times as the device told them.
-        QCOMPARE(client()->recordModel()->item(0, 1)->text(), QString("02:40:00-02:20:00"));
+        // The clock times as the device told them, each with its zone: the row does not seem to
+        // end before it begins.
+        QCOMPARE(client()->recordModel()->item(0, 1)->text(), text);
         QList<QPair<QDateTime, QDateTime>> spans;
         QCOMPARE(client()->searchRecordSegments("D1001C02", from, to, 1, 0, &spans), 0);
         QCOMPARE(spans.size(), 1);

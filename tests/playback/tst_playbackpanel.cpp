@@ -30,6 +30,7 @@
 #include "cvideownd.h"
 #include "doubleclick.h"
 #include "helper_panelfixture.h"
+#include "localzone.h"
 #include "modalseam.h"
 #include "qsubwidget.h"
 #include "scenedrag.h"
@@ -664,6 +665,69 @@ private slots:
         QVERIFY(m_panel->bottomDrawer()->isVisible());
         m_panel->onTabTriggered(0);
         QVERIFY(!m_panel->bottomDrawer()->isVisible());
+    }
+
+    // The day the clock goes back (Berlin, 25 October 2026: 03:00 summer time is 02:00 winter
+    // time): the piece across the change names the zone of each of its times, so it does not
+    // read as ending before it begins; the column shows it whole, and the piece plays and
+    // downloads from the demo's daily recordings.
+    void recordingAcrossTheClockGoingBack()
+    {
+        const clienttest::LocalZone local("Europe/Berlin");
+        LocalSettings &settings = CClient::instance()->localSettings();
+        const QString recordPath = settings.RecordPath;
+        settings.RecordPath = m_dir.path() + QStringLiteral("/Records");
+        const auto restore = qScopeGuard([&] { settings.RecordPath = recordPath; });
+        CorsettControl::setDownloadPace(20, 50);
+        m_panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+        QVERIFY(panelfixture::tickChannel(m_panel, "D1001C02"));
+        CPlaybackOption *page = m_panel->optionPage();
+        page->m_dateEdit->setDate(QDate(2026, 10, 25));
+        page->m_timeBegin->setTime(QTime(2, 40));
+        page->m_timeEnd->setTime(QTime(3, 10));
+        page->m_btnSearch->click();
+        // 02:40 summer time to 03:10 winter time, in pieces of two minutes
+        QCOMPARE(results()->rowCount(), 45);
+        // The rows' times by the moment each begins, the first row of each (the record's fields
+        // carry no offset: a piece of the second 02:00 hour begins at the first).
+        QMap<QDateTime, int> rowAt;
+        for (int r = 0; r < results()->rowCount(); ++r) {
+            const QDateTime begin = results()->item(r, 0)->data(Qt::UserRole + 8).toDateTime().toUTC();
+            if (!rowAt.contains(begin))
+                rowAt.insert(begin, r);
+        }
+        const QDate day(2026, 10, 25);
+        const auto timeAt = [&](int h, int m) {
+            const int r = rowAt.value(QDateTime(day, QTime(h, m), Qt::UTC), -1);
+            return r < 0 ? QStringLiteral("(no row)") : results()->item(r, 1)->text();
+        };
+        QCOMPARE(timeAt(0, 58), QStringLiteral("02:58:00 CEST-02:00:00 CET"));
+        QCOMPARE(timeAt(0, 40), QStringLiteral("02:40:00-02:42:00"));
+        QCOMPARE(timeAt(2, 0), QStringLiteral("03:00:00-03:02:00"));
+        const int across = rowAt.value(QDateTime(day, QTime(0, 58), Qt::UTC));
+        QTableView *table = m_panel->resultPanel()->m_searchResultTable;
+        const QModelIndex cell = results()->index(across, 1);
+        QVERIFY2(table->columnWidth(1) >= table->sizeHintForIndex(cell).width(), qPrintable(QString::number(table->columnWidth(1))));
+
+        panelfixture::tickRow(m_panel, across);
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        const QList<CorsettControl::Call> plays = CorsettControl::calls("P_Client_PlaybackByTime_V2");
+        QCOMPARE(plays.size(), 1);
+        QVERIFY2(plays.first().result > 0, qPrintable(QString::number(plays.first().result)));
+        QVERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0);
+        QCOMPARE(m_panel->grid()->GetSubWidget(m_panel->grid()->GetWndHandle(0))->messageText(), QString());
+        QVERIFY(panelfixture::stopAll(m_panel));
+
+        m_panel->resultPanel()->m_btnDownLoad->click();
+        QCOMPARE(downloads(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(CorsettControl::calls("P_Client_DownloadByTime").size(), 1, 60000);
+        const CorsettControl::Call download = CorsettControl::calls("P_Client_DownloadByTime").first();
+        QVERIFY2(download.result > 0, qPrintable(QString::number(download.result)));
+        const auto progress = [] { return CClient::instance()->downloadModel()->index(0, 2).data().toInt(); };
+        QTRY_VERIFY_WITH_TIMEOUT(progress() == 100 || progress() == -1, 60000);
+        QCOMPARE(progress(), 100);
+        QVERIFY(QFileInfo(download.args.value(5)).size() > 0);
     }
 
     void failureTexts_data()

@@ -79,6 +79,61 @@ private slots:
         QVERIFY(bar.nextButton()->isHidden());
     }
 
+    // A scrolled bar made wider gives the room to the tabs scrolled out at the left: every tab
+    // stays in sight or behind an arrow that is shown.
+    void widenedScrolledBar_data()
+    {
+        QTest::addColumn<int>("grow"); // 0: room for every tab, 1: for one more, 2: a pixel short
+        QTest::addColumn<int>("stepsBack");
+        QTest::addColumn<bool>("arrows");
+        QTest::newRow("room for every tab") << 0 << 3 << false;
+        QTest::newRow("room for the tab before") << 1 << 1 << true;
+        QTest::newRow("a pixel short of it") << 2 << 0 << true;
+    }
+    void widenedScrolledBar()
+    {
+        QFETCH(int, grow);
+        QFETCH(int, stepsBack);
+        QFETCH(bool, arrows);
+        CWndTabBar bar;
+        bar.resize(300, 24);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        bar.addTab("Main");
+        for (int i = 1; i < 12; ++i)
+            bar.addTab(QString::number(i));
+        for (int i = 0; i < 3; ++i)
+            bar.onNxtOne();
+        QCOMPARE(bar.firstVisible(), 3);
+        const auto step = [&bar](int i) { return bar.tab(i)->width() - 12; };
+        int shown = 0; // what the tabs from the first visible on take
+        for (int i = 3; i < bar.count(); ++i)
+            shown += step(i);
+        const int room = grow == 0 ? bar.totalWidth() : shown + step(2) - (grow == 2 ? 1 : 0);
+        bar.resize(room + 70, 24);
+        QTRY_COMPARE(bar.room(), room);
+        QCOMPARE(bar.firstVisible(), 3 - stepsBack);
+        QCOMPARE(bar.previousButton()->isVisible(), arrows);
+        QCOMPARE(bar.nextButton()->isVisible(), arrows);
+        int x = 0;
+        for (int i = 0; i < bar.count(); ++i) {
+            QCOMPARE(bar.tab(i)->isVisible(), i >= bar.firstVisible());
+            if (i >= bar.firstVisible()) {
+                QCOMPARE(bar.tab(i)->x(), x);
+                x += step(i);
+            }
+        }
+        // made narrow again, the tabs stay where they are and the arrows come back
+        bar.resize(300, 24);
+        QTRY_COMPARE(bar.room(), 230);
+        QCOMPARE(bar.firstVisible(), 3 - stepsBack);
+        QVERIFY(bar.previousButton()->isVisible());
+        for (int i = bar.firstVisible(); i > 0; --i)
+            bar.previousButton()->click();
+        QCOMPARE(bar.firstVisible(), 0);
+        QVERIFY(bar.tab(0)->isVisible());
+    }
+
     // A bar too narrow for any one tab scrolls to its last tab alone; removing that tab shows the
     // tab before it, at the left end.
     void removingTheOnlyShownTab()

@@ -281,18 +281,41 @@ private slots:
         QVERIFY(!item.data(4).isValid());
     }
 
-    void hoverFollowsMovesOnly()
+    // The highlight over the cross goes when the mouse leaves the entry, whether onto the next
+    // entry or off the list; the mouse goes through the list's window as a person's does.
+    void hoverLeavesWithTheMouse_data()
     {
-        CMyListItem item(QStringLiteral("x"));
-        item.resize(200, 26);
-        item.show();
-        AuxTest::move(&item, crossPoint(&item));
-        QVERIFY(item.isCloseHovered());
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(&item, &leave);
-        QVERIFY(item.isCloseHovered());
-        AuxTest::move(&item, textPoint(&item));
-        QVERIFY(!item.isCloseHovered());
+        QTest::addColumn<bool>("offTheList");
+        QTest::newRow("onto the next entry") << false;
+        QTest::newRow("below the entries") << true;
+    }
+    void hoverLeavesWithTheMouse()
+    {
+        QFETCH(bool, offTheList);
+        CMyCtrlList list;
+        list.resize(240, 200);
+        list.addItem(QStringLiteral("e0"));
+        list.addItem(QStringLiteral("e1"));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QWindow *window = list.windowHandle();
+        QVERIFY(window);
+        CMyListItem *first = list.item(0);
+        CMyListItem *second = list.item(1);
+        const auto at = [window](QWidget *w, const QPoint &p) {
+            return window->mapFromGlobal(w->mapToGlobal(p));
+        };
+        QTest::mouseMove(window, at(first, textPoint(first)));
+        QTest::mouseMove(window, at(first, crossPoint(first)));
+        QTRY_VERIFY(first->isCloseHovered());
+        const QPoint off = offTheList ? at(second, QPoint(textPoint(second).x(), 3 * second->height()))
+                                      : at(second, textPoint(second));
+        QTest::mouseMove(window, off);
+        QTRY_VERIFY(!first->isCloseHovered());
+        QVERIFY(!second->isCloseHovered());
+        // back over the cross, the highlight comes back
+        QTest::mouseMove(window, at(first, crossPoint(first)));
+        QTRY_VERIFY(first->isCloseHovered());
     }
 
     void crossCloses_data()

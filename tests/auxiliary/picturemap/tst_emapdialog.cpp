@@ -290,6 +290,8 @@ private slots:
     void popupChoice_data();
     void popupChoice();
     void loweredCountStaysBounded();
+    void countRaisedInThisRun_data();
+    void countRaisedInThisRun();
     void previewTurnedOff();
     void previewTurnedOffWithARefusedStop();
     void alarmWhoseCameraMayNotBeWatched();
@@ -1171,6 +1173,58 @@ void TestEMapDialog::loweredCountStaysBounded()
     // The pop-ups close their video when the dialog goes.
     dlg.reset();
     QVERIFY(LiveFixture::streamingChannels().isEmpty());
+}
+
+// The pop-ups the count allows are made in this run, after the operator raised it and after
+// preview went off and on; a playing pop-up is taken only once all of them play.
+void TestEMapDialog::countRaisedInThisRun_data()
+{
+    QTest::addColumn<int>("count");
+    // An alarm start of a camera, "count N" typed into the box, or "preview" clicked.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("popups");
+    QTest::newRow("raised from 2 to 4")
+        << 2 << QStringList{"D1001C02", "D1002C02", "count 4", "D1001C03", "D1001C04"}
+        << QStringList{"D1001C02", "D1002C02", "D1001C03", "D1001C04"};
+    QTest::newRow("raised, then every one plays: pop-up 0 is taken")
+        << 2 << QStringList{"D1001C02", "D1002C02", "count 3", "D1001C03", "D1001C04"}
+        << QStringList{"D1001C04", "D1002C02", "D1001C03"};
+    QTest::newRow("preview off and on")
+        << 3 << QStringList{"D1001C02", "preview", "preview", "D1001C03", "D1001C04"}
+        << QStringList{"D1001C03", "D1001C04"};
+}
+
+void TestEMapDialog::countRaisedInThisRun()
+{
+    QFETCH(int, count);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, popups);
+    auto dlg = makeDialog(true, count);
+    QVERIFY(dlg);
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    for (const QString &step : steps) {
+        if (step.startsWith(QLatin1String("count "))) {
+            QSpinBox *spin = dlg->wndCountSpin();
+            spin->setFocus();
+            QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(spin, step.mid(6));
+            QCOMPARE(spin->value(), step.midRef(6).toInt());
+            QCOMPARE(CIniSettings(configFile()).value(QStringLiteral("MapSet/WndCount")).toInt(), spin->value());
+        } else if (step == QLatin1String("preview")) {
+            QCheckBox *check = dlg->showWndCheck();
+            QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
+        } else {
+            emit m_alarms->emapAlarm(step, 3, 1);
+        }
+    }
+    QVERIFY(dlg->showWndCheck()->isChecked());
+    QCOMPARE(popupChannels(*dlg), popups);
+    // each plays its own camera, in sight
+    for (CDisplay *p : dlg->alarmPopups()) {
+        QVERIFY(p->isVisible());
+        QCOMPARE(LiveFixture::channelIn(p->videoHandle()), p->channelId());
+    }
+    QCOMPARE(LiveFixture::streamingChannels().size(), popups.size());
 }
 
 void TestEMapDialog::previewTurnedOff()

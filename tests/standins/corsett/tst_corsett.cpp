@@ -26,6 +26,7 @@
 
 #include "corsett.h"
 #include "corsett_control.h"
+#include "localzone.h"
 
 namespace {
 
@@ -1156,6 +1157,61 @@ private slots:
         QVERIFY(handle >= 1);
         QTRY_COMPARE(m_rec->messagesOf(P_CLIENT_MSG_PLAYBACK_STATE, handle).size(), 1);
         QCOMPARE(m_rec->messagesOf(P_CLIENT_MSG_PLAYBACK_STATE, handle).first().data, quintptr(w.winId()));
+        QCOMPARE(P_Client_StopPlayHandle(handle, 0), 0);
+    }
+
+    // A caller's clock readings on the days the clock changes (Berlin, 2026): in the hour it
+    // repeats, a begin is the earlier moment and an end the first not before the begin; a time
+    // the clock skips is the first moment after the gap. Whatever the C library converted last
+    // (a summer or a winter day), the daily recordings between are listed and play.
+    void clockReadingsOnTheDaysTheClockChanges_data()
+    {
+        QTest::addColumn<QDate>("last"); // a day converted before
+        QTest::addColumn<QVector<int>>("begin");
+        QTest::addColumn<QVector<int>>("end");
+        QTest::addColumn<int>("pieces"); // of the platform's two minutes
+        using V = QVector<int>;
+        for (const QDate last : {QDate(2026, 7, 1), QDate(2026, 1, 15)}) {
+            const QString season = last.month() == 7 ? QStringLiteral("after summer, ") : QStringLiteral("after winter, ");
+            const auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(season + name)) << last; };
+            row("02:40 to the second 02:20") << V{2026, 10, 25, 2, 40, 0} << V{2026, 10, 25, 2, 20, 0} << 20;
+            row("02:10 to 02:20, the first hour") << V{2026, 10, 25, 2, 10, 0} << V{2026, 10, 25, 2, 20, 0} << 5;
+            row("01:50 into the skipped hour") << V{2026, 3, 29, 1, 50, 0} << V{2026, 3, 29, 2, 30, 0} << 5;
+        }
+    }
+    void clockReadingsOnTheDaysTheClockChanges()
+    {
+        QFETCH(QDate, last);
+        QFETCH(QVector<int>, begin);
+        QFETCH(QVector<int>, end);
+        QFETCH(int, pieces);
+        const clienttest::LocalZone zone("Europe/Berlin");
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        P_Client_RecordQuery q;
+        std::memset(&q, 0, sizeof q);
+        std::strcpy(q.szChannelId, "D1001C02");
+        std::copy(begin.cbegin(), begin.cend(), q.nBegin);
+        std::copy(end.cbegin(), end.cend(), q.nEnd);
+        QDateTime(last, QTime(12, 0)).toMSecsSinceEpoch();
+        const int query = P_Client_QueryRecordOpen(&q);
+        QVERIFY2(query >= 0, qPrintable(QString::number(query)));
+        int found = 0;
+        P_Client_RecordInfo r;
+        while (P_Client_QueryRecordNext(query, &r) == 1)
+            ++found;
+        P_Client_QueryRecordClose(query);
+        QCOMPARE(found, pieces);
+
+        QWidget w;
+        P_Client_PlayByTimeInfo_V2 info;
+        std::memset(&info, 0, sizeof info);
+        std::strcpy(info.szChannelId, "D1001C02");
+        info.hWnd = reinterpret_cast<void *>(w.winId());
+        std::copy(begin.cbegin(), begin.cend(), info.nBegin);
+        std::copy(end.cbegin(), end.cend(), info.nEnd);
+        QDateTime(last, QTime(12, 0)).toMSecsSinceEpoch();
+        const int handle = P_Client_PlaybackByTime_V2(&info, nullptr, nullptr);
+        QVERIFY2(handle >= 1, qPrintable(QString::number(handle)));
         QCOMPARE(P_Client_StopPlayHandle(handle, 0), 0);
     }
 
