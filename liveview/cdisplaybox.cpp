@@ -217,6 +217,10 @@ CDisplayBox::PlayResult CDisplayBox::playDeviceFrom(CDevice *dev, int stream, in
         void *h = nullptr;
         while (*index < 256 && !h) {
             void *w = m_grid->GetOrAddWndHandle(*index);
+            // The grid takes no page more (at a split that does not divide its maximum, the
+            // next page would pass it): every window it holds is in use.
+            if (!w && *index >= m_grid->GetWndCount())
+                return AllWindowsBusy;
             ++*index;
             CPlayWndInfo *rec = playWndRecord(w);
             if (!w || !rec)
