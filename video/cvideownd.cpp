@@ -312,7 +312,9 @@ void CVideoWnd::SetLeaveCheck(LeaveCheck check)
 bool CVideoWnd::CloseLiveVideoBeforeLeaving(void *hWnd)
 {
     const CPlayWndInfo *info = CGlobalRegistry::instance()->findPlayWndInfo(hWnd);
-    if (!info || info->m_nPlayHandle == 0)
+    // A window waiting for its offline device has no stream yet: its wait ends too, or the
+    // device's return opens the stream in a window no one sees.
+    if (!info || !info->inUse())
         return true;
     CClient::instance()->onCloseVideo(hWnd);
     info = CGlobalRegistry::instance()->findPlayWndInfo(hWnd);
