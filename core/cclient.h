@@ -156,7 +156,9 @@ public:
     // window gives none. A preset list the SDK refuses is told, and shows no row free.
     void readPresets(CPtzLists *lists, const QString &cameraId);
     void readCruises(CPtzLists *lists, const QString &cameraId);
-    bool setVideoColor(void *hWnd, int brightness, int contrast, int saturation, int hue);
+    // The picture of a live window's stream; false when the window has none or the SDK
+    // refused (its code in *refusal when asked for).
+    bool setVideoColor(void *hWnd, int brightness, int contrast, int saturation, int hue, int *refusal = nullptr);
     void setLocalRange(void *hWnd, const QPoint &first, const QPoint &second, int width, int height);
     // The reopened stream of a window whose record kept the zoom on is zoomed as before.
     void reapplyLocalRange(CPlayWndInfo *info);

@@ -845,6 +845,17 @@ void CClient::restorePurpose(CPlayWndInfo *info, const QString &channelId, int n
     }
     if (kept.fluency != -1)
         restoreFluency(hWnd, kept.fluency);
+    if (kept.colour.set) {
+        // Given after the window's default picture, which the boxes give back at the open.
+        const PictureColour &c = kept.colour;
+        int refusal = 0;
+        if (!setVideoColor(hWnd, c.brightness, c.contrast, c.saturation, c.hue, &refusal)) {
+            // Kept for the next opening, as a refused fluency is; the panel shows what it keeps.
+            info->m_shownColour = c;
+            FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(
+                CDeviceManager::getChannelFullName(channelId), refusalText(LANGKEY("Tip.Picture not restored: %1"), refusal)));
+        }
+    }
     info->m_bSound = kept.sound;
     // Its sound plays again unless another source took its place meanwhile. The reopen runs
     // from timers and reports: a refusal goes to the notice line.

@@ -373,10 +373,16 @@ void CDisplayBox::onVideoOpened(QString channelId, void *hWnd)
     // (a reconnect, the layout restore, the other box) gives its own picture back and leaves
     // the sliders, the presets and the cruises alone.
     const bool sideBarsWindow = hWnd == reg->m_activeLiveWnd;
-    if (rec->m_bColorSet
-        && client->setVideoColor(rec->m_hWnd, rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation,
-                                 rec->m_nHue)
-        && sideBarsWindow)
+    // A window the program opens again gets the picture its stream had from the facade, after
+    // this: the sliders show it, and the default is not given in between.
+    const bool keptColour = kept.valid && kept.colour.set && kept.channelId == rec->m_strChannelId
+                            && kept.openType == rec->m_nOpenType;
+    if (keptColour && sideBarsWindow)
+        m_grid->SetColorValue(kept.colour.brightness, kept.colour.contrast, kept.colour.saturation, kept.colour.hue);
+    else if (!keptColour && rec->m_bColorSet
+             && client->setVideoColor(rec->m_hWnd, rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation,
+                                      rec->m_nHue)
+             && sideBarsWindow)
         m_grid->SetColorValue(rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation, rec->m_nHue);
     if (sideBarsWindow) {
         client->GetPrePonitData(rec->m_strChannelId);

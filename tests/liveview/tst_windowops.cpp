@@ -2661,6 +2661,70 @@ private slots:
         CClient::instance()->onCloseVideo(mh);
     }
 
+    // A picture set on the colour panel without "Set default" stays with the window's stream
+    // when the program opens it again by itself (its countdown, its device's return), as its
+    // fluency, zoom, sound and recording do: the picture is given back and the panel still
+    // shows it. A default set before gives way to it.
+    void unsavedPictureComesBackAtAReopen_data()
+    {
+        QTest::addColumn<QString>("reopen");
+        QTest::addColumn<bool>("withDefault");
+        QTest::newRow("countdown") << "countdown" << false;
+        QTest::newRow("device back") << "device" << false;
+        QTest::newRow("device back, over a default") << "device" << true;
+        QTest::newRow("server link back") << "link" << false;
+    }
+    void unsavedPictureComesBackAtAReopen()
+    {
+        QFETCH(QString, reopen);
+        QFETCH(bool, withDefault);
+        CColorControlWidget *panel = SideBar::colorPanel();
+        QVERIFY(panel);
+        void *h = play(0, "D1002C01");
+        auto back = qScopeGuard([this, h] {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+            if (rec(h))
+                rec(h)->setColor(64, 64, 64, 64);
+        });
+        QTRY_VERIFY(LiveFixture::framesFlowIn(h));
+        if (withDefault)
+            rec(h)->setColor(70, 71, 72, 73);
+        panel->setColorValue(30, 40, 50, 60);
+        panel->m_hueSlider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        const QList<int> shown{panel->brightness(), panel->contrast(), panel->saturation(), panel->hue()};
+        QVERIFY(shown != (QList<int>{30, 40, 50, 60}));
+        const QString picture = QStringLiteral("%1 %2 %3 %4").arg(shown.at(0)).arg(shown.at(1)).arg(shown.at(2)).arg(shown.at(3));
+        QCOMPARE(callsTo("P_Client_SetVideoColor").value(0), picture);
+
+        const int before = rec(h)->m_nPlayHandle;
+        CorsettControl::clearCalls();
+        if (reopen == "device") {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
+            QTRY_VERIFY(rec(h)->isOfflineWatching());
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+        } else if (reopen == "link") {
+            QSignalSpy status(CClient::instance(), &CClient::cmsServerStatus);
+            CorsettControl::setServerLink(false);
+            QTRY_COMPARE(status.size(), 1);
+            QTRY_COMPARE(rec(h)->m_nPlayHandle, 0);
+            CorsettControl::setServerLink(true);
+            QTRY_COMPARE(status.size(), 2);
+        } else {
+            CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArrayLiteral("D1002C01"));
+        }
+        QTRY_VERIFY(rec(h)->m_nPlayHandle > 0 && rec(h)->m_nPlayHandle != before && LiveFixture::framesFlowIn(h));
+        QCoreApplication::processEvents();
+        QCOMPARE(callsTo("P_Client_SetVideoColor"), QStringList{picture});
+        QCOMPARE((QList<int>{panel->brightness(), panel->contrast(), panel->saturation(), panel->hue()}), shown);
+        const ChannelVideoAdjust *adjust = CDeviceManager::getChannel(QStringLiteral("D1002C01"))->videoAdjust();
+        QCOMPARE((QList<int>{adjust->brightness, adjust->contrast, adjust->saturation, adjust->hue}), shown);
+        // Closed by the operator and opened again, the window starts from its default.
+        CorsettControl::clearCalls();
+        m_box->onCloseVideo(h);
+        play(0, "D1002C01");
+        QCOMPARE(callsTo("P_Client_SetVideoColor"), withDefault ? QStringList{"70 71 72 73"} : QStringList());
+    }
+
     // What the program gives back to a window it opens again by itself (a broken stream) and
     // the SDK refuses opens no box: the notice line tells it readably. A refused sound leaves
     // the Audio item unticked; a refused fluency keeps the window's level for the next open.
@@ -2669,16 +2733,21 @@ private slots:
         QTest::addColumn<QString>("refused");
         QTest::newRow("sound") << QStringLiteral("P_Client_OpenSound");
         QTest::newRow("fluency") << QStringLiteral("P_Client_SetFluency");
+        QTest::newRow("picture") << QStringLiteral("P_Client_SetVideoColor");
     }
     void refusedRestoreAtAReopen()
     {
         QFETCH(QString, refused);
         const bool sound = refused == QLatin1String("P_Client_OpenSound");
+        const bool picture = refused == QLatin1String("P_Client_SetVideoColor");
         void *h = play(0, "D1001C02");
         QTRY_VERIFY(LiveFixture::framesFlowIn(h));
         if (sound) {
             choose(6);
             QCOMPARE(CGlobalRegistry::instance()->m_liveSoundWnd, h);
+        } else if (picture) {
+            m_box->onColorChanged(30, 40, 50, 60);
+            QCOMPARE(callsTo("P_Client_SetVideoColor").value(0), QStringLiteral("30 40 50 60"));
         } else {
             choose(8, 5);
             QCOMPARE(rec(h)->m_nFluency, 5);
@@ -2693,10 +2762,12 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(CorsettControl::calls(refused).size(), 1);
         QCOMPARE(m_prompts.size(), 0);
+        const char *key = sound     ? "Tip.Sound not restored: %1"
+                          : picture ? "Tip.Picture not restored: %1"
+                                    : "Tip.Fluency not restored: %1";
         const QString told = QStringLiteral("%1: %2").arg(
             CDeviceManager::getChannelFullName(QStringLiteral("D1001C02")),
-            CClient::refusalText(sound ? "Tip.Sound not restored: %1" : "Tip.Fluency not restored: %1",
-                                 P_CLIENT_ERR_LOGIN_DEVICE));
+            CClient::refusalText(key, P_CLIENT_ERR_LOGIN_DEVICE));
         QCOMPARE(FancyMessageBox::instance()->text(), told);
         if (sound) {
             QCOMPARE(CGlobalRegistry::instance()->m_liveSoundWnd, nullptr);
@@ -2710,14 +2781,18 @@ private slots:
             QVERIFY(!audio->isChecked());
             return;
         }
-        // The next reopen gives the level back.
+        // The next reopen gives the level (the picture) back.
         const int second = rec(h)->m_nPlayHandle;
         CorsettControl::clearCalls();
         CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArrayLiteral("D1001C02"));
         QTRY_VERIFY(rec(h)->m_nPlayHandle > 0 && rec(h)->m_nPlayHandle != second && LiveFixture::framesFlowIn(h));
         QCoreApplication::processEvents();
-        QCOMPARE(callsTo("P_Client_SetFluency"), QStringList{"5"});
-        QCOMPARE(rec(h)->m_nFluency, 5);
+        if (picture) {
+            QCOMPARE(callsTo("P_Client_SetVideoColor"), QStringList{"30 40 50 60"});
+        } else {
+            QCOMPARE(callsTo("P_Client_SetFluency"), QStringList{"5"});
+            QCOMPARE(rec(h)->m_nFluency, 5);
+        }
         QCOMPARE(m_prompts.size(), 0);
     }
 
