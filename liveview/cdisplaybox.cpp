@@ -387,12 +387,25 @@ void CDisplayBox::onVideoOpened(QString channelId, void *hWnd)
     if (sideBarsWindow) {
         client->GetPrePonitData(rec->m_strChannelId);
         client->getCruiseList(rec->m_strChannelId);
+        // Its close on the way (a reopen, a new channel) left the panel off.
+        if (CPTZExtendPanel *panel = CPTZExtendPanel::current())
+            panel->setControlsEnabled(rec->m_nPlayKind == 1);
     }
 }
 
 void CDisplayBox::onVideoClosed(QString, void *hWnd)
 {
     m_restoredStreams.remove(hWnd);
+    // The PTZ panel follows the side bar's window of this grid: closed (alone or with all), it
+    // has no camera, and the closed camera's presets and cruises go with it.
+    void *const barWnd = CGlobalRegistry::instance()->m_activeLiveWnd;
+    if (barWnd && (!hWnd || hWnd == barWnd) && m_grid->GetVideoWidget(barWnd)) {
+        const CPlayWndInfo *rec = playWndRecord(barWnd);
+        if (!rec || rec->m_nPlayKind != 1 || rec->m_nPlayHandle == 0)
+            leaveNoCamera();
+    }
+    if (!hWnd)
+        return;
     m_grid->SetWndMessage(hWnd, QString());
     m_grid->UpdateWnd(hWnd);
     // A window the program opens again by itself keeps the fisheye view the operator chose.
@@ -515,13 +528,23 @@ CPlayWndInfo *CDisplayBox::takeSideBar(void *hWnd)
         }
         return rec;
     }
-    if (panel)
-        panel->setControlsEnabled(false);
+    leaveNoCamera();
     if (rec)
         m_grid->SetColorValue(rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation, rec->m_nHue);
     else
         m_grid->SetColorValue(64, 64, 64, 64);
     return nullptr;
+}
+
+void CDisplayBox::leaveNoCamera()
+{
+    if (CPTZExtendPanel *panel = CPTZExtendPanel::current())
+        panel->setControlsEnabled(false);
+    CClient *client = CClient::instance();
+    if (!client->liveLists()->presetCameraId.isEmpty())
+        client->GetPrePonitData(QString());
+    if (!client->liveLists()->cruiseCameraId.isEmpty())
+        client->getCruiseList(QString());
 }
 
 void CDisplayBox::onSideBarAnchor(QWidget *anchor)

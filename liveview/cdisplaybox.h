@@ -123,6 +123,9 @@ private:
     // Makes hWnd the window the side bar acts on: the registry's active window, its camera's
     // presets and cruises, its colours and the PTZ keys. Its record when it plays live video.
     CPlayWndInfo *takeSideBar(void *hWnd);
+    // The side bar's window shows no camera: the PTZ panel is off and shows no camera's
+    // presets and cruises.
+    void leaveNoCamera();
     // The side bar came to stand on a surface: this grid's active window takes it back.
     void onSideBarAnchor(QWidget *anchor);
     // Turns off the live sound of another window than hWnd before hWnd's opens; false when the

@@ -2386,6 +2386,94 @@ private slots:
                                 .arg(layer->width()).arg(layer->height())));
     }
 
+    // The PTZ extension panel follows the side bar's window: closed ("Close window", "Close all
+    // windows", its device gone), the window has no camera, and the panel is off with no
+    // camera's presets or cruises; a stream the program opens in it again turns it back on.
+    void ptzPanelFollowsAClosedWindow_data()
+    {
+        QTest::addColumn<QString>("close");
+        QTest::newRow("close window") << "window";
+        QTest::newRow("close all windows") << "all";
+        QTest::newRow("device gone and back") << "device";
+    }
+    void ptzPanelFollowsAClosedWindow()
+    {
+        QFETCH(QString, close);
+        auto back = qScopeGuard([] { CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true); });
+        CPTZExtendPanel *panel = CPTZExtendPanel::current();
+        QVERIFY(panel);
+        CPtzLists *lists = CClient::instance()->liveLists();
+        void *h = play(0, "D1001C01");
+        QVERIFY(panel->controlsEnabled());
+        QVERIFY(panel->m_cmbTour->count() > 0);
+        QCOMPARE(lists->presetCameraId, QStringLiteral("D1001C01"));
+        if (close == "window") {
+            choose(1);
+        } else if (close == "all") {
+            choose(2);
+        } else {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1001"), false);
+            QTRY_VERIFY(rec(h)->isOfflineWatching());
+        }
+        QCOMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, h);
+        QVERIFY(!panel->controlsEnabled());
+        QCOMPARE(panel->m_cmbTour->count(), 0);
+        QVERIFY(lists->presetCameraId.isEmpty());
+        QVERIFY(lists->cruiseCameraId.isEmpty());
+        if (close != "device")
+            return;
+        CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true);
+        QTRY_VERIFY(rec(h)->m_nPlayHandle > 0 && LiveFixture::framesFlowIn(h));
+        QVERIFY(panel->controlsEnabled());
+        QVERIFY(panel->m_cmbTour->count() > 0);
+        QCOMPARE(lists->cruiseCameraId, QStringLiteral("D1001C01"));
+    }
+
+    // The cruise editor's window stops being the side bar's while the editor is open: the lists
+    // it fetches again at its close are those of the side bar's window, whose cruise "Start
+    // cruise" starts.
+    void cruiseEditorRefetchFollowsTheSideBar()
+    {
+        const QString door = QStringLiteral("D1001C02");
+        CClient *client = CClient::instance();
+        client->ptzCommand(door, 19, 1, 3, 5); // the door camera gets cruise "2"
+        auto dropIt = qScopeGuard([this, client, door] {
+            client->ptzCommand(door, 21, 1, 0, 0);
+            ModalSeam::setAnswerer([this](const ModalRequest &r) {
+                m_prompts.append(r);
+                return int(QMessageBox::Ok);
+            });
+        });
+        CPTZExtendPanel *panel = CPTZExtendPanel::current();
+        QVERIFY(panel);
+        void *front = play(0, "D1001C01");
+        void *doorWnd = play(1, door.toLatin1().constData());
+        play(0, "D1001C01");
+        QCOMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, front);
+        QVERIFY(panel->controlsEnabled());
+        bool edited = false;
+        ModalSeam::setAnswerer([this, doorWnd, &edited](const ModalRequest &r) {
+            if (r.kind == ModalRequest::Dialog && r.objectName == "CCruiseCfgDlg") {
+                edited = true;
+                grid()->SetActiveWnd(1, false);
+                m_box->onActiveWnd(doorWnd);
+            }
+            return int(QMessageBox::Ok);
+        });
+        QTest::mouseClick(panel->m_btnConfig, Qt::LeftButton);
+        QVERIFY(edited);
+        QCOMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, doorWnd);
+        QCOMPARE(client->liveLists()->cruiseCameraId, door);
+        QCOMPARE(panel->m_cmbTour->count(), 1);
+        QCOMPARE(panel->m_cmbTour->itemText(0), QStringLiteral("2"));
+        CorsettControl::clearCalls();
+        QTest::mouseClick(panel->m_btnTourStart, Qt::LeftButton, {}, QPoint(4, 4));
+        QStringList asked;
+        for (const CorsettControl::Call &c : CorsettControl::calls(QStringLiteral("P_Client_PtzControl")))
+            asked << c.args.mid(0, 2).join(' ');
+        QCOMPARE(asked, QStringList{door + " 17"});
+    }
+
     // The e-map page keeps a display box of its own beside the live page's; both relay the side
     // bar's panels. A PTZ key pressed on the side bar moves the camera once. A box that comes
     // while the key is held takes the release (a modal window gets every mouse event): the
