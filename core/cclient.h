@@ -599,7 +599,12 @@ public slots:
     static void tellNotStoppedOnNoticeLine(const QString &channelId, int code);
     void onCloseVideo(QString szId);
     void onCloseVideo(QModelIndex index);
+    // Every live window of every owner: the server's close of all video, the link's loss.
     void onCloseVideoAll();
+    // The given live windows, as their owner closes them (what they did does not come back),
+    // those in their countdown or waiting for their device too: one screen's close of all its
+    // windows, other owners' windows play on. What the SDK refuses is told once at the end.
+    void closeLiveWindows(const QList<void *> &windows);
     void onRestartVideo(QString szId);
     // Closes the window's live video and opens it again as it was: its owner, recording, sound,
     // fluency, zoom and channel text come back (stream 0: its own). False when nothing reopened.

@@ -632,6 +632,35 @@ void CClient::onCloseVideoAll()
     closeAllLive(false);
 }
 
+void CClient::closeLiveWindows(const QList<void *> &windows)
+{
+    const ModalSeam::Hold boxes;
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    // A window left while others close would be reopened: it is closed too.
+    const registrylinks::ReopenHold hold;
+    QStringList refused;
+    int refusal = 0;
+    for (void *wnd : windows) {
+        // The window's record as every close by window finds it; a playback window is none of these.
+        CPlayWndInfo *info = registry->findPlayWndInfo(wnd);
+        if (!info || registry->m_playbackWnds.contains(wnd) || !info->inUse())
+            continue;
+        info->m_kept = WndPurpose();
+        const QString channelId = info->m_strChannelId;
+        int code = 0;
+        if (!closeLiveWindow(info, &code)) {
+            refused << channelId;
+            refusal = code;
+        }
+    }
+    // An entry of one of them that its window no longer waits with goes as well.
+    for (OfflineReconnectEntry *entry : registry->pendingReconnects())
+        if (registry->pendingReconnects().contains(entry) && windows.contains(entry->wnd))
+            closeWaitingWindow(entry);
+    if (!refused.isEmpty())
+        tellNotStopped(refused, refusal);
+}
+
 void CClient::closeAllForReopen()
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();

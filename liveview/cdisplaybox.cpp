@@ -286,17 +286,39 @@ void CDisplayBox::onPlayDepart(QString departmentId)
         CClient::instance()->logSystemNotice(CInitLanguage::text(LANGKEY("Tip.Every window is busy")));
 }
 
+// The box's windows close, those of these channels: the same channels in another owner's
+// windows (an alarm's, a map pop-up's, a decoder preview's, the other box's) play on.
+void CDisplayBox::closeOwnWindows(const QSet<QString> *channels)
+{
+    CClient::instance()->closeLiveWindows(windowsInUse(m_grid, channels));
+}
+
 void CDisplayBox::onCloseDevice(QString deviceId)
 {
     qCDebug(lcLive) << "CDisplayBox::onCloseDevice(QString szId)";
     CDevice *dev = CDeviceManager::getDevice(deviceId);
     if (!dev)
         return;
-    // A refused stop's box waits for the walk's end, as at the opening.
-    const ModalSeam::Hold boxes;
+    QSet<QString> channels;
+    addLiveChannels(dev, &channels);
+    closeOwnWindows(&channels);
+}
+
+void CDisplayBox::addLiveChannels(CDevice *dev, QSet<QString> *channels)
+{
     for (CNode *child : dev->children())
         if (liveChannel(child))
-            CClient::instance()->onCloseVideo(child->id());
+            channels->insert(child->id());
+}
+
+void CDisplayBox::addLiveChannels(CDepartment *dept, QSet<QString> *channels)
+{
+    for (CDepartment *sub : dept->subDepartments())
+        if (CDepartment *known = sub ? CDeviceManager::getDepartment(sub->numericId()) : nullptr)
+            addLiveChannels(known, channels);
+    for (CNode *child : dept->children())
+        if (CDevice *dev = child->isDevice() ? CDeviceManager::getDevice(child->id()) : nullptr)
+            addLiveChannels(dev, channels);
 }
 
 void CDisplayBox::onCloseDepart(QString departmentId)
@@ -307,13 +329,10 @@ void CDisplayBox::onCloseDepart(QString departmentId)
     CDepartment *dept = CDeviceManager::getDepartment(number);
     if (!dept)
         return;
-    const ModalSeam::Hold boxes;
-    for (CDepartment *sub : dept->subDepartments())
-        if (sub)
-            onCloseDepart(QString::number(sub->numericId()));
-    for (CNode *child : dept->children())
-        if (child->isDevice())
-            onCloseDevice(child->id());
+    // One walk and one close: a refusal of any of them is told once.
+    QSet<QString> channels;
+    addLiveChannels(dept, &channels);
+    closeOwnWindows(&channels);
 }
 
 void CDisplayBox::onCloseVideo(void *hWnd)
@@ -328,7 +347,7 @@ void CDisplayBox::onCloseVideo(QModelIndex index)
 
 void CDisplayBox::onCloseAll()
 {
-    CClient::instance()->onCloseVideoAll();
+    closeOwnWindows(nullptr);
 }
 
 void CDisplayBox::onWndClosed(void *hWnd)

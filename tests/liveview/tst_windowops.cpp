@@ -1311,8 +1311,81 @@ private slots:
         play(1, "D1001C02");
         grid()->SetActiveWnd(2, false);
         choose(2);
-        QCOMPARE(CorsettControl::calls("P_Client_StopPlayHandle").size(), 2);
+        QCOMPARE(CorsettControl::calls("P_Client_StopRealPlay").size(), 2);
         QTRY_VERIFY(LiveFixture::streamingWindows().isEmpty());
+    }
+
+    // The live page's "Close all windows", the tree's "Close all channels" of a device and its
+    // "Close the group" of a department close the live page's windows (those of the channels):
+    // the same cameras in other owners' windows (the alarm window, a decoder preview, the web
+    // map) play on. With nothing of its own to close, the window menu offers no "Close all
+    // windows", whatever plays elsewhere.
+    void closeAllLeavesOtherOwnersVideo_data()
+    {
+        QTest::addColumn<QString>("close");
+        QTest::newRow("window menu") << "menu";
+        QTest::newRow("device in the tree") << "device";
+        QTest::newRow("department in the tree") << "department";
+    }
+    void closeAllLeavesOtherOwnersVideo()
+    {
+        QFETCH(QString, close);
+        CClient *client = CClient::instance();
+        // The windows of other owners, as each opens its camera: the alarm window's, a decoder
+        // preview's, the web map's.
+        QWidget alarm, preview, webMap;
+        const auto gone = qScopeGuard([] {
+            CDeviceTree::setMenuRunner(nullptr);
+            CClient::instance()->onCloseVideoAll();
+        });
+        const struct {
+            QWidget *widget;
+            const char *channel;
+            int openType;
+        } others[] = {{&alarm, "D1001C01", 3}, {&preview, "D1001C01", 2}, {&webMap, "D1001C02", 5}};
+        QList<void *> otherWnds;
+        for (const auto &o : others) {
+            o.widget->resize(320, 240);
+            o.widget->show();
+            QVERIFY(QTest::qWaitForWindowExposed(o.widget));
+            void *h = reinterpret_cast<void *>(o.widget->winId());
+            client->onOpenVideo(h, QString::fromLatin1(o.channel), 1, o.openType, QString());
+            QVERIFY(LiveFixture::streamingWindows().contains(h));
+            otherWnds << h;
+        }
+        {
+            QScopedPointer<QMenu> menu(m_box->buildWndMenu(grid()->GetWndHandle(0)));
+            QCOMPARE(shape(menu.data(), m_box->fluencyMenu()), QStringLiteral("3,T"));
+        }
+        void *front = play(0, "D1001C01");
+        void *door = play(1, "D1001C02");
+        CorsettControl::clearCalls();
+        if (close == "menu") {
+            grid()->SetActiveWnd(2, false);
+            choose(2);
+        } else {
+            CNode *node = close == "device" ? static_cast<CNode *>(CDeviceManager::getDevice(QStringLiteral("D1001")))
+                                            : CDeviceManager::getDepartment(2);
+            QVERIFY(node);
+            CMyFilterTreeView *view = m_panel->deviceTree()->view();
+            const QModelIndex row = view->filterProxy()->mapFromSource(node->item(SlotLive)->index());
+            QVERIFY(row.isValid());
+            view->scrollTo(row);
+            CDeviceTree::setMenuRunner(chooseTreeEntry);
+            g_treeEntry = langText(close == "device" ? "Monitor.CloseAll" : "Monitor.CloseGroup");
+            QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(row).center());
+            QVERIFY(g_treeEntryEnabled);
+        }
+        QCOMPARE(CorsettControl::calls("P_Client_StopRealPlay").size(), 2);
+        QVERIFY(CorsettControl::calls("P_Client_StopPlayHandle").isEmpty());
+        QCOMPARE(rec(front)->m_nPlayHandle, 0);
+        QCOMPARE(rec(door)->m_nPlayHandle, 0);
+        QTRY_VERIFY(!LiveFixture::streamingWindows().contains(front) && !LiveFixture::streamingWindows().contains(door));
+        for (void *h : qAsConst(otherWnds))
+            QVERIFY(LiveFixture::streamingWindows().contains(h));
+        QVERIFY(CGlobalRegistry::instance()->getPopupWndInfo(otherWnds.at(0))->m_nPlayHandle > 0);
+        QVERIFY(rec(otherWnds.at(1))->m_nPlayHandle > 0);
+        QVERIFY(rec(otherWnds.at(2))->m_nPlayHandle > 0);
     }
 
     void snapshotLandsAsAFile()
