@@ -156,7 +156,9 @@ public:
     // window gives none. A preset list the SDK refuses is told, and shows no row free.
     void readPresets(CPtzLists *lists, const QString &cameraId);
     void readCruises(CPtzLists *lists, const QString &cameraId);
-    bool setVideoColor(void *hWnd, int brightness, int contrast, int saturation, int hue);
+    // The picture of a live window's stream; false when the window has none or the SDK
+    // refused (its code in *refusal when asked for).
+    bool setVideoColor(void *hWnd, int brightness, int contrast, int saturation, int hue, int *refusal = nullptr);
     void setLocalRange(void *hWnd, const QPoint &first, const QPoint &second, int width, int height);
     // The reopened stream of a window whose record kept the zoom on is zoomed as before.
     void reapplyLocalRange(CPlayWndInfo *info);
@@ -598,7 +600,12 @@ public slots:
     static void tellNotStoppedOnNoticeLine(const QString &channelId, int code);
     void onCloseVideo(QString szId);
     void onCloseVideo(QModelIndex index);
+    // Every live window of every owner: the server's close of all video, the link's loss.
     void onCloseVideoAll();
+    // The given live windows, as their owner closes them (what they did does not come back),
+    // those in their countdown or waiting for their device too: one screen's close of all its
+    // windows, other owners' windows play on. What the SDK refuses is told once at the end.
+    void closeLiveWindows(const QList<void *> &windows);
     void onRestartVideo(QString szId);
     // Closes the window's live video and opens it again as it was: its owner, recording, sound,
     // fluency, zoom and channel text come back (stream 0: its own). False when nothing reopened.

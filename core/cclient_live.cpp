@@ -632,6 +632,35 @@ void CClient::onCloseVideoAll()
     closeAllLive(false);
 }
 
+void CClient::closeLiveWindows(const QList<void *> &windows)
+{
+    const ModalSeam::Hold boxes;
+    CGlobalRegistry *registry = CGlobalRegistry::instance();
+    // A window left while others close would be reopened: it is closed too.
+    const registrylinks::ReopenHold hold;
+    QStringList refused;
+    int refusal = 0;
+    for (void *wnd : windows) {
+        // The window's record as every close by window finds it; a playback window is none of these.
+        CPlayWndInfo *info = registry->findPlayWndInfo(wnd);
+        if (!info || registry->m_playbackWnds.contains(wnd) || !info->inUse())
+            continue;
+        info->m_kept = WndPurpose();
+        const QString channelId = info->m_strChannelId;
+        int code = 0;
+        if (!closeLiveWindow(info, &code)) {
+            refused << channelId;
+            refusal = code;
+        }
+    }
+    // An entry of one of them that its window no longer waits with goes as well.
+    for (OfflineReconnectEntry *entry : registry->pendingReconnects())
+        if (registry->pendingReconnects().contains(entry) && windows.contains(entry->wnd))
+            closeWaitingWindow(entry);
+    if (!refused.isEmpty())
+        tellNotStopped(refused, refusal);
+}
+
 void CClient::closeAllForReopen()
 {
     CGlobalRegistry *registry = CGlobalRegistry::instance();
@@ -845,6 +874,17 @@ void CClient::restorePurpose(CPlayWndInfo *info, const QString &channelId, int n
     }
     if (kept.fluency != -1)
         restoreFluency(hWnd, kept.fluency);
+    if (kept.colour.set) {
+        // Given after the window's default picture, which the boxes give back at the open.
+        const PictureColour &c = kept.colour;
+        int refusal = 0;
+        if (!setVideoColor(hWnd, c.brightness, c.contrast, c.saturation, c.hue, &refusal)) {
+            // Kept for the next opening, as a refused fluency is; the panel shows what it keeps.
+            info->m_shownColour = c;
+            FancyMessageBox::showMessage(QStringLiteral("%1: %2").arg(
+                CDeviceManager::getChannelFullName(channelId), refusalText(LANGKEY("Tip.Picture not restored: %1"), refusal)));
+        }
+    }
     info->m_bSound = kept.sound;
     // Its sound plays again unless another source took its place meanwhile. The reopen runs
     // from timers and reports: a refusal goes to the notice line.

@@ -268,7 +268,7 @@ void CClient::fetchCruiseDocument(CPtzLists *lists, const QString &cameraId)
     }
 }
 
-bool CClient::setVideoColor(void *hWnd, int brightness, int contrast, int saturation, int hue)
+bool CClient::setVideoColor(void *hWnd, int brightness, int contrast, int saturation, int hue, int *refusal)
 {
     CGlobalRegistry *reg = CGlobalRegistry::instance();
     CPlayWndInfo *info = reg->m_liveWnds.value(hWnd);
@@ -277,8 +277,14 @@ bool CClient::setVideoColor(void *hWnd, int brightness, int contrast, int satura
     CChannel *node = reg->findChannelNode(info->m_strChannelId);
     if (!node)
         return false;
-    if (P_Client_SetVideoColor(hWnd, brightness, contrast, saturation, hue) < 0)
+    const int result = P_Client_SetVideoColor(hWnd, brightness, contrast, saturation, hue);
+    if (result < 0) {
+        if (refusal)
+            *refusal = result;
         return false;
+    }
+    // The window's stream shows it: a reopen the program makes gives it back.
+    info->m_shownColour = PictureColour{true, brightness, contrast, saturation, hue};
     ChannelVideoAdjust *adjust = node->videoAdjust();
     adjust->brightness = brightness;
     adjust->contrast = contrast;

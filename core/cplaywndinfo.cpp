@@ -153,6 +153,7 @@ void CPlayWndInfo::clear()
     m_nVolume = 100;
     m_bOsd = false;
     m_bOsdKnown = true;
+    m_shownColour = PictureColour();
     pbs.reset();
     m_nOpenTime = 0;
     m_nStayTime = 0;
@@ -174,6 +175,7 @@ WndPurpose CPlayWndInfo::purpose() const
     p.sound = m_bSound;
     p.volume = m_nVolume;
     p.fluency = m_nFluency != -1 ? m_nFluency : m_nFluencyDue;
+    p.colour = m_shownColour;
     p.localRange = m_bLocalRange;
     p.osd = m_bOsd;
     p.osdKnown = m_bOsdKnown;

@@ -20,9 +20,19 @@ struct WndVideoRecord
     int openType = 1; // who opened it: it comes back as theirs
 };
 
+// A picture setting (brightness, contrast, saturation, hue) given to a window's stream.
+struct PictureColour
+{
+    bool set = false;
+    int brightness = 64;
+    int contrast = 64;
+    int saturation = 64;
+    int hue = 64;
+};
+
 // What a live window was doing, kept through a close and reopen that the program makes by
 // itself (broken stream, device gone and back, server link lost, a stream switch): its owner,
-// an alarm video's open time and stay, recording, sound, fluency, zoom and channel text.
+// an alarm video's open time and stay, recording, sound, fluency, picture, zoom and channel text.
 struct WndPurpose
 {
     bool valid = false;
@@ -37,6 +47,7 @@ struct WndPurpose
     bool soundOn = false; // it was the window whose sound played
     int volume = 100;
     int fluency = -1;
+    PictureColour colour;
     bool localRange = false;
     QRect zoom; // a playback's zoom rectangle, given to its next stream
     bool osd = false;
@@ -189,6 +200,10 @@ public:
     bool m_bOsd = false;
     // False after a refused switch of the text at an open: what the window shows is not known.
     bool m_bOsdKnown = true;
+    // The picture the colour panel gave the window's stream (set or not as a default): a stream
+    // the program opens again by itself gets it back. One the SDK refused at that reopen stays,
+    // to be tried at the next.
+    PictureColour m_shownColour;
     bool m_bColorSet = false;
     int m_nBrightness = 64;
     int m_nContrast = 64;

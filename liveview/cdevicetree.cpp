@@ -24,18 +24,16 @@ namespace {
 QMenu *g_shownMenu = nullptr;
 CDeviceTree::MenuRunner g_treeMenuRunner = nullptr;
 
-// A channel of the device plays in a window, or a window waits for it to come back.
+// A channel of the device plays in a window of the live page, or such a window waits for it to
+// come back: what the page's close of the device's channels closes.
 bool hasWindowsToClose(CDevice *dev)
 {
-    CGlobalRegistry *registry = CGlobalRegistry::instance();
-    for (CNode *child : dev->children()) {
-        if (!child->isChannel())
-            continue;
-        const CChannel *channel = registry->findChannelNode(child->id());
-        if ((channel && !channel->playHandles().isEmpty()) || windowWaitsForChannel(child->id()))
-            return true;
-    }
-    return false;
+    QSet<QString> channels;
+    for (CNode *child : dev->children())
+        if (child->isChannel())
+            channels.insert(child->id());
+    const auto *grid = qobject_cast<const CVideoWnd *>(CGlobalRegistry::findObject(QStringLiteral("DisplayBox")));
+    return !windowsInUse(grid, &channels).isEmpty();
 }
 
 } // namespace

@@ -217,6 +217,10 @@ CDisplayBox::PlayResult CDisplayBox::playDeviceFrom(CDevice *dev, int stream, in
         void *h = nullptr;
         while (*index < 256 && !h) {
             void *w = m_grid->GetOrAddWndHandle(*index);
+            // The grid takes no page more (at a split that does not divide its maximum, the
+            // next page would pass it): every window it holds is in use.
+            if (!w && *index >= m_grid->GetWndCount())
+                return AllWindowsBusy;
             ++*index;
             CPlayWndInfo *rec = playWndRecord(w);
             if (!w || !rec)
@@ -282,17 +286,39 @@ void CDisplayBox::onPlayDepart(QString departmentId)
         CClient::instance()->logSystemNotice(CInitLanguage::text(LANGKEY("Tip.Every window is busy")));
 }
 
+// The box's windows close, those of these channels: the same channels in another owner's
+// windows (an alarm's, a map pop-up's, a decoder preview's, the other box's) play on.
+void CDisplayBox::closeOwnWindows(const QSet<QString> *channels)
+{
+    CClient::instance()->closeLiveWindows(windowsInUse(m_grid, channels));
+}
+
 void CDisplayBox::onCloseDevice(QString deviceId)
 {
     qCDebug(lcLive) << "CDisplayBox::onCloseDevice(QString szId)";
     CDevice *dev = CDeviceManager::getDevice(deviceId);
     if (!dev)
         return;
-    // A refused stop's box waits for the walk's end, as at the opening.
-    const ModalSeam::Hold boxes;
+    QSet<QString> channels;
+    addLiveChannels(dev, &channels);
+    closeOwnWindows(&channels);
+}
+
+void CDisplayBox::addLiveChannels(CDevice *dev, QSet<QString> *channels)
+{
     for (CNode *child : dev->children())
         if (liveChannel(child))
-            CClient::instance()->onCloseVideo(child->id());
+            channels->insert(child->id());
+}
+
+void CDisplayBox::addLiveChannels(CDepartment *dept, QSet<QString> *channels)
+{
+    for (CDepartment *sub : dept->subDepartments())
+        if (CDepartment *known = sub ? CDeviceManager::getDepartment(sub->numericId()) : nullptr)
+            addLiveChannels(known, channels);
+    for (CNode *child : dept->children())
+        if (CDevice *dev = child->isDevice() ? CDeviceManager::getDevice(child->id()) : nullptr)
+            addLiveChannels(dev, channels);
 }
 
 void CDisplayBox::onCloseDepart(QString departmentId)
@@ -303,13 +329,10 @@ void CDisplayBox::onCloseDepart(QString departmentId)
     CDepartment *dept = CDeviceManager::getDepartment(number);
     if (!dept)
         return;
-    const ModalSeam::Hold boxes;
-    for (CDepartment *sub : dept->subDepartments())
-        if (sub)
-            onCloseDepart(QString::number(sub->numericId()));
-    for (CNode *child : dept->children())
-        if (child->isDevice())
-            onCloseDevice(child->id());
+    // One walk and one close: a refusal of any of them is told once.
+    QSet<QString> channels;
+    addLiveChannels(dept, &channels);
+    closeOwnWindows(&channels);
 }
 
 void CDisplayBox::onCloseVideo(void *hWnd)
@@ -324,7 +347,7 @@ void CDisplayBox::onCloseVideo(QModelIndex index)
 
 void CDisplayBox::onCloseAll()
 {
-    CClient::instance()->onCloseVideoAll();
+    closeOwnWindows(nullptr);
 }
 
 void CDisplayBox::onWndClosed(void *hWnd)
@@ -369,20 +392,39 @@ void CDisplayBox::onVideoOpened(QString channelId, void *hWnd)
     // (a reconnect, the layout restore, the other box) gives its own picture back and leaves
     // the sliders, the presets and the cruises alone.
     const bool sideBarsWindow = hWnd == reg->m_activeLiveWnd;
-    if (rec->m_bColorSet
-        && client->setVideoColor(rec->m_hWnd, rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation,
-                                 rec->m_nHue)
-        && sideBarsWindow)
+    // A window the program opens again gets the picture its stream had from the facade, after
+    // this: the sliders show it, and the default is not given in between.
+    const bool keptColour = kept.valid && kept.colour.set && kept.channelId == rec->m_strChannelId
+                            && kept.openType == rec->m_nOpenType;
+    if (keptColour && sideBarsWindow)
+        m_grid->SetColorValue(kept.colour.brightness, kept.colour.contrast, kept.colour.saturation, kept.colour.hue);
+    else if (!keptColour && rec->m_bColorSet
+             && client->setVideoColor(rec->m_hWnd, rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation,
+                                      rec->m_nHue)
+             && sideBarsWindow)
         m_grid->SetColorValue(rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation, rec->m_nHue);
     if (sideBarsWindow) {
         client->GetPrePonitData(rec->m_strChannelId);
         client->getCruiseList(rec->m_strChannelId);
+        // Its close on the way (a reopen, a new channel) left the panel off.
+        if (CPTZExtendPanel *panel = CPTZExtendPanel::current())
+            panel->setControlsEnabled(rec->m_nPlayKind == 1);
     }
 }
 
 void CDisplayBox::onVideoClosed(QString, void *hWnd)
 {
     m_restoredStreams.remove(hWnd);
+    // The PTZ panel follows the side bar's window of this grid: closed (alone or with all), it
+    // has no camera, and the closed camera's presets and cruises go with it.
+    void *const barWnd = CGlobalRegistry::instance()->m_activeLiveWnd;
+    if (barWnd && (!hWnd || hWnd == barWnd) && m_grid->GetVideoWidget(barWnd)) {
+        const CPlayWndInfo *rec = playWndRecord(barWnd);
+        if (!rec || rec->m_nPlayKind != 1 || rec->m_nPlayHandle == 0)
+            leaveNoCamera();
+    }
+    if (!hWnd)
+        return;
     m_grid->SetWndMessage(hWnd, QString());
     m_grid->UpdateWnd(hWnd);
     // A window the program opens again by itself keeps the fisheye view the operator chose.
@@ -505,13 +547,23 @@ CPlayWndInfo *CDisplayBox::takeSideBar(void *hWnd)
         }
         return rec;
     }
-    if (panel)
-        panel->setControlsEnabled(false);
+    leaveNoCamera();
     if (rec)
         m_grid->SetColorValue(rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation, rec->m_nHue);
     else
         m_grid->SetColorValue(64, 64, 64, 64);
     return nullptr;
+}
+
+void CDisplayBox::leaveNoCamera()
+{
+    if (CPTZExtendPanel *panel = CPTZExtendPanel::current())
+        panel->setControlsEnabled(false);
+    CClient *client = CClient::instance();
+    if (!client->liveLists()->presetCameraId.isEmpty())
+        client->GetPrePonitData(QString());
+    if (!client->liveLists()->cruiseCameraId.isEmpty())
+        client->getCruiseList(QString());
 }
 
 void CDisplayBox::onSideBarAnchor(QWidget *anchor)

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QModelIndex>
 #include <QPoint>
+#include <QSet>
 
 class CLogInfoDlg;
 class CMonitorToolBar;
@@ -119,10 +120,18 @@ private:
     // search ended (no handle or no record) or when no window is free for a channel.
     PlayResult playDeviceFrom(CDevice *dev, int stream, int *index);
     PlayResult playDepartFrom(CDepartment *dept, int stream, int *index);
+    // Closes this box's windows in use, those of the channels given when there are.
+    void closeOwnWindows(const QSet<QString> *channels);
+    // The live video channels of a device, of every device under a department.
+    static void addLiveChannels(CDevice *dev, QSet<QString> *channels);
+    static void addLiveChannels(CDepartment *dept, QSet<QString> *channels);
     void colourRefused(void *hWnd);
     // Makes hWnd the window the side bar acts on: the registry's active window, its camera's
     // presets and cruises, its colours and the PTZ keys. Its record when it plays live video.
     CPlayWndInfo *takeSideBar(void *hWnd);
+    // The side bar's window shows no camera: the PTZ panel is off and shows no camera's
+    // presets and cruises.
+    void leaveNoCamera();
     // The side bar came to stand on a surface: this grid's active window takes it back.
     void onSideBarAnchor(QWidget *anchor);
     // Turns off the live sound of another window than hWnd before hWnd's opens; false when the

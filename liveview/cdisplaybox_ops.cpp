@@ -99,7 +99,6 @@ void CDisplayBox::buildFluencyMenu()
 
 QMenu *CDisplayBox::buildWndMenu(void *hWnd)
 {
-    CGlobalRegistry *reg = CGlobalRegistry::instance();
     CClient *client = CClient::instance();
     const LocalSettings &settings = client->localSettings();
     auto *menu = new QMenu(this);
@@ -108,8 +107,9 @@ QMenu *CDisplayBox::buildWndMenu(void *hWnd)
     const bool live = playsLive(rec);
     CDevice *dev = rec ? CDeviceManager::getDeviceOfChannel(rec->m_strChannelId) : nullptr;
 
-    // A window that waits for its stream or its device is closed from here as well.
-    if (!reg->m_liveHandleWnds.isEmpty() || windowWaitsForChannel())
+    // The box's own windows: one that waits for its stream or its device is closed from here
+    // as well; another owner's video (an alarm's, a map pop-up's) is not this menu's.
+    if (!windowsInUse(m_grid).isEmpty())
         addItem(menu, LANGKEY("Video.CloseAllWindows"), CloseAllWindows);
     if (live || waitsToReopen(rec))
         addItem(menu, LANGKEY("Video.CloseWindow"), CloseWindow);

@@ -221,8 +221,13 @@ void CPTZExtendPanel::onCruiseConfig()
         CCruiseCfgDlg dlg(hWnd, this, m_lists);
         ModalSeam::exec(&dlg);
     }
-    if (CPlayWndInfo *info = hWnd ? reg->getPlayWndInfo(hWnd) : nullptr)
-        CClient::instance()->readCruises(m_lists, info->m_strChannelId);
+    // The lists stand for the side bar's window, which another may have become while the
+    // editor was open: its camera's cruises (none for a window without one) fill them again.
+    void *const listed = m_playWnd ? m_playWnd : reg->m_activeLiveWnd;
+    if (!listed)
+        return;
+    const CPlayWndInfo *info = reg->getPlayWndInfo(listed);
+    CClient::instance()->readCruises(m_lists, info && info->m_nPlayKind == 1 ? info->m_strChannelId : QString());
 }
 
 void CPTZExtendPanel::resizeEvent(QResizeEvent *e)

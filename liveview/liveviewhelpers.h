@@ -1,10 +1,13 @@
 #pragma once
 // Small helpers shared by the live view's sources.
+#include <QList>
+#include <QSet>
 #include <QString>
 
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
 #include "cplaywndinfo.h"
+#include "cvideownd.h"
 
 class CPlayWndInfo;
 
@@ -23,16 +26,28 @@ inline bool waitsToReopen(const CPlayWndInfo *rec)
     return rec && (rec->isReconnecting() || rec->isOfflineWatching() || rec->m_pOfflineEntry);
 }
 
-// Some window waits for the offline device of a channel; an empty id: of any channel.
-inline bool windowWaitsForChannel(const QString &channelId = QString())
+// The channel a window plays, counts down for or waits for; empty for a free window.
+inline QString windowChannel(const CPlayWndInfo *rec)
 {
+    if (!rec || !rec->inUse())
+        return QString();
+    const QString shown = rec->purpose().channelId;
+    return shown.isEmpty() ? rec->waitedChannel() : shown;
+}
+
+// The windows of a grid in use (playing, in their countdown or waiting for their device); with
+// channels given, only those of these channels.
+inline QList<void *> windowsInUse(const CVideoWnd *grid, const QSet<QString> *channels = nullptr)
+{
+    QList<void *> out;
+    if (!grid)
+        return out;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
-    for (const OfflineReconnectEntry *entry : registry->pendingReconnects()) {
-        if (!channelId.isEmpty() && entry->channelId != channelId)
-            continue;
-        const CPlayWndInfo *rec = registry->getPlayWndInfo(entry->wnd);
-        if (rec && rec->m_pOfflineEntry == entry)
-            return true;
+    for (int i = 0; i < grid->GetWndCount(); ++i) {
+        void *h = grid->GetWndHandle(i);
+        const QString channel = windowChannel(registry->findPlayWndInfo(h));
+        if (!channel.isEmpty() && (!channels || channels->contains(channel)))
+            out << h;
     }
-    return false;
+    return out;
 }

@@ -160,7 +160,9 @@ bool CChildFrame::isTouring() const
 bool CChildFrame::isBusy() const
 {
     const int state = playState();
-    return CDeviceManager::getDevice(m_sourceDeviceId) || isTouring() || state == 1 || state == 2;
+    // A live source is shown whether or not this organisation lists its device (a department
+    // not loaded yet, a camera another operator placed): the wall's viewers watch it.
+    return !m_sourceDeviceId.isEmpty() || isTouring() || state == 1 || state == 2;
 }
 
 int CChildFrame::nextRecordTime(Period &out)

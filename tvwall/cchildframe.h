@@ -72,6 +72,8 @@ public:
     QPushButton *maximumButton() const { return m_maxButton; }
 
     bool isTouring() const;
+    // Shows a live source (known to the device model or not), tours, or plays or holds a
+    // recording: playback is not pushed into it.
     bool isBusy() const;
 
     // ---- playback onto the window ----

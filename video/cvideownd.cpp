@@ -88,6 +88,8 @@ public:
             createWnd();
     }
     bool createPage(int index);
+    // A new page of the default split keeps the windows in use within the maximum.
+    bool pageFits() const { return usedCount + defaultSplit <= maximum; }
     void removePage();
     // A window that leaves use: parked for reuse, its surface back in it, its embedder told.
     void park(CVideoWidget *w);
@@ -310,7 +312,9 @@ void CVideoWnd::SetLeaveCheck(LeaveCheck check)
 bool CVideoWnd::CloseLiveVideoBeforeLeaving(void *hWnd)
 {
     const CPlayWndInfo *info = CGlobalRegistry::instance()->findPlayWndInfo(hWnd);
-    if (!info || info->m_nPlayHandle == 0)
+    // A window waiting for its offline device has no stream yet: its wait ends too, or the
+    // device's return opens the stream in a window no one sees.
+    if (!info || !info->inUse())
         return true;
     CClient::instance()->onCloseVideo(hWnd);
     info = CGlobalRegistry::instance()->findPlayWndInfo(hWnd);
@@ -498,6 +502,9 @@ void *CVideoWnd::GetOrAddWndHandle(int index)
     if (index < d->usedCount)
         return GetWndHandle(index);
     if (index > d->usedCount)
+        return nullptr;
+    // A page of the default split that would take the grid past its maximum is not added.
+    if (!d->pageFits())
         return nullptr;
     if (!d->createPage(d->pageCount))
         return nullptr;

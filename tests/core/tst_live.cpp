@@ -99,6 +99,7 @@ private slots:
     void countsAcrossReconnects();
     void closeAll();
     void closeAllKeepsWhatWouldNotStop();
+    void closeListedWindows();
     void mapCameraBesideAStreamThatWouldNotStop_data();
     void mapCameraBesideAStreamThatWouldNotStop();
     void mapCameraNotOpenedGivesBackWhatTheWindowShowed_data();
@@ -873,6 +874,46 @@ void TestLive::closeAllKeepsWhatWouldNotStop()
     client()->onCloseVideoAll();
     QVERIFY(registry()->m_liveHandleWnds.isEmpty());
     QTRY_VERIFY(CorsettControl::streams().isEmpty());
+}
+
+// One screen's close of its windows (the live page's Close all): the windows listed close, the
+// one in its countdown too, and nothing they did comes back; the same camera in another owner's
+// window (an alarm's) plays on. Stops the SDK refuses are told once, naming each channel.
+void TestLive::closeListedWindows()
+{
+    void *front = openPlaying(0, "D1001C01");
+    void *door = openPlaying(1, "D1001C02");
+    void *van = openPlaying(2, "D1002C01");
+    void *counting = openPlaying(3, "D1004C01");
+    void *alarm = openPlaying(4, "D1001C01", 1, 3);
+    // Their streams' opening reports are in: each window plays.
+    for (void *h : {front, door, van, counting})
+        QTRY_VERIFY(streamOpened(h) && registry()->getPlayWndInfo(h)->m_nState == 1);
+    QVERIFY(registry()->getPopupWndInfo(alarm)->m_nPlayHandle > 0);
+    registry()->getPlayWndInfo(counting)->m_nState = 5; // in its reconnect countdown
+    client()->keepForReopen(front);
+    client()->keepForReopen(counting);
+    CorsettControl::clearCalls();
+    CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+    CorsettControl::scriptResult("P_Client_StopRealPlay", -1);
+    client()->closeLiveWindows({door, van, front, counting});
+    QCOMPARE(CorsettControl::calls("P_Client_StopRealPlay").size(), 3);
+    QCOMPARE(CorsettControl::calls("P_Client_StopPlayHandle").size(), 1);
+    for (void *h : {front, counting}) {
+        const CPlayWndInfo *info = registry()->getPlayWndInfo(h);
+        QCOMPARE(info->m_nPlayHandle, 0);
+        QVERIFY(!info->m_kept.valid);
+    }
+    // Refused: both play on, and one box names them.
+    QVERIFY(registry()->getPlayWndInfo(door)->m_nPlayHandle > 0);
+    QVERIFY(registry()->getPlayWndInfo(van)->m_nPlayHandle > 0);
+    QTRY_COMPARE(ModalSeam::requests().size(), 1);
+    const QString told = ModalSeam::requests().first().text;
+    QVERIFY2(told.contains(lang("Tip.Video not stopped")) && told.contains(CDeviceManager::getChannelName("D1001C02"))
+                 && told.contains(CDeviceManager::getChannelName("D1002C01")),
+             qPrintable(told));
+    QVERIFY(registry()->getPopupWndInfo(alarm)->m_nPlayHandle > 0);
+    QTRY_VERIFY(streamOf(alarm).handle > 0 && !streamOf(front).handle);
 }
 
 // A map camera opened into a window whose video or recording would not stop: the camera is not

@@ -402,20 +402,28 @@ private slots:
     }
 
     // Every window plays: a device's or a department's channels find no window. What the
-    // operator watches stays (window 255 is not opened again and again), and one notice, not
-    // one per channel, says that channels were left unopened.
+    // operator watches stays (the last window is not opened again and again), and one notice,
+    // not one per channel, says that channels were left unopened. At a split that does not
+    // divide the grid's maximum of 256 (9 windows: 28 pages hold 252), no page past it is
+    // added for them.
     void everyWindowBusyOpensNothing_data()
     {
         QTest::addColumn<bool>("department");
-        QTest::newRow("device") << false;
-        QTest::newRow("department") << true;
+        QTest::addColumn<int>("split");
+        QTest::addColumn<int>("windows"); // the most the grid takes at that split
+        QTest::newRow("device") << false << 4 << 256;
+        QTest::newRow("department") << true << 4 << 256;
+        QTest::newRow("device, 9 windows") << false << 9 << 252;
+        QTest::newRow("department, 9 windows") << true << 9 << 252;
     }
     void everyWindowBusyOpensNothing()
     {
         QFETCH(bool, department);
+        QFETCH(int, split);
+        QFETCH(int, windows);
         CClient *client = CClient::instance();
         CGlobalRegistry *reg = CGlobalRegistry::instance();
-        // Windows 0 to 254 play as their records say; window 255 plays a demo channel.
+        // Every window but the last plays as its record says; the last plays a demo channel.
         QList<CPlayWndInfo *> taken;
         const auto back = qScopeGuard([&] {
             for (CPlayWndInfo *rec : qAsConst(taken))
@@ -425,14 +433,16 @@ private slots:
                 grid()->SetCurrentPage(grid()->GetPageCount() - 1);
                 grid()->onCloseTab();
             }
+            box()->changePageNo(4);
         });
-        for (int i = 0; i < 255; ++i) {
+        box()->changePageNo(split);
+        for (int i = 0; i < windows - 1; ++i) {
             CPlayWndInfo *rec = reg->getPlayWndInfo(grid()->GetOrAddWndHandle(i));
             QVERIFY(rec && !rec->m_nPlayHandle);
             rec->m_nPlayHandle = 100000 + i;
             taken << rec;
         }
-        void *last = grid()->GetOrAddWndHandle(255);
+        void *last = grid()->GetOrAddWndHandle(windows - 1);
         QVERIFY(last);
         client->onOpenVideo(last, "D1001C01", 1, 1, QString());
         QCOMPARE(LiveFixture::channelIn(last), QStringLiteral("D1001C01"));
@@ -446,7 +456,7 @@ private slots:
         QVERIFY(CorsettControl::calls("P_Client_ConnectRealPlay_V2").isEmpty());
         QVERIFY(CorsettControl::calls("P_Client_StopRealPlay").isEmpty());
         QCOMPARE(LiveFixture::channelIn(last), QStringLiteral("D1001C01"));
-        QCOMPARE(grid()->GetWndCount(), 256);
+        QCOMPARE(grid()->GetWndCount(), windows);
         const QString text = CInitLanguage::text("Tip.Every window is busy");
         QCOMPARE(notices.count(), 1);
         QCOMPARE(notices.first().at(1).toString(), text);

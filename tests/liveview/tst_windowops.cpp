@@ -1313,8 +1313,81 @@ private slots:
         play(1, "D1001C02");
         grid()->SetActiveWnd(2, false);
         choose(2);
-        QCOMPARE(CorsettControl::calls("P_Client_StopPlayHandle").size(), 2);
+        QCOMPARE(CorsettControl::calls("P_Client_StopRealPlay").size(), 2);
         QTRY_VERIFY(LiveFixture::streamingWindows().isEmpty());
+    }
+
+    // The live page's "Close all windows", the tree's "Close all channels" of a device and its
+    // "Close the group" of a department close the live page's windows (those of the channels):
+    // the same cameras in other owners' windows (the alarm window, a decoder preview, the web
+    // map) play on. With nothing of its own to close, the window menu offers no "Close all
+    // windows", whatever plays elsewhere.
+    void closeAllLeavesOtherOwnersVideo_data()
+    {
+        QTest::addColumn<QString>("close");
+        QTest::newRow("window menu") << "menu";
+        QTest::newRow("device in the tree") << "device";
+        QTest::newRow("department in the tree") << "department";
+    }
+    void closeAllLeavesOtherOwnersVideo()
+    {
+        QFETCH(QString, close);
+        CClient *client = CClient::instance();
+        // The windows of other owners, as each opens its camera: the alarm window's, a decoder
+        // preview's, the web map's.
+        QWidget alarm, preview, webMap;
+        const auto gone = qScopeGuard([] {
+            CDeviceTree::setMenuRunner(nullptr);
+            CClient::instance()->onCloseVideoAll();
+        });
+        const struct {
+            QWidget *widget;
+            const char *channel;
+            int openType;
+        } others[] = {{&alarm, "D1001C01", 3}, {&preview, "D1001C01", 2}, {&webMap, "D1001C02", 5}};
+        QList<void *> otherWnds;
+        for (const auto &o : others) {
+            o.widget->resize(320, 240);
+            o.widget->show();
+            QVERIFY(QTest::qWaitForWindowExposed(o.widget));
+            void *h = reinterpret_cast<void *>(o.widget->winId());
+            client->onOpenVideo(h, QString::fromLatin1(o.channel), 1, o.openType, QString());
+            QVERIFY(LiveFixture::streamingWindows().contains(h));
+            otherWnds << h;
+        }
+        {
+            QScopedPointer<QMenu> menu(m_box->buildWndMenu(grid()->GetWndHandle(0)));
+            QCOMPARE(shape(menu.data(), m_box->fluencyMenu()), QStringLiteral("3,T"));
+        }
+        void *front = play(0, "D1001C01");
+        void *door = play(1, "D1001C02");
+        CorsettControl::clearCalls();
+        if (close == "menu") {
+            grid()->SetActiveWnd(2, false);
+            choose(2);
+        } else {
+            CNode *node = close == "device" ? static_cast<CNode *>(CDeviceManager::getDevice(QStringLiteral("D1001")))
+                                            : CDeviceManager::getDepartment(2);
+            QVERIFY(node);
+            CMyFilterTreeView *view = m_panel->deviceTree()->view();
+            const QModelIndex row = view->filterProxy()->mapFromSource(node->item(SlotLive)->index());
+            QVERIFY(row.isValid());
+            view->scrollTo(row);
+            CDeviceTree::setMenuRunner(chooseTreeEntry);
+            g_treeEntry = langText(close == "device" ? "Monitor.CloseAll" : "Monitor.CloseGroup");
+            QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(row).center());
+            QVERIFY(g_treeEntryEnabled);
+        }
+        QCOMPARE(CorsettControl::calls("P_Client_StopRealPlay").size(), 2);
+        QVERIFY(CorsettControl::calls("P_Client_StopPlayHandle").isEmpty());
+        QCOMPARE(rec(front)->m_nPlayHandle, 0);
+        QCOMPARE(rec(door)->m_nPlayHandle, 0);
+        QTRY_VERIFY(!LiveFixture::streamingWindows().contains(front) && !LiveFixture::streamingWindows().contains(door));
+        for (void *h : qAsConst(otherWnds))
+            QVERIFY(LiveFixture::streamingWindows().contains(h));
+        QVERIFY(CGlobalRegistry::instance()->getPopupWndInfo(otherWnds.at(0))->m_nPlayHandle > 0);
+        QVERIFY(rec(otherWnds.at(1))->m_nPlayHandle > 0);
+        QVERIFY(rec(otherWnds.at(2))->m_nPlayHandle > 0);
     }
 
     void snapshotLandsAsAFile()
@@ -2388,6 +2461,94 @@ private slots:
                                 .arg(layer->width()).arg(layer->height())));
     }
 
+    // The PTZ extension panel follows the side bar's window: closed ("Close window", "Close all
+    // windows", its device gone), the window has no camera, and the panel is off with no
+    // camera's presets or cruises; a stream the program opens in it again turns it back on.
+    void ptzPanelFollowsAClosedWindow_data()
+    {
+        QTest::addColumn<QString>("close");
+        QTest::newRow("close window") << "window";
+        QTest::newRow("close all windows") << "all";
+        QTest::newRow("device gone and back") << "device";
+    }
+    void ptzPanelFollowsAClosedWindow()
+    {
+        QFETCH(QString, close);
+        auto back = qScopeGuard([] { CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true); });
+        CPTZExtendPanel *panel = CPTZExtendPanel::current();
+        QVERIFY(panel);
+        CPtzLists *lists = CClient::instance()->liveLists();
+        void *h = play(0, "D1001C01");
+        QVERIFY(panel->controlsEnabled());
+        QVERIFY(panel->m_cmbTour->count() > 0);
+        QCOMPARE(lists->presetCameraId, QStringLiteral("D1001C01"));
+        if (close == "window") {
+            choose(1);
+        } else if (close == "all") {
+            choose(2);
+        } else {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1001"), false);
+            QTRY_VERIFY(rec(h)->isOfflineWatching());
+        }
+        QCOMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, h);
+        QVERIFY(!panel->controlsEnabled());
+        QCOMPARE(panel->m_cmbTour->count(), 0);
+        QVERIFY(lists->presetCameraId.isEmpty());
+        QVERIFY(lists->cruiseCameraId.isEmpty());
+        if (close != "device")
+            return;
+        CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true);
+        QTRY_VERIFY(rec(h)->m_nPlayHandle > 0 && LiveFixture::framesFlowIn(h));
+        QVERIFY(panel->controlsEnabled());
+        QVERIFY(panel->m_cmbTour->count() > 0);
+        QCOMPARE(lists->cruiseCameraId, QStringLiteral("D1001C01"));
+    }
+
+    // The cruise editor's window stops being the side bar's while the editor is open: the lists
+    // it fetches again at its close are those of the side bar's window, whose cruise "Start
+    // cruise" starts.
+    void cruiseEditorRefetchFollowsTheSideBar()
+    {
+        const QString door = QStringLiteral("D1001C02");
+        CClient *client = CClient::instance();
+        client->ptzCommand(door, 19, 1, 3, 5); // the door camera gets cruise "2"
+        auto dropIt = qScopeGuard([this, client, door] {
+            client->ptzCommand(door, 21, 1, 0, 0);
+            ModalSeam::setAnswerer([this](const ModalRequest &r) {
+                m_prompts.append(r);
+                return int(QMessageBox::Ok);
+            });
+        });
+        CPTZExtendPanel *panel = CPTZExtendPanel::current();
+        QVERIFY(panel);
+        void *front = play(0, "D1001C01");
+        void *doorWnd = play(1, door.toLatin1().constData());
+        play(0, "D1001C01");
+        QCOMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, front);
+        QVERIFY(panel->controlsEnabled());
+        bool edited = false;
+        ModalSeam::setAnswerer([this, doorWnd, &edited](const ModalRequest &r) {
+            if (r.kind == ModalRequest::Dialog && r.objectName == "CCruiseCfgDlg") {
+                edited = true;
+                grid()->SetActiveWnd(1, false);
+                m_box->onActiveWnd(doorWnd);
+            }
+            return int(QMessageBox::Ok);
+        });
+        QTest::mouseClick(panel->m_btnConfig, Qt::LeftButton);
+        QVERIFY(edited);
+        QCOMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, doorWnd);
+        QCOMPARE(client->liveLists()->cruiseCameraId, door);
+        QCOMPARE(panel->m_cmbTour->count(), 1);
+        QCOMPARE(panel->m_cmbTour->itemText(0), QStringLiteral("2"));
+        CorsettControl::clearCalls();
+        QTest::mouseClick(panel->m_btnTourStart, Qt::LeftButton, {}, QPoint(4, 4));
+        QStringList asked;
+        for (const CorsettControl::Call &c : CorsettControl::calls(QStringLiteral("P_Client_PtzControl")))
+            asked << c.args.mid(0, 2).join(' ');
+        QCOMPARE(asked, QStringList{door + " 17"});
+    }
+
     // The e-map page keeps a display box of its own beside the live page's; both relay the side
     // bar's panels. A PTZ key pressed on the side bar moves the camera once. A box that comes
     // while the key is held takes the release (a modal window gets every mouse event): the
@@ -2663,6 +2824,70 @@ private slots:
         CClient::instance()->onCloseVideo(mh);
     }
 
+    // A picture set on the colour panel without "Set default" stays with the window's stream
+    // when the program opens it again by itself (its countdown, its device's return), as its
+    // fluency, zoom, sound and recording do: the picture is given back and the panel still
+    // shows it. A default set before gives way to it.
+    void unsavedPictureComesBackAtAReopen_data()
+    {
+        QTest::addColumn<QString>("reopen");
+        QTest::addColumn<bool>("withDefault");
+        QTest::newRow("countdown") << "countdown" << false;
+        QTest::newRow("device back") << "device" << false;
+        QTest::newRow("device back, over a default") << "device" << true;
+        QTest::newRow("server link back") << "link" << false;
+    }
+    void unsavedPictureComesBackAtAReopen()
+    {
+        QFETCH(QString, reopen);
+        QFETCH(bool, withDefault);
+        CColorControlWidget *panel = SideBar::colorPanel();
+        QVERIFY(panel);
+        void *h = play(0, "D1002C01");
+        auto back = qScopeGuard([this, h] {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+            if (rec(h))
+                rec(h)->setColor(64, 64, 64, 64);
+        });
+        QTRY_VERIFY(LiveFixture::framesFlowIn(h));
+        if (withDefault)
+            rec(h)->setColor(70, 71, 72, 73);
+        panel->setColorValue(30, 40, 50, 60);
+        panel->m_hueSlider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        const QList<int> shown{panel->brightness(), panel->contrast(), panel->saturation(), panel->hue()};
+        QVERIFY(shown != (QList<int>{30, 40, 50, 60}));
+        const QString picture = QStringLiteral("%1 %2 %3 %4").arg(shown.at(0)).arg(shown.at(1)).arg(shown.at(2)).arg(shown.at(3));
+        QCOMPARE(callsTo("P_Client_SetVideoColor").value(0), picture);
+
+        const int before = rec(h)->m_nPlayHandle;
+        CorsettControl::clearCalls();
+        if (reopen == "device") {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
+            QTRY_VERIFY(rec(h)->isOfflineWatching());
+            CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+        } else if (reopen == "link") {
+            QSignalSpy status(CClient::instance(), &CClient::cmsServerStatus);
+            CorsettControl::setServerLink(false);
+            QTRY_COMPARE(status.size(), 1);
+            QTRY_COMPARE(rec(h)->m_nPlayHandle, 0);
+            CorsettControl::setServerLink(true);
+            QTRY_COMPARE(status.size(), 2);
+        } else {
+            CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArrayLiteral("D1002C01"));
+        }
+        QTRY_VERIFY(rec(h)->m_nPlayHandle > 0 && rec(h)->m_nPlayHandle != before && LiveFixture::framesFlowIn(h));
+        QCoreApplication::processEvents();
+        QCOMPARE(callsTo("P_Client_SetVideoColor"), QStringList{picture});
+        QCOMPARE((QList<int>{panel->brightness(), panel->contrast(), panel->saturation(), panel->hue()}), shown);
+        const ChannelVideoAdjust *adjust = CDeviceManager::getChannel(QStringLiteral("D1002C01"))->videoAdjust();
+        QCOMPARE((QList<int>{adjust->brightness, adjust->contrast, adjust->saturation, adjust->hue}), shown);
+        // Closed by the operator and opened again, the window starts from its default.
+        CorsettControl::clearCalls();
+        m_box->onCloseVideo(h);
+        play(0, "D1002C01");
+        QCOMPARE(callsTo("P_Client_SetVideoColor"), withDefault ? QStringList{"70 71 72 73"} : QStringList());
+    }
+
     // What the program gives back to a window it opens again by itself (a broken stream) and
     // the SDK refuses opens no box: the notice line tells it readably. A refused sound leaves
     // the Audio item unticked; a refused fluency keeps the window's level for the next open.
@@ -2671,16 +2896,21 @@ private slots:
         QTest::addColumn<QString>("refused");
         QTest::newRow("sound") << QStringLiteral("P_Client_OpenSound");
         QTest::newRow("fluency") << QStringLiteral("P_Client_SetFluency");
+        QTest::newRow("picture") << QStringLiteral("P_Client_SetVideoColor");
     }
     void refusedRestoreAtAReopen()
     {
         QFETCH(QString, refused);
         const bool sound = refused == QLatin1String("P_Client_OpenSound");
+        const bool picture = refused == QLatin1String("P_Client_SetVideoColor");
         void *h = play(0, "D1001C02");
         QTRY_VERIFY(LiveFixture::framesFlowIn(h));
         if (sound) {
             choose(6);
             QCOMPARE(CGlobalRegistry::instance()->m_liveSoundWnd, h);
+        } else if (picture) {
+            m_box->onColorChanged(30, 40, 50, 60);
+            QCOMPARE(callsTo("P_Client_SetVideoColor").value(0), QStringLiteral("30 40 50 60"));
         } else {
             choose(8, 5);
             QCOMPARE(rec(h)->m_nFluency, 5);
@@ -2695,10 +2925,12 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(CorsettControl::calls(refused).size(), 1);
         QCOMPARE(m_prompts.size(), 0);
+        const char *key = sound     ? "Tip.Sound not restored: %1"
+                          : picture ? "Tip.Picture not restored: %1"
+                                    : "Tip.Fluency not restored: %1";
         const QString told = QStringLiteral("%1: %2").arg(
             CDeviceManager::getChannelFullName(QStringLiteral("D1001C02")),
-            CClient::refusalText(sound ? "Tip.Sound not restored: %1" : "Tip.Fluency not restored: %1",
-                                 P_CLIENT_ERR_LOGIN_DEVICE));
+            CClient::refusalText(key, P_CLIENT_ERR_LOGIN_DEVICE));
         QCOMPARE(FancyMessageBox::instance()->text(), told);
         if (sound) {
             QCOMPARE(CGlobalRegistry::instance()->m_liveSoundWnd, nullptr);
@@ -2712,14 +2944,18 @@ private slots:
             QVERIFY(!audio->isChecked());
             return;
         }
-        // The next reopen gives the level back.
+        // The next reopen gives the level (the picture) back.
         const int second = rec(h)->m_nPlayHandle;
         CorsettControl::clearCalls();
         CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArrayLiteral("D1001C02"));
         QTRY_VERIFY(rec(h)->m_nPlayHandle > 0 && rec(h)->m_nPlayHandle != second && LiveFixture::framesFlowIn(h));
         QCoreApplication::processEvents();
-        QCOMPARE(callsTo("P_Client_SetFluency"), QStringList{"5"});
-        QCOMPARE(rec(h)->m_nFluency, 5);
+        if (picture) {
+            QCOMPARE(callsTo("P_Client_SetVideoColor"), QStringList{"30 40 50 60"});
+        } else {
+            QCOMPARE(callsTo("P_Client_SetFluency"), QStringList{"5"});
+            QCOMPARE(rec(h)->m_nFluency, 5);
+        }
         QCOMPARE(m_prompts.size(), 0);
     }
 

@@ -280,6 +280,36 @@ private slots:
         QCOMPARE(ModalSeam::requests().size(), refused ? 1 : 0);
     }
 
+    // A preview that waits for its offline device has no stream to stop, and a smaller count
+    // that hides it ends its wait all the same: the device's return opens nothing in a window
+    // the operator no longer sees (and could not close there).
+    void smallerCountEndsTheWaitOfAPreviewItHides()
+    {
+        auto restore = qScopeGuard([] { CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true); });
+        m_box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_box));
+        CClient::instance()->onOpenVideo(window(1), QStringLiteral("D1001C01"), 1, 2, QString());
+        CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(window(1));
+        QVERIFY(record && record->m_nPlayHandle > 0);
+        CorsettControl::setDeviceOnline(QStringLiteral("D1001"), false);
+        QTRY_VERIFY(record->isOfflineWatching());
+        QCOMPARE(record->m_nPlayHandle, 0);
+
+        QTest::mouseClick(m_box->toolBar()->splitGroup()->button(1), Qt::LeftButton);
+        QCOMPARE(m_box->videoGrid()->GetShownSplit(), 1);
+        QVERIFY(!record->inUse());
+        QVERIFY(!record->isOfflineWatching());
+        QVERIFY(CGlobalRegistry::instance()->pendingReconnects().isEmpty());
+
+        CorsettControl::clearCalls();
+        CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true);
+        QTRY_VERIFY(CDeviceManager::getDevice(QStringLiteral("D1001"))->status() != 0);
+        QCoreApplication::processEvents();
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2")).isEmpty());
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay")).isEmpty());
+        QCOMPARE(record->m_nPlayHandle, 0);
+    }
+
     void maximisedWindowsAreMirrored()
     {
         m_box->changePageNo(25);

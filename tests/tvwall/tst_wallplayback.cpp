@@ -580,25 +580,39 @@ private slots:
         QCoreApplication::processEvents();
     }
 
+    // A window that shows live video, of a camera the organisation lists or not (a department
+    // not loaded yet, a camera another operator placed), or that tours, takes no recording:
+    // neither the checked files nor a time range.
     void busyWindowsRefuse_data()
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("tour");
-        QTest::newRow("live source") << "D1001" << false;
-        QTest::newRow("touring") << "" << true;
+        QTest::addColumn<bool>("byTime");
+        QTest::newRow("live source") << "D1001" << false << false;
+        QTest::newRow("live source, by time") << "D1001" << false << true;
+        QTest::newRow("live source the organisation does not list") << "D9999" << false << false;
+        QTest::newRow("live source the organisation does not list, by time") << "D9999" << false << true;
+        QTest::newRow("touring") << "" << true << false;
     }
 
     void busyWindowsRefuse()
     {
         QFETCH(QString, source);
         QFETCH(bool, tour);
+        QFETCH(bool, byTime);
         m_cell->setChannel(source, 0);
         if (tour) {
             CMatrixSdkConnect::instance()->AddTourNode(kPlaybackWallId, m_cell->windowId(), 1, 1, 10);
             CMatrixSdkConnect::instance()->AddTourNode(kPlaybackWallId, m_cell->windowId(), 2, 1, 10);
         }
-        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
+        const QList<CWallPlayback::Range> ranges = threeRanges();
+        if (byTime)
+            m_playback->playByTime(kChannel, KindChannel, ranges.at(0).first, ranges.at(0).second, 1, ranges.mid(0, 1), 0, 0);
+        else
+            m_playback->playCheckedFiles(kChannel, KindChannel, ranges, 0, 0);
         QVERIFY(m_playback->handles().isEmpty());
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_PlaybackByTime_V2")).isEmpty());
+        QCOMPARE(m_cell->sourceDeviceId(), source);
         QCOMPARE(FancyMessageBox::instance()->text(),
                  CInitLanguage::instance()->translate(QStringLiteral("this window is playing now, can't playback records")));
     }

@@ -521,6 +521,32 @@ private slots:
         QCOMPARE(grid.GetOrAddWndHandle(2), grid.GetWndHandle(2));
     }
 
+    // Pages of a split that does not divide the maximum: the page that would pass it is not
+    // added, so the grid never holds more windows than its maximum.
+    void getOrAddStopsAtTheMaximum_data()
+    {
+        QTest::addColumn<int>("split");
+        QTest::addColumn<int>("windows"); // the most the grid takes in whole pages of the split
+        QTest::newRow("4 windows") << 4 << 256;
+        QTest::newRow("9 windows") << 9 << 252;
+        QTest::newRow("25 windows") << 25 << 250;
+    }
+    void getOrAddStopsAtTheMaximum()
+    {
+        QFETCH(int, split);
+        QFETCH(int, windows);
+        CVideoWnd grid(3);
+        grid.Init(0, 256, true);
+        grid.SetShowWndNum(split, 0);
+        int i = 0;
+        while (i < 300 && grid.GetOrAddWndHandle(i))
+            ++i;
+        QCOMPARE(i, windows);
+        QCOMPARE(grid.GetWndCount(), windows);
+        QCOMPARE(grid.GetPageCount(), windows / split);
+        QVERIFY(grid.createdCount() <= 256);
+    }
+
     void handlesOf256Windows()
     {
         CVideoWnd grid(3);
