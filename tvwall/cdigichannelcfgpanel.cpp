@@ -1,6 +1,7 @@
 #include "cdigichannelcfgpanel.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -344,6 +345,8 @@ protected:
 
 void fillDecoderEntry(RemoteChannelEntry &e, CDevice *device, int channelNumber)
 {
+    // The slot may hold another source's leftovers (a name, a protocol): a new source starts clean.
+    std::memset(&e, 0, sizeof e);
     e.enabled = 1;
     putField(e.address, device->address(), qstrnlen(device->address(), 64));
     e.port = device->port();
@@ -1105,9 +1108,6 @@ void CDigiChannelCfgPanel::onDropEvent(QDropEvent *event)
             return;
         }
         originOf(m_currentChannel).append(-1);
-        // The slot behind the entries in use may hold another writer's leftovers (a name, a
-        // protocol): the new source starts clean, as an inserted one does.
-        std::memset(&r->entries[used], 0, sizeof(RemoteChannelEntry));
         fillDecoderEntry(r->entries[used], device, channel->number());
         r->entryCount = used + 1;
         QTreeWidgetItem *item = rowItem(used);

@@ -1418,6 +1418,28 @@ private slots:
         QCOMPARE(ModalSeam::requests().last().text, tr_("Tip.Can't set the decoder own channel!"));
     }
 
+    // A channel dropped on a decoder box's preview becomes the channel's one source, which starts
+    // clean too: the name, protocol and reserved bytes of the source it replaces are not carried
+    // over to the new camera.
+    void previewDropStartsClean()
+    {
+        DigitalChannelConfig r = stored(0);
+        QVERIFY(r.entryCount >= 1);
+        putField(r.entries[0].configName, "Left there", 10);
+        r.entries[0].protocol = 1;
+        r.entries[0].reserved2[3] = 0x5a;
+        QVERIFY(CClient::instance()->setDecoderChannelConfig(kSixChannelDecoder, 0, &r) >= 0);
+        CDecoderDisplayBox box;
+        box.setDecoder(kSixChannelDecoder);
+        box.setChannelToWindow(box.videoGrid()->GetWndHandle(0), QStringLiteral("D1001C03"));
+        const DigitalChannelConfig after = stored(0);
+        QCOMPARE(after.entryCount, 1);
+        QCOMPARE(after.entries[0].remoteChannel, 2);
+        QCOMPARE(QByteArray(after.entries[0].configName), QByteArray());
+        QCOMPARE(after.entries[0].protocol, 0);
+        QCOMPARE(int(after.entries[0].reserved2[3]), 0);
+    }
+
     void failureTexts_data()
     {
         QTest::addColumn<int>("result");
