@@ -44,6 +44,27 @@ void CMatrixWnd::clearWall()
 
 bool CMatrixWnd::loadScreens()
 {
+    // The wait for the decoder runs a local event loop that still delivers the worker's reports:
+    // a read asked for then runs after the one under way, never inside it, where the older
+    // answer of the read around it would come last and stay on show.
+    if (m_loading) {
+        m_reloadQueued = true;
+        return true;
+    }
+    const QPointer<CMatrixWnd> self(this);
+    m_loading = true;
+    bool loaded = false;
+    do {
+        m_reloadQueued = false;
+        loaded = loadScreensOnce();
+    } while (self && m_reloadQueued);
+    if (self)
+        m_loading = false;
+    return loaded;
+}
+
+bool CMatrixWnd::loadScreensOnce()
+{
     CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
     // The decoder is read off the GUI thread; the wall keeps painting meanwhile.
     const QString id = m_deviceId;

@@ -20,6 +20,8 @@ public:
     void setDeviceId(const QString &id) { m_deviceId = id; }
     QString deviceId() const { return m_deviceId; }
     // Rebuilds the wall from the decoder's window file; false (the old wall kept) without one.
+    // Asked again while a read waits for the decoder (a report of the windows saved again),
+    // the read under way reads once more when it is over, and tells: true here.
     bool loadScreens();
     // Removes every screen: the wall shows no windows (and its notice, when set).
     void clearWall();
@@ -46,6 +48,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    bool loadScreensOnce();
     void clearScreens();
     void layoutScreens();
     // Tells the decoder; when it refuses, says "Failed" and the view shows what the decoder
@@ -61,6 +64,8 @@ private:
     int m_rows = 0;
     int m_columns = 0;
     bool m_maximised = false;
+    bool m_loading = false;
+    bool m_reloadQueued = false;
     // Enlargements over the wall and their ends asked of the decoder, and the window it shows
     // enlarged as far as its answers tell (none: the wall as it is).
     quint64 m_wallZoomAsked = 0;

@@ -1,6 +1,7 @@
 // Recordings played onto the wall: the demo server's playback hands its stream to the cell's data
 // callback, the cell pushes it to the decoder stand-in; ranges chain, pause holds data back, and
 // the decoder's loss or a new layout stops what plays.
+#include "bramlin.h"
 #include "cchildframe.h"
 #include "cclient.h"
 #include "cclientprivate.h"
@@ -25,10 +26,12 @@
 #include "wallviewtasks.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <cstring>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QtTest>
+#include <atomic>
 
 namespace {
 
@@ -1264,6 +1267,46 @@ private slots:
         QCOMPARE(FancyMessageBox::instance()->text(), QString());
         m_wall.decoder()->clearStreamBytes();
         QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+    }
+
+    // The decoder's windows saved again while the wall is read after a first save (two splits in
+    // a row): the wall ends with the layout the decoder holds after both. The read asked for by
+    // the second report runs after the one under way, not inside its wait, whose older answer
+    // would come last and stay on show (playbacks would then go to windows the decoder no
+    // longer has).
+    void windowsSavedAgainWhileTheWallIsRead()
+    {
+        QCOMPARE(m_playback->view()->screens().first()->cells().size(), 4);
+        HdCanvas *split = WallFixture::canvas(1, 1, WallFixture::evenScreens(1, 1, {3}));
+        const auto freeSplit = qScopeGuard([split] { WallFixture::freeCanvas(split); });
+        // The decoder's lane held: the first read waits for the decoder in its event loop.
+        QSemaphore gate;
+        queueDecoderCall(kPlaybackWallId, [&gate] { gate.acquire(); });
+        std::atomic<int> written{-1};
+        int reports = 0;
+        QTimer::singleShot(0, m_playback.data(), [&] {
+            ++reports;
+            // The second save reaches the decoder after the first read, then the worker reports it.
+            queueDecoderCall(kPlaybackWallId, [split, &written] {
+                uint32_t info[6] = {};
+                HdSocket socket = 0;
+                if (NetworkHdLogin("admin", "", info, playbackWallIp(), &socket) == 0) {
+                    written = NetworkHdWindowConfigFile(split, socket);
+                    NetworkHdLogout(socket);
+                }
+            });
+            gate.release();
+            emit CMatrixSdkConnect::instance()->Sig_MatrixDeviceConfigChanged(kPlaybackWallId, 0, 0, 0);
+        });
+        emit CMatrixSdkConnect::instance()->Sig_MatrixDeviceConfigChanged(kPlaybackWallId, 0, 0, 0);
+        QVERIFY(waitForDecoderCalls(30000));
+        QCOMPARE(reports, 1);
+        QCOMPARE(written.load(), 0);
+        CMatrixWnd *view = m_playback->view();
+        QCOMPARE(view->screens().size(), 1);
+        QCOMPARE(view->findChildren<CScreenFrame *>().size(), 1);
+        QCOMPARE(view->screens().first()->cells().size(), 9);
+        QCOMPARE(view->currentScreen(), view->screens().first());
     }
 
     void videoChangeStopsOneWindow()
