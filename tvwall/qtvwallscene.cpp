@@ -281,6 +281,12 @@ QString CDecoderItem::titleFor(const PreProgramWnd &entry, const QString &leavin
     return here.isEmpty() ? notListedWords(missingName(entry)) : titleFor(here);
 }
 
+QString CDecoderItem::nameFor(const PreProgramWnd &entry)
+{
+    const QString here = deviceHere(entry);
+    return here.isEmpty() ? missingName(entry) : titleFor(here);
+}
+
 void CDecoderItem::setWindow(PreProgramWnd *window)
 {
     if (!window)

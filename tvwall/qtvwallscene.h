@@ -64,6 +64,9 @@ public:
     static QString deviceHere(const PreProgramWnd &entry, const QString &leaving = QString());
     // The name a box shows for the entry: its device's here, or words saying it is not listed.
     static QString titleFor(const PreProgramWnd &entry, const QString &leaving = QString());
+    // The entry's decoder named in a sentence (a merge question): its device's name here, else
+    // the entry's id, with the address it was placed with.
+    static QString nameFor(const PreProgramWnd &entry);
     // The device of the entry here (deviceHere), or empty: the device the box acts on.
     QString deviceHere() const { return m_window ? deviceHere(*m_window) : QString(); }
     PreProgramWnd *window() const { return m_window; }

@@ -2255,13 +2255,31 @@ private slots:
     }
 
     // A decoder of the TV wall's own list (not of the organisation) moved here and there: the
-    // question names it by its title in that list, as its box does, not by its id.
+    // question names it as its box does: by its title in that list, found by the address the
+    // entry carries under whatever id this list gives it; an entry whose id names a decoder of
+    // another address here by its id and address, not by that decoder's title.
+    void mergeQuestionNamesAListedDecoder_data()
+    {
+        QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<QByteArray>("address"); // the entry's devIP, "" none
+        QTest::addColumn<QString>("named");
+        QTest::newRow("placed without an address") << QByteArray("W1") << QByteArray() << "Wall";
+        QTest::newRow("placed here") << QByteArray("W1") << QByteArray(wallIp()) << "Wall";
+        QTest::newRow("placed under another workstation's id") << QByteArray("31") << QByteArray(wallIp()) << "Wall";
+        QTest::newRow("its id a decoder of another address here") << QByteArray("W1") << QByteArray("10.0.0.99")
+                                                                   << "W1 (10.0.0.99)";
+    }
+
     void mergeQuestionNamesAListedDecoder()
     {
+        QFETCH(QByteArray, id);
+        QFETCH(QByteArray, address);
+        QFETCH(QString, named);
         CClient::instance()->localSettings().MatrixMultiScheme = false;
+        const QByteArray placed = "devID=\"" + id + "\" left=\"40\" top=\"30\" right=\"139\" bottom=\"109\"";
         const QByteArray read = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
                                 "<PROGRAM id=\"1\" name=\"Control room\" used=\"1\">\n"
-                                "<WND devID=\"W1\" left=\"40\" top=\"30\" right=\"139\" bottom=\"109\" />\n"
+                                "<WND " + placed + (address.isEmpty() ? QByteArray() : " devIP=\"" + address + '"') + " />\n"
                                 "</PROGRAM>\n<GLOBAL index=\"2\" />\n</PPRPROGRAM>\n";
         QCOMPARE(P_Client_SetServerDocument(6, read.constData(), read.size()), 0);
         CDecCofingPanel panel;
@@ -2273,9 +2291,8 @@ private slots:
         panel.currentProgram()->windows.first()->rect.translate(50, 20); // as a drag of the box does
 
         QByteArray theirs = CorsettControl::document(6);
-        const QByteArray from = "devID=\"W1\" left=\"40\" top=\"30\" right=\"139\" bottom=\"109\"";
-        QVERIFY2(theirs.contains(from), theirs.constData());
-        theirs.replace(from, "devID=\"W1\" left=\"400\" top=\"300\" right=\"499\" bottom=\"379\"");
+        QVERIFY2(theirs.contains(placed), theirs.constData());
+        theirs.replace(placed, "devID=\"" + id + "\" left=\"400\" top=\"300\" right=\"499\" bottom=\"379\"");
         QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
         m_promptAnswer = QMessageBox::No;
         ModalSeam::clearRequests();
@@ -2284,8 +2301,8 @@ private slots:
         const QList<ModalRequest> asked = ModalSeam::requests();
         QVERIFY(!asked.isEmpty());
         QCOMPARE(asked.first().icon, QMessageBox::Question);
-        const QString named = CInitLanguage::text("Document.Decoder %1 in scheme %2").arg(QStringLiteral("Wall"), QStringLiteral("Control room"));
-        QVERIFY2(asked.first().text.contains(named), qPrintable(asked.first().text));
+        const QString question = CInitLanguage::text("Document.Decoder %1 in scheme %2").arg(named, QStringLiteral("Control room"));
+        QVERIFY2(asked.first().text.contains(question), qPrintable(asked.first().text));
         QVERIFY(CorsettControl::document(6).contains("left=\"400\" top=\"300\""));
     }
 
