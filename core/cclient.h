@@ -463,6 +463,8 @@ public:
     QString getDeviceIdOfChannel(const QString &channelId) const;
     QString getChannelId(const QString &deviceId, int number, int kind) const;
     QString getDeviceName(const QString &id) const;
+    // The decoder a TV wall scheme's entry places, named as its box names it (PlacedDecoderName).
+    QString placedDecoderName(const PreProgramWnd &entry) const;
     QString getChannelName(const QString &channelId) const;
     QString getChannelDeviceName(const QString &channelId) const;
     bool isSingleChannelDevice(const QString &deviceId) const;
@@ -483,6 +485,11 @@ public:
     // Title of a TV-wall device that the organisation does not hold (installed by the TV wall).
     using DeviceTitleLookup = QString (*)(const QString &deviceId, bool *found);
     static void setDeviceTitleLookup(DeviceTitleLookup lookup);
+    // Name of the decoder a TV wall scheme's entry places, as its box names it (installed by the
+    // TV wall): an entry names a decoder of a workstation's own list by that list's id and the
+    // decoder's address. Without it the entry is named by its id (getDeviceName).
+    using PlacedDecoderName = QString (*)(const PreProgramWnd &entry);
+    static void setPlacedDecoderName(PlacedDecoderName naming);
 
     // Play-map and download-map mutexes: whoever holds both takes m_playMutex first.
     QRecursiveMutex m_playMutex;

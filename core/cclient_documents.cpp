@@ -1120,16 +1120,29 @@ int CClient::saveDecoderPreProgram(int)
                     program = theirs.FindById(value);
                 return program && !program->name.isEmpty() ? program->name : QString::number(value);
             };
-            const auto recordName = [this, &schemeName](const std::vector<xmlmerge::Step> &steps) {
+            // An entry placed by its decoder's id and address: named by that entry, here or there.
+            const auto placedEntry = [this, &theirs](int32_t scheme, const QString &id, int place) -> const PreProgramWnd * {
+                for (DecoderPreProgram *program : {m_preProgramManager.FindById(scheme), theirs.FindById(scheme)}) {
+                    int seen = 0;
+                    for (const PreProgramWnd *w : program ? program->windows : QList<PreProgramWnd *>())
+                        if (w && w->devID == id && seen++ == place)
+                            return w;
+                }
+                return nullptr;
+            };
+            const auto recordName = [this, &schemeName, &placedEntry](const std::vector<xmlmerge::Step> &steps) {
                 if (steps.empty() || steps.front().element != "PROGRAM" || steps.front().key != "id")
                     return QString();
-                const QString scheme = schemeName(QByteArray::fromStdString(steps.front().value).toInt());
+                const int32_t schemeId = QByteArray::fromStdString(steps.front().value).toInt();
+                const QString scheme = schemeName(schemeId);
                 if (steps.size() == 1)
                     return CInitLanguage::text(LANGKEY("Document.Scheme %1")).arg(scheme);
                 const xmlmerge::Step &placed = steps.at(1);
                 if (placed.element != "WND" || placed.key != "devID")
                     return QString();
-                const QString decoder = getDeviceName(QString::fromStdString(placed.value));
+                const QString id = QString::fromStdString(placed.value);
+                const PreProgramWnd *entry = placedEntry(schemeId, id, placed.place);
+                const QString decoder = entry ? placedDecoderName(*entry) : getDeviceName(id);
                 if (placed.place > 0)
                     return CInitLanguage::text(LANGKEY("Document.Decoder %1, placed again (%3), in scheme %2"))
                         .arg(decoder, scheme, QString::number(placed.place + 1));

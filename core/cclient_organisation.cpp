@@ -23,6 +23,7 @@
 namespace {
 
 CClient::DeviceTitleLookup s_deviceTitleLookup = nullptr;
+CClient::PlacedDecoderName s_placedDecoderName = nullptr;
 const int kModelSlots[4] = {SlotLive, SlotPlayback, SlotConfig, SlotBroadcast};
 
 bool recordOf(CPlayWndInfo *info, LivePlayRecord *record)
@@ -138,6 +139,7 @@ QStandardItemModel *CClient::decoderChannelModel() const { return CDeviceManager
 QStandardItemModel *CClient::broadcastTreeModel() const { return m_treeModels[3]; }
 
 void CClient::setDeviceTitleLookup(DeviceTitleLookup lookup) { s_deviceTitleLookup = lookup; }
+void CClient::setPlacedDecoderName(PlacedDecoderName naming) { s_placedDecoderName = naming; }
 
 namespace {
 
@@ -323,6 +325,11 @@ QString CClient::getDeviceName(const QString &id) const
             return title;
     }
     return id;
+}
+
+QString CClient::placedDecoderName(const PreProgramWnd &entry) const
+{
+    return s_placedDecoderName ? s_placedDecoderName(entry) : getDeviceName(entry.devID);
 }
 
 QString CClient::getChannelName(const QString &channelId) const

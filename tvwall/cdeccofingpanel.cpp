@@ -363,8 +363,8 @@ CDecCofingPanel::CDecCofingPanel(QWidget *parent)
     });
     if (auto *save = m_createLayoutPanel->findChild<QToolButton *>(QStringLiteral("m_btnSave")))
         connect(save, &QToolButton::clicked, this, &CDecCofingPanel::onSaveLayout);
-    connect(m_scene, &QTVWallScene::doubleClicked, this, &CDecCofingPanel::onShowDecoderDisplay);
-    connect(m_scene, &QTVWallScene::rightClicked, this, [this](QString id) { onShowDecRightMenu(id, 1); });
+    connect(m_scene, &QTVWallScene::doubleClicked, this, &CDecCofingPanel::onBoxDoubleClicked);
+    connect(m_scene, &QTVWallScene::rightClicked, this, &CDecCofingPanel::onBoxRightClicked);
     connect(client, &CClient::deviceStatusChanged, m_scene, &QTVWallScene::onDecoderStatusChanged);
     connect(client, &CClient::matrixDeviceTitleChanged, m_scene, &QTVWallScene::onTitleChanged);
     connect(client, &CClient::matrixDeviceRemoved, m_scene, &QTVWallScene::onMatrixDeviceRemoved);
@@ -1415,6 +1415,30 @@ void CDecCofingPanel::onShowDecRightMenu(QString decId, int nAuto)
     m_menuDeviceId.clear();
 }
 
+void CDecCofingPanel::onBoxRightClicked(QString entryId)
+{
+    const CDecoderItem *box = m_scene->box(entryId);
+    if (!box || !box->window())
+        return;
+    m_menuBoxId = entryId;
+    onShowDecRightMenu(box->deviceHere(), 1);
+    m_menuBoxId.clear();
+}
+
+void CDecCofingPanel::onBoxDoubleClicked(QString entryId)
+{
+    const CDecoderItem *box = m_scene->box(entryId);
+    if (!box || !box->window())
+        return;
+    const QString device = box->deviceHere();
+    if (device.isEmpty()) {
+        // Another workstation's device: no screen of this one can show or drive it.
+        FancyMessageBox::showMessage(CDecoderItem::titleFor(*box->window()));
+        return;
+    }
+    onShowDecoderDisplay(device);
+}
+
 void CDecCofingPanel::onMenuTriggered(QAction *action)
 {
     if (!action)
@@ -1442,7 +1466,10 @@ void CDecCofingPanel::onMenuTriggered(QAction *action)
 
 void CDecCofingPanel::onTreeDecoderShow()
 {
-    onShowDecoderDisplay(m_menuDeviceId);
+    if (!m_menuBoxId.isEmpty())
+        onBoxDoubleClicked(m_menuBoxId);
+    else
+        onShowDecoderDisplay(m_menuDeviceId);
 }
 
 void CDecCofingPanel::onTreeDecoderConfig()
@@ -1452,7 +1479,7 @@ void CDecCofingPanel::onTreeDecoderConfig()
 
 void CDecCofingPanel::onRemoveWnd()
 {
-    m_scene->removeDecoder(m_menuDeviceId);
+    m_scene->removeDecoder(m_menuBoxId);
 }
 
 void CDecCofingPanel::onInitTVWall()

@@ -94,6 +94,7 @@ public:
     CZMMatrixContainer *decoderPage() const { return m_zmContainer; }
     CQvMatrixContainer *matrixPage() const { return m_qvContainer; }
     QString menuDeviceId() const { return m_menuDeviceId; }
+    QString menuBoxId() const { return m_menuBoxId; }
 
     // The device menu's entries (text, code) for the device, as onShowDecRightMenu offers them.
     QList<QPair<QString, int>> deviceMenuEntries(const QString &decId, int nAuto) const;
@@ -131,7 +132,14 @@ public slots:
     void onSaveLayout();
     void onSchemeButtonClicked(CSchemeButton *pButton);
     void onShowDecoderDisplay(QString decId);
+    // The menu of a device: of the organisation tree (nAuto 0), or of a scheme box's device
+    // (nAuto 1, with Delete in edit mode; onBoxRightClicked opens it for the box clicked).
     void onShowDecRightMenu(QString decId, int nAuto);
+    // A scheme box clicked, named by its entry id (QTVWallScene::box): its menu and its double
+    // click act on the device the box finds here, and refuse with the box's words where it
+    // finds none; its Delete takes that box.
+    void onBoxRightClicked(QString entryId);
+    void onBoxDoubleClicked(QString entryId);
     void onMenuTriggered(QAction *action);
     void onTreeDecoderShow();
     void onTreeDecoderConfig();
@@ -214,6 +222,7 @@ private:
     CDigiChannelCfgPanel *m_digiDialog = nullptr;
     CXmlDecoderPreProgramManager *m_programs = nullptr;
     QString m_menuDeviceId;
+    QString m_menuBoxId; // the scheme box whose menu stands (its entry id), or empty
     DecoderPreProgram *m_current = nullptr;
     bool m_unsaved = false;
     bool m_editMode = false;

@@ -5,6 +5,7 @@
 #include "cinitlanguage.h"
 #include "cnvddevice.h"
 #include "cnvddevicehandle.h"
+#include "qtvwallscene.h"
 #include "decodercall.h"
 #include "modalseam.h"
 #include "passwordcipher.h"
@@ -333,11 +334,15 @@ CMatrixSdkConnect::CMatrixSdkConnect() : m_keepAlives(std::make_shared<KeepAlive
         *found = !d.isNull();
         return d ? d->GetTitle() : QString();
     });
+    // A scheme's entry names its decoder by the placing workstation's id and the decoder's
+    // address: the questions name the decoder the box finds here.
+    CClient::setPlacedDecoderName(&CDecoderItem::nameFor);
 }
 
 CMatrixSdkConnect::~CMatrixSdkConnect()
 {
     CClient::setDeviceTitleLookup(nullptr);
+    CClient::setPlacedDecoderName(nullptr);
     closeConnections();
     const auto deadline = m_cutAt + std::chrono::milliseconds(kReleaseMs);
     wait(); // a pass started by hand ends at the closing

@@ -230,6 +230,16 @@ bool sameAddress(const QString &a, const QString &b)
     return !left.isEmpty() && left.compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
+// Whether a report about the device of the id (its state, its title) is the box's: the device it
+// finds here, or, finding none, the id of an entry without an address (an organisation device in
+// a department not loaded yet, of which the server reports the state).
+bool reportsTo(const CDecoderItem &box, const QString &id)
+{
+    const QString here = box.deviceHere();
+    return here.isEmpty() ? box.window() && box.window()->devIP.trimmed().isEmpty() && box.window()->devID == id
+                          : here == id;
+}
+
 // An entry whose device is not found here, by its id and the address it was placed with.
 QString missingName(const PreProgramWnd &entry)
 {
@@ -271,12 +281,10 @@ QString CDecoderItem::titleFor(const PreProgramWnd &entry, const QString &leavin
     return here.isEmpty() ? notListedWords(missingName(entry)) : titleFor(here);
 }
 
-QString CDecoderItem::clickId() const
+QString CDecoderItem::nameFor(const PreProgramWnd &entry)
 {
-    if (!m_window)
-        return QString();
-    const QString here = deviceHere(*m_window);
-    return here.isEmpty() ? missingName(*m_window) : here;
+    const QString here = deviceHere(entry);
+    return here.isEmpty() ? missingName(entry) : titleFor(here);
 }
 
 void CDecoderItem::setWindow(PreProgramWnd *window)
@@ -397,7 +405,7 @@ void CDecoderItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
         if (m_window)
-            emit rightClicked(clickId());
+            emit rightClicked(m_window->devID);
         return;
     }
     if (!m_editable || event->button() != Qt::LeftButton || !m_outline)
@@ -422,7 +430,7 @@ void CDecoderItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
 {
     QGraphicsWidget::mouseDoubleClickEvent(event);
     if (m_window)
-        emit doubleClicked(clickId());
+        emit doubleClicked(m_window->devID);
 }
 
 // ---------------------------------------------------------------- QTVWallScene
@@ -494,13 +502,9 @@ void QTVWallScene::loadProgram(DecoderPreProgram *program)
     }
 }
 
-bool QTVWallScene::removeDecoder(const QString &id)
+bool QTVWallScene::removeDecoder(const QString &entryId)
 {
-    QString key;
-    for (auto it = m_items.cbegin(); it != m_items.cend() && key.isNull(); ++it)
-        if (it.value()->clickId() == id)
-            key = it.key();
-    CDecoderItem *box = key.isNull() ? nullptr : m_items.take(key);
+    CDecoderItem *box = m_items.take(entryId);
     if (!box)
         return false;
     removeItem(box);
@@ -508,7 +512,7 @@ bool QTVWallScene::removeDecoder(const QString &id)
     if (m_program) {
         for (int i = m_program->windows.size() - 1; i >= 0; --i) {
             PreProgramWnd *w = m_program->windows.at(i);
-            if (w && w->devID == key) {
+            if (w && w->devID == entryId) {
                 m_program->windows.removeAt(i);
                 delete w;
             }
@@ -531,7 +535,7 @@ void QTVWallScene::clear()
 void QTVWallScene::onDecoderStatusChanged(QString decId, int nstatus)
 {
     for (CDecoderItem *box : qAsConst(m_items))
-        if (box->clickId() == decId)
+        if (reportsTo(*box, decId))
             box->setStatusColor(nstatus != 0 ? onlineFill() : offlineFill());
     update();
 }
@@ -542,7 +546,7 @@ void QTVWallScene::onTitleChanged(QString id, QString title)
     // box finds its device again.
     refreshTitles();
     for (CDecoderItem *box : qAsConst(m_items))
-        if (box->clickId() == id)
+        if (reportsTo(*box, id))
             box->setTitle(title);
     update();
 }
@@ -552,7 +556,7 @@ void QTVWallScene::onMatrixDeviceRemoved(QString id)
     // Removing a device from this workstation's list changes no scheme: another workstation's
     // box of it still names it, and the operator takes it out of a scheme in edit mode.
     for (CDecoderItem *box : qAsConst(m_items)) {
-        if (!box->window() || (box->clickId() != id && box->window()->devID != id))
+        if (!box->window() || (box->deviceHere() != id && box->window()->devID != id))
             continue;
         box->setTitle(CDecoderItem::titleFor(*box->window(), id));
         if (CDecoderItem::deviceHere(*box->window(), id).isEmpty())
@@ -645,7 +649,7 @@ void QTVWallScene::dropEvent(QGraphicsSceneDragDropEvent *event)
         // Its own entry, or a box that finds it here by its address under another workstation's id.
         bool placed = m_items.contains(id);
         for (const CDecoderItem *box : qAsConst(m_items))
-            placed = placed || box->clickId() == id;
+            placed = placed || box->deviceHere() == id;
         if (placed) {
             FancyMessageBox::showMessage(CInitLanguage::text(QStringLiteral(LANGKEY("TvWall.Device already in the scheme"))));
             event->ignore();

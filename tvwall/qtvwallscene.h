@@ -64,11 +64,11 @@ public:
     static QString deviceHere(const PreProgramWnd &entry, const QString &leaving = QString());
     // The name a box shows for the entry: its device's here, or words saying it is not listed.
     static QString titleFor(const PreProgramWnd &entry, const QString &leaving = QString());
-    // The device of the entry here (deviceHere), or null.
+    // The entry's decoder named in a sentence (a merge question): its device's name here, else
+    // the entry's id, with the address it was placed with.
+    static QString nameFor(const PreProgramWnd &entry);
+    // The device of the entry here (deviceHere), or empty: the device the box acts on.
     QString deviceHere() const { return m_window ? deviceHere(*m_window) : QString(); }
-    // The id the box's clicks carry: its device's here, else an id that names no device here
-    // (the entry's, with the address it was placed with), which every screen refuses.
-    QString clickId() const;
     PreProgramWnd *window() const { return m_window; }
     void setTitle(const QString &title)
     {
@@ -89,8 +89,9 @@ public:
     const QList<EResizeFocus *> &handles() const { return m_handles; }
 
 signals:
-    void doubleClicked(QString decId);
-    void rightClicked(QString decId);
+    // The box's entry id (entryId below), whichever device it finds here.
+    void doubleClicked(QString entryId);
+    void rightClicked(QString entryId);
 
 protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
@@ -132,11 +133,14 @@ public:
     bool isEditable() const { return m_editable; }
     void loadProgram(DecoderPreProgram *program);
     DecoderPreProgram *program() const { return m_program; }
-    // Takes the box whose clicks carry the id (CDecoderItem::clickId) and every entry of its
-    // device out of the program: the operator's removal in edit mode.
-    bool removeDecoder(const QString &id);
+    // A box is named by its entry's id (entryId), the scheme's own: the id the placing
+    // workstation's list gives the decoder, which need not name it here. The device a box acts
+    // on here is its deviceHere(), none where that is empty; two boxes may find one device.
+    // Takes the box of the entry id and every entry of that id out of the program: the
+    // operator's removal in edit mode.
+    bool removeDecoder(const QString &entryId);
     // The box of the entry's id.
-    CDecoderItem *box(const QString &id) const { return m_items.value(id); }
+    CDecoderItem *box(const QString &entryId) const { return m_items.value(entryId); }
     QMap<QString, CDecoderItem *> boxes() const { return m_items; }
     virtual QStringList mimeTypes() const;
 
@@ -152,8 +156,9 @@ public slots:
     void refreshTitles();
 
 signals:
-    void doubleClicked(QString decId);
-    void rightClicked(QString decId);
+    // The entry id of the box clicked: box(entryId) and its deviceHere() say what acts.
+    void doubleClicked(QString entryId);
+    void rightClicked(QString entryId);
 
 protected:
     void dragEnterEvent(QGraphicsSceneDragDropEvent *event) override;

@@ -277,8 +277,9 @@ private slots:
     // The device list's ids are each workstation's own: an entry carries its decoder's address
     // beside the id, and a box finds its decoder here by that address, under whatever id this
     // list gives it. An id that names a device of another address here names no device: the box
-    // says so, its clicks carry an id no screen acts on, it takes no state, title or channel of
-    // that device. Removed from this list, the decoder a box found leaves its entry as it was.
+    // says so, it takes no state, title or channel of that device. A box's clicks carry its
+    // entry's id, whatever device it finds here (the page asks the box which). Removed from this
+    // list, the decoder a box found leaves its entry as it was.
     void boxFindsItsDecoderByAddress_data()
     {
         QTest::addColumn<QString>("id");
@@ -319,17 +320,15 @@ private slots:
         const QString words = tr_("TvWall.Device not in this list").replace("%1", title);
         QCOMPARE(box->title(), here.isEmpty() ? words : title);
         QCOMPARE(box->deviceHere(), here);
-        const QString clicked = here.isEmpty() ? title : here;
         QSignalSpy twice(scene(), &QTVWallScene::doubleClicked);
         QSignalSpy right(scene(), &QTVWallScene::rightClicked);
         mouse(scene(), QEvent::GraphicsSceneMouseDoubleClick, {50, 40});
         mouse(scene(), QEvent::GraphicsSceneMousePress, {50, 40}, Qt::RightButton);
         mouse(scene(), QEvent::GraphicsSceneMouseRelease, {50, 40}, Qt::RightButton);
         QCOMPARE(twice.size(), 1);
-        QCOMPARE(twice[0].at(0).toString(), clicked);
+        QCOMPARE(twice[0].at(0).toString(), id);
         QCOMPARE(right.size(), 1);
-        QCOMPARE(right[0].at(0).toString(), clicked);
-        QVERIFY(!CDecoderItem::isListedHere(clicked) || clicked == here);
+        QCOMPARE(right[0].at(0).toString(), id);
 
         // the state and title of the device of the box's id reach it only where it is its device
         for (const QString &told : {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")}) {
@@ -370,8 +369,8 @@ private slots:
         QCOMPARE(box->deviceHere(), address.isEmpty() ? QString() : QStringLiteral("40"));
         if (!address.isEmpty())
             QCOMPARE(box->title(), QStringLiteral("Found"));
-        // the operator's Delete reaches the box by the id its clicks carry
-        QVERIFY(scene()->removeDecoder(scene()->box(id)->clickId()));
+        // the operator's Delete reaches the box by the entry id its clicks carry
+        QVERIFY(scene()->removeDecoder(id));
         QVERIFY(m_program->windows.isEmpty());
     }
 

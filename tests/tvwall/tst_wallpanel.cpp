@@ -1110,7 +1110,7 @@ private slots:
         ModalSeam::clearRequests();
         panel.m_btnModify->click();
         // The wall placed again lower: an edit the save sends.
-        clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onShowDecRightMenu(kWall, 1); });
+        clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onBoxRightClicked(kWall); });
         QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 400)));
         ModalSeam::clearRequests();
         panel.m_btnSave->click();
@@ -2111,7 +2111,7 @@ private slots:
                     QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
                 CDecoderItem *box = panel.scene()->box(id);
                 QVERIFY(box);
-                clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onShowDecRightMenu(box->clickId(), 1); });
+                clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onBoxRightClicked(id); });
             });
         };
         // Removed from this workstation's TV wall device list: Remove, then Yes.
@@ -2328,14 +2328,103 @@ private slots:
         QVERIFY(CorsettControl::document(6).contains(wnd));
     }
 
-    // A decoder of the TV wall's own list (not of the organisation) moved here and there: the
-    // question names it by its title in that list, as its box does, not by its id.
-    void mergeQuestionNamesAListedDecoder()
+    // Boxes that find one decoder here (an entry placed before addresses were written, one
+    // placed by a workstation whose list gives the decoder another id) and one that finds none:
+    // the menu of the box clicked is that box's, and its Delete takes that box and its entry out
+    // of the scheme, the others stay.
+    void boxMenuActsOnTheBoxClicked_data()
     {
-        CClient::instance()->localSettings().MatrixMultiScheme = false;
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<bool>("acts"); // on this workstation's wall decoder W1
+        QTest::newRow("the entry of this list's id") << kWall << true;
+        QTest::newRow("another workstation's entry, found by its address") << "31" << true;
+        QTest::newRow("an entry whose decoder is not here") << "32" << false;
+    }
+
+    void boxMenuActsOnTheBoxClicked()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(bool, acts);
         const QByteArray read = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
                                 "<PROGRAM id=\"1\" name=\"Control room\" used=\"1\">\n"
-                                "<WND devID=\"W1\" left=\"40\" top=\"30\" right=\"139\" bottom=\"109\" />\n"
+                                "<WND devID=\"W1\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" />\n"
+                                "<WND devID=\"31\" left=\"300\" top=\"30\" right=\"499\" bottom=\"149\" devIP=\""
+            + QByteArray(wallIp()) + "\" />\n"
+                                     "<WND devID=\"32\" left=\"600\" top=\"30\" right=\"799\" bottom=\"149\" devIP=\"10.0.0.99\" />\n"
+                                     "</PROGRAM>\n<GLOBAL index=\"2\" />\n</PPRPROGRAM>\n";
+        QCOMPARE(P_Client_SetServerDocument(6, read.constData(), read.size()), 0);
+        CDecCofingPanel panel;
+        panel.resize(1000, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
+        QCOMPARE(panel.scene()->boxes().size(), 3);
+        CDecoderItem *box = panel.scene()->box(clicked);
+        QVERIFY(box);
+        const auto mouseOn = [&panel](CDecoderItem *on, QEvent::Type type, Qt::MouseButton button) {
+            QGraphicsSceneMouseEvent e(type);
+            e.setScenePos(on->sceneBoundingRect().center());
+            e.setButton(button);
+            e.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::MouseButtons(button));
+            e.setAccepted(false);
+            QCoreApplication::sendEvent(panel.scene(), &e);
+        };
+        const auto rightClick = [&] {
+            mouseOn(box, QEvent::GraphicsSceneMousePress, Qt::RightButton);
+            mouseOn(box, QEvent::GraphicsSceneMouseRelease, Qt::RightButton);
+        };
+        QList<int> codes;
+        for (const auto &entry : clienttest::runMenuEntry(-1, rightClick))
+            codes << entry.second;
+        const QList<int> offered = acts ? QList<int>({CDecCofingPanel::PreviewCode, CDecCofingPanel::RemoveCode,
+                                                      CDecCofingPanel::TourCode, CDecCofingPanel::InitCode})
+                                        : QList<int>({CDecCofingPanel::PreviewCode, CDecCofingPanel::RemoveCode});
+        QCOMPARE(codes, offered);
+        // A double click on a box whose decoder is not here says so, by the entry's id and address.
+        if (!acts) {
+            FancyMessageBox::instance()->setText(QString());
+            mouseOn(box, QEvent::GraphicsSceneMouseDoubleClick, Qt::LeftButton);
+            QCOMPARE(FancyMessageBox::instance()->text(), tr_("TvWall.Device not loaded").replace("%1", "32 (10.0.0.99)"));
+            QVERIFY(!panel.displayBox());
+        }
+
+        clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, rightClick);
+        QStringList left;
+        for (const PreProgramWnd *w : panel.currentProgram()->windows)
+            left << w->devID;
+        QStringList expected{kWall, "31", "32"};
+        expected.removeOne(clicked);
+        QCOMPARE(left, expected);
+        expected.sort();
+        QCOMPARE(QStringList(panel.scene()->boxes().keys()), expected);
+    }
+
+    // A decoder of the TV wall's own list (not of the organisation) moved here and there: the
+    // question names it as its box does: by its title in that list, found by the address the
+    // entry carries under whatever id this list gives it; an entry whose id names a decoder of
+    // another address here by its id and address, not by that decoder's title.
+    void mergeQuestionNamesAListedDecoder_data()
+    {
+        QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<QByteArray>("address"); // the entry's devIP, "" none
+        QTest::addColumn<QString>("named");
+        QTest::newRow("placed without an address") << QByteArray("W1") << QByteArray() << "Wall";
+        QTest::newRow("placed here") << QByteArray("W1") << QByteArray(wallIp()) << "Wall";
+        QTest::newRow("placed under another workstation's id") << QByteArray("31") << QByteArray(wallIp()) << "Wall";
+        QTest::newRow("its id a decoder of another address here") << QByteArray("W1") << QByteArray("10.0.0.99")
+                                                                   << "W1 (10.0.0.99)";
+    }
+
+    void mergeQuestionNamesAListedDecoder()
+    {
+        QFETCH(QByteArray, id);
+        QFETCH(QByteArray, address);
+        QFETCH(QString, named);
+        CClient::instance()->localSettings().MatrixMultiScheme = false;
+        const QByteArray placed = "devID=\"" + id + "\" left=\"40\" top=\"30\" right=\"139\" bottom=\"109\"";
+        const QByteArray read = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
+                                "<PROGRAM id=\"1\" name=\"Control room\" used=\"1\">\n"
+                                "<WND " + placed + (address.isEmpty() ? QByteArray() : " devIP=\"" + address + '"') + " />\n"
                                 "</PROGRAM>\n<GLOBAL index=\"2\" />\n</PPRPROGRAM>\n";
         QCOMPARE(P_Client_SetServerDocument(6, read.constData(), read.size()), 0);
         CDecCofingPanel panel;
@@ -2347,9 +2436,8 @@ private slots:
         panel.currentProgram()->windows.first()->rect.translate(50, 20); // as a drag of the box does
 
         QByteArray theirs = CorsettControl::document(6);
-        const QByteArray from = "devID=\"W1\" left=\"40\" top=\"30\" right=\"139\" bottom=\"109\"";
-        QVERIFY2(theirs.contains(from), theirs.constData());
-        theirs.replace(from, "devID=\"W1\" left=\"400\" top=\"300\" right=\"499\" bottom=\"379\"");
+        QVERIFY2(theirs.contains(placed), theirs.constData());
+        theirs.replace(placed, "devID=\"" + id + "\" left=\"400\" top=\"300\" right=\"499\" bottom=\"379\"");
         QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
         m_promptAnswer = QMessageBox::No;
         ModalSeam::clearRequests();
@@ -2358,8 +2446,8 @@ private slots:
         const QList<ModalRequest> asked = ModalSeam::requests();
         QVERIFY(!asked.isEmpty());
         QCOMPARE(asked.first().icon, QMessageBox::Question);
-        const QString named = CInitLanguage::text("Document.Decoder %1 in scheme %2").arg(QStringLiteral("Wall"), QStringLiteral("Control room"));
-        QVERIFY2(asked.first().text.contains(named), qPrintable(asked.first().text));
+        const QString question = CInitLanguage::text("Document.Decoder %1 in scheme %2").arg(named, QStringLiteral("Control room"));
+        QVERIFY2(asked.first().text.contains(question), qPrintable(asked.first().text));
         QVERIFY(CorsettControl::document(6).contains("left=\"400\" top=\"300\""));
     }
 
@@ -2738,26 +2826,37 @@ private slots:
     // What the menu's entries do.
     void deviceMenuActions()
     {
+        // Beside the demo's decoder, a box of a device neither the organisation loaded so far
+        // (the demo server gives departments as they are expanded) nor this workstation's list
+        // holds.
+        QByteArray read = m_demoPrograms;
+        QVERIFY(read.contains("<WND devID=\"X9001\""));
+        read.replace("<WND devID=\"X9001\"", "<WND devID=\"10\" left=\"300\" top=\"30\" right=\"499\" bottom=\"149\" />\n<WND devID=\"X9001\"");
+        QCOMPARE(P_Client_SetServerDocument(6, read.constData(), read.size()), 0);
         CDecCofingPanel panel;
         panel.m_btnModify->click();
-        // A device neither the organisation loaded so far (the demo server gives departments as
-        // they are expanded) nor this workstation's list holds: its double click and Preview say
-        // so, and open no empty box.
+        QVERIFY(panel.scene()->box(QStringLiteral("10")));
+        // Its double click and Preview say so, and open no empty box.
         const QString notListed = tr_("TvWall.Device not loaded").replace("%1", "10");
         FancyMessageBox::instance()->setText(QString());
         emit panel.scene()->doubleClicked(QStringLiteral("10"));
         QCOMPARE(FancyMessageBox::instance()->text(), notListed);
         FancyMessageBox::instance()->setText(QString());
-        clienttest::runMenuEntry(CDecCofingPanel::PreviewCode, [&] { panel.onShowDecRightMenu(QStringLiteral("10"), 1); });
+        clienttest::runMenuEntry(CDecCofingPanel::PreviewCode, [&] { panel.onBoxRightClicked(QStringLiteral("10")); });
         QCOMPARE(FancyMessageBox::instance()->text(), notListed);
         QVERIFY(!panel.displayBox());
+        // Delete takes such a box too.
+        clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onBoxRightClicked(QStringLiteral("10")); });
+        QVERIFY(!panel.scene()->box(QStringLiteral("10")));
+        QCOMPARE(panel.currentProgram()->windows.size(), 1);
+        QVERIFY(panel.menuBoxId().isEmpty());
         // Preview of a decoder that is not registered: its display box, by the view.
-        clienttest::runMenuEntry(CDecCofingPanel::PreviewCode, [&] { panel.onShowDecRightMenu(QStringLiteral("X9001"), 1); });
+        clienttest::runMenuEntry(CDecCofingPanel::PreviewCode, [&] { panel.onBoxRightClicked(QStringLiteral("X9001")); });
         QVERIFY(panel.displayBox());
         QCOMPARE(panel.displayBox()->decoderId(), QStringLiteral("X9001"));
         QCOMPARE(panel.displayBox()->size(), QSize(850, 650));
         // Delete takes the box off the scene and out of the scheme.
-        clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onShowDecRightMenu(QStringLiteral("X9001"), 1); });
+        clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onBoxRightClicked(QStringLiteral("X9001")); });
         QVERIFY(!panel.scene()->box(QStringLiteral("X9001")));
         QVERIFY(panel.currentProgram()->windows.isEmpty());
         // Screen initialisation of a registered decoder rewrites its wall for every workstation:
@@ -2852,7 +2951,7 @@ private slots:
             if (edit == QLatin1String("place"))
                 QVERIFY(dropRow(panel->scene(), kWall, KindDecoderDevice, QPointF(600, 300)));
             else if (edit == QLatin1String("remove"))
-                clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel->onShowDecRightMenu(QStringLiteral("X9001"), 1); });
+                clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel->onBoxRightClicked(QStringLiteral("X9001")); });
             else
                 panel->currentProgram()->windows.first()->rect.translate(50, 20); // as a drag of the box does
         }
