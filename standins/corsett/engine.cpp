@@ -1281,6 +1281,7 @@ int Engine::openStream(Stream *s)
         if (m_nextHandle <= 0)
             m_nextHandle = 1;
         s->handle = handle;
+        s->opened = ++m_streamsOpened;
         m_streams.insert(handle, s);
     }
     painter();
@@ -1293,12 +1294,15 @@ Stream *Engine::streamByHandle(int handle) const
     return m_streams.value(handle, nullptr);
 }
 
+// A window whose ended stream has not gone yet may hold the next one too: the one opened last is
+// the one drawing into it.
 Stream *Engine::streamByWindow(quintptr window) const
 {
+    Stream *newest = nullptr;
     for (Stream *s : m_streams)
-        if (s->window == window)
-            return s;
-    return nullptr;
+        if (s->window == window && (!newest || s->opened > newest->opened))
+            newest = s;
+    return newest;
 }
 
 bool Engine::stopStream(int handle)

@@ -79,6 +79,7 @@ struct Span
 struct Stream
 {
     int handle = 0;
+    quint64 opened = 0; // order of opening, whatever handle the stream got
     QString channelId;
     QString deviceId;
     QString title;
@@ -381,6 +382,7 @@ private:
     bool m_linkUp = true;
 
     QMap<int, Stream *> m_streams;
+    quint64 m_streamsOpened = 0;
     int m_nextHandle = 1;
 };
 

@@ -1160,6 +1160,30 @@ private slots:
         QCOMPARE(P_Client_StopPlayHandle(handle, 0), 0);
     }
 
+    // A stream that reached its range's end reports it before it goes: the caller may open the
+    // next range into the same window meanwhile. Calls made by the window reach the stream it
+    // opened last, the one that draws into it, whichever handle the other holds.
+    void windowCallsReachItsNewestStream()
+    {
+        QCOMPARE(P_Client_Login("127.0.0.1", 9000, "admin", "admin123", 5000), 0);
+        QWidget w;
+        P_Client_PlayByTimeInfo_V2 info;
+        std::memset(&info, 0, sizeof info);
+        std::strcpy(info.szChannelId, "D1002C03");
+        info.hWnd = reinterpret_cast<void *>(w.winId());
+        const int32_t begin[6] = {2026, 12, 1, 8, 10, 0}, end[6] = {2026, 12, 1, 8, 20, 0};
+        std::memcpy(info.nBegin, begin, sizeof begin);
+        std::memcpy(info.nEnd, end, sizeof end);
+        const int older = P_Client_PlaybackByTime_V2(&info, nullptr, nullptr);
+        const int newer = P_Client_PlaybackByTime_V2(&info, nullptr, nullptr);
+        QVERIFY(older >= 1 && newer > older);
+        QCOMPARE(P_Client_PlaybackControl(info.hWnd, P_CLIENT_PLAY_PAUSE), 0);
+        QVERIFY(CorsettControl::playbackPaused(newer));
+        QVERIFY(!CorsettControl::playbackPaused(older));
+        QCOMPARE(P_Client_StopPlayHandle(older, 0), 0);
+        QCOMPARE(P_Client_StopPlayHandle(newer, 0), 0);
+    }
+
     // A caller's clock readings on the days the clock changes (Berlin, 2026): in the hour it
     // repeats, a begin is the earlier moment and an end the first not before the begin; a time
     // the clock skips is the first moment after the gap. Whatever the C library converted last
