@@ -463,7 +463,12 @@ int CClient::stopWindowStream(CPlayWndInfo *info, bool keepTimes)
         return 0;
     const int handle = info->m_nPlayHandle;
     // A recording ends with the stream it records; a seek carries it to the reopened stream.
-    const bool recordingEnded = !keepTimes && endPlaybackRecording(info, false);
+    // One whose stop is refused goes on, and so does the stream it records.
+    const bool recordingEnded = !keepTimes && info->m_bRecording;
+    if (recordingEnded) {
+        if (const int refused = closeRecordingPiece(info))
+            return refused;
+    }
     const int result = P_Client_StopPlaybackByTime(handle);
     if (result < 0 && result != P_CLIENT_ERR_UNKNOWN_STREAM) {
         // The window plays on: so does its recording, in a new file.

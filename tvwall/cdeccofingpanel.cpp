@@ -1152,15 +1152,17 @@ CDecCofingPanel::SchemeWalls CDecCofingPanel::readWalls(DecoderPreProgram *progr
         // Read off the GUI thread, each decoder in its own turn.
         HdCanvasCopy canvas;
         HdTourListCopy tours;
+        bool toursRead = false;
         HdWindowStateCopy windowStates;
         awaitDecoderCall(id, [&] {
             canvas = registry->GetWindowConfigCopy(id);
             if (canvas) {
-                tours = registry->CreateTourConfigCopy(id);
+                tours = registry->CreateTourConfigCopy(id, &toursRead);
                 windowStates = registry->GetWindowsStateCopy(id);
             }
         });
-        if (!canvas) {
+        // A tour file that was not read is no wall without tours: applied, it would delete them.
+        if (!canvas || !toursRead) {
             // The decoder's wall as saved before stays in the scheme, rather than none.
             CMatrixDevice *device = registry->GetDevice(id);
             unread << (device ? device->GetTitle() : id);

@@ -104,8 +104,14 @@ public:
     virtual int DoubleClickScreen(int, int, bool) { return -1; }
     virtual HdWinListNode *CreateTourConfig() { return nullptr; }
     // Reads the relation file as CreateTourConfig does and returns a copy of the tour list
-    // taken under the device's lock.
-    virtual HdTourListCopy CreateTourConfigCopy() { return {}; }
+    // taken under the device's lock; read, when given, says whether the decoder's file was read
+    // (an empty copy is then a decoder without tours).
+    virtual HdTourListCopy CreateTourConfigCopy(bool *read = nullptr)
+    {
+        if (read)
+            *read = false;
+        return {};
+    }
     virtual HdInputTurningNode *GetTourNodes(int) { return nullptr; }
     // A copy of the steps of the window's tour, taken under the device's lock.
     virtual HdTourStepsCopy GetTourNodesCopy(int) { return {}; }

@@ -1287,7 +1287,12 @@ void CMatrixSdkConnect::FreeScreenList(const QString &id, HdScreen *screen) { FO
 void CMatrixSdkConnect::FreeWindowList(const QString &id, HdWindow *window) { FORWARD_VOID(FreeWindowList(window)) }
 int CMatrixSdkConnect::DoubleClickScreen(const QString &id, int screen, int window, bool zoom) { FORWARD(-1, DoubleClickScreen(screen, window, zoom)) }
 HdWinListNode *CMatrixSdkConnect::CreateTourConfig(const QString &id) { FORWARD(nullptr, CreateTourConfig()) }
-HdTourListCopy CMatrixSdkConnect::CreateTourConfigCopy(const QString &id) { FORWARD(HdTourListCopy(), CreateTourConfigCopy()) }
+HdTourListCopy CMatrixSdkConnect::CreateTourConfigCopy(const QString &id, bool *read)
+{
+    if (read)
+        *read = false;
+    FORWARD(HdTourListCopy(), CreateTourConfigCopy(read))
+}
 HdInputTurningNode *CMatrixSdkConnect::GetTourNodes(const QString &id, int window) { FORWARD(nullptr, GetTourNodes(window)) }
 HdTourStepsCopy CMatrixSdkConnect::GetTourNodesCopy(const QString &id, int window) { FORWARD(HdTourStepsCopy(), GetTourNodesCopy(window)) }
 void CMatrixSdkConnect::RemoveTourNode(const QString &id, int window, int input, int channel) { FORWARD_VOID(RemoveTourNode(window, input, channel)) }

@@ -139,7 +139,7 @@ public:
     void FreeWindowList(const QString &id, HdWindow *window);
     int DoubleClickScreen(const QString &id, int screen, int window, bool zoom);
     HdWinListNode *CreateTourConfig(const QString &id);
-    HdTourListCopy CreateTourConfigCopy(const QString &id);
+    HdTourListCopy CreateTourConfigCopy(const QString &id, bool *read = nullptr);
     HdInputTurningNode *GetTourNodes(const QString &id, int window);
     HdTourStepsCopy GetTourNodesCopy(const QString &id, int window);
     void RemoveTourNode(const QString &id, int window, int input, int channel);

@@ -873,8 +873,15 @@ QByteArray CNvdDevice::InputRemarkKey(const HdInputListNode *input)
 
 HdWinListNode *CNvdDevice::CreateTourConfig()
 {
+    return readTours(nullptr);
+}
+
+HdWinListNode *CNvdDevice::readTours(bool *read)
+{
     int32_t err = 0;
     HdWinListNode *list = NetworkHdGetRelationConfigFile(&err, m_handle);
+    if (read)
+        *read = err == 0;
     if (err != 0 || !list) {
         NetworkHdFreeWinList(list);
         // The decoder holds no relation file: its tours are gone from the copy too, so that the
@@ -912,9 +919,9 @@ void CNvdDevice::copyTours(const HdWinListNode *from)
     }
 }
 
-HdTourListCopy CNvdDevice::CreateTourConfigCopy()
+HdTourListCopy CNvdDevice::CreateTourConfigCopy(bool *read)
 {
-    if (!CreateTourConfig())
+    if (!readTours(read))
         return {};
     return toursCopy();
 }

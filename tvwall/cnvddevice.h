@@ -62,7 +62,7 @@ public:
 
     // tours
     HdWinListNode *CreateTourConfig() override;
-    HdTourListCopy CreateTourConfigCopy() override;
+    HdTourListCopy CreateTourConfigCopy(bool *read = nullptr) override;
     HdInputTurningNode *GetTourNodes(int window) override;
     HdTourStepsCopy GetTourNodesCopy(int window) override;
     void AddTourNode(int window, int input, int channel, int stay) override;
@@ -99,6 +99,8 @@ private:
     // VideoChange with the decoder's result: 0, its status or the library's code.
     int changeVideo(int input, int channel, int window);
     void copyTours(const HdWinListNode *from);
+    // CreateTourConfig; read, when given, says whether the decoder's relation file was read.
+    HdWinListNode *readTours(bool *read);
     HdTourListCopy toursCopy();
     HdWinListNode *tourWindow(int window) const;
     // Appends a step to the window's tour; begin and end (both or none) are copied.

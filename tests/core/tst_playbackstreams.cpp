@@ -270,6 +270,33 @@ private slots:
         QVERIFY(!FancyMessageBox::instance()->text().isEmpty());
     }
 
+    // The recording's stop refused at the window's stop: the window plays and records on into
+    // the same file, and the stop answers the refusal (its callers tell it); nothing stopped the
+    // stream under a recording the window no longer knew of.
+    void refusedRecordingStopKeepsThePlayback()
+    {
+        void *w = wnd(0x940b);
+        QVERIFY(client()->playbackSegments(w, kFront, {{at(8, 0), at(8, 30)}}, 1, 16, 0));
+        QTRY_COMPARE(m_rec->count("playbackPlayed"), 1);
+        client()->startPlaybackRecord(w);
+        QVERIFY(info(w)->m_bRecording);
+        const QString file = info(w)->m_strRecordFile;
+        const int handle = info(w)->m_nPlayHandle;
+        CorsettControl::clearCalls();
+        CorsettControl::scriptResult("P_Client_StopRecord", P_CLIENT_ERR_LOGIN_DEVICE);
+        QCOMPARE(client()->stopPlayback(w, false), P_CLIENT_ERR_LOGIN_DEVICE);
+        QVERIFY(CorsettControl::calls("P_Client_StopPlaybackByTime").isEmpty());
+        QCOMPARE(info(w)->m_nPlayHandle, handle);
+        QCOMPARE(playbackStreams().size(), 1);
+        QVERIFY(info(w)->m_bRecording);
+        QCOMPARE(info(w)->m_strRecordFile, file);
+        QCOMPARE(m_rec->count("clearTimes"), 0);
+        // Taken at last: the recording ends with the stream.
+        QCOMPARE(client()->stopPlayback(w, false), 0);
+        QVERIFY(!info(w)->m_bRecording);
+        QCOMPARE(CorsettControl::calls("P_Client_StopPlaybackByTime").size(), 1);
+    }
+
     // A seek while the window stands paused or steps single frames: the reopened stream stands
     // still as well, as the window and its bar say, until the operator plays on.
     void seekWhilePaused_data()

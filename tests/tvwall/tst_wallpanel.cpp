@@ -3154,9 +3154,29 @@ private slots:
     }
 
     // Saving a scheme while one of its decoders cannot be read keeps that decoder's wall as
-    // saved before, and says so; the other schemes' walls are not touched either.
+    // saved before, and says so; the other schemes' walls are not touched either. A tour file
+    // the decoder holds but that cannot be read is no wall without tours.
+    void unreadWallKeepsItsSavedState_data()
+    {
+        QTest::addColumn<bool>("tours");
+        QTest::newRow("window file") << false;
+        QTest::newRow("tour file") << true;
+    }
+
     void unreadWallKeepsItsSavedState()
     {
+        QFETCH(bool, tours);
+        const std::string tourFile =
+            "@454/[{\"id\":1,\"outputId\":2,\"inputId\":1,\"gn\":0,\"longTime\":20,\"beginTime\":\"\",\"endTime\":\"\"}]";
+        const bool hadTours = m_wall.decoder()->hasFile(7);
+        const DecoderStandin::Bytes toursBefore = m_wall.decoder()->file(7);
+        m_wall.decoder()->setFile(7, tourFile);
+        const auto tourFileBack = qScopeGuard([&] {
+            if (hadTours)
+                m_wall.decoder()->setFile(7, toursBefore);
+            else
+                m_wall.decoder()->removeFile(7);
+        });
         CDecCofingPanel panel;
         QVERIFY(savedSchemeWithWall(panel));
         auto matrixText = [this] {
@@ -3173,8 +3193,12 @@ private slots:
         };
         const QByteArray saved = matrixText();
         QVERIFY(saved.contains("<Canvas"));
+        QVERIFY2(saved.contains("<TourNode"), saved.constData());
         const auto relogin = qScopeGuard([] { CMatrixSdkConnect::instance()->GetDevice(kWall)->ReLogin(); });
-        m_wall.decoder()->scriptClose(); // the window file's read: the connection closes
+        if (tours)
+            m_wall.decoder()->setFile(7, std::string("@454/not a list of tour steps"));
+        else
+            m_wall.decoder()->scriptClose(); // the window file's read: the connection closes
         ModalSeam::clearRequests();
         panel.m_btnModify->click();
         panel.m_btnSave->click();
