@@ -230,6 +230,12 @@ bool sameAddress(const QString &a, const QString &b)
     return !left.isEmpty() && left.compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
+// Whether two entries name one decoder: one id, placed with one address (or both without).
+bool sameDecoder(const PreProgramWnd &a, const PreProgramWnd &b)
+{
+    return a.devID == b.devID && a.devIP.trimmed().compare(b.devIP.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
 // An entry whose device is not found here, by its id and the address it was placed with.
 QString missingName(const PreProgramWnd &entry)
 {
@@ -461,12 +467,20 @@ void QTVWallScene::setEditable(bool editable)
         box->setEditable(editable);
 }
 
-void QTVWallScene::addBox(CDecoderItem *box, const QString &id)
+void QTVWallScene::addBox(CDecoderItem *box)
 {
     addItem(box);
     connect(box, &CDecoderItem::doubleClicked, this, &QTVWallScene::doubleClicked);
     connect(box, &CDecoderItem::rightClicked, this, &QTVWallScene::rightClicked);
-    m_items.insert(id, box);
+    m_items.append(box);
+}
+
+CDecoderItem *QTVWallScene::box(const QString &id) const
+{
+    for (CDecoderItem *box : m_items)
+        if (box->window() && box->window()->devID == id)
+            return box;
+    return nullptr;
 }
 
 void QTVWallScene::loadProgram(DecoderPreProgram *program)
@@ -483,32 +497,42 @@ void QTVWallScene::loadProgram(DecoderPreProgram *program)
             break;
         }
     for (PreProgramWnd *w : qAsConst(program->windows)) {
-        // A second entry of a device already shown gets no box of its own: one box per device
-        // id, which the removal and clearing reach (a box left out of the map would outlive
-        // its entry).
-        if (!w || m_items.contains(w->devID))
+        // A second entry of a decoder already shown (its id and address) gets no box of its
+        // own: the removal takes it out with the first. Entries of one id placed with other
+        // addresses name other workstations' decoders, each with its box.
+        if (!w)
+            continue;
+        bool shown = false;
+        for (const CDecoderItem *box : qAsConst(m_items))
+            shown = shown || sameDecoder(*box->window(), *w);
+        if (shown)
             continue;
         auto *box = new CDecoderItem;
         box->setWindow(w);
-        addBox(box, w->devID);
+        addBox(box);
     }
 }
 
 bool QTVWallScene::removeDecoder(const QString &id)
 {
-    QString key;
-    for (auto it = m_items.cbegin(); it != m_items.cend() && key.isNull(); ++it)
-        if (it.value()->clickId() == id)
-            key = it.key();
-    CDecoderItem *box = key.isNull() ? nullptr : m_items.take(key);
+    CDecoderItem *box = nullptr;
+    for (CDecoderItem *shown : qAsConst(m_items))
+        if (!box && shown->clickId() == id)
+            box = shown;
     if (!box)
         return false;
+    m_items.removeOne(box);
+    PreProgramWnd named;
+    if (box->window()) {
+        named.devID = box->window()->devID;
+        named.devIP = box->window()->devIP;
+    }
     removeItem(box);
     delete box;
     if (m_program) {
         for (int i = m_program->windows.size() - 1; i >= 0; --i) {
             PreProgramWnd *w = m_program->windows.at(i);
-            if (w && w->devID == key) {
+            if (w && sameDecoder(*w, named)) {
                 m_program->windows.removeAt(i);
                 delete w;
             }
@@ -520,7 +544,7 @@ bool QTVWallScene::removeDecoder(const QString &id)
 void QTVWallScene::clear()
 {
     m_program = nullptr; // its owner may delete it next; loadProgram sets the next one
-    const QList<CDecoderItem *> boxes = m_items.values();
+    const QList<CDecoderItem *> boxes = m_items;
     m_items.clear();
     for (CDecoderItem *box : boxes) {
         removeItem(box);
@@ -642,8 +666,10 @@ void QTVWallScene::dropEvent(QGraphicsSceneDragDropEvent *event)
         if (itemdrag::kind(row) != 2)
             break;
         const QString id = itemdrag::id(row);
-        // Its own entry, or a box that finds it here by its address under another workstation's id.
-        bool placed = m_items.contains(id);
+        // A box that finds it here (by its id, or by its address under another workstation's
+        // id). A box of its id that names another workstation's decoder (another address) is
+        // no place of it.
+        bool placed = false;
         for (const CDecoderItem *box : qAsConst(m_items))
             placed = placed || box->clickId() == id;
         if (placed) {
@@ -671,7 +697,7 @@ void QTVWallScene::dropEvent(QGraphicsSceneDragDropEvent *event)
         m_program->windows.append(entry);
         box->setWindow(entry);
         box->setEditable(true);
-        addBox(box, id);
+        addBox(box);
     }
     event->setDropAction(Qt::IgnoreAction);
     event->accept();

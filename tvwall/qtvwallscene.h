@@ -133,11 +133,12 @@ public:
     void loadProgram(DecoderPreProgram *program);
     DecoderPreProgram *program() const { return m_program; }
     // Takes the box whose clicks carry the id (CDecoderItem::clickId) and every entry of its
-    // device out of the program: the operator's removal in edit mode.
+    // decoder (its id and address) out of the program: the operator's removal in edit mode.
     bool removeDecoder(const QString &id);
-    // The box of the entry's id.
-    CDecoderItem *box(const QString &id) const { return m_items.value(id); }
-    QMap<QString, CDecoderItem *> boxes() const { return m_items; }
+    // The first box of an entry of that id (two workstations' lists may give their own decoders
+    // one id: their entries, told apart by the address, each have a box).
+    CDecoderItem *box(const QString &id) const;
+    QList<CDecoderItem *> boxes() const { return m_items; }
     virtual QStringList mimeTypes() const;
 
 public slots:
@@ -161,7 +162,7 @@ protected:
     void dropEvent(QGraphicsSceneDragDropEvent *event) override;
 
 private:
-    void addBox(CDecoderItem *box, const QString &id);
+    void addBox(CDecoderItem *box);
     // The first place at or after the wanted one (to the right, then lower) where a box of that
     // size overlaps no box; false when the scene has none.
     bool freePlace(QRect &place) const;
@@ -169,5 +170,6 @@ private:
     DecoderPreProgram *m_program = nullptr;
     bool m_dragAccepted = false;
     bool m_editable = false;
-    QMap<QString, CDecoderItem *> m_items;
+    // One box per decoder an entry names (its id and its address), in the entries' order.
+    QList<CDecoderItem *> m_items;
 };

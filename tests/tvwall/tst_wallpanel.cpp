@@ -1818,7 +1818,8 @@ private slots:
         ModalSeam::clearRequests();
         panel.schemeButtons().last()->click();
         QVERIFY(!requestTexts().contains(CLoadingWidget::instance()->objectName()));
-        QCOMPARE(panel.scene()->boxes().keys(), QStringList{kWall});
+        QCOMPARE(panel.scene()->boxes().size(), 1);
+        QCOMPARE(panel.scene()->boxes().first()->window()->devID, kWall);
     }
 
     void schemeButtonRules()
@@ -2086,6 +2087,7 @@ private slots:
     // |   list holds under another id (renumbered)     |   acted on as that decoder, kept as is    |
     // | nothing; a box whose id names another device   | not acted on, says it is not in this      |
     // |   here (the same id given twice)               |   list, kept as is                        |
+    // | that device of the id placed here beside it    | both kept, a box each                     |
     // | nothing; the decoder renamed or removed in     | nothing in the document: each list names  |
     // |   the other's list                             |   its own (the rows above, seen from here)|
     void placedDecodersMergedById_data()
@@ -2175,6 +2177,13 @@ private slots:
             << three + otherAddress << nothing << moveThird << movedThird
             << QStringList{"7=" + QString(notListed).replace("%1", "7 (10.0.0.99)")}
             << QStringList{"X9001:40,30", "D2004:300,400", "D1001:600,30", "7@10.0.0.99:900,30", wall} << "Control room";
+        // The other workstation's decoder under the id this list gives the wall decoder: this
+        // workstation's wall decoder is placed beside it, a box each.
+        const QByteArray theirW1 = "<WND devID=\"W1\" left=\"900\" top=\"30\" right=\"999\" bottom=\"109\" devIP=\"10.0.0.99\" />\n";
+        QTest::newRow("a decoder under this list's id of the wall decoder, another address, a third moved there")
+            << three + theirW1 << nothing << moveThird << movedThird
+            << QStringList{"W1=" + QString(notListed).replace("%1", "W1 (10.0.0.99)")}
+            << QStringList{"X9001:40,30", "D2004:300,400", "D1001:600,30", "W1@10.0.0.99:", wall} << "Control room";
     }
 
     void placedDecodersMergedById()
