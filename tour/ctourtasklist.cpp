@@ -741,6 +741,8 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
     // server held them then: a later round does not ask again while they stay so.
     QHash<int, QByteArray> yieldedNames, roundYielded;
     QByteArray roundMine;
+    // A name a copy would take on the server beside another task that keeps it: nothing goes.
+    QByteArray keptName;
 
     DocumentUpload upload(P_CLIENT_DOC_MONITOR_SCHEME);
     upload.name = CInitLanguage::text(LANGKEY("Document.Tour tasks"));
@@ -951,6 +953,23 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
                 }
             }
         };
+        // A name a copy took here (new here, or renamed since its read) that a task this save
+        // does not send holds in the scheme that goes: that task keeps the name on the server
+        // (its rename or removal here waits for its own save, or was left to the other client).
+        const auto nameKeptByAnother = [&](const XMLMonitorScheme &scheme, const QHash<int, MonitorTask *> &sentCopies) {
+            for (int i = 0; i < scheme.TaskCount(); ++i) {
+                const MonitorTask *task = scheme.TaskAt(i);
+                MonitorTask *copy = sentCopies.value(task->Id());
+                if (!copy || (baseOf.contains(copy) && nameOf(baseOf.value(copy)) == task->Name()))
+                    continue;
+                for (int k = 0; k < scheme.TaskCount(); ++k) {
+                    const MonitorTask *other = scheme.TaskAt(k);
+                    if (k != i && !sentCopies.contains(other->Id()) && qstrcmp(other->Name(), task->Name()) == 0)
+                        return QByteArray(task->Name());
+                }
+            }
+            return QByteArray();
+        };
         // The two schemes that may go: the server's with the tasks put on it at either answer.
         const auto build = [&](bool mineKept, QStringList *units, QHash<int, QByteArray> *yielded) {
             XMLMonitorScheme scheme;
@@ -982,6 +1001,8 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
                 if (mineKept || !it.value())
                     scheme.RemoveTaskById(it.key());
             settleNames(scheme, mineKept, sentCopies, units, yielded);
+            if (mineKept && keptName.isEmpty())
+                keptName = nameKeptByAnother(scheme, sentCopies);
             return scheme.Print();
         };
         QStringList named;
@@ -996,7 +1017,11 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
             if (!changed.contains(unit))
                 changed << unit;
         roundMine = out.keepMine;
-        if (out.keepMine.isEmpty() || out.keepTheirs.isEmpty())
+        // The scheme that goes (with nothing asked, or at Yes) would hold two tasks of one name:
+        // nothing goes. At No, the next round sees what it keeps.
+        if (!keptName.isEmpty())
+            out.code = -1;
+        else if (out.keepMine.isEmpty() || out.keepTheirs.isEmpty())
             out.code = -1;
         else if (out.keepMine.size() >= XMLMonitorScheme::UploadBufferSize || out.keepTheirs.size() >= XMLMonitorScheme::UploadBufferSize)
             out.code = -1;
@@ -1042,6 +1067,14 @@ int CTourTaskList::uploadOnto(const QList<MonitorTask *> &given, bool removals)
     };
     upload.stored = [&](const QByteArray &text) { CClient::instance()->monitorSchemeStored(text); };
     const DocumentUpload::Outcome outcome = upload.run();
+    if (!keptName.isEmpty()) {
+        idsBack();
+        ModalSeam::messageBox(QMessageBox::Warning, CInitLanguage::text(LANGKEY("System.Prompt")),
+                              CInitLanguage::text(LANGKEY("Tip.Another tour task holds the name %1 on the server and keeps it at this save: give this task another name, or save that task's change too (Save all)"))
+                                  .arg(deviceText(keptName.constData())),
+                              QMessageBox::Ok, this);
+        return -1;
+    }
     // A fetch that failed: the reason goes with the refusal (uploadFailedText).
     if (outcome == DocumentUpload::NotRead && !reached)
         CClient::instance()->readMonitorSchemeText(upload.code(), QByteArray(), nullptr);

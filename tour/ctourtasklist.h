@@ -43,8 +43,9 @@ public:
     bool uploadTasks();
     // Save current: the server's scheme read again with this working copy's task put onto it,
     // and nothing else of the list: 1 uploaded, 2 nothing sent as the server held it so already,
-    // 0 failed, -1 kept back (the operator kept what another client changed). Tells nothing but a
-    // question about another client's change.
+    // 0 failed, -1 kept back (the operator kept what another client changed, or a name it takes
+    // is held there by another task this save leaves: told). Tells nothing else but a question
+    // about another client's change.
     int uploadTask(MonitorTask *copy);
     // "Upload failed", with the reason when the server's scheme could not be read.
     static QString uploadFailedText();

@@ -1417,19 +1417,22 @@ void CDecCofingPanel::onShowDecRightMenu(QString decId, int nAuto)
     m_menuDeviceId.clear();
 }
 
-void CDecCofingPanel::onBoxRightClicked(QString entryId)
+CDecoderItem *CDecCofingPanel::menuBox() const
 {
-    const CDecoderItem *box = m_scene->box(entryId);
-    if (!box || !box->window())
-        return;
-    m_menuBoxId = entryId;
-    onShowDecRightMenu(box->deviceHere(), 1);
-    m_menuBoxId.clear();
+    return m_menuBox;
 }
 
-void CDecCofingPanel::onBoxDoubleClicked(QString entryId)
+void CDecCofingPanel::onBoxRightClicked(CDecoderItem *box)
 {
-    const CDecoderItem *box = m_scene->box(entryId);
+    if (!box || !box->window())
+        return;
+    m_menuBox = box;
+    onShowDecRightMenu(box->deviceHere(), 1);
+    m_menuBox.clear();
+}
+
+void CDecCofingPanel::onBoxDoubleClicked(CDecoderItem *box)
+{
     if (!box || !box->window())
         return;
     const QString device = box->deviceHere();
@@ -1468,8 +1471,8 @@ void CDecCofingPanel::onMenuTriggered(QAction *action)
 
 void CDecCofingPanel::onTreeDecoderShow()
 {
-    if (!m_menuBoxId.isEmpty())
-        onBoxDoubleClicked(m_menuBoxId);
+    if (m_menuBox)
+        onBoxDoubleClicked(m_menuBox);
     else
         onShowDecoderDisplay(m_menuDeviceId);
 }
@@ -1481,7 +1484,7 @@ void CDecCofingPanel::onTreeDecoderConfig()
 
 void CDecCofingPanel::onRemoveWnd()
 {
-    m_scene->removeDecoder(m_menuBoxId);
+    m_scene->removeDecoder(m_menuBox);
 }
 
 void CDecCofingPanel::onInitTVWall()

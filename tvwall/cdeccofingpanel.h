@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QMessageBox>
 #include <QModelIndex>
+#include <QPointer>
 #include <QRect>
 #include <QToolButton>
 
@@ -21,6 +22,7 @@ class QHBoxLayout;
 class QScrollArea;
 
 class CDecoderDisplayBox;
+class CDecoderItem;
 class CDigiChannelCfgPanel;
 class CMyFilterTreeView;
 class CQvMatrixContainer;
@@ -94,7 +96,7 @@ public:
     CZMMatrixContainer *decoderPage() const { return m_zmContainer; }
     CQvMatrixContainer *matrixPage() const { return m_qvContainer; }
     QString menuDeviceId() const { return m_menuDeviceId; }
-    QString menuBoxId() const { return m_menuBoxId; }
+    CDecoderItem *menuBox() const;
 
     // The device menu's entries (text, code) for the device, as onShowDecRightMenu offers them.
     QList<QPair<QString, int>> deviceMenuEntries(const QString &decId, int nAuto) const;
@@ -138,8 +140,8 @@ public slots:
     // A scheme box clicked, named by its entry id (QTVWallScene::box): its menu and its double
     // click act on the device the box finds here, and refuse with the box's words where it
     // finds none; its Delete takes that box.
-    void onBoxRightClicked(QString entryId);
-    void onBoxDoubleClicked(QString entryId);
+    void onBoxRightClicked(CDecoderItem *box);
+    void onBoxDoubleClicked(CDecoderItem *box);
     void onMenuTriggered(QAction *action);
     void onTreeDecoderShow();
     void onTreeDecoderConfig();
@@ -222,7 +224,7 @@ private:
     CDigiChannelCfgPanel *m_digiDialog = nullptr;
     CXmlDecoderPreProgramManager *m_programs = nullptr;
     QString m_menuDeviceId;
-    QString m_menuBoxId; // the scheme box whose menu stands (its entry id), or empty
+    QPointer<CDecoderItem> m_menuBox; // the scheme box whose menu stands, or none
     DecoderPreProgram *m_current = nullptr;
     bool m_unsaved = false;
     bool m_editMode = false;

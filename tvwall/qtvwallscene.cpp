@@ -240,6 +240,12 @@ bool reportsTo(const CDecoderItem &box, const QString &id)
                           : here == id;
 }
 
+// Whether two entries name one decoder: one id, placed with one address (or both without).
+bool sameDecoder(const PreProgramWnd &a, const PreProgramWnd &b)
+{
+    return a.devID == b.devID && a.devIP.trimmed().compare(b.devIP.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
 // An entry whose device is not found here, by its id and the address it was placed with.
 QString missingName(const PreProgramWnd &entry)
 {
@@ -405,7 +411,7 @@ void CDecoderItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
         if (m_window)
-            emit rightClicked(m_window->devID);
+            emit rightClicked(this);
         return;
     }
     if (!m_editable || event->button() != Qt::LeftButton || !m_outline)
@@ -430,7 +436,7 @@ void CDecoderItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
 {
     QGraphicsWidget::mouseDoubleClickEvent(event);
     if (m_window)
-        emit doubleClicked(m_window->devID);
+        emit doubleClicked(this);
 }
 
 // ---------------------------------------------------------------- QTVWallScene
@@ -469,12 +475,20 @@ void QTVWallScene::setEditable(bool editable)
         box->setEditable(editable);
 }
 
-void QTVWallScene::addBox(CDecoderItem *box, const QString &id)
+void QTVWallScene::addBox(CDecoderItem *box)
 {
     addItem(box);
     connect(box, &CDecoderItem::doubleClicked, this, &QTVWallScene::doubleClicked);
     connect(box, &CDecoderItem::rightClicked, this, &QTVWallScene::rightClicked);
-    m_items.insert(id, box);
+    m_items.append(box);
+}
+
+CDecoderItem *QTVWallScene::box(const QString &id) const
+{
+    for (CDecoderItem *box : m_items)
+        if (box->window() && box->window()->devID == id)
+            return box;
+    return nullptr;
 }
 
 void QTVWallScene::loadProgram(DecoderPreProgram *program)
@@ -491,28 +505,38 @@ void QTVWallScene::loadProgram(DecoderPreProgram *program)
             break;
         }
     for (PreProgramWnd *w : qAsConst(program->windows)) {
-        // A second entry of a device already shown gets no box of its own: one box per device
-        // id, which the removal and clearing reach (a box left out of the map would outlive
-        // its entry).
-        if (!w || m_items.contains(w->devID))
+        // A second entry of a decoder already shown (its id and address) gets no box of its
+        // own: the removal takes it out with the first. Entries of one id placed with other
+        // addresses name other workstations' decoders, each with its box.
+        if (!w)
+            continue;
+        bool shown = false;
+        for (const CDecoderItem *box : qAsConst(m_items))
+            shown = shown || sameDecoder(*box->window(), *w);
+        if (shown)
             continue;
         auto *box = new CDecoderItem;
         box->setWindow(w);
-        addBox(box, w->devID);
+        addBox(box);
     }
 }
 
-bool QTVWallScene::removeDecoder(const QString &entryId)
+bool QTVWallScene::removeDecoder(CDecoderItem *box)
 {
-    CDecoderItem *box = m_items.take(entryId);
-    if (!box)
+    if (!box || !m_items.contains(box))
         return false;
+    m_items.removeOne(box);
+    PreProgramWnd named;
+    if (box->window()) {
+        named.devID = box->window()->devID;
+        named.devIP = box->window()->devIP;
+    }
     removeItem(box);
     delete box;
     if (m_program) {
         for (int i = m_program->windows.size() - 1; i >= 0; --i) {
             PreProgramWnd *w = m_program->windows.at(i);
-            if (w && w->devID == entryId) {
+            if (w && sameDecoder(*w, named)) {
                 m_program->windows.removeAt(i);
                 delete w;
             }
@@ -524,7 +548,7 @@ bool QTVWallScene::removeDecoder(const QString &entryId)
 void QTVWallScene::clear()
 {
     m_program = nullptr; // its owner may delete it next; loadProgram sets the next one
-    const QList<CDecoderItem *> boxes = m_items.values();
+    const QList<CDecoderItem *> boxes = m_items;
     m_items.clear();
     for (CDecoderItem *box : boxes) {
         removeItem(box);
@@ -646,8 +670,10 @@ void QTVWallScene::dropEvent(QGraphicsSceneDragDropEvent *event)
         if (itemdrag::kind(row) != 2)
             break;
         const QString id = itemdrag::id(row);
-        // Its own entry, or a box that finds it here by its address under another workstation's id.
-        bool placed = m_items.contains(id);
+        // A box that finds it here (by its id, or by its address under another workstation's
+        // id). A box of its id that names another workstation's decoder (another address) is
+        // no place of it.
+        bool placed = false;
         for (const CDecoderItem *box : qAsConst(m_items))
             placed = placed || box->deviceHere() == id;
         if (placed) {
@@ -675,7 +701,7 @@ void QTVWallScene::dropEvent(QGraphicsSceneDragDropEvent *event)
         m_program->windows.append(entry);
         box->setWindow(entry);
         box->setEditable(true);
-        addBox(box, id);
+        addBox(box);
     }
     event->setDropAction(Qt::IgnoreAction);
     event->accept();

@@ -89,9 +89,9 @@ public:
     const QList<EResizeFocus *> &handles() const { return m_handles; }
 
 signals:
-    // The box's entry id (entryId below), whichever device it finds here.
-    void doubleClicked(QString entryId);
-    void rightClicked(QString entryId);
+    // The box itself: its window() names its entry, its deviceHere() what acts.
+    void doubleClicked(CDecoderItem *box);
+    void rightClicked(CDecoderItem *box);
 
 protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
@@ -133,15 +133,16 @@ public:
     bool isEditable() const { return m_editable; }
     void loadProgram(DecoderPreProgram *program);
     DecoderPreProgram *program() const { return m_program; }
-    // A box is named by its entry's id (entryId), the scheme's own: the id the placing
-    // workstation's list gives the decoder, which need not name it here. The device a box acts
-    // on here is its deviceHere(), none where that is empty; two boxes may find one device.
-    // Takes the box of the entry id and every entry of that id out of the program: the
+    // A box is named by its entry (entryId and the address it was placed with), the scheme's
+    // own: the id the placing workstation's list gives the decoder, which need not name it here.
+    // The device a box acts on here is its deviceHere(), none where that is empty; two boxes may
+    // find one device, and two workstations' decoders may share an id (each has its box).
+    // Takes the box and every entry of its decoder (its id and address) out of the program: the
     // operator's removal in edit mode.
-    bool removeDecoder(const QString &entryId);
-    // The box of the entry's id.
-    CDecoderItem *box(const QString &entryId) const { return m_items.value(entryId); }
-    QMap<QString, CDecoderItem *> boxes() const { return m_items; }
+    bool removeDecoder(CDecoderItem *box);
+    // The first box of an entry of that id.
+    CDecoderItem *box(const QString &entryId) const;
+    QList<CDecoderItem *> boxes() const { return m_items; }
     virtual QStringList mimeTypes() const;
 
 public slots:
@@ -156,9 +157,10 @@ public slots:
     void refreshTitles();
 
 signals:
-    // The entry id of the box clicked: box(entryId) and its deviceHere() say what acts.
-    void doubleClicked(QString entryId);
-    void rightClicked(QString entryId);
+    // The box clicked: its deviceHere() says what acts. A slot that runs a nested loop holds
+    // it in a QPointer: the schemes read again meanwhile take it away.
+    void doubleClicked(CDecoderItem *box);
+    void rightClicked(CDecoderItem *box);
 
 protected:
     void dragEnterEvent(QGraphicsSceneDragDropEvent *event) override;
@@ -166,7 +168,7 @@ protected:
     void dropEvent(QGraphicsSceneDragDropEvent *event) override;
 
 private:
-    void addBox(CDecoderItem *box, const QString &id);
+    void addBox(CDecoderItem *box);
     // The first place at or after the wanted one (to the right, then lower) where a box of that
     // size overlaps no box; false when the scene has none.
     bool freePlace(QRect &place) const;
@@ -174,5 +176,6 @@ private:
     DecoderPreProgram *m_program = nullptr;
     bool m_dragAccepted = false;
     bool m_editable = false;
-    QMap<QString, CDecoderItem *> m_items;
+    // One box per decoder an entry names (its id and its address), in the entries' order.
+    QList<CDecoderItem *> m_items;
 };

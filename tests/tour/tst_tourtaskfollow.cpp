@@ -418,6 +418,77 @@ private slots:
         QVERIFY(!m_panel->hasUnsavedWork());
     }
 
+    // A name this page gives one task (renamed, or new) that another task still holds on the
+    // server, because its rename or removal here is not saved: Save current sends its own task
+    // alone, so that other task keeps the name there; and a removal the operator left to the
+    // other client at No keeps it at Save all. The save is refused, naming it, and nothing goes;
+    // Save all (or answering Yes) then stores both changes. Never two tasks of one name.
+    void neverTwoTasksOfOneName_data()
+    {
+        QTest::addColumn<QStringList>("here");   // changes made here, in their order
+        QTest::addColumn<QString>("there");      // another client's store before the save
+        QTest::addColumn<bool>("saveAll");       // else Save current on the row named Depot
+        QTest::addColumn<int>("answer");         // to a question about the other's change
+        QTest::addColumn<QStringList>("saved");  // the server's tasks after a Save all answered Yes
+        const QString bus = QString::fromUtf8("公交巡检");
+        const QString dt = QStringLiteral("Default Task");
+        const int yes = QMessageBox::Yes, no = QMessageBox::No;
+        QTest::newRow("renamed away here, another renamed to it")
+            << QStringList{"rename Depot to Harbour", "rename " + bus + " to Depot"} << QString() << false << yes
+            << QStringList{"Harbour", "Depot", dt};
+        QTest::newRow("removed here, another renamed to it")
+            << QStringList{"delete Depot", "rename " + bus + " to Depot"} << QString() << false << yes << QStringList{"Depot", dt};
+        QTest::newRow("removed here, a new task of its name")
+            << QStringList{"delete Depot", "add Depot"} << QString() << false << yes << QStringList{bus, dt, "Depot"};
+        QTest::newRow("removed here and edited there, no, another renamed to it")
+            << QStringList{"delete Depot", "rename " + bus + " to Depot"} << QStringLiteral("edit Depot") << true << no
+            << QStringList{"Depot", dt};
+    }
+    void neverTwoTasksOfOneName()
+    {
+        QFETCH(QStringList, here);
+        QFETCH(QString, there);
+        QFETCH(bool, saveAll);
+        QFETCH(int, answer);
+        QFETCH(QStringList, saved);
+        for (const QString &change : qAsConst(here))
+            changeHere(change);
+        if (!there.isEmpty())
+            QVERIFY(storeThere(there));
+        const QByteArray before = CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME);
+
+        QStringList texts;
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            texts << r.text;
+            return r.buttons.testFlag(QMessageBox::No) ? answer : int(QMessageBox::Ok);
+        });
+        const auto answerOk = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+        if (!saveAll)
+            clickRow("Depot");
+        QTest::mouseClick(bottomButton(saveAll ? "Monitor.SaveAll" : "Monitor.SaveCurrent"), Qt::LeftButton);
+
+        const QString refused = CInitLanguage::text("Tip.Another tour task holds the name %1 on the server and keeps it at this save: "
+                                                    "give this task another name, or save that task's change too (Save all)")
+                                    .arg("Depot");
+        QVERIFY2(!texts.isEmpty(), "nothing told");
+        QCOMPARE(texts.last(), refused);
+        QVERIFY(!texts.contains(QStringLiteral("Tip.Upload successfully!")));
+        QCOMPARE(CorsettControl::document(P_CLIENT_DOC_MONITOR_SCHEME), before);
+        QVERIFY(m_panel->hasUnsavedWork());
+
+        // Save all, Yes: both changes go.
+        texts.clear();
+        answer = QMessageBox::Yes;
+        QTest::mouseClick(bottomButton("Monitor.SaveAll"), Qt::LeftButton);
+        QCOMPARE(texts.last(), QStringLiteral("Tip.Upload successfully!"));
+        XMLMonitorScheme server;
+        QVERIFY(serverScheme(server));
+        QCOMPARE(serverTaskNames(server), saved);
+        QCOMPARE(rowNames(), saved);
+        QVERIFY(!m_panel->hasUnsavedWork());
+    }
+
     // Depot edited here; meanwhile another client saved the scheme (Yard added, and another
     // task, Depot itself or Depot's removal changed). The save reads the server's scheme again
     // and puts Depot's edit onto it: what the other client changed elsewhere stays, also in
@@ -1070,6 +1141,9 @@ private slots:
     //  rename T to M      | mine       | both         | merged       | asked (f)    | S = T: asked    | both        | both
     //  default built here | goes (a)   | both         | both         | both         | both            | yields (g)  | (b)
     //  default edited     | goes       | both         | both         | both         | both            | asked (g)   | goes
+    //  a name given here that another task keeps on the server (its rename or removal here not
+    //  sent by Save current, or left to the other client at No): refused, nothing goes
+    //  (neverTwoTasksOfOneName).
     //  an id given at a save: a new task takes an id the server's scheme holds for no task, so a
     //  task added there under the id this page had in mind stays beside it ("add, add another":
     //  Pier takes the id of the default task built here).

@@ -326,9 +326,9 @@ private slots:
         mouse(scene(), QEvent::GraphicsSceneMousePress, {50, 40}, Qt::RightButton);
         mouse(scene(), QEvent::GraphicsSceneMouseRelease, {50, 40}, Qt::RightButton);
         QCOMPARE(twice.size(), 1);
-        QCOMPARE(twice[0].at(0).toString(), id);
+        QCOMPARE(qvariant_cast<CDecoderItem *>(twice[0].at(0)), box);
         QCOMPARE(right.size(), 1);
-        QCOMPARE(right[0].at(0).toString(), id);
+        QCOMPARE(qvariant_cast<CDecoderItem *>(right[0].at(0)), box);
 
         // the state and title of the device of the box's id reach it only where it is its device
         for (const QString &told : {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")}) {
@@ -370,8 +370,85 @@ private slots:
         if (!address.isEmpty())
             QCOMPARE(box->title(), QStringLiteral("Found"));
         // the operator's Delete reaches the box by the entry id its clicks carry
-        QVERIFY(scene()->removeDecoder(id));
+        QVERIFY(scene()->removeDecoder(scene()->box(id)));
         QVERIFY(m_program->windows.isEmpty());
+    }
+
+    // Two workstations' lists give their own decoders one id: a scheme holds a box of the other
+    // workstation's decoder (its id 10, its address) and this workstation places its own decoder
+    // 10. Both are the scheme's, each with a box of its own that finds its decoder by its
+    // address; the operator's Delete takes out only the box it names, and a drop of a decoder
+    // already in the scheme is still refused.
+    void twoDecodersUnderOneId_data()
+    {
+        QTest::addColumn<bool>("theirsListed"); // this list holds the other's decoder (as 11)
+        QTest::newRow("theirs listed here under another id") << true;
+        QTest::newRow("theirs not listed here") << false;
+    }
+    void twoDecodersUnderOneId()
+    {
+        QFETCH(bool, theirsListed);
+        CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+        const auto unlisted = qScopeGuard([] {
+            for (const QString &id : {"10", "11"})
+                CMatrixSdkConnect::instance()->RemoveDevice(id);
+            CMatrixSdkConnect::instance()->SaveDeviceList();
+        });
+        QVERIFY(registry->AddDevice("10", "Own matrix", "10.0.0.10", "u", "p", 1, 1, 1, 8088));
+        if (theirsListed)
+            QVERIFY(registry->AddDevice("11", "Their matrix", "10.0.0.5", "u", "p", 1, 1, 1, 8088));
+        PreProgramWnd *theirs = entry("10", QRect(0, 0, 100, 80));
+        theirs->devIP = QStringLiteral("10.0.0.5");
+        m_program->windows << theirs;
+        scene()->loadProgram(m_program.get());
+        scene()->setEditable(true);
+        const auto boxOf = [this](const PreProgramWnd *w) -> CDecoderItem * {
+            for (CDecoderItem *box : scene()->boxes())
+                if (box->window() == w)
+                    return box;
+            return nullptr;
+        };
+        const QString theirsHere = theirsListed ? QStringLiteral("11") : QString();
+        const QString theirTitle = theirsListed ? QStringLiteral("Their matrix")
+                                                : tr_("TvWall.Device not in this list").replace("%1", "10 (10.0.0.5)");
+
+        auto own = itemViewDrag({{2, "10"}});
+        FancyMessageBox::instance()->setText(QString());
+        QVERIFY(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, own.get(), {200, 100}));
+        QCOMPARE(FancyMessageBox::instance()->text(), QString());
+        QCOMPARE(m_program->windows.size(), 2);
+        PreProgramWnd *mine = m_program->windows.at(1);
+        QCOMPARE(mine->devID, QStringLiteral("10"));
+        QCOMPARE(mine->devIP, QStringLiteral("10.0.0.10"));
+
+        // Shown again: a box each, each finding its own decoder.
+        for (bool again : {false, true}) {
+            if (again)
+                scene()->loadProgram(m_program.get());
+            QCOMPARE(scene()->boxes().size(), 2);
+            QVERIFY(boxOf(theirs) && boxOf(mine));
+            QCOMPARE(boxOf(theirs)->deviceHere(), theirsHere);
+            QCOMPARE(boxOf(theirs)->title(), theirTitle);
+            QCOMPARE(boxOf(mine)->deviceHere(), QStringLiteral("10"));
+            QCOMPARE(boxOf(mine)->title(), QStringLiteral("Own matrix"));
+        }
+        scene()->setEditable(true);
+        // Each decoder is in the scheme once.
+        for (const QString &id : {QStringLiteral("10"), theirsHere}) {
+            if (id.isEmpty())
+                continue;
+            auto again = itemViewDrag({{2, id}});
+            QVERIFY(!clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, again.get(), {300, 100}));
+            QCOMPARE(FancyMessageBox::instance()->text(), tr_("TvWall.Device already in the scheme"));
+            QCOMPARE(m_program->windows.size(), 2);
+        }
+
+        // Delete on this workstation's box takes out its entry alone.
+        QVERIFY(scene()->removeDecoder(boxOf(mine)));
+        QCOMPARE(m_program->windows, QList<PreProgramWnd *>{theirs});
+        QCOMPARE(scene()->boxes().size(), 1);
+        QCOMPARE(scene()->boxes().first()->window(), theirs);
+        QCOMPARE(scene()->boxes().first()->title(), theirTitle);
     }
 
     void dragEnterByLastRow_data()
@@ -486,7 +563,7 @@ private slots:
         mouse(scene(), QEvent::GraphicsSceneMousePress, {150, 140}, Qt::RightButton);
         mouse(scene(), QEvent::GraphicsSceneMouseRelease, {150, 140}, Qt::RightButton);
         QCOMPARE(right.size(), 1);
-        QCOMPARE(right[0].at(0).toString(), QString("A"));
+        QCOMPARE(qvariant_cast<CDecoderItem *>(right[0].at(0)), box);
 
         scene()->setEditable(true);
         QVERIFY(box->isEditable());
@@ -495,7 +572,7 @@ private slots:
         QCOMPARE(right.size(), 2);
         mouse(scene(), QEvent::GraphicsSceneMouseDoubleClick, {150, 140});
         QCOMPARE(twice.size(), 1);
-        QCOMPARE(twice[0].at(0).toString(), QString("A"));
+        QCOMPARE(qvariant_cast<CDecoderItem *>(twice[0].at(0)), box);
     }
 
     // Channel rows may be dropped on an editable box (taken and ignored); others are refused.
@@ -551,7 +628,7 @@ private slots:
         scene()->loadProgram(m_program.get());
         QCOMPARE(scene()->boxes().size(), 2);
         QCOMPARE(boxesOnScene(), 2);
-        QVERIFY(!scene()->removeDecoder("Z"));
+        QVERIFY(!scene()->removeDecoder(scene()->box("Z")));
         QCOMPARE(m_program->windows.size(), 3);
         QCOMPARE(scene()->box("A")->title(), QString("Hall matrix"));
         scene()->onDecoderStatusChanged("A", 1);
@@ -570,7 +647,7 @@ private slots:
         QVERIFY(!clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, channel.get(), {50, 40}));
         QCOMPARE(FancyMessageBox::instance()->text(), unlisted);
 
-        QVERIFY(scene()->removeDecoder("A"));
+        QVERIFY(scene()->removeDecoder(scene()->box("A")));
         QVERIFY(!scene()->box("A"));
         QCOMPARE(boxesOnScene(), 1);
         QCOMPARE(m_program->windows.size(), 1);

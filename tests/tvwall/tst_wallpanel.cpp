@@ -1110,7 +1110,7 @@ private slots:
         ModalSeam::clearRequests();
         panel.m_btnModify->click();
         // The wall placed again lower: an edit the save sends.
-        clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onBoxRightClicked(kWall); });
+        clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onBoxRightClicked(panel.scene()->box(kWall)); });
         QVERIFY(dropRow(panel.scene(), kWall, KindDecoderDevice, QPointF(300, 400)));
         ModalSeam::clearRequests();
         panel.m_btnSave->click();
@@ -1818,7 +1818,8 @@ private slots:
         ModalSeam::clearRequests();
         panel.schemeButtons().last()->click();
         QVERIFY(!requestTexts().contains(CLoadingWidget::instance()->objectName()));
-        QCOMPARE(panel.scene()->boxes().keys(), QStringList{kWall});
+        QCOMPARE(panel.scene()->boxes().size(), 1);
+        QCOMPARE(panel.scene()->boxes().first()->window()->devID, kWall);
     }
 
     void schemeButtonRules()
@@ -2086,6 +2087,7 @@ private slots:
     // |   list holds under another id (renumbered)     |   acted on as that decoder, kept as is    |
     // | nothing; a box whose id names another device   | not acted on, says it is not in this      |
     // |   here (the same id given twice)               |   list, kept as is                        |
+    // | that device of the id placed here beside it    | both kept, a box each                     |
     // | nothing; the decoder renamed or removed in     | nothing in the document: each list names  |
     // |   the other's list                             |   its own (the rows above, seen from here)|
     void placedDecodersMergedById_data()
@@ -2111,7 +2113,7 @@ private slots:
                     QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
                 CDecoderItem *box = panel.scene()->box(id);
                 QVERIFY(box);
-                clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onBoxRightClicked(id); });
+                clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onBoxRightClicked(box); });
             });
         };
         // Removed from this workstation's TV wall device list: Remove, then Yes.
@@ -2175,6 +2177,13 @@ private slots:
             << three + otherAddress << nothing << moveThird << movedThird
             << QStringList{"7=" + QString(notListed).replace("%1", "7 (10.0.0.99)")}
             << QStringList{"X9001:40,30", "D2004:300,400", "D1001:600,30", "7@10.0.0.99:900,30", wall} << "Control room";
+        // The other workstation's decoder under the id this list gives the wall decoder: this
+        // workstation's wall decoder is placed beside it, a box each.
+        const QByteArray theirW1 = "<WND devID=\"W1\" left=\"900\" top=\"30\" right=\"999\" bottom=\"109\" devIP=\"10.0.0.99\" />\n";
+        QTest::newRow("a decoder under this list's id of the wall decoder, another address, a third moved there")
+            << three + theirW1 << nothing << moveThird << movedThird
+            << QStringList{"W1=" + QString(notListed).replace("%1", "W1 (10.0.0.99)")}
+            << QStringList{"X9001:40,30", "D2004:300,400", "D1001:600,30", "W1@10.0.0.99:", wall} << "Control room";
     }
 
     void placedDecodersMergedById()
@@ -2329,16 +2338,17 @@ private slots:
     }
 
     // Boxes that find one decoder here (an entry placed before addresses were written, one
-    // placed by a workstation whose list gives the decoder another id) and one that finds none:
-    // the menu of the box clicked is that box's, and its Delete takes that box and its entry out
-    // of the scheme, the others stay.
+    // placed by a workstation whose list gives the decoder another id) and two that find none,
+    // two workstations' decoders under one id: the menu of the box clicked is that box's, and its
+    // Delete takes that box and its entry out of the scheme, the others stay.
     void boxMenuActsOnTheBoxClicked_data()
     {
-        QTest::addColumn<QString>("clicked");
-        QTest::addColumn<bool>("acts"); // on this workstation's wall decoder W1
+        QTest::addColumn<QString>("clicked"); // the entry's id and address
+        QTest::addColumn<bool>("acts");       // on this workstation's wall decoder W1
         QTest::newRow("the entry of this list's id") << kWall << true;
-        QTest::newRow("another workstation's entry, found by its address") << "31" << true;
-        QTest::newRow("an entry whose decoder is not here") << "32" << false;
+        QTest::newRow("another workstation's entry, found by its address") << "31 " + QString(wallIp()) << true;
+        QTest::newRow("an entry whose decoder is not here") << "32 10.0.0.99" << false;
+        QTest::newRow("another decoder not here under that id") << "32 10.0.0.98" << false;
     }
 
     void boxMenuActsOnTheBoxClicked()
@@ -2351,6 +2361,7 @@ private slots:
                                 "<WND devID=\"31\" left=\"300\" top=\"30\" right=\"499\" bottom=\"149\" devIP=\""
             + QByteArray(wallIp()) + "\" />\n"
                                      "<WND devID=\"32\" left=\"600\" top=\"30\" right=\"799\" bottom=\"149\" devIP=\"10.0.0.99\" />\n"
+                                     "<WND devID=\"32\" left=\"40\" top=\"300\" right=\"239\" bottom=\"419\" devIP=\"10.0.0.98\" />\n"
                                      "</PROGRAM>\n<GLOBAL index=\"2\" />\n</PPRPROGRAM>\n";
         QCOMPARE(P_Client_SetServerDocument(6, read.constData(), read.size()), 0);
         CDecCofingPanel panel;
@@ -2358,8 +2369,12 @@ private slots:
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
-        QCOMPARE(panel.scene()->boxes().size(), 3);
-        CDecoderItem *box = panel.scene()->box(clicked);
+        const auto named = [](const PreProgramWnd *w) { return (w->devID + ' ' + w->devIP).trimmed(); };
+        QCOMPARE(panel.scene()->boxes().size(), 4);
+        CDecoderItem *box = nullptr;
+        for (CDecoderItem *shown : panel.scene()->boxes())
+            if (named(shown->window()) == clicked)
+                box = shown;
         QVERIFY(box);
         const auto mouseOn = [&panel](CDecoderItem *on, QEvent::Type type, Qt::MouseButton button) {
             QGraphicsSceneMouseEvent e(type);
@@ -2384,19 +2399,22 @@ private slots:
         if (!acts) {
             FancyMessageBox::instance()->setText(QString());
             mouseOn(box, QEvent::GraphicsSceneMouseDoubleClick, Qt::LeftButton);
-            QCOMPARE(FancyMessageBox::instance()->text(), tr_("TvWall.Device not loaded").replace("%1", "32 (10.0.0.99)"));
+            const QString address = clicked.section(' ', 1);
+            QCOMPARE(FancyMessageBox::instance()->text(), tr_("TvWall.Device not loaded").replace("%1", "32 (" + address + ")"));
             QVERIFY(!panel.displayBox());
         }
 
         clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, rightClick);
         QStringList left;
         for (const PreProgramWnd *w : panel.currentProgram()->windows)
-            left << w->devID;
-        QStringList expected{kWall, "31", "32"};
+            left << named(w);
+        QStringList expected{kWall, "31 " + QString(wallIp()), "32 10.0.0.99", "32 10.0.0.98"};
         expected.removeOne(clicked);
         QCOMPARE(left, expected);
-        expected.sort();
-        QCOMPARE(QStringList(panel.scene()->boxes().keys()), expected);
+        QStringList boxes;
+        for (const CDecoderItem *shown : panel.scene()->boxes())
+            boxes << named(shown->window());
+        QCOMPARE(boxes, expected);
     }
 
     // A decoder of the TV wall's own list (not of the organisation) moved here and there: the
@@ -2839,24 +2857,24 @@ private slots:
         // Its double click and Preview say so, and open no empty box.
         const QString notListed = tr_("TvWall.Device not loaded").replace("%1", "10");
         FancyMessageBox::instance()->setText(QString());
-        emit panel.scene()->doubleClicked(QStringLiteral("10"));
+        emit panel.scene()->doubleClicked(panel.scene()->box(QStringLiteral("10")));
         QCOMPARE(FancyMessageBox::instance()->text(), notListed);
         FancyMessageBox::instance()->setText(QString());
-        clienttest::runMenuEntry(CDecCofingPanel::PreviewCode, [&] { panel.onBoxRightClicked(QStringLiteral("10")); });
+        clienttest::runMenuEntry(CDecCofingPanel::PreviewCode, [&] { panel.onBoxRightClicked(panel.scene()->box(QStringLiteral("10"))); });
         QCOMPARE(FancyMessageBox::instance()->text(), notListed);
         QVERIFY(!panel.displayBox());
         // Delete takes such a box too.
-        clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onBoxRightClicked(QStringLiteral("10")); });
+        clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onBoxRightClicked(panel.scene()->box(QStringLiteral("10"))); });
         QVERIFY(!panel.scene()->box(QStringLiteral("10")));
         QCOMPARE(panel.currentProgram()->windows.size(), 1);
-        QVERIFY(panel.menuBoxId().isEmpty());
+        QVERIFY(!panel.menuBox());
         // Preview of a decoder that is not registered: its display box, by the view.
-        clienttest::runMenuEntry(CDecCofingPanel::PreviewCode, [&] { panel.onBoxRightClicked(QStringLiteral("X9001")); });
+        clienttest::runMenuEntry(CDecCofingPanel::PreviewCode, [&] { panel.onBoxRightClicked(panel.scene()->box(QStringLiteral("X9001"))); });
         QVERIFY(panel.displayBox());
         QCOMPARE(panel.displayBox()->decoderId(), QStringLiteral("X9001"));
         QCOMPARE(panel.displayBox()->size(), QSize(850, 650));
         // Delete takes the box off the scene and out of the scheme.
-        clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onBoxRightClicked(QStringLiteral("X9001")); });
+        clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel.onBoxRightClicked(panel.scene()->box(QStringLiteral("X9001"))); });
         QVERIFY(!panel.scene()->box(QStringLiteral("X9001")));
         QVERIFY(panel.currentProgram()->windows.isEmpty());
         // Screen initialisation of a registered decoder rewrites its wall for every workstation:
@@ -2951,7 +2969,7 @@ private slots:
             if (edit == QLatin1String("place"))
                 QVERIFY(dropRow(panel->scene(), kWall, KindDecoderDevice, QPointF(600, 300)));
             else if (edit == QLatin1String("remove"))
-                clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel->onBoxRightClicked(QStringLiteral("X9001")); });
+                clienttest::runMenuEntry(CDecCofingPanel::RemoveCode, [&] { panel->onBoxRightClicked(panel->scene()->box(QStringLiteral("X9001"))); });
             else
                 panel->currentProgram()->windows.first()->rect.translate(50, 20); // as a drag of the box does
         }
