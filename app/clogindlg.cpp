@@ -269,6 +269,7 @@ int CLoginDlg::login(QString address, QString port, QString user, QString passwo
     settings.ServerPort = ui->portLE->text();
     settings.UserName = user;
     settings.Password = password;
+    client->shareServerLogin();
 
     const SavedLogins saved(CInitLanguage::instance()->appPath());
     // The scheduled tours are kept under the login's user and address: an address saved with

@@ -67,6 +67,7 @@ void CModifyPWDlg::keepNewPassword(const QString &newPassword)
     // The saved logins of this account would log in with the old password at the restart.
     LocalSettings &settings = CClient::instance()->localSettings();
     settings.Password = newPassword;
+    CClient::instance()->shareServerLogin(); // the decoders log in with the new one
     bool ok = false;
     const QString cipher = encryptPasswordText(newPassword, &ok);
     if (!ok) {

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMap>
 #include <QModelIndex>
+#include <QMutex>
 #include <QImage>
 #include <QObject>
 #include <QPoint>
@@ -120,6 +121,18 @@ public:
     // Takes what "Config.ini" holds now into the keys the record did not change (see
     // LocalSettings::follow).
     void followLocalSettings();
+    // The operator's login to the server as the record held it when the GUI thread, whose record
+    // it is, last shared it: for the threads that may not read the record (a decoder's login).
+    struct ServerLogin
+    {
+        QString ip;
+        QString port;
+        QString user;
+        QString password;
+    };
+    ServerLogin sharedServerLogin() const;
+    // GUI thread: shares the record's login values, after they changed.
+    void shareServerLogin();
     void loadAlarmSoundPaths();
     // The sound files the alarm page shows and edits; live alarms play the applied ones, those
     // "sound.ini" holds since the last read or upload.
@@ -866,6 +879,8 @@ private:
     void tellEmapNotFetched(int code);
     CXmlCameraLayoutManager m_cameraLayoutManager;
     LocalSettings m_localSettings;
+    mutable QMutex m_serverLoginMutex;
+    ServerLogin m_serverLogin; // under m_serverLoginMutex
     QString m_timeFormat;
     CClientPrivate *m_private = nullptr;
     int m_convertPollMs = 20;

@@ -42,6 +42,7 @@ QString localSettingName(const QString &key)
 int CClient::loadLocalSettings()
 {
     const int result = m_localSettings.load(appPath());
+    shareServerLogin();
     // A stored value the program cannot use is not replaced without a word: one notice for them
     // all (a second would take the first one's place), over the first window that comes up.
     if (!m_localSettings.NotUsed.isEmpty())
@@ -85,12 +86,29 @@ bool CClient::applyLocalSettings(const QStringList &only)
         }
         // Read again: the other program may have written while the question stood.
     }
-    return m_localSettings.apply(appPath(), LocalSettingsSdk::sdk(), only, theirs);
+    const bool applied = m_localSettings.apply(appPath(), LocalSettingsSdk::sdk(), only, theirs);
+    shareServerLogin(); // the file followed may hold another server
+    return applied;
 }
 
 void CClient::followLocalSettings()
 {
     m_localSettings.follow(appPath());
+    shareServerLogin();
+}
+
+CClient::ServerLogin CClient::sharedServerLogin() const
+{
+    QMutexLocker lock(&m_serverLoginMutex);
+    return m_serverLogin;
+}
+
+void CClient::shareServerLogin()
+{
+    const ServerLogin now{m_localSettings.ServerIP, m_localSettings.ServerPort, m_localSettings.UserName,
+                          m_localSettings.Password};
+    QMutexLocker lock(&m_serverLoginMutex);
+    m_serverLogin = now;
 }
 
 void CClient::loadAlarmSoundPaths()

@@ -7,7 +7,9 @@
 
 #include <tinyxml.h>
 
+#include <QCoreApplication>
 #include <QTextCodec>
+#include <QThread>
 
 #include <cstdlib>
 #include <cstring>
@@ -226,9 +228,14 @@ bool CNvdDevice::closeConnection(HdSocket only)
 
 int CNvdDevice::Login()
 {
-    // The operator's settings are taken before the decoder is asked: a login that returns after
-    // the device was let go (at program end, say) touches nothing beyond the device.
-    const LocalSettings settings = CClient::instance()->localSettings();
+    // The operator's server login is taken before the decoder is asked: a login that returns
+    // after the device was let go (at program end, say) touches nothing beyond the device. The
+    // settings record is the GUI thread's: a keep-alive thread takes what that thread shared.
+    CClient *client = CClient::instance();
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        client->shareServerLogin();
+    const CClient::ServerLogin login = client->sharedServerLogin();
     uint32_t info[6] = {};
     HdSocket handle = 0;
     // In the decoder's encoding, as a list file written on a Chinese system holds them.
@@ -253,16 +260,16 @@ int CNvdDevice::Login()
     uint8_t status = 0;
     const int got = NetworkHdGetServerConnectStatus(&serverIpOut, &port, &serverUserOut, &serverPasswordOut, &status,
                                                     m_handle);
-    const QByteArray serverIp = settings.ServerIP.toLocal8Bit();
+    const QByteArray serverIp = login.ip.toLocal8Bit();
     // The operator's login as the server reads it, GB18030 as at the server login itself.
-    const QByteArray operatorUser = gb18030->fromUnicode(settings.UserName);
-    const QByteArray operatorPassword = gb18030->fromUnicode(settings.Password);
+    const QByteArray operatorUser = gb18030->fromUnicode(login.user);
+    const QByteArray operatorPassword = gb18030->fromUnicode(login.password);
     // The password too: after the operator changed it, the decoder must log in with the new one.
     const bool same = got == 0 && status == 0 && serverIp == QByteArray(ipBuffer)
-                      && port == settings.ServerPort.toInt() && operatorUser == QByteArray(userBuffer)
+                      && port == login.port.toInt() && operatorUser == QByteArray(userBuffer)
                       && operatorPassword == QByteArray(passwordBuffer);
     if (!same && !IsRemoved()) {
-        const int set = NetworkHdSetServerInterface(serverIp.constData(), settings.ServerPort.toInt(),
+        const int set = NetworkHdSetServerInterface(serverIp.constData(), login.port.toInt(),
                                                     operatorUser.constData(), operatorPassword.constData(),
                                                     m_handle);
         qCDebug(lcTvWall) << "NetworkHdSetServerInterface" << m_id << set;

@@ -79,6 +79,9 @@ void COpenGLThread::Reset()
     {
         QMutexLocker lock(&m_mutex);
         m_commands.clear();
+        // A release dropped from the queue never runs: nobody waits for it.
+        m_releasesAnswered = m_releasesAsked;
+        m_releaseAnswered.wakeAll();
         m_lens.fill('\0');
         // Rectangles of the stream before the reset are not shown at the next start.
         m_rectsStored = false;
@@ -119,22 +122,31 @@ void COpenGLThread::startRender(int wndNo, quintptr hWnd)
     }
     m_stop = false;
     m_abort = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_loopEnded = false;
+    }
     start(QThread::InheritPriority);
 }
 
 void COpenGLThread::stopRender(int)
 {
+    const bool running = QThread::currentThread() != this && isRunning();
     {
         QMutexLocker lock(&m_mutex);
         m_commands.prepend(CmdRelease);
+        const quint64 asked = ++m_releasesAsked;
+        if (!running)
+            return;
+        // The release runs on the render thread, where the renderer's context is current: the
+        // loop takes it at its next pass, however long a draw under way or a loaded machine
+        // keeps it. Telling the loop to end sooner would only skip the release.
+        while (m_releasesAnswered < asked && !m_loopEnded)
+            m_releaseAnswered.wait(&m_mutex);
     }
-    if (QThread::currentThread() == this || !isRunning())
-        return;
-    // A thread that does not end by itself (no renderer ignores the release) is told to.
-    if (!wait(100)) {
-        m_abort = true;
-        wait();
-    }
+    // A thread the release does not end (without a renderer it is ignored) is told to.
+    m_abort = true;
+    wait();
 }
 
 void COpenGLThread::postCommand(int code)
@@ -481,10 +493,14 @@ void COpenGLThread::run()
     while (!m_stop && !m_abort) {
         applyInputs();
         int code = -1;
+        quint64 releases = 0;
         {
             QMutexLocker lock(&m_mutex);
             if (!m_commands.isEmpty())
                 code = m_commands.takeFirst();
+            // The newest release stands at the front: this one answers every stop so far.
+            if (code == CmdRelease)
+                releases = m_releasesAsked;
         }
         if (code == CmdCreate && !m_renderer) {
             execute(code);
@@ -492,6 +508,11 @@ void COpenGLThread::run()
                 continue; // no pause and no count after a failed create
         } else {
             execute(code);
+        }
+        if (releases) {
+            QMutexLocker lock(&m_mutex);
+            m_releasesAnswered = qMax(m_releasesAnswered, releases);
+            m_releaseAnswered.wakeAll();
         }
         // Without a renderer nothing is drawn, so the loop idles more slowly.
         QThread::usleep(m_renderer ? 10 : 5000);
@@ -519,4 +540,8 @@ void COpenGLThread::run()
         m_rendererSeen = nullptr;
     }
     releaseContexts();
+    QMutexLocker lock(&m_mutex);
+    m_loopEnded = true;
+    m_releasesAnswered = m_releasesAsked;
+    m_releaseAnswered.wakeAll();
 }

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QThread>
 #include <QVector>
+#include <QWaitCondition>
 #include <QtGlobal>
 #include <atomic>
 
@@ -99,6 +100,12 @@ private:
     QVector<Input> m_inputs;
     QRect m_windowRect;
     QList<int> m_trace;
+    // Releases asked by stopRender and those the loop has taken and run (or that will never run:
+    // dropped from the queue, or the loop has ended); m_mutex held.
+    quint64 m_releasesAsked = 0;
+    quint64 m_releasesAnswered = 0;
+    bool m_loopEnded = true;
+    QWaitCondition m_releaseAnswered;
     std::atomic<bool> m_hasRenderer{false};
     std::atomic<void *> m_rendererSeen{nullptr};
     std::atomic<bool> m_abort{false};

@@ -27,14 +27,19 @@ std::map<std::string, std::vector<int>> g_scripts; // results scripted by the te
 // Draws held by a test (a renderer slower than the frames it is given): under g_mutex.
 bool g_drawsHeld = false;
 int g_drawsWaiting = 0;
+int g_drawMs = 0; // the least time a draw takes
 std::condition_variable g_drawsReleased;
 
 void waitWhileDrawsHeld()
 {
     std::unique_lock<std::mutex> lock(g_mutex);
-    if (!g_drawsHeld)
+    if (!g_drawsHeld && g_drawMs <= 0)
         return;
     ++g_drawsWaiting;
+    if (g_drawMs > 0) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_drawMs);
+        g_drawsReleased.wait_until(lock, until, [] { return g_drawMs <= 0; });
+    }
     g_drawsReleased.wait(lock, [] { return !g_drawsHeld; });
     --g_drawsWaiting;
 }
@@ -600,6 +605,12 @@ void scriptResult(const std::string &function, int result)
     g_scripts[function].push_back(result);
 }
 
+void clearScripts()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_scripts.clear();
+}
+
 void setClock(std::function<int64_t()> msNow)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -633,6 +644,15 @@ void holdDraws(bool held)
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         g_drawsHeld = held;
+    }
+    g_drawsReleased.notify_all();
+}
+
+void setDrawTime(int ms)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_drawMs = ms;
     }
     g_drawsReleased.notify_all();
 }

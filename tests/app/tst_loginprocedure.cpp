@@ -408,6 +408,10 @@ private slots:
         QCOMPARE(settings().ServerPort, QString("9000"));
         QCOMPARE(settings().UserName, QString("admin"));
         QCOMPARE(settings().Password, QString("admin123"));
+        // What the decoders' logins on their keep-alive threads take.
+        const CClient::ServerLogin shared = CClient::instance()->sharedServerLogin();
+        QCOMPARE(QStringList({shared.ip, shared.port, shared.user, shared.password}),
+                 QStringList({"127.0.0.1", "9000", "admin", "admin123"}));
 
         QCOMPARE(m_fx.config("Login_Info/UserName").toString(), QString("admin"));
         QCOMPARE(m_fx.config("Login_Info/Check").toString(), QString("true"));

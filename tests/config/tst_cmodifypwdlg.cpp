@@ -209,6 +209,8 @@ private slots:
         CorsettControl::scriptResult(QStringLiteral("P_Client_ModifyPassword"), 0);
         dlg.OnBnClickedOk();
         QCOMPARE(s.Password, QStringLiteral("secret1"));
+        // The decoders' logins on their keep-alive threads take the new one.
+        QCOMPARE(CClient::instance()->sharedServerLogin().password, QStringLiteral("secret1"));
 
         auto password = [&dir](const char *file, const QString &key) {
             const QString cipher = CIniSettings(dir.filePath(file)).value(key).toString();

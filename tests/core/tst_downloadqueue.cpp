@@ -28,6 +28,10 @@ namespace {
 // for a loaded machine or the thread checker's build.
 const int kDownloadWorkMs = 60000;
 
+// The seconds of recording a download asks for. The stand-in encodes every picture of the range,
+// which the thread checker's build makes slow: a few seconds are enough for what is checked.
+const int kRangeSeconds = 2;
+
 QStringList sdkCallsMade()
 {
     QStringList names;
@@ -55,7 +59,7 @@ class TestDownloadQueue : public QObject
 
     void queue(const QString &channel, int h, int type = 16, const QString &extra = QString())
     {
-        QPair<QDateTime, QDateTime> range(at(h, 0), at(h, 1));
+        QPair<QDateTime, QDateTime> range(at(h, 0), at(h, 0, kRangeSeconds));
         client()->addDownloadTask(channel, range, 1, type, nullptr, extra);
     }
 
@@ -115,7 +119,7 @@ private slots:
             QVERIFY2(step.first == 100 || step.second == 1, qPrintable(QString::number(step.first)));
         // Both files are on disk, written by the stand-in.
         const QString file = client()->localSettings().RecordPath + "/"
-                             + QStringLiteral("%1_%2_20260504080000_20260504080100.h264")
+                             + QStringLiteral("%1_%2_20260504080000_20260504080002.h264")
                                    .arg(QString::fromLocal8Bit(escapeFileName(client()->getChannelDeviceName("D1002C01"))),
                                         QString::fromLocal8Bit(escapeFileName(client()->getChannelName("D1002C01"))));
         QCOMPARE(starts()[0].args.value(5), file);
@@ -387,7 +391,7 @@ private slots:
         QFETCH(int, hour);
         const auto online = qScopeGuard([] { CorsettControl::setDeviceOnline("D2002", true); });
         CorsettControl::setDownloadPace(100, 10);
-        QPair<QDateTime, QDateTime> range(at(hour, 0), at(hour, 1));
+        QPair<QDateTime, QDateTime> range(at(hour, 0), at(hour, 0, kRangeSeconds));
         client()->addDownloadTask("D2002C01", range, source, 16, nullptr, QString());
         queue("D1003C02", hour);
         QTRY_VERIFY_WITH_TIMEOUT(progress(0).toInt() > 0, kDownloadWorkMs);
@@ -446,7 +450,7 @@ private slots:
         } else {
             CorsettControl::setDeviceOnline("D2002", false);
         }
-        QPair<QDateTime, QDateTime> range(at(hour, 0), at(hour, 1));
+        QPair<QDateTime, QDateTime> range(at(hour, 0), at(hour, 0, kRangeSeconds));
         client()->addDownloadTask("D2002C02", range, source, 16, nullptr, QString());
         queue("D1003C03", hour);
         if (waits) {
@@ -937,7 +941,7 @@ private slots:
         queue("D2002C01", 10, 19, "D2002C01#19#snap@front_1]");
         QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 1, kDownloadWorkMs);
         QCOMPARE(starts()[0].args.value(2), at(9, 59, 58).toString(Qt::ISODate));
-        QCOMPARE(starts()[0].args.value(3), at(10, 1, 2).toString(Qt::ISODate));
+        QCOMPARE(starts()[0].args.value(3), at(10, 0, kRangeSeconds + 2).toString(Qt::ISODate));
         QVERIFY(starts()[0].args.value(5).endsWith("_front_1.jpg"));
         QCOMPARE(starts()[0].args.value(6), QString("D2002C01#19#snap@front_1]"));
         QTRY_COMPARE_WITH_TIMEOUT(progress(0).toInt(), 100, kDownloadWorkMs);

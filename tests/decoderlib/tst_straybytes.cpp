@@ -24,6 +24,10 @@ const char *const kHealthyIp = "127.0.3.2";
 constexpr uint32_t kJunkId = 0x0A0B0C0D;
 constexpr int kOwnTimeoutMs = 3000;    // a reply frame's time-out
 constexpr int kWholeReplyMs = 30000;   // a reply of several packets, from the request to its end
+// How long after its time-out a call may give up: the send before the clock starts and the wake
+// at the time-out take this long on a loaded machine under the thread checker (30,420 ms were
+// seen for the whole reply's 30 s), still far from the next time-out a call could wait for.
+constexpr int kGiveUpSlackMs = 1500;
 const char *const kWindowText = "@454/420/420/1/1/0/0/[[{\"id\":1,\"st\":0,\"cl\":0,\"pp\":\"1,1\",\"up\":\"0,0,420,420\"}]";
 
 using Clock = std::chrono::steady_clock;
@@ -328,7 +332,8 @@ private slots:
         QTest::addColumn<Asked>("asked"); // the call asked of the bad decoder
         QTest::addColumn<int>("err");     // what that call gives when its reply cannot be read
         QTest::addColumn<int>("fromMs");  // the call gives up this long after its request, at the
-                                          // earliest (0: any time), and at most 500 ms later
+                                          // earliest (0: any time), and at most kGiveUpSlackMs
+                                          // after that or the frame's time-out
         QTest::newRow("flood") << JunkDecoder::Flood << Asked::Version << -8 << 0;
         QTest::newRow("trickle") << JunkDecoder::Trickle << Asked::Version << -8 << 0;
         QTest::newRow("endless packets") << JunkDecoder::EndlessPackets << Asked::WindowsState << -11 << 0;
@@ -347,7 +352,7 @@ private slots:
         QFETCH(Asked, asked);
         QFETCH(int, err);
         QFETCH(int, fromMs);
-        const int untilMs = std::max(fromMs, kOwnTimeoutMs) + 500;
+        const int untilMs = std::max(fromMs, kOwnTimeoutMs) + kGiveUpSlackMs;
         struct Joiner {
             std::thread t;
             ~Joiner()

@@ -107,6 +107,20 @@ class TestLiveRoad : public QObject
         view->scrollTo(row);
         return row;
     }
+    // The live tree's row of a node by its id, searched through every row the model holds.
+    QModelIndex treeRow(const QString &id, const QModelIndex &parent = QModelIndex()) const
+    {
+        const QAbstractItemModel *model = m_panel->deviceTree()->view()->filterProxy()->sourceModel();
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            const QModelIndex row = model->index(r, 0, parent);
+            if (row.data(NodeIdRole).toString() == id)
+                return row;
+            const QModelIndex below = treeRow(id, row);
+            if (below.isValid())
+                return below;
+        }
+        return QModelIndex();
+    }
     // A device by its id, or else a department by its number.
     static CNode *deviceOrDepartment(const QString &row)
     {
@@ -526,8 +540,14 @@ private slots:
         QStringList boxes;
         ModalSeam::setAnswerer([&](const ModalRequest &r) {
             boxes << r.text;
-            if (boxes.size() == 1)
-                client->onUpdateOrganization(without.data(), without.size());
+            // The server sends the organisation again without the device while the box stands:
+            // after the organisations the walk asked for (a department or a device expanded),
+            // as the server answers in turn.
+            if (boxes.size() == 1) {
+                CorsettControl::pushMessage(P_CLIENT_MSG_ORGANIZATION, P_CLIENT_ORG_DOCUMENT, QByteArray(),
+                                            without.size(), without);
+                QTest::qWaitFor([&] { return !CDeviceManager::getDevice(device); }, 30000);
+            }
             return int(QMessageBox::Ok);
         });
         CDeviceTree::setMenuRunner(roadTreeEntry);
@@ -548,13 +568,16 @@ private slots:
         CNode *node = deviceOrDepartment(row);
         QVERIFY(node);
         const QModelIndex index = shownRow(node);
+        QVERIFY(treeRow(device).isValid());
         CorsettControl::clearCalls();
         // The first channel asked about is refused its right.
         CorsettControl::scriptResult("P_Client_CheckDeviceRight", 0);
         QTest::mouseClick(view->viewport(), Qt::RightButton, {}, view->visualRect(index).center());
 
         QTRY_COMPARE(boxes, QStringList{CInitLanguage::text("Tip.No realplay right")});
-        QVERIFY(!CDeviceManager::getDevice(device));
+        // The operator sees the device gone from the organisation and from the tree.
+        QTRY_VERIFY(!CDeviceManager::getDevice(device));
+        QTRY_VERIFY(!treeRow(device).isValid());
         QStringList asked;
         for (const CorsettControl::Call &c : CorsettControl::calls("P_Client_ConnectRealPlay_V2"))
             asked << c.args.value(0);

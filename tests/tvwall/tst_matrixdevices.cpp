@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 using Edit = std::function<QByteArray(QByteArray)>;
 using RegistryEdit = std::function<void(CMatrixSdkConnect *)>;
@@ -100,6 +101,7 @@ private slots:
         s.ServerPort = QStringLiteral("9000");
         s.UserName = QStringLiteral("admin");
         s.Password = QStringLiteral("admin123");
+        CClient::instance()->shareServerLogin(); // as the login does
     }
 
     void cleanup() { CMatrixSdkConnect::release(); }
@@ -1074,6 +1076,55 @@ private slots:
         QTRY_COMPARE(states.size(), 1);
         QCOMPARE(states[0], QVariantList({"25", state}));
         QCOMPARE(d->handle() != 0, state == 1);
+    }
+
+    // A decoder that does not answer is logged in again by its keep-alive, twice a pass on the
+    // keep-alive threads, while the operator applies Local Settings on the GUI thread: the
+    // logins take the operator's server login without reading the settings record that thread
+    // writes (the thread checker's build sees any such read).
+    void keepAliveLoginsBesideLocalSettingsApply()
+    {
+        // Nothing listens at the decoder's address.
+        QVERIFY(registry()->AddDevice("28", "Decoder", listDecoderIp(), "admin", "pw", 1, 1, 0, 0));
+        CMatrixDevice *d = registry()->GetDevice("28");
+        std::atomic<int> passesOffline{0};
+        connect(
+            d, &CMatrixDevice::Sig_LoginState, d, [&passesOffline](const QString &, bool online) {
+                if (!online)
+                    ++passesOffline;
+            },
+            Qt::DirectConnection);
+        CClient *client = CClient::instance();
+        LocalSettings &settings = client->localSettings();
+        const LocalSettings kept = settings;
+        std::atomic<bool> stop{false};
+        std::thread passes([&] {
+            while (!stop)
+                registry()->keepAlivePass();
+        });
+        bool ended = false;
+        const auto end = [&] {
+            if (std::exchange(ended, true))
+                return;
+            stop = true;
+            passes.join();
+            settings = kept;
+        };
+        const auto atEnd = qScopeGuard(end);
+        // Applied as the Local Settings page applies them, until the keep-alive has logged in
+        // again a few times meanwhile.
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; passesOffline < 3 && clock.elapsed() < 60000; ++i) {
+            settings.RecordPath = m_dir->path() + QStringLiteral("/records%1").arg(i % 2);
+            settings.PicPath = m_dir->path() + QStringLiteral("/pictures%1").arg(i % 2);
+            settings.ShowChannelName = i % 2;
+            QVERIFY(client->applyLocalSettings());
+            QCoreApplication::processEvents();
+        }
+        end();
+        QVERIFY(passesOffline >= 3);
+        QCOMPARE(static_cast<CNvdDevice *>(d)->handle(), HdSocket(0));
     }
 
     void decoderStreamFlags()

@@ -28,6 +28,8 @@ void clearCalls();
 // no handle, a refused mount or shape leaves the views as they were, a refused release keeps the
 // renderer and its handle); calls are answered in the order scripted.
 void scriptResult(const std::string &function, int result);
+// Drops every result scripted and not yet taken.
+void clearScripts();
 
 // Milliseconds of a monotonic clock; an empty function brings the steady clock back.
 void setClock(std::function<int64_t()> msNow);
@@ -48,6 +50,9 @@ int liveRenderers();
 // drawsWaiting counts the calls waiting now.
 void holdDraws(bool held);
 int drawsWaiting();
+// Each Lumavik_Drawself takes at least this many milliseconds (a large picture, a busy card);
+// 0 draws at once. A draw under way counts in drawsWaiting.
+void setDrawTime(int ms);
 // glewInit on the context current on this thread, for programs that make their own context.
 bool loadGlFunctions();
 

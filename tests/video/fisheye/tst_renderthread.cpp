@@ -113,6 +113,9 @@ private slots:
     }
     void cleanup()
     {
+        // What a row scripted and left untaken is not answered in the next row.
+        LumavikControl::clearScripts();
+        LumavikControl::setDrawTime(0);
         delete t;
         t = nullptr;
         delete w;
@@ -271,20 +274,43 @@ private slots:
 
     // The fisheye library refuses to release the renderer at the window's close: it is asked
     // once more before the thread's context goes, the handle is used no more, and a renderer
-    // still kept is told on the notice line.
+    // still kept is told on the notice line. The release at the close runs however long the
+    // thread takes to reach it (a draw under way, a loaded machine).
     void refusedReleaseIsAskedAgain_data()
     {
         QTest::addColumn<int>("refusals");
-        QTest::newRow("refused once") << 1;
-        QTest::newRow("refused twice") << 2;
+        QTest::addColumn<int>("drawMs"); // how long each draw takes; 0 at once
+        QTest::newRow("refused once") << 1 << 0;
+        QTest::newRow("refused twice") << 2 << 0;
+        QTest::newRow("refused once, a long draw under way") << 1 << 500;
+        QTest::newRow("refused twice, a long draw under way") << 2 << 500;
     }
     void refusedReleaseIsAskedAgain()
     {
         QFETCH(int, refusals);
+        QFETCH(int, drawMs);
         startRunning();
         void *handle = t->rendererHandle();
+        // A renderer the library kept goes at the row's end, whatever the row found, so that the
+        // next row starts with none.
+        const auto releaseKept = qScopeGuard([handle] {
+            LumavikControl::clearScripts();
+            if (LumavikControl::liveRenderers() == 0)
+                return;
+            QOffscreenSurface surface;
+            surface.create();
+            QOpenGLContext context;
+            if (context.create() && context.makeCurrent(&surface)) {
+                Lumavik_Release(handle);
+                context.doneCurrent();
+            }
+        });
         FancyMessageBox *notice = FancyMessageBox::instance();
         notice->setText(QString());
+        if (drawMs > 0) {
+            LumavikControl::setDrawTime(drawMs);
+            QTRY_COMPARE_WITH_TIMEOUT(LumavikControl::drawsWaiting(), 1, kRenderWorkMs);
+        }
         LumavikControl::clearCalls();
         for (int i = 0; i < refusals; ++i)
             LumavikControl::scriptResult("Lumavik_Release", -4);
@@ -304,15 +330,7 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(notice->text(), CInitLanguage::text("Tip.Fisheye view not released: %1").arg(-4),
                                   kRenderWorkMs);
-        // the renderer the library kept goes here, so that the next test starts with none
         QCOMPARE(LumavikControl::liveRenderers(), 1);
-        QOffscreenSurface surface;
-        surface.create();
-        QOpenGLContext context;
-        QVERIFY(context.create());
-        QVERIFY(context.makeCurrent(&surface));
-        QCOMPARE(Lumavik_Release(handle), 0);
-        context.doneCurrent();
     }
 
     void rectangleRecords_data()
