@@ -104,6 +104,14 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
     m_grid->Init(2, GridWindows, true);
     m_grid->SetShowWndNum(9, 0, false);
     CGlobalRegistry::registerObject(QStringLiteral("AlarmWnd"), m_grid);
+    // A smaller split never hides a window in use: its alarm video would play on unseen.
+    m_grid->SetLeaveCheck([this](void *hWnd) {
+        const int index = m_grid->GetWndIndex(hWnd);
+        if (!windowInUse(index))
+            return true;
+        m_keptWindow = index;
+        return false;
+    });
 
     m_title = new CDialogTitle(this);
     m_title->setTitle(CInitLanguage::text(LANGKEY("Title.AlarmLink")));
@@ -430,10 +438,17 @@ void CAlarmLinkVideoDlg::onVideoClosed(QString channelId, void *hWnd)
 
 void CAlarmLinkVideoDlg::changeScreenCount(int count)
 {
+    m_keptWindow = -1;
     m_grid->SetShowWndNum(count, 0, false);
-    // The split menu names what the grid shows, also after an alarm changed it.
+    if (m_keptWindow >= 0)
+        FancyMessageBox::showMessage(
+            CInitLanguage::text(LANGKEY("Tip.Alarm linkage: window %1 shows an alarm video, the split stays"))
+                .arg(m_keptWindow + 1));
+    // The split menu names what the grid shows, also after an alarm changed it or the split
+    // was refused.
+    const int shown = m_grid->GetShownSplit();
     for (QAction *action : m_splitGroup->actions())
-        if (action->data().toInt() == count)
+        if (action->data().toInt() == shown)
             action->setChecked(true);
 }
 

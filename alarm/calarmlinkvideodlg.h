@@ -71,4 +71,6 @@ private:
     QToolButton *m_btnTalk;
     QToolButton *m_btnNext;
     int m_timerId = 0;
+    // The window in use that refused the last smaller split, -1 when none did.
+    int m_keptWindow = -1;
 };
