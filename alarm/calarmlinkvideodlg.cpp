@@ -244,17 +244,8 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item, const QString &sourceI
     for (int r = item->FirstPolicy(&policy); r == 0; r = item->NextPolicy(&policy))
         policies.append(policy);
     CClient *client = CClient::instance();
-    if (client->localSettings().AlarmVideo) {
-        if (isHidden()) {
-            show();
-            qCDebug(lcAlarm) << "Show";
-        } else if (isMinimized()) {
-            setWindowState(windowState() & ~Qt::WindowMinimized);
-        }
-        // Each linked alarm comes to the front, over other windows too where the window manager
-        // lets it; the keyboard stays where the operator types.
-        raise();
-    }
+    if (client->localSettings().AlarmVideo)
+        comeToTheFront();
     const auto turnToPreset = [this, client](const QString &cameraId, bool online, int prePoint) {
         // Preset 0: the policy names no preset, and the camera stays where it is. Without the
         // PTZ right the camera stays too; an alarm is no operator's action, so no box stands in
@@ -323,6 +314,27 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item, const QString &sourceI
         startedWindow = policy.window;
     }
     fitSplitToWindowsInUse(started == 1 ? startedWindow : -1);
+}
+
+void CAlarmLinkVideoDlg::comeToTheFront()
+{
+    // The window the operator works in, when it is another of the program's windows than the
+    // one this window stands in front of (the playback window, the picture map).
+    QWidget *working = QApplication::activeWindow();
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (isHidden()) {
+        show();
+        qCDebug(lcAlarm) << "Show";
+    } else if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+    // Each linked alarm comes to the front of the main window; the keyboard stays where the
+    // operator types.
+    raise();
+    // Some window managers (xfwm4, fluxbox) raise the window a window stands in front of with it:
+    // the main window would cover the window the operator works in. That one goes back in front.
+    if (owner && working && working != this && working != owner && working->isVisible())
+        working->raise();
 }
 
 bool CAlarmLinkVideoDlg::windowInUse(int index) const
