@@ -511,6 +511,11 @@ void CAlarmLinkVideoDlg::updateWaitingInfo(CPlayWndInfo *record)
 void CAlarmLinkVideoDlg::hideEvent(QHideEvent *event)
 {
     QFrame::hideEvent(event);
+    // Hidden by the window manager (minimised with the main window): the videos play on to the
+    // end of their stays and show again when the window is restored. The operator's close (the
+    // title bar's) ends them.
+    if (event->spontaneous())
+        return;
     const ModalSeam::Hold hold;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     for (int i = 0; i < m_grid->GetWndCount(); ++i) {

@@ -786,6 +786,46 @@ private slots:
         QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1001C01"));
     }
 
+    // The window hidden by the window manager (minimised with the main window) keeps its
+    // videos, whose stays run on; restored, they show. The title bar's close ends them.
+    void hiddenByTheWindowManagerKeepsItsVideos_data()
+    {
+        QTest::addColumn<bool>("closed"); // by the title bar's close, else minimised
+        QTest::newRow("minimised with the main window") << false;
+        QTest::newRow("closed on its title bar") << true;
+    }
+    void hiddenByTheWindowManagerKeepsItsVideos()
+    {
+        QFETCH(bool, closed);
+        CVideoWnd *grid = m_dlg->grid();
+        m_dlg->show();
+        m_dlg->pushOneAlarmVideo("D1001C01", 3, true); // stays of 45 s and 10 s
+        CorsettControl::clearCalls();
+        if (closed) {
+            auto *title = m_dlg->findChild<CDialogTitle *>();
+            QVERIFY(title);
+            title->onClose();
+            QVERIFY(m_dlg->isHidden());
+            QCOMPARE(cameraIn(grid, 0), QString());
+            QCOMPARE(cameraIn(grid, 1), QString());
+            QCOMPARE(CorsettControl::calls("P_Client_StopRealPlay").size(), 2);
+            return;
+        }
+        m_dlg->setWindowState(m_dlg->windowState() | Qt::WindowMinimized);
+        QVERIFY(m_dlg->isMinimized());
+        QCOMPARE(cameraIn(grid, 0), QString("D1001C01"));
+        QCOMPARE(cameraIn(grid, 1), QString("D1001C03"));
+        QVERIFY(CorsettControl::calls("P_Client_StopRealPlay").isEmpty());
+        advance(11); // the second camera's stay is over, the first's runs on
+        QCOMPARE(cameraIn(grid, 0), QString("D1001C01"));
+        QCOMPARE(cameraIn(grid, 1), QString());
+        m_dlg->setWindowState(m_dlg->windowState() & ~Qt::WindowMinimized);
+        QVERIFY(m_dlg->isVisible() && !m_dlg->isMinimized());
+        QCOMPARE(cameraIn(grid, 0), QString("D1001C01"));
+        advance(35);
+        QCOMPARE(cameraIn(grid, 0), QString());
+    }
+
     // The operator's smaller split never leaves a window in use out of sight, where its video
     // would play on unseen: it is refused, saying which window, and the split menu names the
     // split shown. A split that hides only free windows is made.

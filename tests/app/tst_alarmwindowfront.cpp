@@ -2,9 +2,10 @@
 // xvfb-run): a linked alarm's video comes up in front of the main window, also after the
 // operator clicked the main window, without raising the main window over another window of the
 // program the operator works in; the keys the operator types go on landing where they were
-// typed, also while a notice tells of the alarm. The stacking is read as the X server holds it,
-// the keys are typed through the X server, and every wait is one of time on the clock: a set-up
-// that cannot come right fails at once, saying what went wrong.
+// typed, also while a notice tells of the alarm; and the window minimised with the main window
+// keeps its video. The stacking is read as the X server holds it, the keys are typed through
+// the X server, and every wait is one of time on the clock: a set-up that cannot come right
+// fails at once, saying what went wrong.
 #include <QtTest>
 #include <QDir>
 #include <QFile>
@@ -20,9 +21,11 @@
 #include "cclient.h"
 #include "cdevicetree.h"
 #include "cmainwindow.h"
+#include "cglobalregistry.h"
 #include "cmonitorpanel.h"
 #include "corsett_control.h"
 #include "cplaybackpanel.h"
+#include "cplaywndinfo.h"
 #include "fancymessagebox.h"
 #include "filterwidget.h"
 #include "modalseam.h"
@@ -301,6 +304,15 @@ std::unique_ptr<AlarmLinkItem> linkedCamera(const char *camera, int prePoint, in
     return item;
 }
 
+// The live stream the SDK draws into the window, 0 when none.
+int streamInto(void *hWnd)
+{
+    for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+        if (!s.playback && s.window == quintptr(hWnd))
+            return s.handle;
+    return 0;
+}
+
 } // namespace
 
 class TestAlarmWindowFront : public QObject
@@ -488,6 +500,57 @@ private slots:
                 QFAIL(qPrintable("after the alarm window closed, the main window covers the window the operator works in; stacked: "
                                  + named.stacking()));
         }
+    }
+
+    // The operator minimises the main window while an alarm video plays: the manager takes the
+    // alarm window along, which keeps its video; restored, the video is still on, and its stay
+    // runs on.
+    void minimisedWithTheMainWindowKeepsTheAlarmVideo_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::newRow("fluxbox") << "fluxbox";
+        QTest::newRow("openbox") << "openbox";
+        QTest::newRow("xfwm4") << "xfwm4";
+    }
+    void minimisedWithTheMainWindowKeepsTheAlarmVideo()
+    {
+        QFETCH(QString, manager);
+        WindowManager wm;
+        if (!startManager(wm, manager))
+            return;
+        const std::unique_ptr<AlarmLinkItem> item = linkedCamera("D1001C01", 0, 600);
+        CMainWindow w;
+        w.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *alarm = w.findChild<CAlarmLinkVideoDlg *>();
+        QVERIFY(alarm);
+        const auto closeAlarm = qScopeGuard([alarm] { alarm->hide(); });
+        QVERIFY2(QTest::qWaitFor([&w] { return managed(&w); }, 60000), qPrintable(manager + " does not manage the main window"));
+
+        alarm->playLinkage(item.get());
+        QVERIFY2(alarm->isWindow() && alarm->isVisible(), "the alarm window did not come up as a window of its own");
+        QVERIFY2(QTest::qWaitFor([alarm] { return managed(alarm); }, 30000),
+                 qPrintable(manager + " does not manage the alarm window"));
+        CPlayWndInfo *record = CGlobalRegistry::instance()->getAlarmWndInfo(0);
+        QVERIFY(record);
+        const int stream = streamInto(record->m_hWnd);
+        QVERIFY2(stream != 0, "the alarm video did not open");
+
+        QVERIFY(runTool(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(w.winId())}));
+        QVERIFY2(QTest::qWaitFor([&w, alarm] { return w.isMinimized() && alarm->isMinimized(); }, 30000),
+                 qPrintable(QStringLiteral("%1 did not minimise the alarm window with the main window (main %2, alarm %3)")
+                                .arg(manager).arg(w.isMinimized() ? "minimised" : "not minimised")
+                                .arg(alarm->isMinimized() ? "minimised" : "not minimised")));
+        QVERIFY2(streamInto(record->m_hWnd) == stream && record->m_nOpenType == 3,
+                 "minimised with the main window, the alarm window closed its video");
+
+        QVERIFY(runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(w.winId())}));
+        QVERIFY2(QTest::qWaitFor([&w, alarm] { return !w.isMinimized() && !alarm->isMinimized(); }, 30000),
+                 qPrintable(manager + " did not restore the windows"));
+        QVERIFY(alarm->isVisible());
+        QVERIFY2(streamInto(record->m_hWnd) == stream, "restored, the alarm window shows its video no more");
+        QVERIFY2(QTest::qWaitFor([&] { return stackedAbove(alarm, &w); }, 30000),
+                 "restored, the alarm window stays behind the main window");
     }
 };
 
