@@ -104,6 +104,14 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
     m_grid->Init(2, GridWindows, true);
     m_grid->SetShowWndNum(9, 0, false);
     CGlobalRegistry::registerObject(QStringLiteral("AlarmWnd"), m_grid);
+    // A smaller split never hides a window in use: its alarm video would play on unseen.
+    m_grid->SetLeaveCheck([this](void *hWnd) {
+        const int index = m_grid->GetWndIndex(hWnd);
+        if (!windowInUse(index))
+            return true;
+        m_keptWindow = index;
+        return false;
+    });
 
     m_title = new CDialogTitle(this);
     m_title->setTitle(CInitLanguage::text(LANGKEY("Title.AlarmLink")));
@@ -236,17 +244,8 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item, const QString &sourceI
     for (int r = item->FirstPolicy(&policy); r == 0; r = item->NextPolicy(&policy))
         policies.append(policy);
     CClient *client = CClient::instance();
-    if (client->localSettings().AlarmVideo) {
-        if (isHidden()) {
-            show();
-            qCDebug(lcAlarm) << "Show";
-        } else if (isMinimized()) {
-            setWindowState(windowState() & ~Qt::WindowMinimized);
-        }
-        // Each linked alarm comes to the front, over other windows too where the window manager
-        // lets it; the keyboard stays where the operator types.
-        raise();
-    }
+    if (client->localSettings().AlarmVideo)
+        comeToTheFront();
     const auto turnToPreset = [this, client](const QString &cameraId, bool online, int prePoint) {
         // Preset 0: the policy names no preset, and the camera stays where it is. Without the
         // PTZ right the camera stays too; an alarm is no operator's action, so no box stands in
@@ -315,6 +314,27 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item, const QString &sourceI
         startedWindow = policy.window;
     }
     fitSplitToWindowsInUse(started == 1 ? startedWindow : -1);
+}
+
+void CAlarmLinkVideoDlg::comeToTheFront()
+{
+    // The window the operator works in, when it is another of the program's windows than the
+    // one this window stands in front of (the playback window, the picture map).
+    QWidget *working = QApplication::activeWindow();
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (isHidden()) {
+        show();
+        qCDebug(lcAlarm) << "Show";
+    } else if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+    // Each linked alarm comes to the front of the main window; the keyboard stays where the
+    // operator types.
+    raise();
+    // Some window managers (xfwm4, fluxbox) raise the window a window stands in front of with it:
+    // the main window would cover the window the operator works in. That one goes back in front.
+    if (owner && working && working != this && working != owner && working->isVisible())
+        working->raise();
 }
 
 bool CAlarmLinkVideoDlg::windowInUse(int index) const
@@ -430,10 +450,17 @@ void CAlarmLinkVideoDlg::onVideoClosed(QString channelId, void *hWnd)
 
 void CAlarmLinkVideoDlg::changeScreenCount(int count)
 {
+    m_keptWindow = -1;
     m_grid->SetShowWndNum(count, 0, false);
-    // The split menu names what the grid shows, also after an alarm changed it.
+    if (m_keptWindow >= 0)
+        FancyMessageBox::showMessage(
+            CInitLanguage::text(LANGKEY("Tip.Alarm linkage: window %1 shows an alarm video, the split stays"))
+                .arg(m_keptWindow + 1));
+    // The split menu names what the grid shows, also after an alarm changed it or the split
+    // was refused.
+    const int shown = m_grid->GetShownSplit();
     for (QAction *action : m_splitGroup->actions())
-        if (action->data().toInt() == count)
+        if (action->data().toInt() == shown)
             action->setChecked(true);
 }
 
@@ -484,6 +511,11 @@ void CAlarmLinkVideoDlg::updateWaitingInfo(CPlayWndInfo *record)
 void CAlarmLinkVideoDlg::hideEvent(QHideEvent *event)
 {
     QFrame::hideEvent(event);
+    // Hidden by the window manager (minimised with the main window): the videos play on to the
+    // end of their stays and show again when the window is restored. The operator's close (the
+    // title bar's) ends them.
+    if (event->spontaneous())
+        return;
     const ModalSeam::Hold hold;
     CGlobalRegistry *registry = CGlobalRegistry::instance();
     for (int i = 0; i < m_grid->GetWndCount(); ++i) {

@@ -56,6 +56,8 @@ private:
     QString sourceText(const QString &id) const;
     // Plays the queued alarm at once when its cameras already show; false when it must wait.
     bool mergeShownAlarm(const QPair<QString, int> &entry);
+    // Shows the window in front of the main window at an alarm, without the keyboard.
+    void comeToTheFront();
     bool windowInUse(int index) const;
     // After an alarm started its windows (loneWindow: the one window it started, else -1).
     void fitSplitToWindowsInUse(int loneWindow);
@@ -71,4 +73,6 @@ private:
     QToolButton *m_btnTalk;
     QToolButton *m_btnNext;
     int m_timerId = 0;
+    // The window in use that refused the last smaller split, -1 when none did.
+    int m_keptWindow = -1;
 };

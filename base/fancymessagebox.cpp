@@ -87,7 +87,10 @@ FancyMessageBox::FancyMessageBox(const QString &text, QWidget *parent) : QLabel(
 
 void FancyMessageBox::setup()
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // A notice is read, never typed into: it never takes the keyboard from the window the
+    // operator types in, under any window manager.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedHeight(50);
 

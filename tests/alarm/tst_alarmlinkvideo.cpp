@@ -786,6 +786,122 @@ private slots:
         QCOMPARE(cameraIn(m_dlg->grid(), 0), QString("D1001C01"));
     }
 
+    // The window hidden by the window manager (minimised with the main window) keeps its
+    // videos, whose stays run on; restored, they show. The title bar's close ends them.
+    void hiddenByTheWindowManagerKeepsItsVideos_data()
+    {
+        QTest::addColumn<bool>("closed"); // by the title bar's close, else minimised
+        QTest::newRow("minimised with the main window") << false;
+        QTest::newRow("closed on its title bar") << true;
+    }
+    void hiddenByTheWindowManagerKeepsItsVideos()
+    {
+        QFETCH(bool, closed);
+        CVideoWnd *grid = m_dlg->grid();
+        m_dlg->show();
+        m_dlg->pushOneAlarmVideo("D1001C01", 3, true); // stays of 45 s and 10 s
+        CorsettControl::clearCalls();
+        if (closed) {
+            auto *title = m_dlg->findChild<CDialogTitle *>();
+            QVERIFY(title);
+            title->onClose();
+            QVERIFY(m_dlg->isHidden());
+            QCOMPARE(cameraIn(grid, 0), QString());
+            QCOMPARE(cameraIn(grid, 1), QString());
+            QCOMPARE(CorsettControl::calls("P_Client_StopRealPlay").size(), 2);
+            return;
+        }
+        m_dlg->setWindowState(m_dlg->windowState() | Qt::WindowMinimized);
+        QVERIFY(m_dlg->isMinimized());
+        QCOMPARE(cameraIn(grid, 0), QString("D1001C01"));
+        QCOMPARE(cameraIn(grid, 1), QString("D1001C03"));
+        QVERIFY(CorsettControl::calls("P_Client_StopRealPlay").isEmpty());
+        advance(11); // the second camera's stay is over, the first's runs on
+        QCOMPARE(cameraIn(grid, 0), QString("D1001C01"));
+        QCOMPARE(cameraIn(grid, 1), QString());
+        m_dlg->setWindowState(m_dlg->windowState() & ~Qt::WindowMinimized);
+        QVERIFY(m_dlg->isVisible() && !m_dlg->isMinimized());
+        QCOMPARE(cameraIn(grid, 0), QString("D1001C01"));
+        advance(35);
+        QCOMPARE(cameraIn(grid, 0), QString());
+    }
+
+    // The operator's smaller split never leaves a window in use out of sight, where its video
+    // would play on unseen: it is refused, saying which window, and the split menu names the
+    // split shown. A split that hides only free windows is made.
+    void smallerSplitKeepsTheWindowsInUse_data()
+    {
+        QTest::addColumn<QString>("inUse"); // "videos": windows 1 and 2; "failure": window 5's text
+        QTest::addColumn<int>("split");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("named"); // the window the notice names, 0 for no notice
+        QTest::newRow("videos in windows 1 and 2, one window") << "videos" << 1 << 9 << 2;
+        QTest::newRow("videos in windows 1 and 2, four windows") << "videos" << 4 << 4 << 0;
+        QTest::newRow("a failure text in window 5, four windows") << "failure" << 4 << 9 << 5;
+        QTest::newRow("nothing in use, one window") << "" << 1 << 1 << 0;
+    }
+    void smallerSplitKeepsTheWindowsInUse()
+    {
+        QFETCH(QString, inUse);
+        QFETCH(int, split);
+        QFETCH(int, shown);
+        QFETCH(int, named);
+        CVideoWnd *grid = m_dlg->grid();
+        m_dlg->show();
+        QList<int> used;
+        if (inUse == "videos") {
+            m_dlg->pushOneAlarmVideo("D1001C01", 3, true); // windows 1 and 2
+            used = {0, 1};
+        } else if (inUse == "failure") {
+            CorsettControl::scriptResult("P_Client_ConnectRealPlay_V2", -114);
+            linkOneWindow("D1003C03", "D1003C03", 4);
+            m_dlg->pushOneAlarmVideo("D1003C03", 3, true);
+            QVERIFY(!grid->GetSubWidget(grid->GetWndHandle(4))->messageText().isEmpty());
+            used = {4};
+        }
+        QCOMPARE(grid->GetPage(0)->shownCount(), 9);
+        FancyMessageBox::instance()->setText(QString());
+        const QString splitText = CInitLanguage::text(split == 1 ? "Desktop.Split1" : "Desktop.Split4");
+        QMenu *splits = m_dlg->findChild<QMenu *>();
+        QVERIFY(splits);
+        QAction *chosen = nullptr;
+        for (QAction *action : splits->actions())
+            if (action->text() == splitText)
+                chosen = action;
+        QVERIFY(chosen);
+        chosen->trigger();
+        QCOMPARE(grid->GetPage(0)->shownCount(), shown);
+        QStringList checked;
+        for (QAction *action : splits->actions())
+            if (action->isChecked())
+                checked << action->text();
+        QCOMPARE(checked, QStringList{CInitLanguage::text(shown == 9 ? "Desktop.Split9" : shown == 4 ? "Desktop.Split4" : "Desktop.Split1")});
+        for (int index : used) {
+            QVERIFY2(!grid->GetPage(0)->windowAt(index)->isHidden(), qPrintable(QString::number(index)));
+            if (inUse == "videos")
+                QVERIFY(!cameraIn(grid, index).isEmpty());
+        }
+        if (named)
+            QCOMPARE(FancyMessageBox::instance()->text(),
+                     CInitLanguage::text("Tip.Alarm linkage: window %1 shows an alarm video, the split stays").arg(named));
+        else
+            QCOMPARE(FancyMessageBox::instance()->text(), QString());
+    }
+
+    // A waiting alarm for a window a smaller split leaves out of sight opens it into sight.
+    void waitingAlarmOpensItsWindowIntoSight()
+    {
+        CVideoWnd *grid = m_dlg->grid();
+        m_dlg->changeScreenCount(4);
+        QCOMPARE(grid->GetPage(0)->shownCount(), 4);
+        linkOneWindow("D1003C03", "D1003C03", 6);
+        m_dlg->pushOneAlarmVideo("D1003C03", 3, false);
+        advance(1);
+        QCOMPARE(cameraIn(grid, 6), QString("D1003C03"));
+        QCOMPARE(grid->GetPage(0)->shownCount(), 9);
+        QVERIFY(!grid->GetPage(0)->windowAt(6)->isHidden());
+    }
+
     // The operator closes the alarm window while the server link is down: the alarm videos the
     // loss closed are not opened again, into the hidden window, when the link comes back.
     void hiddenWhileTheLinkIsDownStaysClosed()

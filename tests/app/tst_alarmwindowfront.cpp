@@ -1,8 +1,11 @@
 // The alarm linkage window under real window managers on an X server (ctest runs this file under
 // xvfb-run): a linked alarm's video comes up in front of the main window, also after the
-// operator clicked the main window, and the keys the operator types go on landing in the main
-// window. The stacking is read as the window manager reports it, the keys are typed through the
-// X server.
+// operator clicked the main window, without raising the main window over another window of the
+// program the operator works in; the keys the operator types go on landing where they were
+// typed, also while a notice tells of the alarm; and the window minimised with the main window
+// keeps its video. The stacking is read as the X server holds it, the keys are typed through
+// the X server, and every wait is one of time on the clock: a set-up that cannot come right
+// fails at once, saying what went wrong.
 #include <QtTest>
 #include <QDir>
 #include <QFile>
@@ -18,8 +21,12 @@
 #include "cclient.h"
 #include "cdevicetree.h"
 #include "cmainwindow.h"
+#include "cglobalregistry.h"
 #include "cmonitorpanel.h"
 #include "corsett_control.h"
+#include "cplaybackpanel.h"
+#include "cplaywndinfo.h"
+#include "fancymessagebox.h"
 #include "filterwidget.h"
 #include "modalseam.h"
 #include "testpaths.h"
@@ -69,25 +76,96 @@ QList<quint64> rootWindowList(const QString &property)
     return ids;
 }
 
-// The managed windows from the bottom to the top, as the window manager stacks them (xfwm4
-// writes it at its first restacking).
-QList<quint64> stacking()
-{
-    return rootWindowList(QStringLiteral("_NET_CLIENT_LIST_STACKING"));
-}
-
 bool managed(const QWidget *window)
 {
     return rootWindowList(QStringLiteral("_NET_CLIENT_LIST")).contains(quint64(window->winId()));
 }
 
-// Above the other window in the window manager's stacking; false while either is not listed.
+// A window's parent and the root window, as the X server holds them; 0 when it is not known.
+quint64 parentOf(quint64 window, quint64 *root)
+{
+    const QString out = toolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("-tree")});
+    const QRegularExpression line(QStringLiteral("(Root|Parent) window id: (0x[0-9a-fA-F]+)"));
+    quint64 parent = 0;
+    for (auto it = line.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const quint64 id = m.captured(2).toULongLong(nullptr, 16);
+        if (m.captured(1) == QLatin1String("Root"))
+            *root = id;
+        else
+            parent = id;
+    }
+    return parent;
+}
+
+// The child of the root window that holds the window: the frame a manager put it in.
+quint64 frameOf(const QWidget *window)
+{
+    quint64 id = quint64(window->winId());
+    for (int depth = 0; depth < 8; ++depth) {
+        quint64 root = 0;
+        const quint64 parent = parentOf(id, &root);
+        if (!parent || !root)
+            return 0;
+        if (parent == root)
+            return id;
+        id = parent;
+    }
+    return 0;
+}
+
+// The root window's children from the bottom to the top, as the X server stacks them: what is
+// seen, whatever a manager writes in its lists (fluxbox's list of the stacking lags behind).
+QList<quint64> serverStacking()
+{
+    const QString out = toolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+    QList<quint64> ids;
+    const QRegularExpression child(QStringLiteral("^\\s+(0x[0-9a-fA-F]+) "), QRegularExpression::MultilineOption);
+    for (auto it = child.globalMatch(out); it.hasNext();)
+        ids.prepend(it.next().captured(1).toULongLong(nullptr, 16)); // xwininfo lists the top first
+    return ids;
+}
+
+// Above the other window as the X server stacks them; false while either is not shown.
 bool stackedAbove(const QWidget *upper, const QWidget *lower)
 {
-    const QList<quint64> ids = stacking();
-    const int up = ids.indexOf(quint64(upper->winId()));
-    const int low = ids.indexOf(quint64(lower->winId()));
-    return up >= 0 && low >= 0 && up > low;
+    const quint64 up = frameOf(upper);
+    const quint64 low = frameOf(lower);
+    const QList<quint64> ids = serverStacking();
+    return up && low && ids.indexOf(up) > ids.indexOf(low) && ids.indexOf(low) >= 0;
+}
+
+// The program's windows of the row, named for the messages.
+struct NamedWindows
+{
+    QList<QPair<const QWidget *, QString>> windows;
+    QString nameOf(quint64 id) const
+    {
+        for (const auto &w : windows)
+            if (quint64(w.first->winId()) == id || frameOf(w.first) == id)
+                return w.second;
+        const QString title = toolOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::number(id)}).trimmed();
+        return QStringLiteral("window %1 \"%2\"").arg(id).arg(title);
+    }
+    // The windows shown, from the bottom to the top, as the X server stacks them.
+    QString stacking() const
+    {
+        QMap<quint64, QString> frames;
+        for (const auto &w : windows)
+            if (w.first->isVisible())
+                frames.insert(frameOf(w.first), w.second);
+        QStringList names;
+        for (quint64 frame : serverStacking())
+            if (frames.contains(frame))
+                names << frames.value(frame);
+        return names.join(QLatin1String(", "));
+    }
+};
+
+// The window that holds the keyboard, as the X server has it.
+quint64 keyboardWindow()
+{
+    return toolOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
 }
 
 // A window manager of its own on the test's X server, with a home of its own (it writes its
@@ -119,8 +197,12 @@ public:
             // No wallpaper: the tool it runs for one, in a session of its own, puts up a box of
             // its own on a server without the picture.
             QDir(m_home.path()).mkpath(QStringLiteral(".fluxbox"));
+            // The overlay is named: the one fluxbox would look for by itself is not read at a
+            // first start, and its wallpaper tool puts up a box (a window of its own) anyway.
             QFile init(m_home.filePath(QStringLiteral(".fluxbox/init")));
-            if (!init.open(QIODevice::WriteOnly) || init.write("session.screen0.rootCommand: true\n") < 0)
+            const QByteArray settings = "session.screen0.rootCommand: true\nsession.styleOverlay: "
+                                        + QFile::encodeName(m_home.filePath(QStringLiteral(".fluxbox/overlay"))) + '\n';
+            if (!init.open(QIODevice::WriteOnly) || init.write(settings) < 0)
                 return QStringLiteral("fluxbox's settings could not be written");
             QFile overlay(m_home.filePath(QStringLiteral(".fluxbox/overlay")));
             if (!overlay.open(QIODevice::WriteOnly) || overlay.write("background: none\n") < 0)
@@ -209,18 +291,60 @@ bool typeKeys(const QString &text)
     return runTool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
 }
 
+// An alarm item of one policy: the camera in the first window, for the stay, turned to the preset.
+std::unique_ptr<AlarmLinkItem> linkedCamera(const char *camera, int prePoint, int stay)
+{
+    AlarmLinkPolicy policy;
+    qstrncpy(policy.cameraId, camera, sizeof(policy.cameraId));
+    policy.window = 0;
+    policy.prePoint = quint8(prePoint);
+    policy.stay = quint16(stay);
+    std::unique_ptr<AlarmLinkItem> item(new AlarmLinkItem(3));
+    item->AddPolicy(policy);
+    return item;
+}
+
+// The live stream the SDK draws into the window, 0 when none.
+int streamInto(void *hWnd)
+{
+    for (const CorsettControl::StreamInfo &s : CorsettControl::streams())
+        if (!s.playback && s.window == quintptr(hWnd))
+            return s.handle;
+    return 0;
+}
+
 } // namespace
 
 class TestAlarmWindowFront : public QObject
 {
     Q_OBJECT
 
+    // Starts the row's window manager; false (with the row skipped or failed) when it does not
+    // come up.
+    bool startManager(WindowManager &wm, const QString &manager)
+    {
+        const QString missing = wm.start(manager);
+        if (!missing.isEmpty()) {
+            QTest::qSkip(qPrintable(missing), __FILE__, __LINE__);
+            return false;
+        }
+        if (!QTest::qWaitFor([&wm] { return WindowManager::ready() || !wm.running(); }, 20000)) {
+            QTest::qFail(qPrintable(manager + " did not put up its check window in 20 s"), __FILE__, __LINE__);
+            return false;
+        }
+        if (!wm.running()) {
+            QTest::qFail(qPrintable(manager + " ended at its start"), __FILE__, __LINE__);
+            return false;
+        }
+        return true;
+    }
+
 private slots:
     void initTestCase()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X server: ctest runs this test under xvfb-run");
-        for (const char *tool : {"xprop", "xdotool"})
+        for (const char *tool : {"xprop", "xdotool", "xwininfo"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 QSKIP(qPrintable(QStringLiteral("%1 is not installed (scripts/install-deps installs it)").arg(tool)));
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
@@ -232,83 +356,201 @@ private slots:
         c->init();
         QVERIFY(c->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
         c->updateDeviceInfo();
+        c->localSettings().AlarmVideo = true;
     }
-    void cleanupTestCase() { CClient::release(); }
+    void cleanupTestCase()
+    {
+        FancyMessageBox::release();
+        CClient::release();
+    }
 
-    // The operator works in the maximised main window and types into the device filter; alarms
-    // come, each linked to a camera. The alarm window stands in front of the main window at the
-    // first alarm and again at the next, after the operator clicked the main window in between,
-    // and what the operator types lands in the filter all along.
+    // The operator works in the maximised main window, typing into the device filter, or in
+    // another window of the program over it (as the playback window: a window of its own);
+    // alarms come, each linked to a camera with a preset the operator may not move it to, which
+    // a notice tells. The alarm window stands in front of the main window at the first alarm
+    // and again at the next, after the operator clicked in between; the other window stays in
+    // front of the main window, also after the alarm window is closed; and what the operator
+    // types lands where it was typed all along, the notice up.
     void linkedAlarmComesToTheFrontWithoutTheKeyboard_data()
     {
         QTest::addColumn<QString>("manager");
-        QTest::newRow("fluxbox") << "fluxbox";
-        QTest::newRow("openbox") << "openbox";
-        QTest::newRow("xfwm4") << "xfwm4";
+        QTest::addColumn<bool>("inAnotherWindow");
+        for (const char *manager : {"fluxbox", "openbox", "xfwm4"}) {
+            QTest::addRow("%s, typing in the main window", manager) << manager << false;
+            QTest::addRow("%s, typing in another window", manager) << manager << true;
+        }
     }
     void linkedAlarmComesToTheFrontWithoutTheKeyboard()
     {
         QFETCH(QString, manager);
+        QFETCH(bool, inAnotherWindow);
         WindowManager wm;
-        const QString missing = wm.start(manager);
-        if (!missing.isEmpty())
-            QSKIP(qPrintable(missing));
-        QTRY_VERIFY_WITH_TIMEOUT(WindowManager::ready() || !wm.running(), 20000);
-        QVERIFY2(wm.running(), qPrintable(manager + " ended at its start"));
+        if (!startManager(wm, manager))
+            return;
 
-        CClient::instance()->localSettings().AlarmVideo = true;
-        // Two alarms, each with its camera in the first window.
+        // Two alarms, each with its camera in the first window; the demo's depot recorder
+        // grants the PTZ right on its first two channels only.
+        const QStringList cameras{QStringLiteral("D3001C03"), QStringLiteral("D3001C04")};
         std::vector<std::unique_ptr<AlarmLinkItem>> alarms;
-        for (const char *camera : {"D1001C01", "D1001C02"}) {
-            AlarmLinkPolicy policy;
-            qstrncpy(policy.cameraId, camera, sizeof(policy.cameraId));
-            policy.window = 0;
-            policy.prePoint = 0;
-            policy.stay = 60;
-            alarms.emplace_back(new AlarmLinkItem(3));
-            alarms.back()->AddPolicy(policy);
-        }
+        for (const QString &camera : cameras)
+            alarms.push_back(linkedCamera(camera.toLatin1().constData(), 5, 60));
 
         CMainWindow w;
         w.showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto *alarm = w.findChild<CAlarmLinkVideoDlg *>();
         QVERIFY(alarm);
-        const auto closeAlarm = qScopeGuard([alarm] { alarm->hide(); });
+        FancyMessageBox *notice = FancyMessageBox::instance();
+        const auto closeAlarm = qScopeGuard([alarm, notice] {
+            alarm->hide();
+            notice->animation()->stop();
+            notice->hide();
+        });
         QLineEdit *filter = w.monitorPanel()->deviceTree()->searchBox()->lineEdit();
         QVERIFY(filter->isVisible());
-        // A manager that starts slowly on a loaded machine takes the window in a while.
-        QTRY_VERIFY2_WITH_TIMEOUT(managed(&w),
-                                  qPrintable(manager + " does not manage the main window"), 60000);
+        NamedWindows named{{{&w, QStringLiteral("the main window")},
+                            {alarm, QStringLiteral("the alarm window")},
+                            {notice, QStringLiteral("the notice")}}};
+        // A manager that starts slowly on a loaded machine takes the windows in a while.
+        QVERIFY2(QTest::qWaitFor([&w] { return managed(&w); }, 60000),
+                 qPrintable(manager + " does not manage the main window"));
+        QLineEdit *typing = filter;
+        QWidget *other = nullptr;
+        if (inAnotherWindow) {
+            // The playback window, over the main window; the operator types into its filter.
+            w.switchPanel(1);
+            other = w.playbackWindow();
+            QVERIFY(other && other->isVisible());
+            named.windows.append({other, QStringLiteral("the playback window")});
+            typing = nullptr;
+            for (FilterWidget *box : other->findChildren<FilterWidget *>())
+                if (!typing && box->isVisible())
+                    typing = box->lineEdit();
+            QVERIFY2(typing, "the playback window shows no filter");
+            QVERIFY2(QTest::qWaitFor([other] { return managed(other); }, 60000),
+                     qPrintable(manager + " does not manage the playback window"));
+        }
 
-        QString typed;
         for (int i = 0; i < int(alarms.size()); ++i) {
             const QString which = i == 0 ? QStringLiteral("the first alarm") : QStringLiteral("the next alarm");
-            // The operator clicks into the filter of the main window, which comes to the front.
-            QVERIFY2(clickInto(filter),
-                     qPrintable(which + ": the click did not reach the filter; active: "
+            // The operator clicks into the line edit, whose window comes to the front.
+            if (!clickInto(typing))
+                QFAIL(qPrintable(which + ": the click did not reach the line edit; active: "
                                 + (QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QStringLiteral("none"))
-                                + ", X focus " + toolOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed()
-                                + ", manager's active " + QString::number(rootWindowList(QStringLiteral("_NET_ACTIVE_WINDOW")).value(0))
-                                + ", main " + QString::number(w.winId()) + ", alarm " + QString::number(alarm->winId())));
+                                + ", the keyboard in " + named.nameOf(keyboardWindow())
+                                + ", manager's active " + named.nameOf(rootWindowList(QStringLiteral("_NET_ACTIVE_WINDOW")).value(0))));
+            if (inAnotherWindow && !QTest::qWaitFor([&] { return stackedAbove(other, &w); }, 30000))
+                QFAIL(qPrintable(which + ": the clicked window did not come in front of the main window; stacked: " + named.stacking()));
+
             alarm->playLinkage(alarms[size_t(i)].get());
-            QVERIFY(alarm->isVisible());
-            QVERIFY2(!alarm->frameGeometry().contains(filter->mapToGlobal(filter->rect().center())),
-                     "the alarm window covers the filter");
-            // The alarm window is mapped and stacked by the manager once the program, maybe slow,
-            // has put it up.
-            QTRY_VERIFY2_WITH_TIMEOUT(stackedAbove(alarm, &w),
-                                      qPrintable(which + ": the alarm window stays behind the main window"), 30000);
-            // Each alarm's keys are judged on their own: where the keys typed after it land.
-            filter->clear();
+            // What the rest waits for comes only with a window of its own that the manager
+            // manages: without one, the row ends here, saying so.
+            QVERIFY2(alarm->isWindow() && alarm->isVisible(),
+                     "the alarm window did not come up as a window of its own");
+            QVERIFY2(QTest::qWaitFor([alarm] { return managed(alarm); }, 30000),
+                     qPrintable(which + ": " + manager + " does not manage the alarm window"));
+            if (!inAnotherWindow)
+                QVERIFY2(!alarm->frameGeometry().contains(filter->mapToGlobal(filter->rect().center())),
+                         "the alarm window covers the filter");
+            // The notice says the camera stays where it is; it stays up until the keys are typed,
+            // and the manager has taken it (and given it the keyboard, had it asked for it).
+            QVERIFY2(notice->isVisible() && notice->text().contains(CClient::instance()->getChannelName(cameras.at(i))),
+                     qPrintable(which + ": no notice of the preset; it says \"" + notice->text() + '"'));
+            notice->animation()->pause();
+            QVERIFY2(QTest::qWaitFor([notice] { return managed(notice); }, 30000),
+                     qPrintable(which + ": " + manager + " does not manage the notice"));
+
+            // The alarm window in front of the main window, and the window the operator works in
+            // still in front of it.
+            if (!QTest::qWaitFor([&] { return stackedAbove(alarm, &w); }, 30000))
+                QFAIL(qPrintable(which + ": the alarm window stays behind the main window; stacked: " + named.stacking()));
+            if (inAnotherWindow && !QTest::qWaitFor([&] { return stackedAbove(other, &w); }, 10000))
+                QFAIL(qPrintable(which + ": the main window came up over the window the operator works in; stacked: "
+                                 + named.stacking()));
+
+            // Each alarm's keys are judged on their own: where the keys typed after it land. A
+            // window that takes the keyboard fails the row at once, named.
+            typing->clear();
             const QString keys = QStringLiteral("z%1").arg(i);
             QVERIFY(typeKeys(keys));
-            typed = keys;
-            QTRY_VERIFY2_WITH_TIMEOUT(filter->text() == typed,
-                                      qPrintable(which + ": the keys typed went elsewhere; the filter holds \"" + filter->text() + '"'),
-                                      30000);
+            QString elsewhere;
+            const quint64 typingWindow = quint64(typing->window()->winId());
+            const bool landed = QTest::qWaitFor([&] {
+                if (typing->text() == keys)
+                    return true;
+                const quint64 holder = keyboardWindow(); // 0 and 1: none, or the pointer's
+                if (holder > 1 && holder != typingWindow)
+                    elsewhere = named.nameOf(holder);
+                return !elsewhere.isEmpty();
+            }, 30000) && elsewhere.isEmpty();
+            QVERIFY2(landed, qPrintable(which + (elsewhere.isEmpty() ? QStringLiteral(": the keys typed did not arrive")
+                                                                     : ": the keys typed went to " + elsewhere)
+                                        + "; the line edit holds \"" + typing->text() + '"'));
+            // The next alarm's notice comes up anew.
+            notice->animation()->stop();
+            notice->hide();
         }
         QVERIFY(stackedAbove(alarm, &w));
+        if (inAnotherWindow) {
+            // The operator closes the alarm window: the window worked in is still in front.
+            alarm->hide();
+            QVERIFY2(QTest::qWaitFor([alarm] { return !managed(alarm); }, 30000),
+                     qPrintable(manager + " keeps the closed alarm window"));
+            if (!stackedAbove(other, &w))
+                QFAIL(qPrintable("after the alarm window closed, the main window covers the window the operator works in; stacked: "
+                                 + named.stacking()));
+        }
+    }
+
+    // The operator minimises the main window while an alarm video plays: the manager takes the
+    // alarm window along, which keeps its video; restored, the video is still on, and its stay
+    // runs on.
+    void minimisedWithTheMainWindowKeepsTheAlarmVideo_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::newRow("fluxbox") << "fluxbox";
+        QTest::newRow("openbox") << "openbox";
+        QTest::newRow("xfwm4") << "xfwm4";
+    }
+    void minimisedWithTheMainWindowKeepsTheAlarmVideo()
+    {
+        QFETCH(QString, manager);
+        WindowManager wm;
+        if (!startManager(wm, manager))
+            return;
+        const std::unique_ptr<AlarmLinkItem> item = linkedCamera("D1001C01", 0, 600);
+        CMainWindow w;
+        w.showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *alarm = w.findChild<CAlarmLinkVideoDlg *>();
+        QVERIFY(alarm);
+        const auto closeAlarm = qScopeGuard([alarm] { alarm->hide(); });
+        QVERIFY2(QTest::qWaitFor([&w] { return managed(&w); }, 60000), qPrintable(manager + " does not manage the main window"));
+
+        alarm->playLinkage(item.get());
+        QVERIFY2(alarm->isWindow() && alarm->isVisible(), "the alarm window did not come up as a window of its own");
+        QVERIFY2(QTest::qWaitFor([alarm] { return managed(alarm); }, 30000),
+                 qPrintable(manager + " does not manage the alarm window"));
+        CPlayWndInfo *record = CGlobalRegistry::instance()->getAlarmWndInfo(0);
+        QVERIFY(record);
+        const int stream = streamInto(record->m_hWnd);
+        QVERIFY2(stream != 0, "the alarm video did not open");
+
+        QVERIFY(runTool(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(w.winId())}));
+        QVERIFY2(QTest::qWaitFor([&w, alarm] { return w.isMinimized() && alarm->isMinimized(); }, 30000),
+                 qPrintable(QStringLiteral("%1 did not minimise the alarm window with the main window (main %2, alarm %3)")
+                                .arg(manager).arg(w.isMinimized() ? "minimised" : "not minimised")
+                                .arg(alarm->isMinimized() ? "minimised" : "not minimised")));
+        QVERIFY2(streamInto(record->m_hWnd) == stream && record->m_nOpenType == 3,
+                 "minimised with the main window, the alarm window closed its video");
+
+        QVERIFY(runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(w.winId())}));
+        QVERIFY2(QTest::qWaitFor([&w, alarm] { return !w.isMinimized() && !alarm->isMinimized(); }, 30000),
+                 qPrintable(manager + " did not restore the windows"));
+        QVERIFY(alarm->isVisible());
+        QVERIFY2(streamInto(record->m_hWnd) == stream, "restored, the alarm window shows its video no more");
+        QVERIFY2(QTest::qWaitFor([&] { return stackedAbove(alarm, &w); }, 30000),
+                 "restored, the alarm window stays behind the main window");
     }
 };
 
