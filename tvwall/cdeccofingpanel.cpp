@@ -77,19 +77,21 @@ TiXmlElement *append(TiXmlNode *parent, const char *name)
     return parent->LinkEndChild(new TiXmlElement(name))->ToElement();
 }
 
-// Each server numbers its schemes from 1: a scheme's walls are kept under the id, the address
-// and the port of the server logged in to. Entries written before carry no server.
+// Each server numbers its schemes from 1, and keeps them for each user: a scheme's walls are kept
+// under the id, the user, and the address and port of the server logged in to. Entries written
+// before carry no server; entries of an earlier version name the server but no user.
 struct SchemeServer
 {
     QString address;
     QString port;
+    QString user;
     bool known() const { return !address.isEmpty(); }
 };
 
 SchemeServer loggedServer()
 {
     const LocalSettings &login = CClient::instance()->localSettings();
-    return {login.ServerIP.trimmed(), login.ServerPort.trimmed()};
+    return {login.ServerIP.trimmed(), login.ServerPort.trimmed(), login.UserName};
 }
 
 // Ports as the numbers they give ("09000" is 9000); a text that gives none as it stands.
@@ -107,14 +109,26 @@ bool writtenBefore(const TiXmlElement *e)
     return !e->Attribute("Server") && !e->Attribute("Port");
 }
 
-bool ownEntry(const TiXmlElement *e, const SchemeServer &server)
+bool ofServer(const TiXmlElement *e, const SchemeServer &server)
 {
-    if (!server.known())
-        return writtenBefore(e);
     const char *address = e->Attribute("Server");
     const char *port = e->Attribute("Port");
     return address && port && QString::fromUtf8(address).trimmed().compare(server.address, Qt::CaseInsensitive) == 0
         && samePort(QString::fromUtf8(port), server.port);
+}
+
+// Of the server, written before entries named their user.
+bool ofServerNoUser(const TiXmlElement *e, const SchemeServer &server)
+{
+    return server.known() && !e->Attribute("User") && ofServer(e, server);
+}
+
+bool ownEntry(const TiXmlElement *e, const SchemeServer &server)
+{
+    if (!server.known())
+        return writtenBefore(e);
+    const char *user = e->Attribute("User");
+    return user && QString::fromUtf8(user) == server.user && ofServer(e, server);
 }
 
 bool hasId(const TiXmlElement *e, int id)
@@ -123,11 +137,13 @@ bool hasId(const TiXmlElement *e, int id)
     return e->QueryIntAttribute("ID", &value) == TIXML_SUCCESS && value == id;
 }
 
-// The server's entry (any element name) for the scheme; without one, the first entry of the id
-// written before entries named their server (*before set), which the server takes over.
+// The login's entry (any element name) for the scheme; without one, the first entry of the id
+// of its server written before entries named their user, else the first written before entries
+// named their server (*before set), which the login takes over.
 TiXmlElement *schemeEntry(TiXmlElement *root, int id, const SchemeServer &server, bool *before)
 {
     TiXmlElement *older = nullptr;
+    TiXmlElement *serverOnly = nullptr;
     for (TiXmlElement *e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (!hasId(e, id))
             continue;
@@ -135,11 +151,14 @@ TiXmlElement *schemeEntry(TiXmlElement *root, int id, const SchemeServer &server
             *before = false;
             return e;
         }
+        if (!serverOnly && ofServerNoUser(e, server))
+            serverOnly = e;
         if (!older && writtenBefore(e))
             older = e;
     }
-    *before = older != nullptr;
-    return older;
+    TiXmlElement *taken = serverOnly ? serverOnly : older;
+    *before = taken != nullptr;
+    return taken;
 }
 
 QByteArray printed(const TiXmlElement *e)
@@ -155,6 +174,7 @@ void nameServer(TiXmlElement *scheme, const SchemeServer &server)
         return;
     scheme->SetAttribute("Server", server.address.toUtf8().constData());
     scheme->SetAttribute("Port", server.port.toUtf8().constData());
+    scheme->SetAttribute("User", server.user.toUtf8().constData());
 }
 
 using SchemeFile = XmlRead::State;
@@ -1053,9 +1073,9 @@ void CDecCofingPanel::forgetSchemeFile(int32_t programId)
     const QString file = readSchemeFileToEdit(doc);
     if (file.isEmpty())
         return;
-    // This server's entries only: another server's scheme of the id keeps its walls, and so
-    // does an entry written before entries named their server (the scheme shown was given it
-    // when it was selected, unless another server had it first).
+    // This login's entries only: another user's or server's scheme of the id keeps its walls,
+    // and so does an entry written before entries named their user or server (the scheme shown
+    // was given it when it was selected, unless another login had it first).
     const SchemeServer server = loggedServer();
     bool found = false;
     for (TiXmlElement *e = doc.RootElement()->FirstChildElement(); e;) {
@@ -1081,7 +1101,8 @@ void CDecCofingPanel::moveSchemeFile(int32_t from, int32_t to)
         return;
     // The entry this program wrote for its scheme, as it wrote it: one of the old id that another
     // program of this folder wrote (for the scheme the server gave that id) is that scheme's and
-    // stays. This server's entries only: another server's scheme of either id keeps its walls.
+    // stays. This login's entries only: another user's or server's scheme of either id keeps its
+    // walls.
     // An entry of the new id here is left from a scheme gone since: the moved one replaces it.
     const auto written = m_writtenEntries.constFind(from);
     if (written == m_writtenEntries.constEnd())
@@ -1304,8 +1325,8 @@ bool CDecCofingPanel::applyScheme(DecoderPreProgram *program)
     if (!scheme)
         return true;
     if (before && server.known()) {
-        // Written before entries named their server: this server's scheme of the id takes it
-        // over, and another server's scheme of the id no longer applies it.
+        // Written before entries named their user or server: this login's scheme of the id takes
+        // it over, and another login's scheme of the id no longer applies it.
         nameServer(scheme, server);
         TiXmlPrinter printer;
         doc.Accept(&printer);

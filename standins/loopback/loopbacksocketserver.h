@@ -1,7 +1,7 @@
 #pragma once
 // A server on 127.0.0.1: one thread accepts, each connection gets its own thread running
-// serve(). Every wait is bounded and ends when the server stops. A derived class calls stop()
-// in its destructor, before its own members go.
+// serve(), joined once the connection has ended. Every wait is bounded and ends when the
+// server stops. A derived class calls stop() in its destructor, before its own members go.
 #include <QByteArray>
 #include <QList>
 
@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -53,13 +54,13 @@ public:
             return;
         if (m_accepter.joinable())
             m_accepter.join();
-        std::vector<std::thread> threads;
+        std::vector<Connection> threads;
         {
             std::lock_guard<std::mutex> g(m_threadLock);
             threads.swap(m_threads);
         }
-        for (std::thread &t : threads)
-            t.join();
+        for (Connection &c : threads)
+            c.thread.join();
         if (m_listen >= 0)
             ::close(m_listen);
         m_listen = -1;
@@ -67,6 +68,13 @@ public:
 
     quint16 port() const { return m_port; }
     int connections() const { return m_connections.load(); }
+    // Connection threads not yet joined: those of open connections, and of ended ones until the
+    // accepting thread's next turn (a tenth of a second at most while it waits).
+    int threadsHeld() const
+    {
+        std::lock_guard<std::mutex> g(m_threadLock);
+        return int(m_threads.size());
+    }
 
 protected:
     // Runs on the connection's own thread; the socket is closed after it returns.
@@ -145,20 +153,45 @@ private:
         return head.left(head.indexOf("\r\n")).split(' ');
     }
 
+    struct Connection
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+
+    // Joins the threads of the connections that have ended: a server that runs as long as the
+    // program (the demo's picture host) keeps no thread per connection it ever had.
+    void joinEnded()
+    {
+        std::lock_guard<std::mutex> g(m_threadLock);
+        for (auto it = m_threads.begin(); it != m_threads.end();) {
+            if (it->ended->load()) {
+                it->thread.join(); // it only returns after marking itself ended
+                it = m_threads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
     void acceptLoop()
     {
         while (!m_stop.load()) {
+            joinEnded();
             if (!waitFor(m_listen, POLLIN, 100))
                 continue;
             const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0)
                 continue;
             ++m_connections;
+            auto ended = std::make_shared<std::atomic<bool>>(false);
             std::lock_guard<std::mutex> g(m_threadLock);
-            m_threads.emplace_back([this, fd] {
-                serve(fd);
-                ::close(fd);
-            });
+            m_threads.push_back({std::thread([this, fd, ended] {
+                                     serve(fd);
+                                     ::close(fd);
+                                     ended->store(true);
+                                 }),
+                                 ended});
         }
     }
 
@@ -167,6 +200,6 @@ private:
     std::atomic<bool> m_stop {false};
     std::atomic<int> m_connections {0};
     std::thread m_accepter;
-    std::mutex m_threadLock;
-    std::vector<std::thread> m_threads;
+    mutable std::mutex m_threadLock;
+    std::vector<Connection> m_threads;
 };

@@ -70,14 +70,15 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-// At the end of the scope of a test that changes the login's server, puts back the one the
-// client logged in to.
+// At the end of the scope of a test that changes the login's server or user, puts back the one
+// the client logged in to.
 auto loginServerRestored()
 {
     return qScopeGuard([] {
         LocalSettings &login = CClient::instance()->localSettings();
         login.ServerIP = QStringLiteral("127.0.0.1");
         login.ServerPort = QStringLiteral("9000");
+        login.UserName = QStringLiteral("admin");
     });
 }
 
@@ -325,6 +326,7 @@ private slots:
         client->localSettings().MatrixMultiScheme = true;
         client->localSettings().ServerIP = QStringLiteral("127.0.0.1");
         client->localSettings().ServerPort = QStringLiteral("9000");
+        client->localSettings().UserName = QStringLiteral("admin");
         QFile::remove(schemeFile());
         QVERIFY(writeDecoderLayout(wallIp(), {2, 1}, true));
         ModalSeam::clearRequests();
@@ -858,25 +860,31 @@ private slots:
         QCOMPARE(ids(), kept ? (QList<int>{id, other}) : QList<int>{other});
     }
 
-    // Each server numbers its schemes from 1: a scheme's saved walls belong to the server and
-    // port they were saved on. Another server's scheme of the same id applies none of them, its
-    // Save writes an entry of its own and its Delete leaves the first server's entry; the same
-    // server reached with its port written otherwise, or its name in capitals, is the same.
+    // Each server numbers its schemes from 1, and keeps them for each user: a scheme's saved walls
+    // belong to the user, the server and port they were saved on. Another server's scheme of the
+    // same id, or another user's of the server (the next login on this workstation), applies none
+    // of them, its Save writes an entry of its own and its Delete leaves the first login's entry;
+    // the same server reached with its port written otherwise, or its name in capitals, is the
+    // same.
     void schemeWallsBelongToTheirServer_data()
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("user");
         QTest::addColumn<bool>("same");
-        QTest::newRow("another port of the address") << "127.0.0.1" << "9001" << false;
-        QTest::newRow("another address, the same port") << "10.1.1.1" << "9000" << false;
-        QTest::newRow("the port with a leading zero") << "127.0.0.1" << "09000" << true;
-        QTest::newRow("the address as typed with spaces") << " 127.0.0.1 " << "9000" << true;
+        QTest::newRow("another port of the address") << "127.0.0.1" << "9001" << "admin" << false;
+        QTest::newRow("another address, the same port") << "10.1.1.1" << "9000" << "admin" << false;
+        QTest::newRow("another user of the server") << "127.0.0.1" << "9000" << "operator" << false;
+        QTest::newRow("another user, a name in Chinese") << "127.0.0.1" << "9000" << QString::fromUtf8("值班员") << false;
+        QTest::newRow("the port with a leading zero") << "127.0.0.1" << "09000" << "admin" << true;
+        QTest::newRow("the address as typed with spaces") << " 127.0.0.1 " << "9000" << "admin" << true;
     }
 
     void schemeWallsBelongToTheirServer()
     {
         QFETCH(QString, address);
         QFETCH(QString, port);
+        QFETCH(QString, user);
         QFETCH(bool, same);
         LocalSettings &login = CClient::instance()->localSettings();
         const auto restore = loginServerRestored();
@@ -890,6 +898,7 @@ private slots:
 
         login.ServerIP = address;
         login.ServerPort = port;
+        login.UserName = user;
         QVERIFY(writeDecoderLayout(wallIp(), {1, 1}));
         other->click();
         ModalSeam::clearRequests();
@@ -906,9 +915,10 @@ private slots:
         QVERIFY(doc.LoadFile(QFile::encodeName(schemeFile()).constData()));
         QStringList entries;
         for (const TiXmlElement *e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
-            entries << QStringLiteral("%1@%2:%3").arg(e->Attribute("ID"), e->Attribute("Server"), e->Attribute("Port"));
+            entries << QStringLiteral("%1 %2@%3:%4")
+                           .arg(e->Attribute("ID"), QString::fromUtf8(e->Attribute("User")), e->Attribute("Server"), e->Attribute("Port"));
         const QString id = QString::number(program->id);
-        QCOMPARE(entries, (QStringList{id + "@127.0.0.1:9000", id + "@" + address + ":" + port}));
+        QCOMPARE(entries, (QStringList{id + " admin@127.0.0.1:9000", id + " " + user + "@" + address + ":" + port}));
         QVERIFY(readAll(schemeFile()).startsWith(first.left(first.indexOf("</Scheme>"))));
 
         // Its Delete: its own entry goes, the first server's stays.
@@ -1035,11 +1045,27 @@ private slots:
             QTRY_VERIFY(panel.scene()->box(QStringLiteral("X9001")));
     }
 
-    // A file written before entries named their server: its entry is applied to the scheme of
-    // its id, taken over by the server logged in to, and no longer applied to another server's
-    // scheme of the id. What another writer put in the entry stays.
+    // A file written before entries named their server, or their user: its entry is applied to
+    // the scheme of its id, taken over by the login (user, server and port) in effect, and no
+    // longer applied to another server's or another user's scheme of the id. What another writer
+    // put in the entry stays.
+    void schemeEntryWrittenBeforeIsTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("owner");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("user");
+        QTest::newRow("no server, then another port") << QByteArray() << "9001" << "admin";
+        QTest::newRow("no server, then another user") << QByteArray() << "9000" << "operator";
+        QTest::newRow("no user, then another user") << QByteArray(" Server=\"127.0.0.1\" Port=\"9000\"") << "9000"
+                                                     << "operator";
+        QTest::newRow("no user, then another port") << QByteArray(" Server=\"127.0.0.1\" Port=\"9000\"") << "9001"
+                                                    << "admin";
+    }
     void schemeEntryWrittenBeforeIsTakenOver()
     {
+        QFETCH(QByteArray, owner);
+        QFETCH(QString, port);
+        QFETCH(QString, user);
         LocalSettings &login = CClient::instance()->localSettings();
         const auto restore = loginServerRestored();
         CDecCofingPanel panel;
@@ -1047,9 +1073,11 @@ private slots:
         QVERIFY(program);
         CSchemeButton *own = panel.selectedButton();
         CSchemeButton *other = panel.schemeButtons().first();
+        const QByteArray named = " Server=\"127.0.0.1\" Port=\"9000\" User=\"admin\"";
         QByteArray older = readAll(schemeFile());
-        older.replace(" Server=\"127.0.0.1\" Port=\"9000\"", " Owner=\"ops\"");
-        QVERIFY(!older.contains("Server="));
+        QVERIFY2(older.contains(named), older.constData());
+        older.replace(named, " Owner=\"ops\"" + owner);
+        QVERIFY(!older.contains("User="));
         writeFile(schemeFile(), older);
 
         QVERIFY(writeDecoderLayout(wallIp(), {1, 1}));
@@ -1059,16 +1087,18 @@ private slots:
         QCOMPARE(requestTexts(), QStringList{CLoadingWidget::instance()->objectName()});
         QCOMPARE(WallFixture::decoderWindows(wallIp()), (QList<int>{4, 1}));
         QByteArray taken = older;
-        taken.replace(" Owner=\"ops\"", " Owner=\"ops\" Server=\"127.0.0.1\" Port=\"9000\"");
+        taken.replace(" Owner=\"ops\"" + owner, " Owner=\"ops\"" + named);
         QCOMPARE(readAll(schemeFile()), taken);
 
-        login.ServerPort = QStringLiteral("9001");
+        login.ServerPort = port;
+        login.UserName = user;
         QVERIFY(writeDecoderLayout(wallIp(), {1, 1}));
         other->click();
         ModalSeam::clearRequests();
         own->click();
         QVERIFY(!requestTexts().contains(CLoadingWidget::instance()->objectName()));
         QCOMPARE(WallFixture::decoderWindows(wallIp()), (QList<int>{1, 1}));
+        QCOMPARE(readAll(schemeFile()), taken);
     }
 
     // A scheme file that cannot be read (nested beyond the guard, without root, cut short) is
@@ -1969,6 +1999,8 @@ private slots:
     // | a new scheme's id moved     | its entry of the old id       | only this program's entry moves; the      | renumberedSchemeTakesItsWallsAlong         |
     // |   at the save               |   written (also over ours)    |   other's stays as written                |                                            |
     // | a scheme deleted            | another server's of the id    | that entry stays                          | schemeWallsBelongToTheirServer             |
+    // | a scheme selected, saved or | another user's of the id (a   | that entry is neither applied nor written | schemeWallsBelongToTheirServer             |
+    // |   deleted                   |   login before this one)      |   over; each login keeps its own          |                                            |
 
     // Another workstation stores the schemes after this page read them; this page's Save puts
     // its edits (the wall decoder placed in "Control room", the decoder there moved) onto what
