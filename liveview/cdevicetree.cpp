@@ -272,9 +272,13 @@ void CDeviceTree::onSelectChannel(QString sId)
 
 void CDeviceTree::onVideoOpened(QString sId, void *hWnd)
 {
-    // Only a video of the live view moves the row: an alarm video or a map pop-up opened
-    // meanwhile leaves the operator's row, and the keyboard focus, where they are.
-    if (CGlobalRegistry::instance()->m_popupWnds.contains(hWnd))
+    // Only a video of the live page's windows moves the row: one opened in another owner's
+    // window meanwhile (an alarm video, a map pop-up, a decoder preview, the web map's camera)
+    // leaves the operator's row, the folders and the keyboard focus where they are. Those
+    // windows are known by the live page's grid, not by the registry's tables: only the alarm
+    // window's records are kept apart there.
+    const auto *grid = qobject_cast<const CVideoWnd *>(CGlobalRegistry::findObject(QStringLiteral("DisplayBox")));
+    if (!grid || !grid->GetVideoWidget(hWnd))
         return;
     QString &opened = m_openedIn[hWnd];
     if (opened == sId)

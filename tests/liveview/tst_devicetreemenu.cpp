@@ -17,6 +17,7 @@
 #include "cmyfilterproxymodel.h"
 #include "cmyfiltertreeview.h"
 #include "cnode.h"
+#include "cvideownd.h"
 #include "corsett_control.h"
 #include "helper_livefixture.h"
 
@@ -393,24 +394,30 @@ private slots:
 
     void videoOpenedMovesOnlyForTheLiveView_data()
     {
-        QTest::addColumn<bool>("popup");
-        QTest::newRow("live window") << false;
-        QTest::newRow("alarm or map pop-up") << true;
+        QTest::addColumn<QString>("owner");
+        QTest::newRow("live window") << "live";
+        QTest::newRow("alarm window") << "alarm";
+        QTest::newRow("map pop-up or decoder preview") << "other";
     }
-    // A video opened in the live view makes its channel's row current; one opened in a pop-up
-    // window (an alarm video, a map camera) leaves the operator's row where it was.
+    // A video opened in a window of the live page's grid makes its channel's row current; one
+    // opened in another owner's window (an alarm video, a map camera, a decoder preview, all of
+    // them records of the registry as a live window's is) leaves the operator's row where it was.
     void videoOpenedMovesOnlyForTheLiveView()
     {
-        QFETCH(bool, popup);
+        QFETCH(QString, owner);
+        CVideoWnd grid(3);
+        grid.Init(0, 4, true);
+        CGlobalRegistry::registerObject(QStringLiteral("DisplayBox"), &grid);
         static int windows = 0;
-        void *hWnd = reinterpret_cast<void *>(quintptr(0x7100 + ++windows));
+        void *hWnd = owner == "live" ? grid.GetWndHandle(0) : reinterpret_cast<void *>(quintptr(0x7100 + ++windows));
         CGlobalRegistry *registry = CGlobalRegistry::instance();
-        QVERIFY(popup ? registry->getPopupWndInfo(hWnd) : registry->getPlayWndInfo(hWnd));
+        QVERIFY(hWnd && (owner == "alarm" ? registry->getPopupWndInfo(hWnd) : registry->getPlayWndInfo(hWnd)));
         const QModelIndex before = rowOf("D1002");
         m_tree->view()->setCurrentIndex(before);
         emit CClient::instance()->videoOpened(QStringLiteral("D1001C02"), hWnd);
         QCOMPARE(QPersistentModelIndex(m_tree->view()->currentIndex()),
-                 QPersistentModelIndex(popup ? before : rowOf("D1001C02")));
+                 QPersistentModelIndex(owner == "live" ? rowOf("D1001C02") : before));
+        emit CClient::instance()->videoClosed(QString(), hWnd);
     }
 
     // A device going offline and back reopens the videos it showed: the tree keeps the row the

@@ -1390,6 +1390,56 @@ private slots:
         QVERIFY(rec(otherWnds.at(2))->m_nPlayHandle > 0);
     }
 
+    // A camera opened in another owner's window (a decoder preview or a picture map's pop-up,
+    // the alarm window, the web map's camera) leaves the live tree as the operator left it: the
+    // highlighted row, the folded device and the keyboard focus. One opened in a window of the
+    // live page brings its channel's row up, unfolded, as before.
+    void otherOwnersVideoLeavesTheTree_data()
+    {
+        QTest::addColumn<int>("openType"); // of another owner's window; 0: a live page window
+        QTest::newRow("live page window") << 0;
+        QTest::newRow("decoder preview or picture map pop-up") << 2;
+        QTest::newRow("alarm window") << 3;
+        QTest::newRow("web map camera") << 5;
+    }
+    void otherOwnersVideoLeavesTheTree()
+    {
+        QFETCH(int, openType);
+        CMyFilterTreeView *view = m_panel->deviceTree()->view();
+        const auto row = [view](CNode *node) { return view->filterProxy()->mapFromSource(node->item(SlotLive)->index()); };
+        CDevice *device = CDeviceManager::getDevice(QStringLiteral("D1001"));
+        CDevice *other = CDeviceManager::getDevice(QStringLiteral("D1002"));
+        CChannel *camera = CDeviceManager::getChannel(QStringLiteral("D1001C02"));
+        QVERIFY(device && other && camera);
+        QWidget window;
+        const auto gone = qScopeGuard([] { CClient::instance()->onCloseVideoAll(); });
+        void *h = grid()->GetWndHandle(1);
+        if (openType) {
+            window.resize(320, 240);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            h = reinterpret_cast<void *>(window.winId());
+        }
+        m_panel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_panel));
+        view->collapse(row(device));
+        view->setCurrentIndex(row(other));
+        grid()->setFocus();
+        QVERIFY(!view->hasFocus());
+
+        CClient::instance()->onOpenVideo(h, camera->id(), 1, openType ? openType : 1, QString());
+        QTRY_VERIFY(LiveFixture::streamingWindows().contains(h));
+        QCoreApplication::processEvents();
+        if (openType) {
+            QCOMPARE(QPersistentModelIndex(view->currentIndex()), QPersistentModelIndex(row(other)));
+            QVERIFY(!view->isExpanded(row(device)));
+            QVERIFY(!view->hasFocus());
+        } else {
+            QCOMPARE(QPersistentModelIndex(view->currentIndex()), QPersistentModelIndex(row(camera)));
+            QVERIFY(view->isExpanded(row(device)));
+        }
+    }
+
     void snapshotLandsAsAFile()
     {
         void *h = play(0, "D1001C01");
