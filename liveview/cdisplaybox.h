@@ -146,6 +146,9 @@ private:
     // The window the menu's items act on: the one whose menu stands (another may become active
     // meanwhile), else the active one.
     void *targetWnd() const;
+    // The menu's window shows another camera than when its menu was built (a tour's step, say):
+    // an entry for that camera leaves the new one alone, and the notice line says so.
+    bool menuCameraLeft() const;
 
     QGridLayout *m_layout = nullptr;
     CVideoWnd *m_grid = nullptr;
@@ -158,6 +161,8 @@ private:
     QActionGroup *m_fluencyGroup = nullptr;
     QList<QAction *> m_fluencyActions;
     void *m_menuWnd = nullptr;
+    // The channel the menu's window showed or waited for when its menu was built.
+    QString m_menuChannel;
     // The stream of each window whose settings were given back (window to its stream's bind).
     QHash<void *, quint64> m_restoredStreams;
     bool m_mapMode = false;

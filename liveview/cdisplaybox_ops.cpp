@@ -164,9 +164,25 @@ void *CDisplayBox::targetWnd() const
     return m_menuWnd ? m_menuWnd : m_grid->GetActiveWnd();
 }
 
+bool CDisplayBox::menuCameraLeft() const
+{
+    if (!m_menuWnd)
+        return false;
+    // A window closed meanwhile shows nothing: its entries ask nothing of any camera.
+    const CPlayWndInfo *rec = playWndRecord(m_menuWnd);
+    const QString now = rec ? rec->purpose().channelId : QString();
+    if (now.isEmpty() || now == m_menuChannel)
+        return false;
+    FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tip.Camera left the window while its menu stood: %1"))
+                                     .arg(CDeviceManager::getChannelFullName(m_menuChannel)));
+    return true;
+}
+
 void CDisplayBox::onRightClicked(void *hWnd)
 {
     const QScopedValueRollback<void *> menuWnd(m_menuWnd, hWnd);
+    const CPlayWndInfo *shown = playWndRecord(hWnd);
+    const QScopedValueRollback<QString> menuChannel(m_menuChannel, shown ? shown->purpose().channelId : QString());
     QMenu *menu = buildWndMenu(hWnd);
     connect(menu, SIGNAL(triggered(QAction*)), this, SLOT(onMenuTriggered(QAction*)));
     if (g_windowMenuRunner) {
@@ -193,7 +209,11 @@ void CDisplayBox::onMenuTriggered(QAction *action)
         return;
     void *h = targetWnd();
     const bool checked = action->isChecked();
-    switch (windowMenuCode(action)) {
+    const int code = windowMenuCode(action);
+    // What acts on the window's camera acts on the one the menu was built for.
+    if ((code == Capture || code == Record || code == Audio || code == Talk || code == LocalRange) && menuCameraLeft())
+        return;
+    switch (code) {
     case CloseWindow:
         onCloseVideo(h);
         break;
@@ -302,7 +322,7 @@ bool CDisplayBox::silenceOtherSound(void *hWnd)
 void CDisplayBox::onPlayMode(QAction *action)
 {
     const int level = m_fluencyActions.indexOf(action);
-    if (level < 0)
+    if (level < 0 || menuCameraLeft())
         return;
     CClient::instance()->onPlayMode(targetWnd(), level);
 }

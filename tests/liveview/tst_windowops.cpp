@@ -1307,6 +1307,64 @@ private slots:
         QCOMPARE(rec(own)->m_nPlayHandle, 0);
     }
 
+    // While a window's menu stands, a running tour's step puts the next camera of its rotation
+    // into that window (its dwell time is up). The menu's camera entries were the camera's it was
+    // opened for: the new camera is neither recorded, snapped, heard, talked to, zoomed nor given
+    // the level, and the notice line says the choice was not carried out. With the camera still
+    // there, each entry acts (itemsReachTheSdk, the talk tests).
+    void menuChoiceLeavesTheNextCameraAlone_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<int>("fluency");
+        QTest::addColumn<QString>("function"); // the SDK call it would make, or "" for none
+        QTest::newRow("record") << 5 << -1 << "P_Client_StartRecord";
+        QTest::newRow("snapshot") << 4 << -1 << "P_Client_CapturePicture";
+        QTest::newRow("audio") << 6 << -1 << "P_Client_OpenSound";
+        QTest::newRow("talk") << 7 << -1 << "P_Client_StartTalk";
+        QTest::newRow("fluency level 3") << 8 << 3 << "P_Client_SetFluency";
+        QTest::newRow("local zoom") << 10 << -1 << "";
+    }
+    void menuChoiceLeavesTheNextCameraAlone()
+    {
+        QFETCH(int, item);
+        QFETCH(int, fluency);
+        QFETCH(QString, function);
+        CClient *client = CClient::instance();
+        auto restore = qScopeGuard([this, client] {
+            CDisplayBox::setMenuRunner(findWantedAction);
+            for (const char *device : {"D1003", "D2001"})
+                if (CDeviceManager::getDevice(QLatin1String(device))->talking)
+                    client->setTalk(QLatin1String(device), false);
+            if (CPlayWndInfo *r = rec(grid()->GetWndHandle(2)); r && r->m_bRecording)
+                client->onStopLocalRecord(grid()->GetWndHandle(2));
+        });
+        // The window shows the first camera of its rotation; both cameras' devices take talk.
+        void *h = play(2, "D1003C01");
+        QVERIFY(rec(h)->m_nPlayHandle > 0);
+        FancyMessageBox::instance()->setText(QString());
+        CDisplayBox::setMenuRunner([](QMenu *menu) {
+            // The tour's step, run by the menu's loop: the same window, the rotation's next camera.
+            CClient::instance()->openMonitorWndVideo(2, QStringLiteral("D2001C01"), 1, 4);
+            CorsettControl::clearCalls();
+            return findWantedAction(menu);
+        });
+        choose(item, fluency);
+
+        CPlayWndInfo *r = rec(h);
+        QCOMPARE(r->m_strChannelId, QStringLiteral("D2001C01"));
+        QVERIFY(r->m_nPlayHandle > 0);
+        if (!function.isEmpty())
+            QCOMPARE(callsTo(function.toLatin1().constData()), QStringList());
+        QVERIFY(!r->m_bRecording);
+        QVERIFY(!r->m_bSound);
+        QVERIFY(!r->m_bLocalRange);
+        QVERIFY(!CDeviceManager::getDevice(QStringLiteral("D2001"))->talking);
+        QVERIFY(!CDeviceManager::getDevice(QStringLiteral("D1003"))->talking);
+        QCOMPARE(FancyMessageBox::instance()->text(),
+                 langText("Tip.Camera left the window while its menu stood: %1")
+                     .arg(CDeviceManager::getChannelFullName(QStringLiteral("D1003C01"))));
+    }
+
     void closeAllFromTheMenu()
     {
         play(0, "D1001C01");
