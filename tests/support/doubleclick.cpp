@@ -30,16 +30,21 @@ void doubleClick(QWidget *w, QPoint at, const std::function<void()> &betweenClic
     if (betweenClicks)
         betweenClicks();
     if (windowUnderPoint) {
-        // The window shown there now: the one clicked while it stands, else another (the
-        // screen's own look-up knows no window beyond the offscreen screen's size).
+        // The window shown there now: one the first click brought there (the active one), else
+        // the one clicked while it stands, else the one behind it. The screen's own look-up
+        // knows no window beyond the offscreen screen's size.
         QWindow *under = nullptr;
+        int rank = 0;
         for (QWidget *top : QApplication::topLevelWidgets()) {
             QWindow *handle = top->windowHandle();
             if (!handle || !top->isVisible() || top->windowType() == Qt::Desktop
                 || !top->frameGeometry().contains(global))
                 continue;
-            if (handle == window || !under)
+            const int r = top == QApplication::activeWindow() ? 3 : handle == window ? 2 : 1;
+            if (r > rank) {
+                rank = r;
                 under = handle;
+            }
         }
         if (under)
             window = under;

@@ -14,7 +14,7 @@ namespace clienttest {
 // acted, before the second press.
 void doubleClickAt(QWidget *w, QPoint at, const std::function<void()> &betweenClicks = {});
 // The same, the second click going to the window that lies at the point once the first click
-// has acted (the first click hid its window, and the one behind it is there now), as the
-// mouse's second click goes to whatever window is under it.
+// has acted (it hid its window and the one behind is there now, or it brought a window over
+// the point), as the mouse's second click goes to whatever window is under it.
 void doubleClickThroughWindows(QWidget *w, QPoint at);
 } // namespace clienttest
