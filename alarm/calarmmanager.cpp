@@ -170,7 +170,7 @@ void CAlarmManager::onAlarmEmited(enum_P_Client_AlarmMsg enumType, QString szDev
     if (m_nTimerId == -1)
         startSerialCycle(stay);
     else if (m_bComEnable)
-        m_nStayLeft = stay;
+        restartSerialStay(stay);
 
     AlarmLogRecord *record = registry->newLogRecord();
     record->clear();
@@ -240,6 +240,7 @@ QByteArray CAlarmManager::hexToBytes(const QString &text, bool *whole)
 bool CAlarmManager::openSerialPort()
 {
     const SerialAlarmSettings settings = SerialAlarmSettings::read();
+    m_nSendTimes = settings.sendTimes;
     m_nStartTimes = settings.sendTimes;
     m_nEndTimes = settings.sendTimes;
     m_nSendInterval = settings.sendInterval;
@@ -290,6 +291,19 @@ void CAlarmManager::startSerialCycle(int stay)
     m_bSerialFaultTold = false;
     m_nStayLeft = stay;
     m_nTimerId = startTimer(1000, Qt::CoarseTimer);
+}
+
+void CAlarmManager::restartSerialStay(int stay)
+{
+    // Once the stay is over the end codes go out: the device on the port (a siren, a lamp) is
+    // off, or about to be. This alarm starts the output again as a new cycle does, with the
+    // codes and counts the cycle read; in the start phase the stay only begins again.
+    if (m_nStayLeft == 0) {
+        m_nStartTimes = m_nSendTimes;
+        m_nEndTimes = m_nSendTimes;
+        m_nTick = 0;
+    }
+    m_nStayLeft = stay;
 }
 
 void CAlarmManager::writeCode(const QString &code)

@@ -52,10 +52,13 @@ protected:
 
 private:
     void startSerialCycle(int stay);
+    // A further alarm while the output runs.
+    void restartSerialStay(int stay);
     void writeCode(const QString &code);
 
     int m_nTimerId = -1;
     int m_nStayLeft = 0;
+    int m_nSendTimes = 0; // SendTimes as the cycle read it
     int m_nStartTimes = 0;
     int m_nEndTimes = 0;
     int m_nSendInterval = 1;

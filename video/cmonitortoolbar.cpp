@@ -8,6 +8,7 @@
 #include "cclient.h"
 #include "cinitlanguage.h"
 #include "cmytoolbutton.h"
+#include "doubleclickguard.h"
 
 namespace {
 const int kSplitCounts[7] = {1, 4, 9, 16, 25, 36, 64};
@@ -66,6 +67,9 @@ CMonitorToolBar::CMonitorToolBar(QWidget *parent)
             setSplitShown(m_splitShown);
     });
     connect(m_fullScreenBtn, SIGNAL(clicked(bool)), this, SIGNAL(fullScreen(bool)));
+    // The full-screen grid comes over the button: a double-click's second press would show the
+    // window it lands on alone.
+    DoubleClickGuard::install(m_fullScreenBtn);
     connect(m_broadcastBtn, SIGNAL(clicked(bool)), this, SIGNAL(broadcast(bool)));
 }
 

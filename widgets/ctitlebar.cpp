@@ -1,5 +1,6 @@
 #include "ctitlebar.h"
 #include "cinitlanguage.h"
+#include "doubleclickguard.h"
 #include "skincolors.h"
 
 #include <QGuiApplication>
@@ -46,6 +47,11 @@ CTitleBar::CTitleBar(QWidget *window)
     connect(m_btnMin, &QToolButton::clicked, this, [this] { onMinimal(); });
     connect(m_btnMax, &QToolButton::clicked, this, [this](bool checked) { onMaxNormal(checked); });
     connect(m_btnClose, &QToolButton::clicked, this, [this] { onClose(); });
+    // A double-click acts once: a window closed or minimised leaves what lay behind it under
+    // the cursor (the main window's own buttons, where the playback window stood over it), and
+    // the second press must not act there.
+    for (QToolButton *b : {m_btnMin, m_btnMax, m_btnClose})
+        DoubleClickGuard::install(b);
 }
 
 CTitleBar::~CTitleBar() = default;

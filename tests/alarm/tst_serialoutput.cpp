@@ -164,6 +164,49 @@ private slots:
         QVERIFY(!far.waitForReadyRead(100));
     }
 
+    // An alarm that comes once the stay is over, while the end codes go out (the siren turned
+    // off, or about to be), starts the output again: its start codes go out, and its end codes
+    // after its own stay. Before, the spent start codes were not sent again, so the device stayed
+    // off for that alarm (and, after the last end code, got no code at all).
+    void alarmOnceTheStayIsOverStartsAgain_data()
+    {
+        QTest::addColumn<int>("alarmTick");
+        QTest::addColumn<QList<int>>("startTicks");
+        QTest::addColumn<QList<int>>("endTicks");
+        QTest::addColumn<int>("stopTick");
+        QTest::newRow("after the first end code") << 21 << QList<int>{1, 2, 22, 23} << QList<int>{21, 42, 43} << 44;
+        QTest::newRow("after the last end code") << 22 << QList<int>{1, 2, 23, 24} << QList<int>{21, 22, 43, 44} << 45;
+    }
+    void alarmOnceTheStayIsOverStartsAgain()
+    {
+        QFETCH(int, alarmTick);
+        QFETCH(QList<int>, startTicks);
+        QFETCH(QList<int>, endTicks);
+        QFETCH(int, stopTick);
+        m_fixture.writeConfig({{"ComEnable", "1"}, {"Com", m_near}, {"StartCode", "AA"},
+                               {"EndCode", "BB"}, {"SendTimes", 2}, {"SendInterval", 1}});
+        QSerialPort far(m_far);
+        QVERIFY(far.open(QIODevice::ReadOnly));
+        far.clear();
+        CAlarmManager manager;
+        alarmStart(manager);
+        for (int tick = 1; tick <= stopTick; ++tick) {
+            QVERIFY2(manager.serialRunning(), qPrintable(QString("stopped before tick %1").arg(tick)));
+            manager.serialTick();
+            const QByteArray expected = startTicks.contains(tick) ? QByteArray::fromHex("aa")
+                                        : endTicks.contains(tick) ? QByteArray::fromHex("bb")
+                                                                  : QByteArray();
+            const QByteArray got = readAtFarEnd(far, expected.size());
+            QVERIFY2(got == expected, qPrintable(QString("tick %1: %2").arg(tick).arg(QString(got.toHex()))));
+            if (tick == alarmTick) {
+                alarmStart(manager);
+                QCOMPARE(manager.stayLeft(), 20);
+            }
+        }
+        QVERIFY(!manager.serialRunning());
+        QVERIFY(!far.waitForReadyRead(100));
+    }
+
     void noCycle_data()
     {
         QTest::addColumn<QString>("enable");

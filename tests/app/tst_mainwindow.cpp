@@ -565,6 +565,43 @@ private slots:
             w.slot_convert();
     }
 
+    // The playback, pictures and alarms windows open over the main window in its place, their
+    // close marks over the main window's. A double-click on one's close mark closes that window
+    // only: the second press, which lands on the main window's close mark once the first has
+    // hidden the window, does not end the program.
+    void doubleClickOnAWindowsCloseLeavesTheMainWindow_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("playback") << 1;
+        QTest::newRow("pictures") << 2;
+        QTest::newRow("alarms") << 3;
+    }
+    void doubleClickOnAWindowsCloseLeavesTheMainWindow()
+    {
+        QFETCH(int, tab);
+        CMainWindow w;
+        w.resize(1100, 750);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.switchPanel(tab);
+        QWidget *over = tab == 1 ? static_cast<QWidget *>(w.playbackWindow())
+                                 : tab == 2 ? static_cast<QWidget *>(w.pictureWindow())
+                                            : static_cast<QWidget *>(w.alarmRecordWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(over));
+        CLogoTitle *bar = tab == 1 ? w.playbackWindow()->titleBar()
+                                   : tab == 2 ? w.pictureWindow()->titleBar() : w.alarmRecordWindow()->titleBar();
+        QToolButton *mark = bar->closeButton();
+        QToolButton *mainMark = w.titleBar()->closeButton();
+        const QRect both = QRect(mark->mapToGlobal(QPoint()), mark->size())
+                               .intersected(QRect(mainMark->mapToGlobal(QPoint()), mainMark->size()));
+        QVERIFY2(!both.isEmpty(), "the close marks no longer lie over each other");
+        ModalSeam::clearRequests();
+        clienttest::doubleClickThroughWindows(mark, mark->mapFromGlobal(both.center()));
+        QVERIFY(!over->isVisible());
+        QVERIFY2(w.isVisible(), "the second press closed the main window");
+        QCOMPARE(ModalSeam::requests().size(), 0);
+    }
+
     // A double-click on a page tab's close mark closes that page only. The tab beside it takes
     // the closed tab's place before the second press: its close mark where the tabs are as wide,
     // else its button; neither acts, and the control panel stays in view.

@@ -2448,6 +2448,34 @@ private slots:
         QVERIFY(!bar->fullScreenButton()->isChecked());
     }
 
+    // A double-click on the full-screen button shows the grid full screen once: its second press,
+    // which lands on a window of the full-screen grid now over the button, does not show that
+    // window alone.
+    void doubleClickOnFullScreenShowsTheGrid()
+    {
+        play(0, "D1001C01");
+        play(1, "D1001C02");
+        // The button where the full-screen grid (the screen's size) covers it.
+        const QSize before = m_panel->size();
+        const auto restore = qScopeGuard([&] {
+            if (grid()->IsFullScreen()) {
+                m_box->showFullScreen(false);
+                m_box->toolBar()->setFullScreenChecked(false);
+            }
+            m_panel->resize(before);
+        });
+        const QRect screen = QApplication::desktop()->screenGeometry(m_box);
+        m_panel->resize(screen.width() * 9 / 10, screen.height() * 9 / 10);
+        QCoreApplication::processEvents();
+        CMyToolButton *button = m_box->toolBar()->fullScreenButton();
+        QVERIFY(screen.contains(button->mapToGlobal(button->rect().center())));
+        QSignalSpy shown(grid(), SIGNAL(wndShowModeChanged(void*,int)));
+        clienttest::doubleClickThroughWindows(button, button->rect().center());
+        QVERIFY(grid()->IsFullScreen());
+        QVERIFY(grid()->isWindow());
+        QVERIFY2(shown.isEmpty(), "the second press showed a window of the full-screen grid alone");
+    }
+
     void floatingFromTheMenu()
     {
         void *h = play(0, "D1001C01");

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include "ctitlebar.h"
+#include "doubleclick.h"
 #include "textfit.h"
 
 namespace {
@@ -109,6 +110,29 @@ private slots:
         QVERIFY(!w.dialog.isVisible());
         // Hidden, not deleted or finished.
         QCOMPARE(finished.count(), 0);
+    }
+
+    // A double-click on a window's close mark closes that window only. The window behind it, of
+    // the same place and size (the playback window over the main window), has its own close
+    // mark under the point once the first click has hidden the front one: the second press
+    // does not close it too, and a later click on it does.
+    void doubleClickOnCloseClosesOneWindow()
+    {
+        Window back;
+        Window front;
+        front.dialog.raise();
+        QSignalSpy backClosed(back.bar, &CDialogTitle::closed);
+        QSignalSpy frontClosed(front.bar, &CDialogTitle::closed);
+        QToolButton *mark = front.bar->closeButton();
+        QCOMPARE(mark->mapToGlobal(mark->rect().center()),
+                 back.bar->closeButton()->mapToGlobal(back.bar->closeButton()->rect().center()));
+        clienttest::doubleClickThroughWindows(mark, mark->rect().center());
+        QCOMPARE(frontClosed.count(), 1);
+        QVERIFY(!front.dialog.isVisible());
+        QCOMPARE(backClosed.count(), 0);
+        QVERIFY(back.dialog.isVisible());
+        QTest::mouseClick(back.bar->closeButton(), Qt::LeftButton);
+        QCOMPARE(backClosed.count(), 1);
     }
 
     // The bar's buttons are the mouse's. A window shown whose list is disabled, or whose buttons
