@@ -1,6 +1,7 @@
 // The decoder display box against the demo server: window counts, split records sent with the
 // sync mode, mirrored maximised windows, channel drops that write a digital channel's record.
 #include "cclient.h"
+#include "cclientprivate.h"
 #include "cdecoderdisplaybox.h"
 #include "cdevicemanager.h"
 #include "florganization.h"
@@ -280,30 +281,57 @@ private slots:
         QCOMPARE(ModalSeam::requests().size(), refused ? 1 : 0);
     }
 
-    // A preview that waits for its offline device has no stream to stop, and a smaller count
-    // that hides it ends its wait all the same: the device's return opens nothing in a window
-    // the operator no longer sees (and could not close there).
+    // A preview that waits for its offline device, or that the server link's loss closed to
+    // open again at its return, has no stream to stop, and a smaller count that hides it ends
+    // its wait all the same: the return opens nothing in a window the operator no longer sees
+    // (and could not close there).
+    void smallerCountEndsTheWaitOfAPreviewItHides_data()
+    {
+        QTest::addColumn<bool>("linkLost");
+        QTest::newRow("device offline") << false;
+        QTest::newRow("server link lost") << true;
+    }
     void smallerCountEndsTheWaitOfAPreviewItHides()
     {
-        auto restore = qScopeGuard([] { CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true); });
+        QFETCH(bool, linkLost);
+        CClient *client = CClient::instance();
+        client->clientPrivate()->setRestoreDelay(0);
+        auto restore = qScopeGuard([client] {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true);
+            CorsettControl::setServerLink(true);
+            client->clientPrivate()->setRestoreDelay(2000);
+        });
         m_box->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_box));
-        CClient::instance()->onOpenVideo(window(1), QStringLiteral("D1001C01"), 1, 2, QString());
+        client->onOpenVideo(window(1), QStringLiteral("D1001C01"), 1, 2, QString());
         CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(window(1));
         QVERIFY(record && record->m_nPlayHandle > 0);
-        CorsettControl::setDeviceOnline(QStringLiteral("D1001"), false);
-        QTRY_VERIFY(record->isOfflineWatching());
+        QSignalSpy status(client, &CClient::cmsServerStatus);
+        if (linkLost) {
+            CorsettControl::setServerLink(false);
+            QTRY_COMPARE(status.size(), 1);
+            QVERIFY(record->m_kept.valid);
+        } else {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1001"), false);
+            QTRY_VERIFY(record->isOfflineWatching());
+        }
         QCOMPARE(record->m_nPlayHandle, 0);
 
         QTest::mouseClick(m_box->toolBar()->splitGroup()->button(1), Qt::LeftButton);
         QCOMPARE(m_box->videoGrid()->GetShownSplit(), 1);
         QVERIFY(!record->inUse());
         QVERIFY(!record->isOfflineWatching());
+        QVERIFY(!record->m_kept.valid);
         QVERIFY(CGlobalRegistry::instance()->pendingReconnects().isEmpty());
 
         CorsettControl::clearCalls();
-        CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true);
-        QTRY_VERIFY(CDeviceManager::getDevice(QStringLiteral("D1001"))->status() != 0);
+        if (linkLost) {
+            CorsettControl::setServerLink(true);
+            QTRY_COMPARE(status.size(), 2);
+        } else {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true);
+            QTRY_VERIFY(CDeviceManager::getDevice(QStringLiteral("D1001"))->status() != 0);
+        }
         QCoreApplication::processEvents();
         QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2")).isEmpty());
         QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay")).isEmpty());
