@@ -315,7 +315,7 @@ bool CVideoWnd::CloseLiveVideoBeforeLeaving(void *hWnd)
     // A window waiting for its offline device has no stream yet, nor one the server link's loss
     // closed to open again at its return: its wait ends too, or the return opens the stream in
     // a window no one sees.
-    if (!info || (!info->inUse() && !info->m_kept.valid))
+    if (!info || (!info->inUse() && !info->keptForReopen()))
         return true;
     CClient::instance()->onCloseVideo(hWnd);
     info = CGlobalRegistry::instance()->findPlayWndInfo(hWnd);

@@ -562,7 +562,8 @@ private slots:
     }
 
     // The window menu of a preview offers to close it while it plays and while it waits to
-    // play again (its reconnect countdown, its decoder offline); "Preview" only on a free window.
+    // play again (its reconnect countdown, its decoder offline, the server link's return);
+    // "Preview" only on a free window. Closed, it does not come back at the return.
     void windowMenuOfAWaitingPreview_data()
     {
         QTest::addColumn<QString>("state");
@@ -570,11 +571,19 @@ private slots:
         QTest::newRow("playing") << "playing";
         QTest::newRow("reconnect countdown") << "countdown";
         QTest::newRow("decoder offline") << "offline";
+        QTest::newRow("server link lost") << "link";
     }
     void windowMenuOfAWaitingPreview()
     {
         QFETCH(QString, state);
-        auto restore = qScopeGuard([] { CorsettControl::setDeviceOnline(kSixChannelDecoder, true); });
+        CClient *client = CClient::instance();
+        client->clientPrivate()->setRestoreDelay(0);
+        auto restore = qScopeGuard([client] {
+            CorsettControl::setDeviceOnline(kSixChannelDecoder, true);
+            CorsettControl::setServerLink(true);
+            client->clientPrivate()->setRestoreDelay(2000);
+        });
+        QSignalSpy link(client, &CClient::cmsServerStatus);
         if (state != "free")
             m_box->runWindowAction(window(0), 12);
         CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(window(0));
@@ -587,6 +596,10 @@ private slots:
         } else if (state == "offline") {
             CorsettControl::setDeviceOnline(kSixChannelDecoder, false);
             QTRY_VERIFY(record->isOfflineWatching());
+        } else if (state == "link") {
+            CorsettControl::setServerLink(false);
+            QTRY_COMPARE(link.size(), 1);
+            QVERIFY(record->m_kept.valid);
         }
         QStringList entries;
         QTimer::singleShot(0, [&entries] {
@@ -613,6 +626,12 @@ private slots:
         record = CGlobalRegistry::instance()->getPlayWndInfo(window(0));
         QVERIFY(!record || !record->inUse());
         QVERIFY(!record || (!record->isReconnecting() && !record->isOfflineWatching()));
+        if (state == "link") {
+            CorsettControl::setServerLink(true);
+            QTRY_COMPARE(link.size(), 2);
+            QCoreApplication::processEvents();
+            QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2")).isEmpty());
+        }
     }
 
     void previewOpensTheDigitalChannel()
