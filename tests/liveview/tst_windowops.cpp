@@ -522,6 +522,53 @@ private slots:
         QCOMPARE(rec(h)->m_nPlayHandle, 0);
     }
 
+    // A device's channels opened while the server link is down, or once it is back before the
+    // layout is restored, go to free windows: those the link's loss closed keep their channels,
+    // and get them back at the return.
+    void deviceOpenedBeforeTheRestoreLeavesKeptWindows_data()
+    {
+        QTest::addColumn<bool>("linkBack"); // the device is opened after the link's return
+        QTest::newRow("link down") << false;
+        QTest::newRow("link back, layout not restored yet") << true;
+    }
+    void deviceOpenedBeforeTheRestoreLeavesKeptWindows()
+    {
+        QFETCH(bool, linkBack);
+        CClient *client = CClient::instance();
+        client->clientPrivate()->setRestoreDelay(600000);
+        auto restore = qScopeGuard([client] {
+            CorsettControl::setServerLink(true);
+            client->clientPrivate()->setRestoreDelay(2000);
+        });
+        void *first = play(0, "D1001C02");
+        void *second = play(1, "D1002C01");
+        QTRY_VERIFY(LiveFixture::framesFlowIn(first) && LiveFixture::framesFlowIn(second));
+        QSignalSpy link(client, &CClient::cmsServerStatus);
+        CorsettControl::setServerLink(false);
+        QTRY_COMPARE(link.size(), 1);
+        if (linkBack) {
+            CorsettControl::setServerLink(true);
+            QTRY_COMPARE(link.size(), 2);
+        }
+        QTRY_VERIFY(CDeviceManager::getDevice(QStringLiteral("D1003"))->status() != 0);
+        CorsettControl::clearCalls();
+        m_box->onPlayDevice(QStringLiteral("D1003"));
+        QCOMPARE(callsTo("P_Client_ConnectRealPlay_V2").size(), linkBack ? 4 : 0);
+        QVERIFY(rec(first)->m_kept.valid && rec(second)->m_kept.valid);
+        QCOMPARE(rec(first)->m_kept.channelId, QStringLiteral("D1001C02"));
+        if (linkBack) {
+            QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(2)), QStringLiteral("D1003C01"));
+            client->reopenKeptWindows();
+        } else {
+            client->clientPrivate()->setRestoreDelay(0);
+            CorsettControl::setServerLink(true);
+            QTRY_COMPARE(link.size(), 2);
+        }
+        QTRY_VERIFY(LiveFixture::framesFlowIn(first) && LiveFixture::framesFlowIn(second));
+        QCOMPARE(LiveFixture::channelIn(first), QStringLiteral("D1001C02"));
+        QCOMPARE(LiveFixture::channelIn(second), QStringLiteral("D1002C01"));
+    }
+
     // Record and Audio picked in a window's menu during its reconnect countdown: the notice line
     // says they come with the reopen, nothing else stops meanwhile (a running talk goes on), and
     // at the reopen the window records into a file of its own (logged once) and plays its sound
