@@ -339,9 +339,10 @@ void CAlarmLinkVideoDlg::comeToTheFront()
 
 bool CAlarmLinkVideoDlg::windowInUse(int index) const
 {
-    // A video playing, opening or waiting for its device, or the text of one that failed.
+    // A video playing, opening or waiting for its device, one the server link's loss closed to
+    // open again at its return, or the text of one that failed.
     const CPlayWndInfo *record = CGlobalRegistry::instance()->getAlarmWndInfo(index);
-    if (record && record->m_nState != 0)
+    if (record && (record->m_nState != 0 || record->m_kept.valid))
         return true;
     const CVideoWindow *page = m_grid->GetPage(0);
     const CVideoWidget *window = page ? page->windowAt(index) : nullptr;

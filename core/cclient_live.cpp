@@ -643,7 +643,7 @@ void CClient::closeLiveWindows(const QList<void *> &windows)
     for (void *wnd : windows) {
         // The window's record as every close by window finds it; a playback window is none of these.
         CPlayWndInfo *info = registry->findPlayWndInfo(wnd);
-        if (!info || registry->m_playbackWnds.contains(wnd) || !info->inUse())
+        if (!info || registry->m_playbackWnds.contains(wnd) || (!info->inUse() && !info->keptForReopen()))
             continue;
         info->m_kept = WndPurpose();
         const QString channelId = info->m_strChannelId;

@@ -149,6 +149,9 @@ public:
     QString waitedChannel() const;
     // Plays, or waits to play its channel again: not free for other video.
     bool inUse() const { return m_nPlayHandle != 0 || isWaiting() || m_pOfflineEntry; }
+    // Closed by the program to be opened again with what it did (the server link lost): no
+    // stream and no watch, but its owner's until its reopen or a close.
+    bool keptForReopen() const { return m_kept.valid && m_nPlayHandle == 0 && m_nState == 0 && !m_pOfflineEntry; }
 
     // Step lengths of the two watchdogs and how often their timers look at the clock.
     void setReconnectInterval(int ms) { m_reconnectIntervalMs = ms; }

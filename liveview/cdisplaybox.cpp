@@ -225,8 +225,9 @@ CDisplayBox::PlayResult CDisplayBox::playDeviceFrom(CDevice *dev, int stream, in
             CPlayWndInfo *rec = playWndRecord(w);
             if (!w || !rec)
                 return WindowSearchEnded;
-            // One that waits for its offline device is in use too.
-            if (!rec->inUse())
+            // One that waits for its offline device is in use too, as is one the server link's
+            // loss closed until its return (the restore gives it back its channel).
+            if (!rec->inUse() && !rec->keptForReopen())
                 h = w;
         }
         // Every window plays: what the operator watches stays, the channel is not opened.

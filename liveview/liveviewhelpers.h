@@ -20,23 +20,25 @@ inline CPlayWndInfo *playWndRecord(void *hWnd)
     return hWnd ? CGlobalRegistry::instance()->getPlayWndInfo(hWnd) : nullptr;
 }
 
-// A window that waits to reopen: in its reconnect countdown, or watching for its offline device.
+// A window that waits to reopen: in its reconnect countdown, watching for its offline device, or
+// closed by the server link's loss until its return.
 inline bool waitsToReopen(const CPlayWndInfo *rec)
 {
-    return rec && (rec->isReconnecting() || rec->isOfflineWatching() || rec->m_pOfflineEntry);
+    return rec && (rec->isReconnecting() || rec->isOfflineWatching() || rec->m_pOfflineEntry || rec->keptForReopen());
 }
 
-// The channel a window plays, counts down for or waits for; empty for a free window.
+// The channel a window plays, counts down for or waits for (its device, the server link);
+// empty for a free window.
 inline QString windowChannel(const CPlayWndInfo *rec)
 {
-    if (!rec || !rec->inUse())
+    if (!rec || (!rec->inUse() && !rec->keptForReopen()))
         return QString();
     const QString shown = rec->purpose().channelId;
     return shown.isEmpty() ? rec->waitedChannel() : shown;
 }
 
-// The windows of a grid in use (playing, in their countdown or waiting for their device); with
-// channels given, only those of these channels.
+// The windows of a grid in use (playing, in their countdown or waiting for their device or the
+// server link); with channels given, only those of these channels.
 inline QList<void *> windowsInUse(const CVideoWnd *grid, const QSet<QString> *channels = nullptr)
 {
     QList<void *> out;

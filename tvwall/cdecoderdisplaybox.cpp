@@ -278,11 +278,13 @@ void CDecoderDisplayBox::onRightMenu(void *hWnd)
         return;
     CPlayWndInfo *info = recordOf(hWnd);
     QMenu menu(this);
-    // A preview in its reconnect countdown, or waiting for its offline decoder, is the window's
-    // video as much as a playing one: it is closed, not previewed over.
+    // A preview in its reconnect countdown, or waiting for its offline decoder or the server
+    // link's return, is the window's video as much as a playing one: it is closed, not
+    // previewed over.
     const bool playing = info
                          && ((info->m_nPlayHandle && info->m_nState == 1) || info->isWaiting()
-                             || info->isReconnecting() || info->isOfflineWatching() || info->m_pOfflineEntry);
+                             || info->isReconnecting() || info->isOfflineWatching() || info->m_pOfflineEntry
+                             || info->keptForReopen());
     menu.addAction(playing ? CInitLanguage::text(LANGKEY("Video.CloseWindow")) : CInitLanguage::text(LANGKEY("Preview")))->setData(playing ? 1 : 12);
     menu.addSeparator();
     menu.addAction(CInitLanguage::text(LANGKEY("Video.CloseAllWindows")))->setData(2);

@@ -312,9 +312,10 @@ void CVideoWnd::SetLeaveCheck(LeaveCheck check)
 bool CVideoWnd::CloseLiveVideoBeforeLeaving(void *hWnd)
 {
     const CPlayWndInfo *info = CGlobalRegistry::instance()->findPlayWndInfo(hWnd);
-    // A window waiting for its offline device has no stream yet: its wait ends too, or the
-    // device's return opens the stream in a window no one sees.
-    if (!info || !info->inUse())
+    // A window waiting for its offline device has no stream yet, nor one the server link's loss
+    // closed to open again at its return: its wait ends too, or the return opens the stream in
+    // a window no one sees.
+    if (!info || (!info->inUse() && !info->keptForReopen()))
         return true;
     CClient::instance()->onCloseVideo(hWnd);
     info = CGlobalRegistry::instance()->findPlayWndInfo(hWnd);

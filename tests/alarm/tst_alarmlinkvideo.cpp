@@ -838,6 +838,8 @@ private slots:
         QTest::newRow("videos in windows 1 and 2, one window") << "videos" << 1 << 9 << 2;
         QTest::newRow("videos in windows 1 and 2, four windows") << "videos" << 4 << 4 << 0;
         QTest::newRow("a failure text in window 5, four windows") << "failure" << 4 << 9 << 5;
+        // Closed by the server link's loss, they are still the alarm's, opened again at its return.
+        QTest::newRow("videos closed by the link's loss, one window") << "kept" << 1 << 9 << 2;
         QTest::newRow("nothing in use, one window") << "" << 1 << 1 << 0;
     }
     void smallerSplitKeepsTheWindowsInUse()
@@ -848,10 +850,23 @@ private slots:
         QFETCH(int, named);
         CVideoWnd *grid = m_dlg->grid();
         m_dlg->show();
+        CClient *client = CClient::instance();
+        client->clientPrivate()->setRestoreDelay(0);
+        const auto restore = qScopeGuard([client] {
+            CorsettControl::setServerLink(true);
+            client->clientPrivate()->setRestoreDelay(2000);
+        });
+        QSignalSpy link(client, &CClient::cmsServerStatus);
         QList<int> used;
-        if (inUse == "videos") {
+        if (inUse == "videos" || inUse == "kept") {
             m_dlg->pushOneAlarmVideo("D1001C01", 3, true); // windows 1 and 2
             used = {0, 1};
+        }
+        if (inUse == "kept") {
+            QTRY_COMPARE(cameraIn(grid, 1), QString("D1001C03"));
+            CorsettControl::setServerLink(false);
+            QTRY_COMPARE(link.size(), 1);
+            QCOMPARE(cameraIn(grid, 0), QString());
         } else if (inUse == "failure") {
             CorsettControl::scriptResult("P_Client_ConnectRealPlay_V2", -114);
             linkOneWindow("D1003C03", "D1003C03", 4);
@@ -876,9 +891,14 @@ private slots:
             if (action->isChecked())
                 checked << action->text();
         QCOMPARE(checked, QStringList{CInitLanguage::text(shown == 9 ? "Desktop.Split9" : shown == 4 ? "Desktop.Split4" : "Desktop.Split1")});
+        if (inUse == "kept") {
+            CorsettControl::setServerLink(true);
+            QTRY_COMPARE(link.size(), 2);
+            QTRY_COMPARE(cameraIn(grid, 1), QString("D1001C03"));
+        }
         for (int index : used) {
             QVERIFY2(!grid->GetPage(0)->windowAt(index)->isHidden(), qPrintable(QString::number(index)));
-            if (inUse == "videos")
+            if (inUse != "failure")
                 QVERIFY(!cameraIn(grid, index).isEmpty());
         }
         if (named)

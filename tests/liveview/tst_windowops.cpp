@@ -20,6 +20,7 @@
 #include <QWindow>
 
 #include "cclient.h"
+#include "cclientprivate.h"
 #include "xmlmonitorscheme.h"
 #include "cdevicemanager.h"
 #include "cdevicetree.h"
@@ -399,16 +400,21 @@ private slots:
         QTest::addColumn<QString>("items");
         QTest::newRow("offline device") << "offline" << "2,1,5,3,T";
         QTest::newRow("piece ended in the countdown") << "countdown" << "2,1,6,F,|,10,4,5,|,3,T";
+        QTest::newRow("server link lost") << "link" << "2,1,5,3,T";
     }
     void waitingWindowRecordingStopsFromTheMenu()
     {
         QFETCH(QString, waits);
         QFETCH(QString, items);
         LocalSettings &settings = CClient::instance()->localSettings();
+        CClient::instance()->clientPrivate()->setRestoreDelay(0);
         auto restore = qScopeGuard([&settings] {
             settings.RecordSize = 300;
             CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+            CorsettControl::setServerLink(true);
+            CClient::instance()->clientPrivate()->setRestoreDelay(2000);
         });
+        QSignalSpy link(CClient::instance(), &CClient::cmsServerStatus);
         void *h = play(0, "D1002C01");
         CPlayWndInfo *r = rec(h);
         QVERIFY(r->m_nPlayHandle > 0);
@@ -419,6 +425,11 @@ private slots:
         if (waits == "offline") {
             CorsettControl::setDeviceOnline(QStringLiteral("D1002"), false);
             QTRY_VERIFY(r->isOfflineWatching());
+        } else if (waits == "link") {
+            // Closed by the loss, the window waits for the link's return.
+            CorsettControl::setServerLink(false);
+            QTRY_COMPARE(link.size(), 1);
+            QVERIFY(r->m_kept.valid);
         } else {
             r->setReconnectInterval(600000);
             CorsettControl::pushMessage(P_CLIENT_MSG_LIVE_STATE, P_CLIENT_ERR_DEVICE_OFFLINE, QByteArray(),
@@ -449,6 +460,9 @@ private slots:
         CorsettControl::clearCalls();
         if (waits == "offline") {
             CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
+        } else if (waits == "link") {
+            CorsettControl::setServerLink(true);
+            QTRY_COMPARE(link.size(), 2);
         } else {
             r->setReconnectInterval(20);
             CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArray("D1002C01"));
@@ -460,6 +474,99 @@ private slots:
         QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_StartRecord")).isEmpty());
         QVERIFY(QFileInfo(first).size() > 0);
         CClient::instance()->onCloseVideo(h);
+    }
+
+    // Windows the server link's loss closed wait for its return to play again: the operator
+    // closes them from the window menu meanwhile (one, or all of the page's), and a closed one
+    // stays closed at the return; the others come back.
+    void closedWhileTheLinkIsDownStaysClosed_data()
+    {
+        QTest::addColumn<int>("item"); // the window menu's item chosen on window 0
+        QTest::newRow("close window") << 1;
+        QTest::newRow("close all windows") << 2;
+    }
+    void closedWhileTheLinkIsDownStaysClosed()
+    {
+        QFETCH(int, item);
+        CClient *client = CClient::instance();
+        client->clientPrivate()->setRestoreDelay(0);
+        auto restore = qScopeGuard([client] {
+            CorsettControl::setServerLink(true);
+            client->clientPrivate()->setRestoreDelay(2000);
+        });
+        void *other = play(1, "D1001C02");
+        void *h = play(0, "D1002C01");
+        QTRY_VERIFY(LiveFixture::framesFlowIn(h) && LiveFixture::framesFlowIn(other));
+        QSignalSpy link(client, &CClient::cmsServerStatus);
+        CorsettControl::setServerLink(false);
+        QTRY_COMPARE(link.size(), 1);
+        QVERIFY(rec(h)->m_kept.valid && rec(other)->m_kept.valid);
+        QScopedPointer<QMenu> menu(m_box->buildWndMenu(h));
+        QCOMPARE(shape(menu.data(), m_box->fluencyMenu()), QStringLiteral("2,1,3,T"));
+        menu.reset();
+        g_wantedData = item;
+        QSubWidget *surface = grid()->GetSubWidget(h);
+        QTest::mouseClick(surface, Qt::RightButton, {}, surface->rect().center());
+        QVERIFY(!rec(h)->m_kept.valid);
+        QCOMPARE(rec(other)->m_kept.valid, item == 1);
+
+        CorsettControl::clearCalls();
+        CorsettControl::setServerLink(true);
+        QTRY_COMPARE(link.size(), 2);
+        if (item == 1)
+            QTRY_VERIFY(LiveFixture::framesFlowIn(other));
+        QCoreApplication::processEvents();
+        const QStringList opened = callsTo("P_Client_ConnectRealPlay_V2");
+        QCOMPARE(opened.size(), item == 1 ? 1 : 0);
+        QCOMPARE(LiveFixture::channelIn(h), QString());
+        QCOMPARE(rec(h)->m_nPlayHandle, 0);
+    }
+
+    // A device's channels opened while the server link is down, or once it is back before the
+    // layout is restored, go to free windows: those the link's loss closed keep their channels,
+    // and get them back at the return.
+    void deviceOpenedBeforeTheRestoreLeavesKeptWindows_data()
+    {
+        QTest::addColumn<bool>("linkBack"); // the device is opened after the link's return
+        QTest::newRow("link down") << false;
+        QTest::newRow("link back, layout not restored yet") << true;
+    }
+    void deviceOpenedBeforeTheRestoreLeavesKeptWindows()
+    {
+        QFETCH(bool, linkBack);
+        CClient *client = CClient::instance();
+        client->clientPrivate()->setRestoreDelay(600000);
+        auto restore = qScopeGuard([client] {
+            CorsettControl::setServerLink(true);
+            client->clientPrivate()->setRestoreDelay(2000);
+        });
+        void *first = play(0, "D1001C02");
+        void *second = play(1, "D1002C01");
+        QTRY_VERIFY(LiveFixture::framesFlowIn(first) && LiveFixture::framesFlowIn(second));
+        QSignalSpy link(client, &CClient::cmsServerStatus);
+        CorsettControl::setServerLink(false);
+        QTRY_COMPARE(link.size(), 1);
+        if (linkBack) {
+            CorsettControl::setServerLink(true);
+            QTRY_COMPARE(link.size(), 2);
+        }
+        QTRY_VERIFY(CDeviceManager::getDevice(QStringLiteral("D1003"))->status() != 0);
+        CorsettControl::clearCalls();
+        m_box->onPlayDevice(QStringLiteral("D1003"));
+        QCOMPARE(callsTo("P_Client_ConnectRealPlay_V2").size(), linkBack ? 4 : 0);
+        QVERIFY(rec(first)->m_kept.valid && rec(second)->m_kept.valid);
+        QCOMPARE(rec(first)->m_kept.channelId, QStringLiteral("D1001C02"));
+        if (linkBack) {
+            QCOMPARE(LiveFixture::channelIn(grid()->GetWndHandle(2)), QStringLiteral("D1003C01"));
+            client->reopenKeptWindows();
+        } else {
+            client->clientPrivate()->setRestoreDelay(0);
+            CorsettControl::setServerLink(true);
+            QTRY_COMPARE(link.size(), 2);
+        }
+        QTRY_VERIFY(LiveFixture::framesFlowIn(first) && LiveFixture::framesFlowIn(second));
+        QCOMPARE(LiveFixture::channelIn(first), QStringLiteral("D1001C02"));
+        QCOMPARE(LiveFixture::channelIn(second), QStringLiteral("D1002C01"));
     }
 
     // Record and Audio picked in a window's menu during its reconnect countdown: the notice line

@@ -1,6 +1,7 @@
 // The decoder display box against the demo server: window counts, split records sent with the
 // sync mode, mirrored maximised windows, channel drops that write a digital channel's record.
 #include "cclient.h"
+#include "cclientprivate.h"
 #include "cdecoderdisplaybox.h"
 #include "cdevicemanager.h"
 #include "florganization.h"
@@ -280,30 +281,57 @@ private slots:
         QCOMPARE(ModalSeam::requests().size(), refused ? 1 : 0);
     }
 
-    // A preview that waits for its offline device has no stream to stop, and a smaller count
-    // that hides it ends its wait all the same: the device's return opens nothing in a window
-    // the operator no longer sees (and could not close there).
+    // A preview that waits for its offline device, or that the server link's loss closed to
+    // open again at its return, has no stream to stop, and a smaller count that hides it ends
+    // its wait all the same: the return opens nothing in a window the operator no longer sees
+    // (and could not close there).
+    void smallerCountEndsTheWaitOfAPreviewItHides_data()
+    {
+        QTest::addColumn<bool>("linkLost");
+        QTest::newRow("device offline") << false;
+        QTest::newRow("server link lost") << true;
+    }
     void smallerCountEndsTheWaitOfAPreviewItHides()
     {
-        auto restore = qScopeGuard([] { CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true); });
+        QFETCH(bool, linkLost);
+        CClient *client = CClient::instance();
+        client->clientPrivate()->setRestoreDelay(0);
+        auto restore = qScopeGuard([client] {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true);
+            CorsettControl::setServerLink(true);
+            client->clientPrivate()->setRestoreDelay(2000);
+        });
         m_box->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_box));
-        CClient::instance()->onOpenVideo(window(1), QStringLiteral("D1001C01"), 1, 2, QString());
+        client->onOpenVideo(window(1), QStringLiteral("D1001C01"), 1, 2, QString());
         CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(window(1));
         QVERIFY(record && record->m_nPlayHandle > 0);
-        CorsettControl::setDeviceOnline(QStringLiteral("D1001"), false);
-        QTRY_VERIFY(record->isOfflineWatching());
+        QSignalSpy status(client, &CClient::cmsServerStatus);
+        if (linkLost) {
+            CorsettControl::setServerLink(false);
+            QTRY_COMPARE(status.size(), 1);
+            QVERIFY(record->m_kept.valid);
+        } else {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1001"), false);
+            QTRY_VERIFY(record->isOfflineWatching());
+        }
         QCOMPARE(record->m_nPlayHandle, 0);
 
         QTest::mouseClick(m_box->toolBar()->splitGroup()->button(1), Qt::LeftButton);
         QCOMPARE(m_box->videoGrid()->GetShownSplit(), 1);
         QVERIFY(!record->inUse());
         QVERIFY(!record->isOfflineWatching());
+        QVERIFY(!record->m_kept.valid);
         QVERIFY(CGlobalRegistry::instance()->pendingReconnects().isEmpty());
 
         CorsettControl::clearCalls();
-        CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true);
-        QTRY_VERIFY(CDeviceManager::getDevice(QStringLiteral("D1001"))->status() != 0);
+        if (linkLost) {
+            CorsettControl::setServerLink(true);
+            QTRY_COMPARE(status.size(), 2);
+        } else {
+            CorsettControl::setDeviceOnline(QStringLiteral("D1001"), true);
+            QTRY_VERIFY(CDeviceManager::getDevice(QStringLiteral("D1001"))->status() != 0);
+        }
         QCoreApplication::processEvents();
         QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2")).isEmpty());
         QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay")).isEmpty());
@@ -534,7 +562,8 @@ private slots:
     }
 
     // The window menu of a preview offers to close it while it plays and while it waits to
-    // play again (its reconnect countdown, its decoder offline); "Preview" only on a free window.
+    // play again (its reconnect countdown, its decoder offline, the server link's return);
+    // "Preview" only on a free window. Closed, it does not come back at the return.
     void windowMenuOfAWaitingPreview_data()
     {
         QTest::addColumn<QString>("state");
@@ -542,11 +571,19 @@ private slots:
         QTest::newRow("playing") << "playing";
         QTest::newRow("reconnect countdown") << "countdown";
         QTest::newRow("decoder offline") << "offline";
+        QTest::newRow("server link lost") << "link";
     }
     void windowMenuOfAWaitingPreview()
     {
         QFETCH(QString, state);
-        auto restore = qScopeGuard([] { CorsettControl::setDeviceOnline(kSixChannelDecoder, true); });
+        CClient *client = CClient::instance();
+        client->clientPrivate()->setRestoreDelay(0);
+        auto restore = qScopeGuard([client] {
+            CorsettControl::setDeviceOnline(kSixChannelDecoder, true);
+            CorsettControl::setServerLink(true);
+            client->clientPrivate()->setRestoreDelay(2000);
+        });
+        QSignalSpy link(client, &CClient::cmsServerStatus);
         if (state != "free")
             m_box->runWindowAction(window(0), 12);
         CPlayWndInfo *record = CGlobalRegistry::instance()->getPlayWndInfo(window(0));
@@ -559,6 +596,10 @@ private slots:
         } else if (state == "offline") {
             CorsettControl::setDeviceOnline(kSixChannelDecoder, false);
             QTRY_VERIFY(record->isOfflineWatching());
+        } else if (state == "link") {
+            CorsettControl::setServerLink(false);
+            QTRY_COMPARE(link.size(), 1);
+            QVERIFY(record->m_kept.valid);
         }
         QStringList entries;
         QTimer::singleShot(0, [&entries] {
@@ -585,6 +626,12 @@ private slots:
         record = CGlobalRegistry::instance()->getPlayWndInfo(window(0));
         QVERIFY(!record || !record->inUse());
         QVERIFY(!record || (!record->isReconnecting() && !record->isOfflineWatching()));
+        if (state == "link") {
+            CorsettControl::setServerLink(true);
+            QTRY_COMPARE(link.size(), 2);
+            QCoreApplication::processEvents();
+            QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_ConnectRealPlay_V2")).isEmpty());
+        }
     }
 
     void previewOpensTheDigitalChannel()
