@@ -1358,6 +1358,37 @@ private slots:
         QVERIFY(m_playback->handles().isEmpty());
     }
 
+    // The decoder's connection is lost and taken again at one keep-alive (the decoder restarted,
+    // its connection was cut): the window's stream ended with the old connection, and the
+    // decoder, online all along for the program, shows nothing. The window holds and says so, as
+    // for a lost stream, and Play sends the recording again on the new connection.
+    void streamLostWithTheDecodersConnection()
+    {
+        QVERIFY(useShippedEnglish(m_client.dir()));
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+        FancyMessageBox::instance()->setText(QString());
+        QSignalSpy states(CClient::instance(), &CClient::deviceStatusChanged);
+        m_wall.decoder()->scriptClose(); // the keep-alive: the connection closes
+        CMatrixSdkConnect::instance()->keepAlivePass();
+        QTRY_VERIFY(!states.isEmpty());
+        QCOMPARE(states.last(), QVariantList({kPlaybackWallId, 1}));
+        QTRY_COMPARE_WITH_TIMEOUT(m_cell->playState(), 2, 20000);
+        const QString prefix = CInitLanguage::text("TvWall.Stream refused")
+                                   .arg(QString::number(m_cell->windowId()), QStringLiteral("\x01"))
+                                   .section(QChar(1), 0, 0);
+        QVERIFY2(m_cell->displayText().startsWith(prefix), qPrintable(m_cell->displayText()));
+        QCOMPARE(FancyMessageBox::instance()->text(), m_cell->displayText());
+        QCOMPARE(m_playback->handles().size(), 1);
+
+        m_wall.decoder()->clearStreamBytes();
+        m_playback->onMatrixCommanded(0);
+        QCOMPARE(m_cell->playState(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!pushedTimes(m_wall.decoder()->streamBytes()).isEmpty(), 120000);
+        m_playback->onMatrixCommanded(1);
+        QVERIFY(m_playback->handles().isEmpty());
+    }
+
     // Blocks of a recording that the decoder's push skips with the stream still up (an audio
     // block, a unit with no frame start the library takes, one with no payload): the window plays
     // on, untold, and the next video block reaches the decoder.
