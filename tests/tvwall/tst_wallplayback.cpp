@@ -10,6 +10,7 @@
 #include "cmatrixsdkconnect.h"
 #include "cmatrixwnd.h"
 #include "cnode.h"
+#include "cnvddevice.h"
 #include "cnvddevicehandle.h"
 #include "cplaywndinfo.h"
 #include "corsett_control.h"
@@ -1385,6 +1386,71 @@ private slots:
         m_playback->onMatrixCommanded(0);
         QCOMPARE(m_cell->playState(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!pushedTimes(m_wall.decoder()->streamBytes()).isEmpty(), 120000);
+        m_playback->onMatrixCommanded(1);
+        QVERIFY(m_playback->handles().isEmpty());
+    }
+
+    // The wall's decoder leaves this workstation's device list, or is made anew under its id (its
+    // kind changed), while a recording plays on it: its connection and the window's stream went
+    // with the device let go. The playbacks stop and the windows and the notice line say why;
+    // before, the windows said they played while every block was dropped. The device let go may
+    // be deleted before the change is looked at (its logout was quick).
+    void decoderLeavesTheListWhilePlaying_data()
+    {
+        QTest::addColumn<bool>("madeAnew");
+        QTest::addColumn<bool>("deletedFirst");
+        QTest::newRow("removed") << false << false;
+        QTest::newRow("removed, deleted before the change is looked at") << false << true;
+        QTest::newRow("made anew under its id") << true << false;
+    }
+    void decoderLeavesTheListWhilePlaying()
+    {
+        QFETCH(bool, madeAnew);
+        QFETCH(bool, deletedFirst);
+        QVERIFY(useShippedEnglish(m_client.dir()));
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+        FancyMessageBox::instance()->setText(QString());
+        CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+        const QPointer<CMatrixDevice> old = registry->GetDevice(kPlaybackWallId);
+        QVERIFY(old);
+        if (madeAnew)
+            QVERIFY(registry->AddDevice(kPlaybackWallId, QStringLiteral("Wall"), QString::fromLatin1(playbackWallIp()),
+                                        QStringLiteral("admin"), QString(), 1, 1, 0, 0));
+        else
+            registry->RemoveDevice(kPlaybackWallId);
+        if (deletedFirst) {
+            // Only the deletions queued to the application run meanwhile, not the playback's look.
+            QElapsedTimer waited;
+            waited.start();
+            while (old && waited.elapsed() < 20000) {
+                QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+                QThread::yieldCurrentThread();
+            }
+            QVERIFY(!old);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_playback->handles().isEmpty(), 20000);
+        QCOMPARE(m_cell->playState(), 3);
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_StopPlaybackByTime")).size() >= 1);
+        // The window's stop, asked of a device no longer there, has answered.
+        QVERIFY(waitForDecoderCalls(20000));
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+        const QString told = CInitLanguage::text("TvWall.Decoder left the list, playback stopped");
+        QCOMPARE(m_cell->displayText(), told);
+        QCOMPARE(FancyMessageBox::instance()->text(), told);
+        // A recording played on the device made anew plays on through later changes of the list.
+        if (!madeAnew)
+            return;
+        auto *device = static_cast<CNvdDevice *>(registry->GetDevice(kPlaybackWallId));
+        QVERIFY(device && device->Login() == 0);
+        m_wall.decoder()->clearStreamBytes();
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!pushedTimes(m_wall.decoder()->streamBytes()).isEmpty(), 120000);
+        emit registry->deviceAdded(QStringLiteral("other"));
+        emit registry->deviceListFollowed();
+        QCoreApplication::sendPostedEvents(m_playback.data(), QEvent::MetaCall);
+        QCOMPARE(m_cell->playState(), 1);
+        QCOMPARE(m_playback->handles().size(), 1);
         m_playback->onMatrixCommanded(1);
         QVERIFY(m_playback->handles().isEmpty());
     }
