@@ -1394,19 +1394,22 @@ private slots:
     // kind changed), while a recording plays on it: its connection and the window's stream went
     // with the device let go. The playbacks stop and the windows and the notice line say why;
     // before, the windows said they played while every block was dropped. The device let go may
-    // be deleted before the change is looked at (its logout was quick).
+    // be deleted before the change is looked at (its logout was quick); a web matrix made
+    // under its id holds no stream to stop.
     void decoderLeavesTheListWhilePlaying_data()
     {
-        QTest::addColumn<bool>("madeAnew");
+        QTest::addColumn<int>("anewAs"); // the kind made under the id, -1: none
         QTest::addColumn<bool>("deletedFirst");
-        QTest::newRow("removed") << false << false;
-        QTest::newRow("removed, deleted before the change is looked at") << false << true;
-        QTest::newRow("made anew under its id") << true << false;
+        QTest::newRow("removed") << -1 << false;
+        QTest::newRow("removed, deleted before the change is looked at") << -1 << true;
+        QTest::newRow("made anew under its id") << 0 << false;
+        QTest::newRow("made a web matrix under its id") << 1 << false;
     }
     void decoderLeavesTheListWhilePlaying()
     {
-        QFETCH(bool, madeAnew);
+        QFETCH(int, anewAs);
         QFETCH(bool, deletedFirst);
+        const bool madeAnew = anewAs >= 0;
         QVERIFY(useShippedEnglish(m_client.dir()));
         m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
@@ -1416,7 +1419,7 @@ private slots:
         QVERIFY(old);
         if (madeAnew)
             QVERIFY(registry->AddDevice(kPlaybackWallId, QStringLiteral("Wall"), QString::fromLatin1(playbackWallIp()),
-                                        QStringLiteral("admin"), QString(), 1, 1, 0, 0));
+                                        QStringLiteral("admin"), QString(), 1, 1, anewAs, 0));
         else
             registry->RemoveDevice(kPlaybackWallId);
         if (deletedFirst) {
@@ -1438,8 +1441,8 @@ private slots:
         const QString told = CInitLanguage::text("TvWall.Decoder left the list, playback stopped");
         QCOMPARE(m_cell->displayText(), told);
         QCOMPARE(FancyMessageBox::instance()->text(), told);
-        // A recording played on the device made anew plays on through later changes of the list.
-        if (!madeAnew)
+        // A recording played on the decoder made anew plays on through later changes of the list.
+        if (anewAs != 0)
             return;
         auto *device = static_cast<CNvdDevice *>(registry->GetDevice(kPlaybackWallId));
         QVERIFY(device && device->Login() == 0);
