@@ -132,7 +132,8 @@ public:
     virtual int CloseVideo(int) { return -1; }
     virtual int OpenVideo(int) { return -1; }
     virtual int SendStreamRequest(int) { return -1; }
-    virtual int StopStream(int) { return -1; }
+    // A kind that takes no pushed stream holds none to stop.
+    virtual int StopStream(int) { return 0; }
     virtual int SendStream(int, const char *, int) { return -1; }
     virtual bool GetWindowVideo(QString &, int &, QString &, int) { return false; }
     virtual HdWindowStateNode *GetWindowsStateList() { return nullptr; }

@@ -602,6 +602,7 @@ void CMatrixSdkConnect::RemoveDevice(const QString &id)
     // A keep-alive that still holds the device leaves it alone from now on; the logout, off the
     // GUI thread, cuts a call in progress on its connection.
     letGo(d);
+    emit deviceRemoved(id);
 }
 
 CMatrixDevice *CMatrixSdkConnect::GetDevice(const QString &id) const
@@ -1310,7 +1311,11 @@ int CMatrixSdkConnect::GetWindowStreamType(const QString &id, int window) { FORW
 int CMatrixSdkConnect::CloseVideo(const QString &id, int window) { FORWARD(0, CloseVideo(window)) }
 int CMatrixSdkConnect::OpenVideo(const QString &id, int window) { FORWARD(0, OpenVideo(window)) }
 int CMatrixSdkConnect::SendStreamRequest(const QString &id, int window) { FORWARD(-1, SendStreamRequest(window)) }
-int CMatrixSdkConnect::StopStream(const QString &id, int window) { FORWARD(-1, StopStream(window)) }
+int CMatrixSdkConnect::StopStream(const QString &id, int window)
+{
+    // A device let go took the streams pushed to it with its connection: none is left to stop.
+    FORWARD(0, StopStream(window))
+}
 
 int CMatrixSdkConnect::SendStream(const QString &id, int window, const char *data, int length)
 {

@@ -179,6 +179,8 @@ signals:
     void deviceListFollowed();
     // AddDevice registered a device (the operator's, or one the LAN search found).
     void deviceAdded(QString id);
+    // RemoveDevice let the device go: it is logged out, and what it was asked for is over.
+    void deviceRemoved(QString id);
     void Sig_MatrixDeviceConfigChanged(QString id, int type, int nWndNo, int result);
     void Sig_UpdateWindowState(QString id);
 

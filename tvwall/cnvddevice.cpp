@@ -219,9 +219,18 @@ bool CNvdDevice::closeConnection(HdSocket only)
         return false;
     NetworkHdLogout(handle); // closes the socket whatever the decoder answers
     {
-        // The pushed streams ended with the connection: a new one asks for them again.
+        // The pushed streams ended with the connection. A window that pushes on (a wall playback)
+        // learns it at its next block, also when a keep-alive logs in again at once: its stream is
+        // asked for again on the new connection, never taken for one the decoder still plays.
         std::lock_guard<std::mutex> lock(m_streamMutex);
-        m_streams.clear();
+        for (auto it = m_streams.begin(); it != m_streams.end();) {
+            if (it.value() == StreamRequested) {
+                it.value() = StreamLost;
+                ++it;
+            } else {
+                it = m_streams.erase(it);
+            }
+        }
     }
     return true;
 }
@@ -1196,9 +1205,15 @@ int CNvdDevice::SendStreamRequest(int window)
 int CNvdDevice::StopStream(int window)
 {
     std::lock_guard<std::mutex> lock(m_streamMutex);
-    if (!m_streams.value(window))
+    const int mark = m_streams.value(window);
+    if (!mark)
         return 0;
     ++m_streamTurns[window];
+    // Ended with its connection: nothing left on the decoder to stop.
+    if (mark == StreamLost) {
+        m_streams.remove(window);
+        return 0;
+    }
     return stopMarkedStream(window);
 }
 
@@ -1220,7 +1235,10 @@ int CNvdDevice::SendStream(int window, const char *data, int length)
     quint64 turn = 0;
     {
         std::lock_guard<std::mutex> lock(m_streamMutex);
-        if (m_streams.value(window) != StreamRequested)
+        const int mark = m_streams.value(window);
+        if (mark == StreamLost)
+            return -61; // as the library answers a push for a window whose stream it ended
+        if (mark != StreamRequested)
             return -1;
         turn = m_streamTurns.value(window);
     }

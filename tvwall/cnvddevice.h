@@ -115,8 +115,10 @@ private:
     HdWindowStateNode *m_states = nullptr;
     std::mutex m_streamMutex;
     // Per window: its pushed stream was asked for, or its stop was refused (the decoder still
-    // plays it; the next stop or request asks the stop again).
-    enum StreamMark { StreamRequested = 1, StopRefused = 2 };
+    // plays it; the next stop or request asks the stop again), or it ended with its connection
+    // (a push is refused as the library refuses one for a window it holds no stream of, until
+    // the window's stream is asked for again or stopped).
+    enum StreamMark { StreamRequested = 1, StopRefused = 2, StreamLost = 3 };
     QMap<int, int> m_streams;
     // Per window: raised by every stop and request that ends or sets up its stream, so a push
     // that was under way meanwhile knows the stream it met the end of is not the window's now.

@@ -49,6 +49,14 @@ CWallPlayback::CWallPlayback(QWidget *viewParent, QObject *parent)
     QObject::connect(CClient::instance(), SIGNAL(deviceStatusChanged(QString,int)), this,
                      SLOT(onMatrixDeviceStateChanged(QString,int)));
     QObject::connect(WallRemovals::instance(), &WallRemovals::answered, this, &CWallPlayback::onVideoRemoved);
+    // Looked at once the change is over (a save at the end of the program holds the list).
+    CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+    QObject::connect(registry, &CMatrixSdkConnect::deviceRemoved, this, &CWallPlayback::followWallDevice,
+                     Qt::QueuedConnection);
+    QObject::connect(registry, &CMatrixSdkConnect::deviceAdded, this, &CWallPlayback::followWallDevice,
+                     Qt::QueuedConnection);
+    QObject::connect(registry, &CMatrixSdkConnect::deviceListFollowed, this, &CWallPlayback::followWallDevice,
+                     Qt::QueuedConnection);
 }
 
 CWallPlayback::~CWallPlayback()
@@ -107,6 +115,7 @@ bool CWallPlayback::enterWall()
     if (!m_matrixHandles.isEmpty())
         return true;
     m_view->setDeviceId(m_deviceId);
+    m_wallDevice = CMatrixSdkConnect::instance()->GetDevice(m_deviceId);
     // A device that cannot be read says so on the wall as well as in the notice, and shows no
     // other device's wall, which would take the next playback.
     const bool loaded = m_view->loadScreens();
@@ -585,6 +594,31 @@ void CWallPlayback::onMatrixDeviceStateChanged(QString id, int state)
         return;
     // The recordings stopped with their decoder: the windows and the notice line say why.
     const QString text = CInitLanguage::text(LANGKEY("TvWall.Decoder offline, playback stopped"));
+    for (CChildFrame *cell : playing)
+        cell->setDisplayText(text);
+    FancyMessageBox::showMessage(text);
+}
+
+void CWallPlayback::followWallDevice()
+{
+    if (!m_view)
+        return;
+    CMatrixDevice *now = CMatrixSdkConnect::instance()->GetDevice(m_view->deviceId());
+    // Compared while it lives: a device let go may be deleted before this runs.
+    if (now && now == m_wallDevice)
+        return;
+    m_wallDevice = now;
+    // Its connection, and every stream asked on it, went with the device the list let go: the
+    // recordings would be pushed to no decoder while the windows say they play.
+    const QList<CChildFrame *> playing = m_matrixHandles.keys();
+    if (playing.isEmpty())
+        return;
+    const int refused = stopAllWall();
+    if (refused < 0) {
+        tellFailure(nullptr, LANGKEY("Tip.Playback not stopped: %1"), refused);
+        return;
+    }
+    const QString text = CInitLanguage::text(LANGKEY("TvWall.Decoder left the list, playback stopped"));
     for (CChildFrame *cell : playing)
         cell->setDisplayText(text);
     FancyMessageBox::showMessage(text);

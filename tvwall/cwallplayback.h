@@ -13,6 +13,7 @@
 #include <QSet>
 
 class CChildFrame;
+class CMatrixDevice;
 class CMatrixWnd;
 class QWidget;
 
@@ -66,6 +67,9 @@ public slots:
     void onCloseMatrixPlay(void *cell);
     void onCloseAllMatrixPlay();
     void onMatrixDeviceStateChanged(QString id, int state);
+    // The device list changed: a wall device removed, or made anew under its id (its kind
+    // changed here or by another program), took the windows' streams with its connection.
+    void followWallDevice();
     void onMatrixDeviceConfigChanged(QString id, int type, int window, int result);
     // The answer to a removal of a window's video: it stops the playback the window held when
     // the removal was asked, not one started since.
@@ -124,6 +128,8 @@ private:
 
     QPointer<CMatrixWnd> m_view;
     QString m_deviceId;
+    // The registry's device of the wall, whose connection the windows' streams are asked on.
+    QPointer<CMatrixDevice> m_wallDevice;
     QMap<CChildFrame *, int> m_matrixHandles;
     QMap<CChildFrame *, quint64> m_removalMarks; // beside each entry of m_matrixHandles
     // Windows whose playback reached its range's end while paused: the window keeps its

@@ -139,7 +139,7 @@ private slots:
         QTest::newRow("CloseVideo") << Probe([](CMatrixDevice *d) { return QString::number(d->CloseVideo(1)); }) << "-1";
         QTest::newRow("OpenVideo") << Probe([](CMatrixDevice *d) { return QString::number(d->OpenVideo(1)); }) << "-1";
         QTest::newRow("SendStreamRequest") << Probe([](CMatrixDevice *d) { return QString::number(d->SendStreamRequest(1)); }) << "-1";
-        QTest::newRow("StopStream") << Probe([](CMatrixDevice *d) { return QString::number(d->StopStream(1)); }) << "-1";
+        QTest::newRow("StopStream") << Probe([](CMatrixDevice *d) { return QString::number(d->StopStream(1)); }) << "0";
         QTest::newRow("SendStream") << Probe([](CMatrixDevice *d) { return QString::number(d->SendStream(1, "x", 1)); }) << "-1";
         QTest::newRow("GetWindowVideo") << Probe([text, window](CMatrixDevice *d) mutable { QString r; return flag(d->GetWindowVideo(text, window, r, 1)); }) << "false";
         QTest::newRow("GetWindowsStateList") << Probe([](CMatrixDevice *d) { return ptr(d->GetWindowsStateList()); }) << "null";

@@ -10,6 +10,7 @@
 #include "cmatrixsdkconnect.h"
 #include "cmatrixwnd.h"
 #include "cnode.h"
+#include "cnvddevice.h"
 #include "cnvddevicehandle.h"
 #include "cplaywndinfo.h"
 #include "corsett_control.h"
@@ -1354,6 +1355,105 @@ private slots:
         const qint64 first = pushedTimes(m_wall.decoder()->streamBytes()).first();
         QVERIFY2(first >= at - 1 && first <= at + 1, qPrintable(QStringLiteral("held at %1, went on at %2")
                                                                 .arg(at).arg(first)));
+        m_playback->onMatrixCommanded(1);
+        QVERIFY(m_playback->handles().isEmpty());
+    }
+
+    // The decoder's connection is lost and taken again at one keep-alive (the decoder restarted,
+    // its connection was cut): the window's stream ended with the old connection, and the
+    // decoder, online all along for the program, shows nothing. The window holds and says so, as
+    // for a lost stream, and Play sends the recording again on the new connection.
+    void streamLostWithTheDecodersConnection()
+    {
+        QVERIFY(useShippedEnglish(m_client.dir()));
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+        FancyMessageBox::instance()->setText(QString());
+        QSignalSpy states(CClient::instance(), &CClient::deviceStatusChanged);
+        m_wall.decoder()->scriptClose(); // the keep-alive: the connection closes
+        CMatrixSdkConnect::instance()->keepAlivePass();
+        QTRY_VERIFY(!states.isEmpty());
+        QCOMPARE(states.last(), QVariantList({kPlaybackWallId, 1}));
+        QTRY_COMPARE_WITH_TIMEOUT(m_cell->playState(), 2, 20000);
+        const QString prefix = CInitLanguage::text("TvWall.Stream refused")
+                                   .arg(QString::number(m_cell->windowId()), QStringLiteral("\x01"))
+                                   .section(QChar(1), 0, 0);
+        QVERIFY2(m_cell->displayText().startsWith(prefix), qPrintable(m_cell->displayText()));
+        QCOMPARE(FancyMessageBox::instance()->text(), m_cell->displayText());
+        QCOMPARE(m_playback->handles().size(), 1);
+
+        m_wall.decoder()->clearStreamBytes();
+        m_playback->onMatrixCommanded(0);
+        QCOMPARE(m_cell->playState(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!pushedTimes(m_wall.decoder()->streamBytes()).isEmpty(), 120000);
+        m_playback->onMatrixCommanded(1);
+        QVERIFY(m_playback->handles().isEmpty());
+    }
+
+    // The wall's decoder leaves this workstation's device list, or is made anew under its id (its
+    // kind changed), while a recording plays on it: its connection and the window's stream went
+    // with the device let go. The playbacks stop and the windows and the notice line say why;
+    // before, the windows said they played while every block was dropped. The device let go may
+    // be deleted before the change is looked at (its logout was quick); a web matrix made
+    // under its id holds no stream to stop.
+    void decoderLeavesTheListWhilePlaying_data()
+    {
+        QTest::addColumn<int>("anewAs"); // the kind made under the id, -1: none
+        QTest::addColumn<bool>("deletedFirst");
+        QTest::newRow("removed") << -1 << false;
+        QTest::newRow("removed, deleted before the change is looked at") << -1 << true;
+        QTest::newRow("made anew under its id") << 0 << false;
+        QTest::newRow("made a web matrix under its id") << 1 << false;
+    }
+    void decoderLeavesTheListWhilePlaying()
+    {
+        QFETCH(int, anewAs);
+        QFETCH(bool, deletedFirst);
+        const bool madeAnew = anewAs >= 0;
+        QVERIFY(useShippedEnglish(m_client.dir()));
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_wall.decoder()->streamBytes().size() >= 20, 120000);
+        FancyMessageBox::instance()->setText(QString());
+        CMatrixSdkConnect *registry = CMatrixSdkConnect::instance();
+        const QPointer<CMatrixDevice> old = registry->GetDevice(kPlaybackWallId);
+        QVERIFY(old);
+        if (madeAnew)
+            QVERIFY(registry->AddDevice(kPlaybackWallId, QStringLiteral("Wall"), QString::fromLatin1(playbackWallIp()),
+                                        QStringLiteral("admin"), QString(), 1, 1, anewAs, 0));
+        else
+            registry->RemoveDevice(kPlaybackWallId);
+        if (deletedFirst) {
+            // Only the deletions queued to the application run meanwhile, not the playback's look.
+            QElapsedTimer waited;
+            waited.start();
+            while (old && waited.elapsed() < 20000) {
+                QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+                QThread::yieldCurrentThread();
+            }
+            QVERIFY(!old);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m_playback->handles().isEmpty(), 20000);
+        QCOMPARE(m_cell->playState(), 3);
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_StopPlaybackByTime")).size() >= 1);
+        // The window's stop, asked of a device no longer there, has answered.
+        QVERIFY(waitForDecoderCalls(20000));
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+        const QString told = CInitLanguage::text("TvWall.Decoder left the list, playback stopped");
+        QCOMPARE(m_cell->displayText(), told);
+        QCOMPARE(FancyMessageBox::instance()->text(), told);
+        // A recording played on the decoder made anew plays on through later changes of the list.
+        if (anewAs != 0)
+            return;
+        auto *device = static_cast<CNvdDevice *>(registry->GetDevice(kPlaybackWallId));
+        QVERIFY(device && device->Login() == 0);
+        m_wall.decoder()->clearStreamBytes();
+        m_playback->playCheckedFiles(kChannel, KindChannel, threeRanges(), 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!pushedTimes(m_wall.decoder()->streamBytes()).isEmpty(), 120000);
+        emit registry->deviceAdded(QStringLiteral("other"));
+        emit registry->deviceListFollowed();
+        QCoreApplication::sendPostedEvents(m_playback.data(), QEvent::MetaCall);
+        QCOMPARE(m_cell->playState(), 1);
+        QCOMPARE(m_playback->handles().size(), 1);
         m_playback->onMatrixCommanded(1);
         QVERIFY(m_playback->handles().isEmpty());
     }
