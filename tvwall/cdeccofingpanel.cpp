@@ -297,7 +297,7 @@ void CSchemeButton::fitName()
     // The name is the document's text: an "&" in it is shown, not taken for a shortcut key that
     // would choose (and apply) the scheme.
     setText(QString(shown).replace(QLatin1Char('&'), QLatin1String("&&")));
-    setToolTip(shown == m_name ? QString() : m_name);
+    setToolTip(shown == m_name ? QString() : plainTip(m_name));
 }
 
 void CSchemeButton::onBtnClicked()
