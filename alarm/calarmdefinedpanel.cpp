@@ -210,7 +210,7 @@ bool CAlarmChnlDefinedUint::event(QEvent *event)
         const QRect room(NameLeft, 0, nameWidth(), height());
         const auto *help = static_cast<QHelpEvent *>(event);
         if (room.contains(help->pos()) && fontMetrics().horizontalAdvance(text()) > room.width()) {
-            QToolTip::showText(help->globalPos(), text(), this, room);
+            QToolTip::showText(help->globalPos(), plainTip(text()), this, room);
             return true;
         }
         break;

@@ -258,6 +258,10 @@ QMessageBox *ModalSeam::makeMessageBox(const ModalRequest &request, QWidget *par
 {
     // The skin's style sheet gives boxes their frame and background ("QMessageBox").
     auto *box = new StandingBox(request.icon, request.title, request.text, request.buttons, parent);
+    // Plain text always: a box's text names what the server and the devices call things, and
+    // Qt would take a name holding markup for rich text (its lines run together, a tag's name
+    // vanishes, a link opens whatever it names).
+    box->setTextFormat(Qt::PlainText);
     box->over = request.parent;
     return box;
 }

@@ -1308,8 +1308,10 @@ void CClient::rebuildTourPlanActions()
     int index = 3;
     for (const MonitorTask *task = m_monitorScheme.FirstTask(); task; task = m_monitorScheme.NextTask(), ++index) {
         const QString name = codec->toUnicode(task->Name());
-        QAction *entry = index < actions.size() ? actions.at(index) : addAction(name, index);
-        entry->setText(name);
+        // The task's name as written: an "&" in it is no shortcut that would start the task.
+        const QString shown = QString(name).replace(QLatin1Char('&'), QLatin1String("&&"));
+        QAction *entry = index < actions.size() ? actions.at(index) : addAction(shown, index);
+        entry->setText(shown);
         // The entry starts the task it names, wherever the scheme holds it by then.
         entry->setData(task->Id());
     }

@@ -5,6 +5,7 @@
 #include "modalseam.h"
 #include "recordslog.h"
 #include "savedfile.h"
+#include "textroom.h"
 #include "thumbnailreader.h"
 
 #include <QCryptographicHash>
@@ -122,7 +123,7 @@ void CListWidgetUse::addPicture(const QByteArray &bytes, const QString &name)
     if (!thumbnail.isNull())
         item->setIcon(QIcon(QPixmap::fromImage(thumbnail)));
     item->setText(text);
-    item->setToolTip(text);
+    item->setToolTip(plainTip(text));
     item->setSizeHint(itemSize(item));
     item->setData(BytesRole, bytes);
 }
@@ -191,7 +192,7 @@ void CListWidgetUse::loadLocalPictures()
         const QString text = cleanName(info.fileName());
         auto *item = new QListWidgetItem(m_list);
         item->setText(text);
-        item->setToolTip(text);
+        item->setToolTip(plainTip(text));
         item->setSizeHint(itemSize(item));
         item->setData(FileRole, info.absoluteFilePath());
         paths << info.absoluteFilePath();

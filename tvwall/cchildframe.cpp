@@ -536,7 +536,7 @@ bool CChildFrame::event(QEvent *event)
         const QString name = sourceName();
         for (const Caption &c : captions())
             if (!name.isEmpty() && c.text != name && c.text.endsWith(QChar(0x2026))) {
-                QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), name, this);
+                QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), plainTip(name), this);
                 return true;
             }
     }

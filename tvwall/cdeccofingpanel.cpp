@@ -314,8 +314,10 @@ bool CSchemeButton::event(QEvent *event)
 void CSchemeButton::fitName()
 {
     const QString shown = fontMetrics().elidedText(m_name, Qt::ElideRight, fontScaled(this, 160));
-    setText(shown);
-    setToolTip(shown == m_name ? QString() : m_name);
+    // The name is the document's text: an "&" in it is shown, not taken for a shortcut key that
+    // would choose (and apply) the scheme.
+    setText(QString(shown).replace(QLatin1Char('&'), QLatin1String("&&")));
+    setToolTip(shown == m_name ? QString() : plainTip(m_name));
 }
 
 void CSchemeButton::onBtnClicked()

@@ -324,7 +324,7 @@ public:
     explicit ChannelNameBox(QWidget *parent)
         : QComboBox(parent)
     {
-        connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { setToolTip(currentText()); });
+        connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] { setToolTip(plainTip(currentText())); });
     }
 
 protected:
@@ -652,7 +652,7 @@ void CDigiChannelCfgPanel::setDecoder(const QString &decoderId)
     m_cmbChannel->clear();
     for (auto it = byRecord.cbegin(); it != byRecord.cend(); ++it) {
         m_cmbChannel->addItem(it.value()->name(), it.key());
-        m_cmbChannel->setItemData(m_cmbChannel->count() - 1, it.value()->name(), Qt::ToolTipRole);
+        m_cmbChannel->setItemData(m_cmbChannel->count() - 1, plainTip(it.value()->name()), Qt::ToolTipRole);
     }
     m_cmbChannel->blockSignals(false);
     m_currentChannel = byRecord.isEmpty() ? 0 : byRecord.firstKey();
@@ -690,7 +690,7 @@ void CDigiChannelCfgPanel::showChannel(int channel)
     m_cmbChannel->blockSignals(true);
     m_cmbChannel->setCurrentIndex(m_cmbChannel->findData(channel));
     m_cmbChannel->blockSignals(false);
-    m_cmbChannel->setToolTip(m_cmbChannel->currentText());
+    m_cmbChannel->setToolTip(plainTip(m_cmbChannel->currentText()));
     onCurrentChannelChanged(channel);
 }
 

@@ -130,7 +130,7 @@ void CDecoderItem::init()
     setAcceptDrops(true);
     setAcceptHoverEvents(true);
     m_statusColor = offlineFill();
-    setToolTip(m_title);
+    setToolTip(plainTip(m_title));
     for (int index : {0, 1, 7, 4, 3, 5, 2, 6})
         m_handles.append(new EResizeFocus(m_margin, index, this));
 }
@@ -299,7 +299,7 @@ void CDecoderItem::setWindow(PreProgramWnd *window)
         return;
     m_window = window;
     m_title = titleFor(*window);
-    setToolTip(m_title);
+    setToolTip(plainTip(m_title));
     m_statusColor = CDeviceManager::getDeviceStatus(deviceHere(*window)) == 1 ? onlineFill() : offlineFill();
     prepareGeometryChange();
     m_width = window->rect.width();

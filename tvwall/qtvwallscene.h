@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QPointer>
 
+#include "textroom.h"
+
 struct DecoderPreProgram;
 struct PreProgramWnd;
 class CDecoderItem;
@@ -73,7 +75,7 @@ public:
     void setTitle(const QString &title)
     {
         m_title = title;
-        setToolTip(title);
+        setToolTip(plainTip(title));
     }
     QString title() const { return m_title; }
     void setEditable(bool editable) { m_editable = editable; }

@@ -2,6 +2,7 @@
 #include "cinitlanguage.h"
 #include "doubleclickguard.h"
 #include "skincolors.h"
+#include "textroom.h"
 
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -240,7 +241,7 @@ bool CDialogTitle::event(QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         const QRect area = titleRoom();
         if (!m_title.isEmpty() && area.contains(help->pos()) && fontMetrics().horizontalAdvance(m_title) > area.width()) {
-            QToolTip::showText(help->globalPos(), m_title, this, area);
+            QToolTip::showText(help->globalPos(), plainTip(m_title), this, area);
         } else {
             QToolTip::hideText();
             event->ignore();

@@ -9,6 +9,7 @@
 #include <QStyleOptionViewItem>
 #include <QToolTip>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTreeView>
 #include <QCheckBox>
 #include <QEvent>
@@ -212,7 +213,7 @@ public:
         option.rect = rect;
         QAbstractItemDelegate *delegate = m_view->itemDelegate(index);
         if (!text.isEmpty() && delegate && delegate->sizeHint(option, index).width() > shown.width()) {
-            QToolTip::showText(help->globalPos(), text, m_view->viewport(), shown);
+            QToolTip::showText(help->globalPos(), plainTip(text), m_view->viewport(), shown);
             return true;
         }
         return QObject::eventFilter(watched, event);
@@ -249,7 +250,7 @@ public:
             || m_edit->fontMetrics().horizontalAdvance(text) <= room.width() - 4)
             return QObject::eventFilter(watched, event);
         auto *help = static_cast<QHelpEvent *>(event);
-        QToolTip::showText(help->globalPos(), text, m_edit, m_edit->rect());
+        QToolTip::showText(help->globalPos(), plainTip(text), m_edit, m_edit->rect());
         return true;
     }
 
@@ -258,6 +259,11 @@ private:
 };
 
 } // namespace
+
+QString plainTip(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}
 
 int fontScaled(const QWidget *control, int px)
 {

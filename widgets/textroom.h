@@ -4,6 +4,7 @@
 // now stays the least the control keeps, and it grows to what its style asks for its text:
 // measured when it is shown, and again at each change of its font or style.
 #include <QSize>
+#include <QString>
 #include <Qt>
 
 class QAbstractItemView;
@@ -34,6 +35,11 @@ void tipCutTexts(QAbstractItemView *view);
 // The same for a line edit: a text longer than its field (a file's path) shows whole as its tip
 // (a tip of the field's own stays as it is), disabled or not.
 void tipCutText(QLineEdit *edit);
+// A tip that shows the text as written. Qt takes a tip that looks like markup for rich text: a
+// name from the server or a device holding a tag would lose it, and one holding an image would
+// have the file it names read (a device file that never ends holds the program). Ordinary texts
+// come back as they are.
+QString plainTip(const QString &text);
 // A window's layouts, the nested ones too, measured again in the letters its controls have now
 // (the skin's font, taken while it was hidden): called as it is shown, it opens at the size it
 // keeps instead of growing once drawn.

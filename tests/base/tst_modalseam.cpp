@@ -1,5 +1,7 @@
 #include <QtTest>
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QDialog>
 #include <QTimer>
 #include <QWidget>
@@ -155,6 +157,41 @@ private slots:
         QCOMPARE(mostStanding, 1);
         QCOMPARE(ModalSeam::requests().size(), 2);
         ModalSeam::setAnswerer({});
+    }
+
+    // A box's text names what the server and the devices call things (a device, a channel, a
+    // task, a scheme): it is shown as written. Markup in a name makes no markup of the question,
+    // no link to click, and the question's lines stay lines.
+    void namesShownAsWritten_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a tag") << "Remove the TV wall device <b>Gate 3</b>?";
+        QTest::newRow("a name in angle brackets") << "Remove the TV wall device <Big hall>?\nIts boxes stay.";
+        QTest::newRow("a link") << "The device <a href=\"file:///etc/passwd\">Gate 3</a> (10.0.0.7) was removed "
+                                   "by another program.\nKeep it in the list?";
+        QTest::newRow("an entity") << "Source 2 of Cam &lt;1&gt; was taken out at the decoder.\nKeep it?";
+        QTest::newRow("plain") << "Remove the TV wall device Gate 3?\nIts boxes stay.";
+    }
+    void namesShownAsWritten()
+    {
+        QFETCH(QString, text);
+        ModalSeam::setAnswerer({});
+        QString shown;
+        QTimer reader;
+        reader.setInterval(20);
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            // What the box's text reads as, as a screen reader hears it.
+            auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            QAccessibleInterface *read = label ? QAccessible::queryAccessibleInterface(label) : nullptr;
+            shown = read ? read->text(QAccessible::Name) : QStringLiteral("(no text)");
+            box->done(QMessageBox::Yes);
+        });
+        reader.start();
+        ModalSeam::messageBox(QMessageBox::Question, "System.Prompt", text, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(shown, text);
     }
 
     void afterHeldWorkWaitsForTheOutermostHold()

@@ -3,6 +3,7 @@
 // code table, the local zoom rectangle, colour, audio following the active window, full screen
 // and Escape, and the map box's pop-out.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QDesktopWidget>
@@ -1023,6 +1024,28 @@ private slots:
             names << a->text();
         QCOMPARE(names, expected);
         QVERIFY(!names.contains(removed));
+    }
+
+    // A task's name is the server's text: an "&" in it shows in the Tour submenu as written and
+    // is no shortcut there, so a key pressed in the open menu starts no task.
+    void tourTaskNameMakesNoShortcut()
+    {
+        TaskLog runner;
+        OwnTasks tasks(&runner, {{1, 4}, {2, 4}});
+        CClient::instance()->monitorScheme()->TaskAt(1)->SetName("Day&Night");
+        QScopedPointer<QMenu> menu(m_box->buildWndMenu(grid()->GetWndHandle(0)));
+        QMenu *tour = menu->findChild<QMenu *>("TourMenu");
+        QVERIFY(tour);
+        tour->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(tour));
+        QStringList shown;
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(tour);
+        for (int i = 0; i < read->childCount(); ++i)
+            shown << read->child(i)->text(QAccessible::Name);
+        QTest::keyClick(tour, Qt::Key_N);
+        tour->hide();
+        QCOMPARE(runner.started, QList<int>());
+        QVERIFY2(shown.contains(QStringLiteral("Day&Night")), qPrintable(shown.join('|')));
     }
 
     // The Tour entries carry their task's id, a small number as the window menu's own item codes

@@ -1,6 +1,8 @@
 #include "textfit.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -29,6 +31,22 @@ QString tipAt(QWidget *target, const QPoint &at)
     const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
     QToolTip::hideText();
     return tip;
+}
+
+QString shownTipAt(QWidget *target, const QPoint &at)
+{
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, at, target->mapToGlobal(at));
+    QCoreApplication::sendEvent(target, &help);
+    QString shown;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *tip = qobject_cast<QLabel *>(w);
+        if (tip && tip->isVisible() && tip->objectName() == QLatin1String("qtooltip_label"))
+            if (QAccessibleInterface *read = QAccessible::queryAccessibleInterface(tip))
+                shown = read->text(QAccessible::Name);
+    }
+    QToolTip::hideText();
+    return shown;
 }
 
 namespace {

@@ -26,6 +26,8 @@ QString treeNamesFit(QTreeView *tree);
 // The tip `target` shows for the pointer resting at `at` (in its own coordinates), as the
 // operator's pointer asks it; empty when it shows none. The tip is hidden again.
 QString tipAt(QWidget *target, const QPoint &at);
+// The same, read as the tip shows it (the words a screen reader hears), not as it was given.
+QString shownTipAt(QWidget *target, const QPoint &at);
 // widgetFit, labelFit or viewFit for every visible widget under `screen` that shows a text;
 // the first that does not fit, or empty.
 QString screenFit(const QWidget *screen);

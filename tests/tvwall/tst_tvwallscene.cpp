@@ -11,8 +11,10 @@
 #include "qtvwallscene.h"
 #include "xmldecoderdocuments.h"
 #include "scenedrag.h"
+#include "textfit.h"
 
 #include <QGraphicsSceneDragDropEvent>
+#include <QGraphicsView>
 #include <QGraphicsSceneMouseEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -120,6 +122,32 @@ private slots:
         QCOMPARE(order, QList<int>({0, 1, 7, 4, 3, 5, 2, 6}));
         QCOMPARE(scene()->mimeTypes(), QStringList({"application/x-qabstractitemmodeldatalist"}));
         QCOMPARE(scene()->backgroundBrush().color(), QColor(Qt::black));
+    }
+
+    // A box is named after its device, whose name another program wrote: its tip shows the
+    // name as written, a tag in it being no markup and an image in it no file to read.
+    void boxTipShowsNameAsWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a tag") << QStringLiteral("<b>Hall</b> matrix");
+        QTest::newRow("a name in angle brackets") << QStringLiteral("<Big hall> matrix");
+        QTest::newRow("an image") << QStringLiteral("<img src=\"%1\"> matrix").arg(QFINDTESTDATA("tst_tvwallscene.cpp"));
+    }
+    void boxTipShowsNameAsWritten()
+    {
+        QFETCH(QString, name);
+        QVERIFY(CMatrixSdkConnect::instance()->AddDevice("7", name, "10.0.0.7", "u", "p", 1, 1, 1, 8088));
+        m_program->windows << entry("7", QRect(0, 0, 100, 80));
+        scene()->loadProgram(m_program.get());
+        QGraphicsView view(scene());
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        CDecoderItem *box = scene()->box("7");
+        QVERIFY(box);
+        QCOMPARE(box->title(), name);
+        const QPoint at = view.mapFromScene(box->sceneBoundingRect().center());
+        QTRY_COMPARE(clienttest::shownTipAt(view.viewport(), at), name);
     }
 
     void handlePlaces_data()

@@ -48,6 +48,7 @@
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QtTest>
+#include <QAccessible>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -1885,6 +1886,37 @@ private slots:
         QVERIFY(!panel.m_btnModify->isVisibleTo(&panel) && !panel.m_btnDelete->isVisibleTo(&panel)
                 && !panel.m_btnSave->isVisibleTo(&panel));
         QVERIFY(!CorsettControl::document(6).contains("<PROGRAM"));
+    }
+
+    // A scheme's name is another workstation's text: an "&" in it is shown as written and makes
+    // no keyboard shortcut of its button. Before, "Day&Night" showed as "DayNight" and Alt+N on
+    // the page chose that scheme, which applies it to the wall's decoders.
+    void schemeNameMakesNoShortcut()
+    {
+        const QByteArray read = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
+                                "    <PROGRAM id=\"1\" name=\"A\" used=\"1\" />\n"
+                                "    <PROGRAM id=\"2\" name=\"Day&amp;Night\" used=\"0\" />\n"
+                                "    <GLOBAL index=\"3\" />\n</PPRPROGRAM>\n";
+        QCOMPARE(P_Client_SetServerDocument(6, read.constData(), read.size()), 0);
+        CDecCofingPanel panel;
+        panel.resize(1000, 700);
+        panel.show();
+        QApplication::setActiveWindow(&panel);
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        QCOMPARE(panel.currentProgram()->name, QStringLiteral("A"));
+        CSchemeButton *night = nullptr;
+        for (CSchemeButton *b : panel.schemeButtons())
+            if (b->name() == QStringLiteral("Day&Night"))
+                night = b;
+        QVERIFY(night);
+        CorsettControl::clearCalls();
+        QTest::keyClick(&panel, Qt::Key_N, Qt::AltModifier);
+        // A shortcut's click comes once the button has shown itself pressed for a moment.
+        QTRY_VERIFY(!night->isDown());
+        QCOMPARE(panel.currentProgram()->name, QStringLiteral("A"));
+        QVERIFY(!night->isChecked());
+        // The button says the name as the document holds it.
+        QCOMPARE(QAccessible::queryAccessibleInterface(night)->text(QAccessible::Name), QStringLiteral("Day&Night"));
     }
 
     // Another scheme chosen while the scheme on view has edits not saved (a new scheme with a

@@ -255,6 +255,12 @@ private slots:
         QTest::newRow("short name") << QStringLiteral("Bus 101") << QSize(216, 174) << false;
         QTest::newRow("long name, window of a 2x2 wall") << longName << QSize(216, 174) << false;
         QTest::newRow("long name, low window") << longName << QSize(100, 24) << true;
+        // A device's name is its own text: markup in it is neither drawn nor followed.
+        QTest::newRow("name with a tag, low window") << QStringLiteral("<b>Bus 101</b> Northern Depot City Line 1")
+                                                     << QSize(100, 24) << true;
+        QTest::newRow("name with an image, low window")
+            << QStringLiteral("<img src=\"%1\"> Bus 101 Northern Depot").arg(QFINDTESTDATA("tst_wallview.cpp"))
+            << QSize(100, 24) << true;
     }
     void sourceNameInItsWindow()
     {
@@ -286,7 +292,7 @@ private slots:
                                 .arg(need.height()).arg(source.rect.width()).arg(source.rect.height())));
         QCOMPARE(source.text == whole, !cut);
         const QPoint at = cell.rect().center();
-        QTRY_COMPARE(clienttest::tipAt(&cell, at), cut ? whole : QString());
+        QTRY_COMPARE(clienttest::shownTipAt(&cell, at), cut ? whole : QString());
     }
 
     void recordPeriods()

@@ -342,6 +342,46 @@ private slots:
         QTRY_COMPARE(clienttest::tipAt(edit, edit->rect().center()), tip);
     }
 
+    // A cut name from the server or a device shows in its tip as written, in a view's cell and
+    // in a line edit: a tag in it is no markup, and an image in it is not read from the file it
+    // names.
+    void cutNamesShowAsWritten_data()
+    {
+        QTest::addColumn<bool>("cell");
+        QTest::addColumn<QString>("name");
+        const QString tag = QStringLiteral("<b>Gate</b> camera of the northern depot yard, ground floor");
+        const QString angle = QStringLiteral("<Big hall> camera of the northern depot yard, ground floor");
+        const QString image = QStringLiteral("<img src=\"%1\"> camera of the northern depot yard, ground floor")
+                                  .arg(QFINDTESTDATA("tst_textroom.cpp"));
+        QTest::newRow("cell, a tag") << true << tag;
+        QTest::newRow("cell, a name in angle brackets") << true << angle;
+        QTest::newRow("cell, an image") << true << image;
+        QTest::newRow("field, a tag") << false << tag;
+        QTest::newRow("field, an image") << false << image;
+    }
+    void cutNamesShowAsWritten()
+    {
+        QFETCH(bool, cell);
+        QFETCH(QString, name);
+        QWidget window;
+        QStandardItemModel model(1, 1);
+        model.setItem(0, 0, new QStandardItem(name));
+        auto *table = new QTableView(&window);
+        auto *edit = new QLineEdit(name, &window);
+        table->setModel(&model);
+        table->setColumnWidth(0, 60);
+        table->setGeometry(0, 0, 200, 100);
+        edit->setGeometry(0, 110, 200, 24);
+        tipCutTexts(table);
+        tipCutText(edit);
+        window.resize(220, 150);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget *target = cell ? table->viewport() : static_cast<QWidget *>(edit);
+        const QPoint at = cell ? table->visualRect(model.index(0, 0)).center() : edit->rect().center();
+        QTRY_COMPARE(clienttest::shownTipAt(target, at), name);
+    }
+
     // A name longer than the tree is wide ends in an ellipsis at the tree's edge and shows whole
     // as its row's tip, at any depth and after the branches open and close, the rows fill up
     // to a vertical scroll bar or a name changes; nothing scrolls sideways. A name that fits
