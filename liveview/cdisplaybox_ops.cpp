@@ -30,6 +30,7 @@
 #include "liveviewhelpers.h"
 #include "liveviewlog.h"
 #include "qsubwidget.h"
+#include "screenplace.h"
 
 namespace {
 CDisplayBox::MenuRunner g_windowMenuRunner = nullptr;
@@ -457,8 +458,7 @@ void CDisplayBox::onShowLogInfoDlg()
 {
     if (m_mapMode || !m_logDlg)
         return;
-    m_logDlg->show();
-    m_logDlg->raise();
+    bringForward(m_logDlg);
 }
 
 void CDisplayBox::detachFromLayout()
