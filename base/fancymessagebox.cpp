@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QScreen>
 #include <QPointer>
+#include <QTextLayout>
+#include <QTextOption>
+#include <QtMath>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -23,6 +26,43 @@ QFont noticeFont()
     f.setBold(true);
     f.setPointSize(10);
     return f;
+}
+
+// The notice's letters as the box draws them: on its screen, in its own family.
+QFont shownFont(const QWidget *box)
+{
+    return QFont(noticeFont().resolve(box->font()), box);
+}
+
+// Room between the letters and the box's edges, and between the box and the screen's edges.
+constexpr int kPadding = 10;
+constexpr int kScreenMargin = 10;
+
+// How the text breaks into lines no wider than `width`: at blanks, and inside a word (a file's
+// path) only where it is longer than a line.
+QTextOption lineBreaks()
+{
+    QTextOption option(Qt::AlignCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+// The size the text's lines take on the box, broken to `width`.
+QSize linesSize(const QWidget *box, const QString &text, int width)
+{
+    QTextLayout layout(text, shownFont(box), const_cast<QWidget *>(box));
+    layout.setTextOption(lineBreaks());
+    layout.beginLayout();
+    qreal height = 0;
+    qreal widest = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        widest = qMax(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return QSize(qCeil(widest), qCeil(height));
 }
 
 // The skin's colour of the entry ("#Text", "#CtrlBack"), or the fallback when it gives none.
@@ -164,15 +204,29 @@ void FancyMessageBox::slot_message(const QString &text)
 void FancyMessageBox::showOver(const QString &text, QWidget *over)
 {
     setText(text);
-    const QFontMetrics fm(noticeFont());
-    resize(fm.horizontalAdvance(text) + 20, 50);
     // By the window the operator works in, else in the middle of the screen.
     QWidget *window = over && over->isVisible() ? over : QApplication::activeWindow();
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect area = window && window != this ? window->frameGeometry()
-                                                : screen ? screen->availableGeometry() : QRect();
-    if (area.isValid())
-        move(area.center() - rect().center());
+    if (window == this)
+        window = nullptr;
+    const QScreen *screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry().adjusted(kScreenMargin, kScreenMargin, -kScreenMargin, -kScreenMargin)
+                              : QRect();
+    // One line as wide as the text; a text wider than the screen breaks into lines that fit it.
+    const QFontMetrics fm(shownFont(this), this);
+    QSize size(fm.horizontalAdvance(text) + 2 * kPadding, 50);
+    if (room.isValid() && size.width() > room.width()) {
+        const QSize lines = linesSize(this, text, room.width() - 2 * kPadding);
+        size = QSize(room.width(), qMax(50, lines.height() + 2 * kPadding));
+    }
+    setFixedSize(size);
+    QRect placed(QPoint(), size);
+    placed.moveCenter(window ? window->frameGeometry().center() : room.center());
+    // Whole on the window's screen, also where the window stands at its edge.
+    if (room.isValid()) {
+        placed.moveLeft(qBound(room.left(), placed.left(), qMax(room.left(), room.right() - placed.width() + 1)));
+        placed.moveTop(qBound(room.top(), placed.top(), qMax(room.top(), room.bottom() - placed.height() + 1)));
+    }
+    move(placed.topLeft());
 
     if (m_animation->state() == QAbstractAnimation::Running)
         m_animation->stop();
@@ -204,6 +258,9 @@ void FancyMessageBox::paintEvent(QPaintEvent *)
     p.setBrush(Qt::NoBrush);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     p.setPen(ink);
-    p.setFont(noticeFont());
-    p.drawText(rect(), Qt::AlignCenter, text());
+    p.setFont(shownFont(this));
+    if (QFontMetrics(shownFont(this), this).horizontalAdvance(text()) + 2 * kPadding <= width())
+        p.drawText(rect(), Qt::AlignCenter, text());
+    else
+        p.drawText(QRectF(rect().adjusted(kPadding, kPadding, -kPadding, -kPadding)), text(), lineBreaks());
 }

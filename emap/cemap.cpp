@@ -3,6 +3,7 @@
 #include "cbridge.h"
 #include "cinitlanguage.h"
 #include "ctitlebar.h"
+#include "screenplace.h"
 #include "skincolors.h"
 #include "ui_cwebview.h"
 #include "webenginesandbox.h"
@@ -68,7 +69,5 @@ void CEMap::showMap()
         CBridge::loadPage(m_ui->map);
         m_pageLoaded = true;
     }
-    show();
-    raise();
-    activateWindow();
+    bringForward(this);
 }

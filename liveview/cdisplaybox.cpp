@@ -662,6 +662,5 @@ void CDisplayBox::broadcast(bool)
     // One dialog for the life of the box: a running broadcast and its targets survive hiding.
     if (!m_broadcastDlg)
         m_broadcastDlg = new CBroadcastDlg(this);
-    m_broadcastDlg->show();
-    m_broadcastDlg->raise();
+    bringForward(m_broadcastDlg);
 }

@@ -30,6 +30,7 @@
 #include "liveviewhelpers.h"
 #include "liveviewlog.h"
 #include "qsubwidget.h"
+#include "screenplace.h"
 
 namespace {
 CDisplayBox::MenuRunner g_windowMenuRunner = nullptr;
@@ -435,12 +436,15 @@ void CDisplayBox::showFullScreen(bool on)
     if (on) {
         QWidget *main = qobject_cast<QWidget *>(CGlobalRegistry::findObject(QStringLiteral("MainWindow")));
         const QRect screen = QApplication::desktop()->screenGeometry(main ? main : this);
-        m_grid->setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint);
+        // Frameless and in the full-screen state: a window manager puts it over the whole
+        // screen, panels included, with no title bar pushing it past the screen's edges.
+        m_grid->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         m_grid->setGeometry(screen);
         m_grid->SetFullScreen(true);
+        m_grid->showFullScreen();
         m_grid->raise();
-        m_grid->show();
     } else {
+        m_grid->setWindowState(m_grid->windowState() & ~Qt::WindowFullScreen);
         m_grid->setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
         m_grid->SetFullScreen(false);
         m_grid->show();
@@ -474,8 +478,7 @@ void CDisplayBox::onShowLogInfoDlg()
 {
     if (m_mapMode || !m_logDlg)
         return;
-    m_logDlg->show();
-    m_logDlg->raise();
+    bringForward(m_logDlg);
 }
 
 void CDisplayBox::detachFromLayout()

@@ -48,6 +48,7 @@
 #include "xmldecoderdocuments.h"
 #include "xmlread.h"
 #include "xmlnesting.h"
+#include "screenplace.h"
 
 namespace {
 
@@ -890,8 +891,7 @@ void CDecCofingPanel::askAboutSchemeEdits()
 bool CDecCofingPanel::settleEditsBeforeQuit()
 {
     if (m_digiDialog && !m_digiDialog->settleEditsBeforeQuit()) {
-        m_digiDialog->show();
-        m_digiDialog->raise();
+        bringForward(m_digiDialog);
         return false;
     }
     return settleSchemeEdits(window());
@@ -1589,7 +1589,7 @@ void CDecCofingPanel::onShowDigiChlCfg(QString decId)
     if (!m_digiDialog)
         m_digiDialog = new CDigiChannelCfgPanel(this);
     m_digiDialog->setDecoder(decId);
-    m_digiDialog->show();
+    bringForward(m_digiDialog);
 }
 
 int CDecCofingPanel::treeMenuCode(const QModelIndex &row)

@@ -111,9 +111,10 @@ void CParalleTabBar::addTab(const QString &text)
     m_group->addButton(b, index);
     b->resizeTab(b->width(), height());
     b->move(m_nextX, 0);
-    b->show();
     b->setTabIndex(index);
     m_tabs.append(b);
+    // Shown where it fits the room: none stands under the arrows or the close mark.
+    b->setVisible(index == m_first || fitsRoom(m_nextX, b));
     const int step = b->width() - CParalleButton::slant();
     m_total += step;
     m_nextX += step;
@@ -165,7 +166,17 @@ bool CParalleTabBar::setCurrentIndex(int index)
         return false;
     m_tabs.at(index)->setChecked(true);
     m_close->setVisible(index != 0);
+    // The current page's tab in sight: the close mark closes that page.
+    while (index < m_first && m_first > 0)
+        onPreOne();
+    while (index > m_first && !m_tabs.at(index)->isVisibleTo(this) && m_room < m_nextX)
+        onNxtOne();
     return true;
+}
+
+bool CParalleTabBar::fitsRoom(int x, const CParalleButton *tab) const
+{
+    return x + tab->width() - CParalleButton::slant() <= m_room;
 }
 
 void CParalleTabBar::onPreOne()
@@ -197,6 +208,9 @@ void CParalleTabBar::layoutTabs()
         CParalleButton *b = m_tabs.at(i);
         b->move(x, 0);
         b->resizeTab(b->width(), height());
+        // The first shown tab always; the others where they end within the room, clear of the
+        // arrows and the close mark.
+        b->setVisible(i == m_first || fitsRoom(x, b));
         x += b->width() - CParalleButton::slant();
     }
 }
@@ -217,8 +231,9 @@ void CParalleTabBar::resizeEvent(QResizeEvent *e)
     m_close->move(cx, (height() - m_close->height()) / 2);
     m_prev->setFixedHeight(height());
     m_next->setFixedHeight(height());
-    m_next->move(cx - 11, 0);
-    m_prev->move(cx - 25, 0);
+    // Side by side, clear of each other and of the close mark.
+    m_next->move(cx - m_next->width() - 2, 0);
+    m_prev->move(m_next->x() - m_prev->width(), 0);
     const bool arrows = m_room < m_total;
     m_prev->setVisible(arrows);
     m_next->setVisible(arrows);

@@ -66,6 +66,8 @@ protected:
 
 private:
     void layoutTabs();
+    // Whether the tab, at x, ends within the room.
+    bool fitsRoom(int x, const CParalleButton *tab) const;
 
     QList<CParalleButton *> m_tabs;
     QButtonGroup *m_group;

@@ -28,3 +28,13 @@ QPoint placeAlongEdge(const QRect &area, const QSize &size, Qt::Edge edge)
     }
     return QPoint(middleX, area.top() + area.height() - size.height());
 }
+
+void bringForward(QWidget *window)
+{
+    if (!window)
+        return;
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

@@ -14,3 +14,6 @@ QRect freeAreaOf(const QWidget *widget);
 // The top-left corner of a piece of this size centred along one edge of the area, inside it:
 // the middle of its bottom, its top, its left or its right side.
 QPoint placeAlongEdge(const QRect &area, const QSize &size, Qt::Edge edge);
+// Shows a window of its own the operator asked for again: back from minimised, in front of the
+// program's windows and active. show() and raise() alone leave a minimised window in the panel.
+void bringForward(QWidget *window);

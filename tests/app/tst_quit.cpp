@@ -329,6 +329,11 @@ private slots:
         };
         const int enabledBefore = enabledOnDecoder();
         const QByteArray schemesBefore = CorsettControl::document(6);
+        // The operator minimised the channel dialog: a quit it holds brings it back.
+        if (channels) {
+            channels->showMinimized();
+            QVERIFY(channels->isMinimized());
+        }
 
         const int answer = choice == QLatin1String("save") ? save
             : choice == QLatin1String("discard")           ? int(QMessageBox::Discard)
@@ -359,8 +364,10 @@ private slots:
         QVERIFY(shown->isVisible());
         if (wall)
             QVERIFY(wall->hasUnsavedWork());
-        if (channels)
+        if (channels) {
             QVERIFY(channels->isVisible());
+            QVERIFY2(!channels->isMinimized(), "the channel dialog holding the quit stays minimised");
+        }
         ModalSeam::clearRequests();
         answerQuitWith(QMessageBox::Discard);
         clickOn(w, w.titleBar()->closeButton());

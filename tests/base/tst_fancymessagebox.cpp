@@ -7,12 +7,17 @@ class TestFancyMessageBox : public QObject
 {
     Q_OBJECT
 private:
-    static int expectedWidth(const QString &text)
+    // The notice's font, bold 10 points, on the screen the box is shown on.
+    static QFont noticeFont()
     {
         QFont f;
         f.setBold(true);
         f.setPointSize(10);
-        return QFontMetrics(f).horizontalAdvance(text) + 20;
+        return QFont(f, FancyMessageBox::instance());
+    }
+    static int expectedWidth(const QString &text)
+    {
+        return QFontMetrics(noticeFont()).horizontalAdvance(text) + 20;
     }
 
 private slots:
@@ -67,12 +72,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("empty") << "";
         QTest::newRow("short") << "Window is touring, can't change video";
-        QTest::newRow("long, never wrapped")
-            << QString("Is broadcast now, please close broadcast first ").repeated(6);
+        QTest::newRow("long, on one line") << QString("Is broadcast now, please close broadcast first ").repeated(2).trimmed();
     }
     void sizeFollowsText()
     {
         QFETCH(QString, text);
+        QVERIFY(expectedWidth(text) < QGuiApplication::primaryScreen()->availableGeometry().width());
         FancyMessageBox::showMessage(text);
         FancyMessageBox *box = FancyMessageBox::instance();
         QCOMPARE(box->size(), QSize(expectedWidth(text), 50));
@@ -145,7 +150,7 @@ private slots:
     void standsByItsWindow()
     {
         QWidget window;
-        window.setGeometry(400, 300, 500, 300);
+        window.setGeometry(150, 150, 500, 300);
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -156,6 +161,68 @@ private slots:
         QTRY_VERIFY(!QApplication::activeWindow());
         FancyMessageBox::showMessage("no window");
         QCOMPARE(box->geometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+    }
+
+    // A notice wider than the screen (a long file name, a camera's full name with the reason, the
+    // larger letters of a 120 or 144 DPI screen) or than the window it stands over near the
+    // screen's edge is read whole: it stays inside the screen, its lines broken to the screen's
+    // width (a name without blanks where it must), every letter inside the box.
+    void readWholeOnItsScreen_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QRect>("window");
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QString file = QStringLiteral("/home/operator/Records/Bus 101 Northern Depot City Line 1 Night Service_"
+                                            "Front camera above the windscreen_20261216101010_20261216103010.mp4");
+        QString path = QStringLiteral("/home/operator/Records");
+        while (expectedWidth(path) < 2 * screen.width())
+            path += QStringLiteral("/Bus_101_Northern_Depot_Front_camera");
+        const QString wide = QStringLiteral("Part of a stopped download was not removed: ") + file + QStringLiteral(" and ") + file;
+        QVERIFY(expectedWidth(wide) > screen.width());
+        const QString middling = QStringLiteral("Bus 101 Northern Depot City Line 1 Night Service:Front camera above the windscreen: offline");
+        QVERIFY(expectedWidth(middling) > 400 && expectedWidth(middling) < screen.width() - 40);
+        QTest::newRow("wider than the screen") << wide << QRect(screen.center() - QPoint(200, 150), QSize(400, 300));
+        QTest::newRow("a name without blanks") << path << QRect(screen.center() - QPoint(200, 150), QSize(400, 300));
+        QTest::newRow("over a window at the left edge") << middling << QRect(screen.topLeft() + QPoint(0, 100), QSize(300, 200));
+        QTest::newRow("over a window at the right edge")
+            << middling << QRect(screen.topRight() + QPoint(-299, 100), QSize(300, 200));
+        QTest::newRow("over a window at the bottom") << wide << QRect(screen.bottomLeft() + QPoint(100, -60), QSize(300, 60));
+    }
+    void readWholeOnItsScreen()
+    {
+        QFETCH(QString, text);
+        QFETCH(QRect, window);
+        QWidget over(nullptr, Qt::FramelessWindowHint);
+        over.setGeometry(window);
+        over.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&over));
+        FancyMessageBox *box = FancyMessageBox::instance();
+        box->showOver(text, &over);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(box->geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 on a screen of %5x%6").arg(box->x()).arg(box->y())
+                                .arg(box->width()).arg(box->height()).arg(screen.width()).arg(screen.height())));
+        QCOMPARE(box->text(), text);
+        // Drawn, the letters keep clear of the box's edges: none runs out of it.
+        box->animation()->stop();
+        box->setOpacity(1.0);
+        const QImage img = box->grab().toImage();
+        const QRgb fill = img.pixel(3, 3);
+        QRect ink;
+        for (int y = 2; y < img.height() - 2; ++y)
+            for (int x = 2; x < img.width() - 2; ++x)
+                if (qAbs(qGray(img.pixel(x, y)) - qGray(fill)) > 60)
+                    ink |= QRect(x, y, 1, 1);
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(ink.left() >= 6 && ink.right() <= img.width() - 7 && ink.top() >= 4 && ink.bottom() <= img.height() - 5,
+                 qPrintable(QStringLiteral("letters at %1..%2, %3..%4 in a box of %5x%6").arg(ink.left()).arg(ink.right())
+                                .arg(ink.top()).arg(ink.bottom()).arg(img.width()).arg(img.height())));
+        // Every letter drawn: the lines hold the text's whole width.
+        const QFont f = noticeFont();
+        const int lines = (ink.height() + QFontMetrics(f).leading()) / QFontMetrics(f).lineSpacing() + 1;
+        QVERIFY2(lines * (ink.width() + 2) >= QFontMetrics(f).horizontalAdvance(text),
+                 qPrintable(QStringLiteral("%1 lines of %2 px for a text of %3 px").arg(lines).arg(ink.width())
+                                .arg(QFontMetrics(f).horizontalAdvance(text))));
     }
 };
 

@@ -24,6 +24,8 @@
 #include "cglobalregistry.h"
 #include "fancymessagebox.h"
 #include "cmonitortoolbar.h"
+#include "cloginfodlg.h"
+#include "cnoticebar.h"
 #include "cmytoolbutton.h"
 #include "cinitlanguage.h"
 #include "cnode.h"
@@ -237,6 +239,44 @@ private slots:
         box.toolBar()->broadcastButton()->click();
         QCOMPARE(box.broadcastDlg(), dlg);
         QVERIFY(dlg->isVisible());
+    }
+
+    // The box's own windows the operator asks for again (the broadcast button, a click on the
+    // notice line) come back, also when the operator minimised them.
+    void displayBoxBringsItsWindowBack_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("minimised");
+        for (const char *window : {"broadcast", "log"}) {
+            QTest::addRow("%s, hidden", window) << window << false;
+            QTest::addRow("%s, minimised", window) << window << true;
+        }
+    }
+    void displayBoxBringsItsWindowBack()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, minimised);
+        CDisplayBox box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const bool broadcast = window == QLatin1String("broadcast");
+        const auto ask = [&] {
+            if (broadcast)
+                box.toolBar()->broadcastButton()->click();
+            else
+                emit box.noticeBar()->clicked();
+        };
+        ask();
+        QWidget *shown = broadcast ? static_cast<QWidget *>(box.broadcastDlg()) : box.logInfoDlg();
+        QVERIFY(shown);
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        if (minimised)
+            shown->showMinimized();
+        else
+            shown->hide();
+        ask();
+        QVERIFY(shown->isVisible());
+        QVERIFY2(!shown->isMinimized(), "left minimised");
     }
 
     void buildingSendsVolumeSixtyOnce()

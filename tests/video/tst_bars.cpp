@@ -155,8 +155,81 @@ private slots:
         bar.onPreOne();
         QCOMPARE(bar.firstVisible(), 1);
         QVERIFY(!bar.tab(1)->isHidden());
-        QVERIFY(!bar.tab(2)->isHidden());
+        // placed after it, and hidden: in a bar this narrow it would stand under the arrows
+        QVERIFY(bar.tab(2)->isHidden());
         QCOMPARE(bar.tab(2)->x(), bar.tab(1)->width() - 12);
+    }
+
+    // Many pages (a department's channels at a 9-window split fill 28): no tab stands under the
+    // arrows or shows through the close mark, the arrows keep clear of the close mark, and the
+    // current page's tab, whose page the close mark closes, is in sight wherever it is.
+    void tabsClearOfArrowsAndCloseMark_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("current");
+        for (int width : {300, 530}) {
+            for (int current : {0, 1, 14, 27})
+                QTest::addRow("%d px, page %d", width, current) << width << current;
+        }
+    }
+    void tabsClearOfArrowsAndCloseMark()
+    {
+        QFETCH(int, width);
+        QFETCH(int, current);
+        CWndTabBar bar;
+        bar.resize(width, 24);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        bar.addTab("Main");
+        for (int i = 1; i < 28; ++i) {
+            bar.addTab(QString::number(i));
+            // as the grid adds a page and shows it
+            QVERIFY(bar.setCurrentIndex(i));
+        }
+        QVERIFY(bar.setCurrentIndex(current));
+        const auto rectOf = [&bar](QWidget *w) { return QRect(w->mapTo(&bar, QPoint()), w->size()); };
+        // What stands in the way at the bar's end, empty when nothing does.
+        const auto inTheWay = [&]() -> QString {
+            if (!bar.previousButton()->isVisible() || !bar.nextButton()->isVisible())
+                return QStringLiteral("the arrows are hidden");
+            const QRect prev = rectOf(bar.previousButton());
+            const QRect next = rectOf(bar.nextButton());
+            const QRect close = rectOf(bar.closeButton());
+            if (prev.intersects(next) || next.intersects(close) || prev.intersects(close))
+                return QStringLiteral("arrows at %1..%2 and %3..%4, close mark at %5..%6").arg(prev.left()).arg(prev.right())
+                    .arg(next.left()).arg(next.right()).arg(close.left()).arg(close.right());
+            for (int i = 0; i < bar.count(); ++i) {
+                const QRect tab = rectOf(bar.tab(i));
+                if (bar.tab(i)->isVisible() && (tab.right() >= prev.left() || tab.right() >= close.left()))
+                    return QStringLiteral("tab \"%1\" at %2..%3 under the arrows at %4 or the close mark at %5")
+                        .arg(bar.tab(i)->text()).arg(tab.left()).arg(tab.right()).arg(prev.left()).arg(close.left());
+            }
+            return QString();
+        };
+        QString fault = inTheWay();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY2(bar.tab(current)->isVisible(), qPrintable(QStringLiteral("the tab of page %1 is out of sight").arg(current)));
+        QVERIFY(bar.tab(current)->isChecked());
+        // Scrolled by the arrows to either end, every tab comes in sight on the way.
+        QSet<int> seen;
+        for (int i = 0; i < 40; ++i) {
+            bar.previousButton()->click();
+            fault = inTheWay();
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("scrolled back: ") + fault));
+        }
+        QCOMPARE(bar.firstVisible(), 0);
+        for (int i = 0; i < 40; ++i) {
+            for (int t = 0; t < bar.count(); ++t)
+                if (bar.tab(t)->isVisible())
+                    seen.insert(t);
+            bar.nextButton()->click();
+            fault = inTheWay();
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("scrolled on: ") + fault));
+        }
+        for (int t = 0; t < bar.count(); ++t)
+            if (bar.tab(t)->isVisible())
+                seen.insert(t);
+        QCOMPARE(seen.size(), bar.count());
     }
 
     void fitToHeightBelowTheFont()
