@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,6 +33,7 @@
 #include "qsubwidget.h"
 #include "skincolors.h"
 #include "textroom.h"
+#include "windowstacking.h"
 
 namespace {
 
@@ -189,6 +191,12 @@ CAlarmLinkVideoDlg::CAlarmLinkVideoDlg(QWidget *parent)
     connect(CClient::instance(), &CClient::videoException, m_grid,
             [this](void *hWnd, QString text) { m_grid->SetWndMessage(hWnd, text); });
     m_timerId = startTimer(1000, Qt::CoarseTimer);
+    // Shown, the window stands in front of the window the operator works in, whichever it
+    // becomes; minimised along with the one it stands in front of, it comes back with that one.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        if (isVisible() && !isMinimized())
+            followWorkingWindow();
+    });
     connect(m_grid, &CVideoWnd::activeWnd, this, &CAlarmLinkVideoDlg::onActivePlayWnd);
 }
 
@@ -318,23 +326,48 @@ void CAlarmLinkVideoDlg::playLinkage(AlarmLinkItem *item, const QString &sourceI
 
 void CAlarmLinkVideoDlg::comeToTheFront()
 {
-    // The window the operator works in, when it is another of the program's windows than the
-    // one this window stands in front of (the playback window, the picture map).
-    QWidget *working = QApplication::activeWindow();
-    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    followWorkingWindow();
     if (isHidden()) {
         show();
         qCDebug(lcAlarm) << "Show";
     } else if (isMinimized()) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
     }
-    // Each linked alarm comes to the front of the main window; the keyboard stays where the
-    // operator types.
+    // Each linked alarm comes to the front of the window the operator works in; the keyboard
+    // stays there.
     raise();
-    // Some window managers (xfwm4, fluxbox) raise the window a window stands in front of with it:
-    // the main window would cover the window the operator works in. That one goes back in front.
-    if (owner && working && working != this && working != owner && working->isVisible())
-        working->raise();
+}
+
+void CAlarmLinkVideoDlg::followWorkingWindow()
+{
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!owner)
+        return;
+    if (!windowHandle())
+        create();
+    QWindow *handle = windowHandle();
+    QWindow *current = handle->transientParent();
+    // The program's window the operator works in (the main window, the playback window, the
+    // picture map); while a box or a menu is up, or another program is worked in, the window
+    // before stays.
+    QWidget *working = QApplication::activeModalWidget() ? nullptr : QApplication::activeWindow();
+    QWindow *target = nullptr;
+    if (working && working->windowType() == Qt::Window && working->isVisible())
+        target = working->windowHandle();
+    // Never a window of its own (a video of it taken out as a window of its own).
+    for (QWidget *up = working; up && target; up = up->parentWidget())
+        if (up == this)
+            target = nullptr;
+    for (QWindow *up = target; up && target; up = up->transientParent())
+        if (up == handle)
+            target = nullptr;
+    if (!target)
+        target = current && current->isVisible() ? current : owner->windowHandle();
+    if (!target || target == current)
+        return;
+    qCDebug(lcAlarm) << "in front of" << target;
+    if (platform::setTransientFor(handle, target) && isVisible())
+        raise();
 }
 
 bool CAlarmLinkVideoDlg::windowInUse(int index) const

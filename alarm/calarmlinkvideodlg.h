@@ -56,8 +56,11 @@ private:
     QString sourceText(const QString &id) const;
     // Plays the queued alarm at once when its cameras already show; false when it must wait.
     bool mergeShownAlarm(const QPair<QString, int> &entry);
-    // Shows the window in front of the main window at an alarm, without the keyboard.
+    // Shows the window in front of the window the operator works in at an alarm, without the
+    // keyboard.
     void comeToTheFront();
+    // Makes the window transient for the program's window the operator works in.
+    void followWorkingWindow();
     bool windowInUse(int index) const;
     // After an alarm started its windows (loneWindow: the one window it started, else -1).
     void fitSplitToWindowsInUse(int loneWindow);

@@ -1,6 +1,7 @@
 // The alarm linkage window under real window managers on an X server (ctest runs this file under
-// xvfb-run): a linked alarm's video comes up in front of the main window, also after the
-// operator clicked the main window, without raising the main window over another window of the
+// xvfb-run): a linked alarm's video comes up in front of the window of the program the operator
+// works in (the main window, or another window over it), also after the operator clicked that
+// window or went to the other one, without raising the main window over another window of the
 // program the operator works in; the keys the operator types go on landing where they were
 // typed, also while a notice tells of the alarm; and the window minimised with the main window
 // keeps its video. The stacking is read as the X server holds it, the keys are typed through
@@ -367,10 +368,12 @@ private slots:
     // The operator works in the maximised main window, typing into the device filter, or in
     // another window of the program over it (as the playback window: a window of its own);
     // alarms come, each linked to a camera with a preset the operator may not move it to, which
-    // a notice tells. The alarm window stands in front of the main window at the first alarm
-    // and again at the next, after the operator clicked in between; the other window stays in
-    // front of the main window, also after the alarm window is closed; and what the operator
-    // types lands where it was typed all along, the notice up.
+    // a notice tells. The alarm window stands in front of the window the operator works in at
+    // the first alarm, after the operator clicked into it and at the next alarm; the other
+    // window stays in front of the main window, which no alarm raises over it. The operator then
+    // clicks into the main window and back: the alarm window stays in front of each, and the
+    // other window stays in front of the main window after the alarm window is closed. What the
+    // operator types lands where it was typed all along, the notice up.
     void linkedAlarmComesToTheFrontWithoutTheKeyboard_data()
     {
         QTest::addColumn<QString>("manager");
@@ -431,16 +434,65 @@ private slots:
                      qPrintable(manager + " does not manage the playback window"));
         }
 
+        // The operator clicks into a line edit, whose window comes to the front; empty when it did.
+        const auto clickedInto = [&](QLineEdit *edit, const QString &when) -> QString {
+            if (!clickInto(edit))
+                return when + ": the click did not reach the line edit; active: "
+                    + (QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QStringLiteral("none"))
+                    + ", the keyboard in " + named.nameOf(keyboardWindow())
+                    + ", manager's active " + named.nameOf(rootWindowList(QStringLiteral("_NET_ACTIVE_WINDOW")).value(0));
+            return QString();
+        };
+        // The window the operator works in in front of the main window, or the main window in
+        // front of it, and the alarm window in front of both; empty when they come so.
+        const auto alarmInFront = [&](QWidget *working, const QString &when) -> QString {
+            QWidget *covered = working == &w ? other : &w;
+            const bool stacked = QTest::qWaitFor([&] {
+                return stackedAbove(alarm, working) && (!covered || stackedAbove(working, covered));
+            }, 30000);
+            if (stacked)
+                return QString();
+            const QString behind = named.nameOf(quint64(working->winId()));
+            if (covered && !stackedAbove(working, covered))
+                return when + ": " + named.nameOf(quint64(covered->winId())) + " came up over " + behind
+                    + "; stacked: " + named.stacking();
+            return when + ": the alarm window stays behind " + behind + "; stacked: " + named.stacking();
+        };
+        // What the operator types into the line edit lands there: empty when it did. A window that
+        // takes the keyboard is named at once.
+        const auto typedInto = [&](QLineEdit *edit, const QString &keys, const QString &when) -> QString {
+            edit->clear();
+            if (!typeKeys(keys))
+                return when + ": xdotool did not type";
+            QString elsewhere;
+            const quint64 typingWindow = quint64(edit->window()->winId());
+            const bool landed = QTest::qWaitFor([&] {
+                if (edit->text() == keys)
+                    return true;
+                const quint64 holder = keyboardWindow(); // 0 and 1: none, or the pointer's
+                if (holder > 1 && holder != typingWindow)
+                    elsewhere = named.nameOf(holder);
+                return !elsewhere.isEmpty();
+            }, 30000) && elsewhere.isEmpty();
+            if (landed)
+                return QString();
+            return when + (elsewhere.isEmpty() ? QStringLiteral(": the keys typed did not arrive")
+                                               : ": the keys typed went to " + elsewhere)
+                + "; the line edit holds \"" + edit->text() + '"';
+        };
+        QWidget *working = inAnotherWindow ? other : &w;
+
         for (int i = 0; i < int(alarms.size()); ++i) {
             const QString which = i == 0 ? QStringLiteral("the first alarm") : QStringLiteral("the next alarm");
-            // The operator clicks into the line edit, whose window comes to the front.
-            if (!clickInto(typing))
-                QFAIL(qPrintable(which + ": the click did not reach the line edit; active: "
-                                + (QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QStringLiteral("none"))
-                                + ", the keyboard in " + named.nameOf(keyboardWindow())
-                                + ", manager's active " + named.nameOf(rootWindowList(QStringLiteral("_NET_ACTIVE_WINDOW")).value(0))));
-            if (inAnotherWindow && !QTest::qWaitFor([&] { return stackedAbove(other, &w); }, 30000))
-                QFAIL(qPrintable(which + ": the clicked window did not come in front of the main window; stacked: " + named.stacking()));
+            // The operator clicks into the line edit, whose window comes to the front; the alarm
+            // window up since the first alarm stays in front of it.
+            QString failure = clickedInto(typing, which);
+            if (failure.isEmpty() && inAnotherWindow && !QTest::qWaitFor([&] { return stackedAbove(other, &w); }, 30000))
+                failure = which + ": the clicked window did not come in front of the main window; stacked: " + named.stacking();
+            if (failure.isEmpty() && i > 0)
+                failure = alarmInFront(working, QStringLiteral("clicked into before ") + which);
+            if (!failure.isEmpty())
+                QFAIL(qPrintable(failure));
 
             alarm->playLinkage(alarms[size_t(i)].get());
             // What the rest waits for comes only with a window of its own that the manager
@@ -460,38 +512,39 @@ private slots:
             QVERIFY2(QTest::qWaitFor([notice] { return managed(notice); }, 30000),
                      qPrintable(which + ": " + manager + " does not manage the notice"));
 
-            // The alarm window in front of the main window, and the window the operator works in
-            // still in front of it.
-            if (!QTest::qWaitFor([&] { return stackedAbove(alarm, &w); }, 30000))
-                QFAIL(qPrintable(which + ": the alarm window stays behind the main window; stacked: " + named.stacking()));
-            if (inAnotherWindow && !QTest::qWaitFor([&] { return stackedAbove(other, &w); }, 10000))
-                QFAIL(qPrintable(which + ": the main window came up over the window the operator works in; stacked: "
-                                 + named.stacking()));
+            // The alarm window in front of the window the operator works in, which stays in front
+            // of the main window.
+            failure = alarmInFront(working, which);
+            if (!failure.isEmpty())
+                QFAIL(qPrintable(failure));
 
-            // Each alarm's keys are judged on their own: where the keys typed after it land. A
-            // window that takes the keyboard fails the row at once, named.
-            typing->clear();
-            const QString keys = QStringLiteral("z%1").arg(i);
-            QVERIFY(typeKeys(keys));
-            QString elsewhere;
-            const quint64 typingWindow = quint64(typing->window()->winId());
-            const bool landed = QTest::qWaitFor([&] {
-                if (typing->text() == keys)
-                    return true;
-                const quint64 holder = keyboardWindow(); // 0 and 1: none, or the pointer's
-                if (holder > 1 && holder != typingWindow)
-                    elsewhere = named.nameOf(holder);
-                return !elsewhere.isEmpty();
-            }, 30000) && elsewhere.isEmpty();
-            QVERIFY2(landed, qPrintable(which + (elsewhere.isEmpty() ? QStringLiteral(": the keys typed did not arrive")
-                                                                     : ": the keys typed went to " + elsewhere)
-                                        + "; the line edit holds \"" + typing->text() + '"'));
+            // Each alarm's keys are judged on their own: where the keys typed after it land.
+            failure = typedInto(typing, QStringLiteral("z%1").arg(i), which);
+            if (!failure.isEmpty())
+                QFAIL(qPrintable(failure));
             // The next alarm's notice comes up anew.
             notice->animation()->stop();
             notice->hide();
         }
-        QVERIFY(stackedAbove(alarm, &w));
         if (inAnotherWindow) {
+            // The operator goes to the main window (which the other covers: as by the task bar)
+            // and clicks into it, then back to the other window: the alarm window is left behind
+            // neither.
+            for (QLineEdit *edit : {filter, typing}) {
+                QWidget *window = edit->window();
+                QWidget *covered = window == &w ? other : &w;
+                const QString when = QStringLiteral("clicked into ") + named.nameOf(quint64(window->winId()));
+                if (!runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window->winId())})
+                    || !QTest::qWaitFor([&] { return stackedAbove(window, covered); }, 30000))
+                    QFAIL(qPrintable(when + ": the window did not come to the front; stacked: " + named.stacking()));
+                QString failure = clickedInto(edit, when);
+                if (failure.isEmpty())
+                    failure = alarmInFront(edit->window(), when);
+                if (failure.isEmpty())
+                    failure = typedInto(edit, QStringLiteral("y"), when);
+                if (!failure.isEmpty())
+                    QFAIL(qPrintable(failure));
+            }
             // The operator closes the alarm window: the window worked in is still in front.
             alarm->hide();
             QVERIFY2(QTest::qWaitFor([alarm] { return !managed(alarm); }, 30000),
