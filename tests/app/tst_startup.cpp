@@ -64,9 +64,12 @@ protected:
         if (!qobject_cast<FancyMessageBox *>(w)) {
             std::printf("SHOWN:%s\n", w->metaObject()->className());
         } else {
+            // Centred on its window; a notice wider than the screen keeps to the screen sideways.
             QString over = QStringLiteral("none");
+            const QPoint centre = w->geometry().center();
             for (QWidget *top : QApplication::topLevelWidgets())
-                if (top != w && top->isVisible() && top->frameGeometry().center() == w->geometry().center())
+                if (top != w && top->isVisible() && top->frameGeometry().center().y() == centre.y()
+                    && top->frameGeometry().contains(centre))
                     over = QString::fromLatin1(top->metaObject()->className());
             std::printf("NOTICE:%s\nOVER:%s\n", qPrintable(static_cast<QLabel *>(w)->text()), qPrintable(over));
         }
