@@ -639,8 +639,9 @@ bool CDecCofingPanel::selectScheme(CSchemeButton *button)
 {
     holdRefetch();
     const auto release = qScopeGuard([this] { releaseRefetch(); });
-    // The scheme shown but not in use (shown after a Delete or a read) is chosen by its click.
-    if (button == m_selected && (!button || !button->data() || button->data()->used)) {
+    // The scheme shown but not in use (shown after a Delete or a read) is chosen by its click,
+    // outside edit mode.
+    if (button == m_selected && (!button || !button->data() || button->data()->used || m_editMode)) {
         if (button)
             button->setChecked(true);
         return true;

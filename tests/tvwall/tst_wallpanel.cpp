@@ -1766,12 +1766,21 @@ private slots:
             QVERIFY2(server.contains("name=\"" + inUse.toUtf8() + "\" used=\"1\""), server.constData());
         if (!there.isEmpty())
             return;
-        // The operator's click on the scheme shown chooses it: its wall goes to the decoder, and
-        // the page's leave stores it in use.
+        // The operator's click on the scheme shown chooses it, outside edit mode: its wall goes
+        // to the decoder, and the page's leave stores it in use.
         window.pages->setCurrentIndex(0);
+        QTest::mouseClick(panel->m_btnModify, Qt::LeftButton);
         QTest::mouseClick(button(panel, "B"), Qt::LeftButton);
+        QVERIFY(panel->isEditMode());
+        QVERIFY(!panel->currentProgram()->used);
+        QVERIFY(!requestTexts().contains(CLoadingWidget::instance()->objectName()));
+        // (the save keeps the wall the decoder shows now as B's)
+        QTest::mouseClick(panel->m_btnSave, Qt::LeftButton);
+        QVERIFY(!panel->isEditMode());
+        ModalSeam::clearRequests();
+        QTest::mouseClick(button(panel, "B"), Qt::LeftButton);
+        QVERIFY(panel->currentProgram()->used);
         QVERIFY(requestTexts().contains(CLoadingWidget::instance()->objectName()));
-        QVERIFY(WallFixture::decoderWindows(wallIp()) != walls);
         window.pages->setCurrentIndex(1);
         QCoreApplication::processEvents();
         QVERIFY2(CorsettControl::document(6).contains("name=\"B\" used=\"1\""), CorsettControl::document(6).constData());
