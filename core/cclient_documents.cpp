@@ -256,8 +256,13 @@ xmlmerge::Rules alarmMergeRules()
     rules.groups = {{"motion", "motionTime"}, {"lost", "lostTime"},   {"cover", "coverTime"},
                     {"anylize", "alizeTime"}, {"human", "humanTime"}, {"begintime", "endtime"}};
     rules.rows = {"outside", "exTime"};
-    // A channel nothing is armed on is left out of the print.
-    rules.optional = {"Channel"};
+    // A channel nothing is armed on is left out of the print, and so is a linked source's alarm
+    // type the page emptied (its flags off, no camera linked), and the source with its last
+    // one: a camera removed here and another linked there meet in the alarm type, not in the
+    // whole source.
+    rules.optional = {"Channel", "AlarmDevice"};
+    rules.optionalChildrenOf = {"AlarmDevice"};
+    rules.emptyValues = {{"resumeTask", "0"}, {"notice", "0"}, {"view", "0"}, {"popVideo", "0"}};
     rules.byPlace = {"Period"};
     rules.singlesByName = true;
     return rules;

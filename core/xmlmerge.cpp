@@ -82,18 +82,20 @@ public:
         const XMLElement *any = m ? m : t ? t : b;
         if (!any)
             return nullptr;
-        const bool optional = listed(m_rules.optional, any->Name());
+        const bool optional = listed(m_rules.optional, any->Name())
+            || (steps.size() >= 2 && listed(m_rules.optionalChildrenOf, steps[steps.size() - 2].element.c_str()));
         if (optional) {
             // Left out while it holds nothing: absent is empty.
-            b = b ? b : empty(any->Name());
-            m = m ? m : empty(any->Name());
-            t = t ? t : empty(any->Name());
+            const XMLElement *none = emptyOf(any->Name(), b, m, t);
+            b = b ? b : none;
+            m = m ? m : none;
+            t = t ? t : none;
         } else if (!b && m && t && m_rules.perAttribute) {
             // Added on both sides: what each added is put together.
             b = empty(any->Name());
         }
         XMLElement *merged = mergeElements(b, m, t, path, steps);
-        if (optional && merged && !merged->FirstAttribute() && !merged->FirstChild()) {
+        if (optional && merged && holdsNothing(merged)) {
             m_out->DeleteNode(merged);
             return nullptr;
         }
@@ -399,6 +401,38 @@ private:
         XMLElement *e = m_scratch.NewElement(name);
         m_scratch.InsertEndChild(e);
         return e;
+    }
+
+    // The optional element as it is while it holds nothing: its key and the attributes given
+    // an empty value, as the sides hold them.
+    const XMLElement *emptyOf(const char *name, const XMLElement *b, const XMLElement *m, const XMLElement *t)
+    {
+        XMLElement *e = m_scratch.NewElement(name);
+        m_scratch.InsertEndChild(e);
+        for (const XMLElement *side : {b, m, t})
+            for (const XMLAttribute *a = side ? side->FirstAttribute() : nullptr; a; a = a->Next()) {
+                if (e->Attribute(a->Name()))
+                    continue;
+                const auto none = m_rules.emptyValues.find(a->Name());
+                if (listed(m_rules.keys, a->Name()))
+                    e->SetAttribute(a->Name(), a->Value());
+                else if (none != m_rules.emptyValues.end())
+                    e->SetAttribute(a->Name(), none->second.c_str());
+            }
+        return e;
+    }
+
+    // No child, and no attribute but its key and those at their empty values.
+    bool holdsNothing(const XMLElement *e) const
+    {
+        if (e->FirstChild())
+            return false;
+        for (const XMLAttribute *a = e->FirstAttribute(); a; a = a->Next()) {
+            const auto none = m_rules.emptyValues.find(a->Name());
+            if (!listed(m_rules.keys, a->Name()) && (none == m_rules.emptyValues.end() || none->second != a->Value()))
+                return false;
+        }
+        return true;
     }
 
     XMLElement *conflict(const std::string &path, const std::vector<Step> &steps, const XMLElement *m, const XMLElement *t)

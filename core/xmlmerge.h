@@ -10,6 +10,7 @@
 // changed by the other) is a conflict, settled by the side asked for. An element whose unkeyed
 // children differ in number between the sides (one added or removed) is one record with
 // everything below it.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,15 @@ struct Rules
     // '0', or "0".
     std::vector<std::string> rows;
     // Elements the writer leaves out while they hold nothing: one absent on a side stands for one
-    // with no attribute there, and one that ends with no attribute is left out.
+    // that holds nothing there (its key, and the empty values below), and one that ends so is
+    // left out.
     std::vector<std::string> optional;
+    // Parents whose every child is optional as above (a linked source's alarm types).
+    std::vector<std::string> optionalChildrenOf;
+    // Attributes an optional element holds at these values while it holds nothing (an alarm
+    // type's flags off): one absent on a side holds them, with its key, and one that ends with
+    // only them and its key is left out too.
+    std::map<std::string, std::string> emptyValues;
     // Children whose place among those of their name is what finds them (the day period, the
     // night period): one more or less on a side is added or removed, not the parent changed.
     std::vector<std::string> byPlace;

@@ -595,11 +595,10 @@ void CDecCofingPanel::markShown(int32_t shown)
         DecoderPreProgram *program = button->data();
         if (!program || program->id != shown || program == m_current)
             continue;
+        // Shown only: which scheme is in use stays as the document holds it, to be chosen by
+        // the operator.
         if (m_selected)
             m_selected->setChecked(false);
-        if (m_current)
-            m_current->used = false;
-        program->used = true;
         button->setChecked(true);
         m_selected = button;
         m_current = program;
@@ -643,7 +642,9 @@ bool CDecCofingPanel::selectScheme(CSchemeButton *button)
 {
     holdRefetch();
     const auto release = qScopeGuard([this] { releaseRefetch(); });
-    if (button == m_selected) {
+    // The scheme shown but not in use (shown after a Delete or a read) is chosen by its click,
+    // outside edit mode.
+    if (button == m_selected && (!button || !button->data() || button->data()->used || m_editMode)) {
         if (button)
             button->setChecked(true);
         return true;
@@ -677,10 +678,10 @@ bool CDecCofingPanel::selectScheme(CSchemeButton *button)
     showChosenButton();
 
     if (DecoderPreProgram *program = button->data()) {
-        program->used = true;
+        // The one scheme in use, whichever the document marked before.
+        for (DecoderPreProgram *other : m_programs->Programs())
+            other->used = other == program;
         m_scene->loadProgram(program);
-        if (m_current && m_current != program)
-            m_current->used = false;
         m_current = program;
         onModify(m_newSchemeInEdit);
     } else {
@@ -719,6 +720,10 @@ void CDecCofingPanel::onNewScheme()
     m_newSchemeInEdit = true;
     // A new scheme's edits that are let go take the scheme with them, back to this one.
     m_beforeNew = m_current;
+    m_inUseBeforeNew = -1;
+    for (const DecoderPreProgram *other : m_programs->Programs())
+        if (other->used && m_inUseBeforeNew == -1)
+            m_inUseBeforeNew = other->id;
     CSchemeButton *button = addSchemeButton(program);
     selectScheme(button);
     insertSchemeButton(button);
@@ -853,8 +858,14 @@ void CDecCofingPanel::discardSchemeEdits()
             if (before && b->data() == before)
                 m_selected = b;
         }
+        // The scheme in use before the new one took its mark is in use again.
+        bool marked = false;
+        for (const DecoderPreProgram *program : m_programs->Programs())
+            marked = marked || program->used;
+        if (!marked)
+            if (DecoderPreProgram *was = m_programs->FindById(m_inUseBeforeNew))
+                was->used = true;
         if (before) {
-            before->used = true;
             m_scene->loadProgram(before);
             m_current = before;
             showChosenButton();
@@ -975,8 +986,17 @@ void CDecCofingPanel::onRemoveScheme()
         onModify(false);
         m_btnModify->hide();
         m_btnDelete->hide();
-    } else {
-        selectScheme(m_buttons.first());
+    } else if (!m_current) {
+        // The page shows the scheme the server holds in use (another workstation's choice), or
+        // else the first one: shown, not chosen, so that it goes neither to the wall nor, at the
+        // page's leave, to the server over another workstation's choice.
+        int32_t shown = m_buttons.first()->data() ? m_buttons.first()->data()->id : -1;
+        for (const DecoderPreProgram *program : m_programs->Programs())
+            if (program->used) {
+                shown = program->id;
+                break;
+            }
+        markShown(shown);
     }
 }
 

@@ -184,7 +184,8 @@ private:
     // of the scheme shown is returned), and show the programs read, that scheme chosen again.
     int32_t dropSchemeBar();
     void showSchemeBar(int32_t shown);
-    // The bar's scheme of the id is the one chosen, shown on the scene, not applied.
+    // The bar's scheme of the id is the one shown, checked and on the scene, not applied; which
+    // scheme is in use stays as the document marks it (a click on the shown one chooses it).
     void markShown(int32_t shown);
     // A step that keeps a program across a wait holds the fetch until it has ended.
     void holdRefetch();
@@ -241,6 +242,7 @@ private:
     // that was current before it.
     QList<PreProgramWnd> m_editStart;
     DecoderPreProgram *m_beforeNew = nullptr;
+    int32_t m_inUseBeforeNew = -1;
     // The programs as last read from the server or sent to it.
     QByteArray programsText() const;
     QByteArray m_sentPrograms;

@@ -598,11 +598,19 @@ void CMatrixSdkConnect::RemoveDevice(const QString &id)
             return;
         d = it.value();
         m_devices.erase(it);
+        if (d)
+            m_removedAddresses.insert(d->GetIp());
     }
     // A keep-alive that still holds the device leaves it alone from now on; the logout, off the
     // GUI thread, cuts a call in progress on its connection.
     letGo(d);
     emit deviceRemoved(id);
+}
+
+bool CMatrixSdkConnect::WasRemovedAt(const QString &ip) const
+{
+    std::lock_guard<std::mutex> lookup(m_lookupMutex);
+    return m_removedAddresses.contains(ip);
 }
 
 CMatrixDevice *CMatrixSdkConnect::GetDevice(const QString &id) const
@@ -1075,6 +1083,7 @@ void CMatrixSdkConnect::followFile(const QList<QSharedPointer<CMatrixDevice>> &g
             std::lock_guard<std::mutex> lookup(m_lookupMutex);
             if (m_devices.value(d->GetId()) == d)
                 m_devices.remove(d->GetId());
+            m_removedAddresses.insert(d->GetIp());
         }
         letGo(d);
     }

@@ -97,6 +97,9 @@ public:
     // it holds now (another writer's): devices of another kind, elements the registry did not
     // take, and devices removed since included.
     QSet<QString> listFileIds() const;
+    // Whether a device at the address left the list in this run: removed here, or by another
+    // writer whose removal the list followed. The LAN search does not bring it back.
+    bool WasRemovedAt(const QString &ip) const;
     // Whether the last write of the list file (by AddDevice) reached the file.
     bool deviceListSaved() const { return m_listSaved; }
 
@@ -254,6 +257,8 @@ private:
     QMap<QString, const TiXmlElement *> m_listElements;
     // The ids of m_listDoc's elements (look-up lock).
     QSet<QString> m_listFileIds;
+    // The addresses of the devices that left the list in this run.
+    QSet<QString> m_removedAddresses;
     void noteListFileIds();
     QByteArray m_listPrinted;
     // Each registered device's values as the list file held them when last read or written: what

@@ -191,6 +191,10 @@ void CTVWallTreeView::onQvMatrixSearched(QString ip, int port)
         }
         return;
     }
+    // A web matrix the operator removed from the list, here or in another program on the
+    // folder, stays removed: only the operator adds it again.
+    if (registry->WasRemovedAt(ip))
+        return;
     const LocalSettings &s = CClient::instance()->localSettings();
     const QString id = newId();
     if (!registry->AddDevice(id, ip, ip, s.MatrixDefaultUser, s.MatrixDefaultPassword, 1, 1, 1, port)) {

@@ -170,6 +170,8 @@ private slots:
     void othersValuesGoBackUp();
     void twoOperatorsMergeByWhatEachEdits_data();
     void twoOperatorsMergeByWhatEachEdits();
+    void linkedSourceEmptiedHere_data();
+    void linkedSourceEmptiedHere();
     void unreadDocumentToldAtTheRead_data();
     void unreadDocumentToldAtTheRead();
     void uploadRetriedWithNeededSize();
@@ -647,6 +649,87 @@ void TestServerDocuments::twoOperatorsMergeByWhatEachEdits()
     const QByteArray server = CorsettControl::document(type);
     for (const QByteArray &part : stored)
         QVERIFY2(server.contains(part), (part + "\nnot in\n" + server).constData());
+}
+
+// A linked source emptied here (its alarm type's flags off, its one camera taken out: the page
+// lets the emptied record go) while the other operator stores the linkage: what each changed is
+// a camera, a flag or a type of its own; only a camera the other changed is asked about. The
+// source stays where the other put something in it, and goes where nothing of it is left.
+void TestServerDocuments::linkedSourceEmptiedHere_data()
+{
+    QTest::addColumn<QByteArray>("from"); // the other operator's store: from becomes to
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QByteArrayList>("stored");
+    QTest::addColumn<QByteArrayList>("gone");
+    const QByteArray policy = "<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"3\" stay=\"15\"/>";
+    const QByteArray source = "<AlarmDevice id=\"D1001C02\">";
+    const QByteArray added = "<Policy cameraId=\"D1002C01\" window=\"1\" prePoint=\"1\" stay=\"15\"/>";
+    QTest::newRow("nothing there") << QByteArray() << QByteArray() << false << QByteArrayList{}
+                                   << QByteArrayList{source, policy};
+    QTest::newRow("another camera linked there")
+        << policy << policy + added << false
+        << QByteArrayList{source, "<MotionDetect resumeTask=\"0\" notice=\"0\" view=\"0\" popVideo=\"0\">", added}
+        << QByteArrayList{policy};
+    QTest::newRow("another alarm type linked there")
+        << QByteArray("</MotionDetect>\n    </AlarmDevice>\n    <AlarmDevice id=\"D1002C01\">")
+        << QByteArray("</MotionDetect>\n        <VideoLost resumeTask=\"0\" notice=\"1\" view=\"0\" popVideo=\"0\"/>\n    </AlarmDevice>\n    <AlarmDevice id=\"D1002C01\">")
+        << false << QByteArrayList{source, "<VideoLost resumeTask=\"0\" notice=\"1\" view=\"0\" popVideo=\"0\"/>"}
+        << QByteArrayList{policy, "prePoint=\"3\""};
+    QTest::newRow("its pop-up turned off there")
+        << QByteArray("view=\"1\" popVideo=\"1\">\n            " + policy)
+        << QByteArray("view=\"1\" popVideo=\"0\">\n            " + policy) << false << QByteArrayList{}
+        << QByteArrayList{source, policy};
+    QTest::newRow("its camera's preset changed there")
+        << policy << QByteArray("<Policy cameraId=\"D1001C01\" window=\"0\" prePoint=\"4\" stay=\"15\"/>") << true
+        << QByteArrayList{} << QByteArrayList{source, "prePoint=\"4\""};
+}
+
+void TestServerDocuments::linkedSourceEmptiedHere()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(bool, asked);
+    QFETCH(QByteArrayList, stored);
+    QFETCH(QByteArrayList, gone);
+    QFile file(clienttest::sourceDir("/resources/app/demo-server/documents/alarm-link.xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    putDocument(5, file.readAll());
+    QCOMPARE(client()->loadAlarmConfigs(), 0);
+    QVERIFY(client()->alarmDocumentRead(5));
+    // As the page leaves it: the flags off, the camera taken out, the emptied records let go.
+    AlarmLinkItem *item = client()->alarmLink()->FindDevice("D1001C02")->FindItem(3);
+    QVERIFY(item);
+    item->SetView(0);
+    item->SetPopVideo(0);
+    QCOMPARE(item->RemovePolicy("D1001C01"), 0);
+    QVERIFY(item->IsEmpty());
+    client()->alarmLink()->FindDevice("D1001C02")->RemoveItem(3);
+    QVERIFY(client()->alarmLink()->FindDevice("D1001C02")->IsEmpty());
+    QCOMPARE(client()->alarmLink()->RemoveDevice("D1001C02"), 0);
+    if (!from.isEmpty()) {
+        QByteArray other = CorsettControl::document(5);
+        QVERIFY2(other.count(from) == 1, other.constData());
+        putDocument(5, other.replace(from, to));
+    }
+    QStringList questions;
+    ModalSeam::setAnswerer([&questions](const ModalRequest &r) {
+        if (r.icon != QMessageBox::Question)
+            return int(QMessageBox::Ok);
+        questions << r.text;
+        return int(QMessageBox::Yes);
+    });
+    const auto restore = qScopeGuard([] { ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); }); });
+    QCOMPARE(client()->uploadAlarmConfig(5, false), 1);
+    QCOMPARE(questions.size(), asked ? 1 : 0);
+    const QByteArray server = CorsettControl::document(5);
+    for (const QByteArray &part : stored)
+        QVERIFY2(server.contains(part), (part + "\nnot in\n" + server).constData());
+    for (const QByteArray &part : gone)
+        QVERIFY2(!server.contains(part), (part + "\nin\n" + server).constData());
+    // The other sources as they were.
+    QVERIFY(server.contains("<AlarmDevice id=\"D1001C01\">"));
+    QVERIFY(server.contains("<AlarmDevice id=\"D1002C01\">"));
 }
 
 void TestServerDocuments::unreadDocumentToldAtTheRead_data()

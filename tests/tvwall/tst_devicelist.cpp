@@ -859,6 +859,69 @@ private slots:
         QCOMPARE(readAll(path).count("<Device "), 3);
     }
 
+    // A web matrix the LAN search listed, then taken off the list: by the operator here (Remove,
+    // Yes) or by another program on the folder, whose list this one follows. The search finds
+    // it again: it stays removed, in the list and in the file, where before it came back under a
+    // new id; the operator can still add it by hand. An address never listed is added.
+    void removedWebMatrixStaysRemoved_data()
+    {
+        QTest::addColumn<QString>("removed"); // "here", "there"
+        QTest::addColumn<QString>("found");   // the address the next search reports
+        QTest::addColumn<bool>("added");
+        QTest::newRow("removed here, found again") << "here" << "10.0.6.9" << false;
+        QTest::newRow("removed there, found again") << "there" << "10.0.6.9" << false;
+        QTest::newRow("removed here, another found") << "here" << "10.0.6.7" << true;
+    }
+
+    void removedWebMatrixStaysRemoved()
+    {
+        QFETCH(QString, removed);
+        QFETCH(QString, found);
+        QFETCH(bool, added);
+        CTVWallTreeView list(m_page);
+        list.onQvMatrixSearched("10.0.6.5", 8088);
+        list.onQvMatrixSearched("10.0.6.9", 8088);
+        QCOMPARE(rowIds(list.model()), QStringList({"1", "2"}));
+        QCOMPARE(registry()->GetIp("2"), QString("10.0.6.9"));
+        const QString path = CMatrixSdkConnect::listPath();
+        if (removed == "here") {
+            ModalSeam::setAnswerer([](const ModalRequest &r) {
+                return r.kind == ModalRequest::MessageBox ? int(QMessageBox::Yes) : int(QDialog::Rejected);
+            });
+            QTimer::singleShot(0, [] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                menu->actions().at(1)->trigger();
+                menu->close();
+            });
+            list.onDeviceTreeRightClicked(list.list()->model()->index(1, 0));
+            ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+        } else {
+            // Another program's Remove: its save writes the list without the device.
+            QByteArray file = readAll(path);
+            const int at = file.indexOf("<Device id=\"2\"");
+            QVERIFY(at > 0);
+            file.remove(at, file.indexOf("/>", at) + 2 - at);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(file) == file.size());
+        }
+        list.onQvMatrixSearched(found, 8088);
+        QCOMPARE(registry()->HasDevice("2"), false);
+        QCOMPARE(readAll(path).contains("10.0.6.9"), added && found == "10.0.6.9");
+        QCOMPARE(readAll(path).contains(found.toLatin1()), added);
+        QCOMPARE(rowIds(list.model()).size(), added ? 2 : 1);
+        QCOMPARE(registry()->IsIpUsed(found), added);
+        if (added)
+            return;
+        // The operator adds it again by hand: listed, and the next search leaves it listed once.
+        answerDialogWith([](CMatrixDeviceEditDlg *d) { fillEntry(d, {"Back", "10.0.6.9", "admin", "p", 1, 1, 1}); });
+        list.onAddDevice();
+        QVERIFY(registry()->IsIpUsed("10.0.6.9"));
+        list.onQvMatrixSearched("10.0.6.9", 8088);
+        QCOMPARE(readAll(path).count("10.0.6.9"), 1);
+        QCOMPARE(rowIds(list.model()).size(), 2);
+    }
+
     void editAndRemove()
     {
         QVERIFY(registry()->AddDevice("1", "Hall", "10.0.4.1", "u", "p", 1, 1, 1, 8090));

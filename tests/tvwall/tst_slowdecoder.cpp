@@ -74,19 +74,23 @@ private slots:
     void guiKeepsRunning_data()
     {
         QTest::addColumn<DecoderStandin::Answer>("answer");
+        // The LAN search's find: an address of its own per row, since a device removed stays
+        // removed from the search for the run.
+        QTest::addColumn<QString>("found");
         // A reply frame of 20 body bytes: the library has its head and waits for the rest.
         const DecoderStandin::Bytes frame = DecoderStandin::reply(1, 1, 0, DecoderStandin::Bytes(19, 0));
         DecoderStandin::Answer head{{DecoderStandin::Bytes(frame.begin(), frame.begin() + 5)}, 0, false};
-        QTest::newRow("head, then silence") << head;
+        QTest::newRow("head, then silence") << head << "10.9.8.7";
         DecoderStandin::Answer trickle;
         for (uint8_t b : frame)
             trickle.chunks.push_back({b});
         trickle.pauseMs = 1000;
-        QTest::newRow("one byte a second") << trickle;
+        QTest::newRow("one byte a second") << trickle << "10.9.8.8";
     }
     void guiKeepsRunning()
     {
         QFETCH(DecoderStandin::Answer, answer);
+        QFETCH(QString, found);
         const QByteArray healthyIp = ownAddress(93);
         const QByteArray slowIp = ownAddress(92);
         WallFixture wall;
@@ -116,7 +120,7 @@ private slots:
         LoopProbe probe;
         QVERIFY(registry()->isRunning());
         // A LAN search result: the device is registered and listed at once.
-        list.onQvMatrixSearched(QStringLiteral("10.9.8.7"), 8088);
+        list.onQvMatrixSearched(found, 8088);
         const int rowsAdded = list.model()->rowCount() - rowsBefore;
         const bool addedDuringPass = registry()->isRunning();
         // The wall view repaints and reads its decoder again.
@@ -128,7 +132,7 @@ private slots:
                                                             .arg(probe.longestGapMs())));
         QVERIFY(addedDuringPass);
         QCOMPARE(rowsAdded, 1);
-        QVERIFY(registry()->IsIpUsed(QStringLiteral("10.9.8.7")));
+        QVERIFY(registry()->IsIpUsed(found));
 
         endPass.dismiss();
         slow.dropConnections();

@@ -1682,6 +1682,111 @@ private slots:
         QCOMPARE(WallFixture::decoderWindows(wallIp()), walls);
     }
 
+    // The scheme in use deleted here (Yes): the page shows the scheme the server holds in use
+    // after the removal, or the first one, without choosing it: nothing goes to the wall, and
+    // the page's leave sends nothing over another workstation's choice, made before the delete
+    // or after it. A click on the scheme shown then chooses it.
+    void deletedSchemeInUseChoosesNoOther_data()
+    {
+        QTest::addColumn<QString>("there"); // C chosen at another workstation: "", "before", "after"
+        QTest::addColumn<QString>("shown"); // the scheme the page shows after the delete
+        QTest::addColumn<QString>("inUse"); // on the server after the page's leave ("" none)
+        QTest::newRow("nothing chosen there") << "" << "B" << "";
+        QTest::newRow("another chosen there before the delete") << "before" << "C" << "C";
+        QTest::newRow("another chosen there after the delete") << "after" << "B" << "C";
+    }
+
+    void deletedSchemeInUseChoosesNoOther()
+    {
+        QFETCH(QString, there);
+        QFETCH(QString, shown);
+        QFETCH(QString, inUse);
+        const QByteArray read = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
+                                "    <PROGRAM id=\"1\" name=\"A\" used=\"1\" />\n"
+                                "    <PROGRAM id=\"2\" name=\"B\" used=\"0\" />\n"
+                                "    <PROGRAM id=\"3\" name=\"C\" used=\"0\" />\n"
+                                "    <GLOBAL index=\"4\" />\n</PPRPROGRAM>\n";
+        QCOMPARE(P_Client_SetServerDocument(6, read.constData(), read.size()), 0);
+        const auto button = [](CDecCofingPanel *panel, const QString &name) -> CSchemeButton * {
+            for (CSchemeButton *b : panel->schemeButtons())
+                if (b->data() && b->data()->name == name)
+                    return b;
+            return nullptr;
+        };
+        {
+            // B holds the wall decoder, its wall kept in the scheme file: chosen, it goes to the wall.
+            CDecCofingPanel first;
+            QTest::mouseClick(button(&first, "B"), Qt::LeftButton);
+            first.m_btnModify->click();
+            QVERIFY(dropRow(first.scene(), kWall, KindDecoderDevice, QPointF(300, 200)));
+            first.m_btnSave->click();
+        }
+        QVERIFY(readAll(schemeFile()).contains("<Scheme ID=\"2\""));
+        QByteArray held = CorsettControl::document(6);
+        held.replace("name=\"A\" used=\"0\"", "name=\"A\" used=\"1\"").replace("name=\"B\" used=\"1\"", "name=\"B\" used=\"0\"");
+        QCOMPARE(held.count("used=\"1\""), 1);
+        QCOMPARE(P_Client_SetServerDocument(6, held.constData(), held.size()), 0);
+        QVERIFY(writeDecoderLayout(wallIp(), {1, 1}));
+        const QList<int> walls = WallFixture::decoderWindows(wallIp());
+        PanelPages window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window.host));
+        CDecCofingPanel *panel = window.panel;
+        QVERIFY(button(panel, "A") && button(panel, "A")->isChecked());
+        const auto chooseC = [] {
+            QByteArray theirs = CorsettControl::document(6);
+            theirs.replace("used=\"1\"", "used=\"0\"").replace("name=\"C\" used=\"0\"", "name=\"C\" used=\"1\"");
+            QCOMPARE(P_Client_SetServerDocument(6, theirs.constData(), theirs.size()), 0);
+        };
+        if (there == QLatin1String("before"))
+            chooseC();
+        ModalSeam::clearRequests();
+        QTest::mouseClick(window.host.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          panel->m_btnDelete->mapTo(&window.host, panel->m_btnDelete->rect().center()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!CorsettControl::document(6).contains("name=\"A\""));
+        // Shown, not applied: the wall keeps what it shows.
+        QVERIFY(!requestTexts().contains(CLoadingWidget::instance()->objectName()));
+        QCOMPARE(WallFixture::decoderWindows(wallIp()), walls);
+        QVERIFY(panel->currentProgram());
+        QCOMPARE(panel->currentProgram()->name, shown);
+        QCOMPARE(panel->selectedButton(), button(panel, shown));
+        QVERIFY(panel->selectedButton()->isChecked());
+        if (there == QLatin1String("after"))
+            chooseC();
+        const QByteArray before = CorsettControl::document(6);
+        CorsettControl::clearCalls();
+        ModalSeam::clearRequests();
+        window.pages->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        QVERIFY(CorsettControl::calls(QStringLiteral("P_Client_SetServerDocument")).isEmpty());
+        QCOMPARE(requestTexts(), QStringList());
+        const QByteArray server = CorsettControl::document(6);
+        QCOMPARE(server, before);
+        QCOMPARE(server.count("used=\"1\""), inUse.isEmpty() ? 0 : 1);
+        if (!inUse.isEmpty())
+            QVERIFY2(server.contains("name=\"" + inUse.toUtf8() + "\" used=\"1\""), server.constData());
+        if (!there.isEmpty())
+            return;
+        // The operator's click on the scheme shown chooses it, outside edit mode: its wall goes
+        // to the decoder, and the page's leave stores it in use.
+        window.pages->setCurrentIndex(0);
+        QTest::mouseClick(panel->m_btnModify, Qt::LeftButton);
+        QTest::mouseClick(button(panel, "B"), Qt::LeftButton);
+        QVERIFY(panel->isEditMode());
+        QVERIFY(!panel->currentProgram()->used);
+        QVERIFY(!requestTexts().contains(CLoadingWidget::instance()->objectName()));
+        // (the save keeps the wall the decoder shows now as B's)
+        QTest::mouseClick(panel->m_btnSave, Qt::LeftButton);
+        QVERIFY(!panel->isEditMode());
+        ModalSeam::clearRequests();
+        QTest::mouseClick(button(panel, "B"), Qt::LeftButton);
+        QVERIFY(panel->currentProgram()->used);
+        QVERIFY(requestTexts().contains(CLoadingWidget::instance()->objectName()));
+        window.pages->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        QVERIFY2(CorsettControl::document(6).contains("name=\"B\" used=\"1\""), CorsettControl::document(6).constData());
+    }
+
     // A double-click on a step's close mark in the window tour dialog removes that step only.
     void doubleClickRemovesOneTourStep()
     {
