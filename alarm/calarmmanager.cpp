@@ -47,6 +47,11 @@ CAlarmManager::CAlarmManager(QObject *parent)
     CGlobalRegistry::registerObject(QStringLiteral("AlarmManager"), this);
 }
 
+CAlarmManager::~CAlarmManager()
+{
+    endSerialOutput();
+}
+
 QObject *CAlarmManager::make(QObject *parent)
 {
     return new CAlarmManager(parent);
@@ -311,17 +316,8 @@ void CAlarmManager::writeCode(const QString &code)
     const QByteArray bytes = hexToBytes(code);
     if (bytes.isEmpty())
         return;
-    bool written = false;
-    QString why = QStringLiteral("not open");
-    if (m_pSerialPort && m_pSerialPort->isOpen()) {
-        m_pSerialPort->clearError();
-        const qint64 queued = m_pSerialPort->write(bytes);
-        const bool flushed = m_pSerialPort->flush();
-        written = queued == bytes.size() && flushed && m_pSerialPort->error() == QSerialPort::NoError;
-        why = m_pSerialPort->errorString();
-        m_pSerialPort->clearError();
-    }
-    if (written) {
+    QString why;
+    if (writeBytes(bytes, &why)) {
         m_bWriteFaultTold = false;
         return;
     }
@@ -332,6 +328,40 @@ void CAlarmManager::writeCode(const QString &code)
         FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tip.Alarm output: the serial port %1 did not take the code"))
                                          .arg(SerialAlarmSettings::read().com));
     }
+}
+
+bool CAlarmManager::writeBytes(const QByteArray &bytes, QString *why)
+{
+    if (!m_pSerialPort || !m_pSerialPort->isOpen()) {
+        *why = QStringLiteral("not open");
+        return false;
+    }
+    m_pSerialPort->clearError();
+    const qint64 queued = m_pSerialPort->write(bytes);
+    const bool flushed = m_pSerialPort->flush();
+    const bool written = queued == bytes.size() && flushed && m_pSerialPort->error() == QSerialPort::NoError;
+    *why = m_pSerialPort->errorString();
+    m_pSerialPort->clearError();
+    return written;
+}
+
+void CAlarmManager::endSerialOutput()
+{
+    // Nothing went out in this cycle (or the end codes did, or none is owed): the device on the
+    // port is as the output found it.
+    if (m_nTimerId == -1 || m_nStartTimes >= m_nSendTimes || m_nEndTimes <= 0)
+        return;
+    killTimer(m_nTimerId);
+    m_nTimerId = -1;
+    const QByteArray bytes = hexToBytes(m_strEndCode);
+    for (; m_nEndTimes > 0 && !bytes.isEmpty(); --m_nEndTimes) {
+        QString why;
+        if (!writeBytes(bytes, &why)) {
+            qCWarning(lcAlarm) << "serial end code not written at the output's end" << m_strEndCode << why;
+            return;
+        }
+    }
+    m_nStayLeft = 0;
 }
 
 void CAlarmManager::timerEvent(QTimerEvent *event)

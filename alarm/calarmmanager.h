@@ -18,6 +18,9 @@ class CAlarmManager : public QObject
     Q_OBJECT
 public:
     explicit CAlarmManager(QObject *parent = nullptr);
+    // A serial output whose start codes went out gets the end codes it still owes before the
+    // port goes (the program's end or restart in the middle of a stay).
+    ~CAlarmManager() override;
 
     // Registered as the maker of the client's companion.
     static QObject *make(QObject *parent);
@@ -55,6 +58,10 @@ private:
     // A further alarm while the output runs.
     void restartSerialStay(int stay);
     void writeCode(const QString &code);
+    // Writes the bytes to the open port; false (why given) when it did not take them whole.
+    bool writeBytes(const QByteArray &bytes, QString *why);
+    // The end codes the running cycle still owes, written at once and told nowhere but the log.
+    void endSerialOutput();
 
     int m_nTimerId = -1;
     int m_nStayLeft = 0;

@@ -1,5 +1,7 @@
 // The serial alarm output through a real pseudo-terminal pair (socat): the bytes the manager
 // writes to one end are read at the other, tick by tick. Also the code text and the dialog.
+#include <memory>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -204,6 +206,48 @@ private slots:
             }
         }
         QVERIFY(!manager.serialRunning());
+        QVERIFY(!far.waitForReadyRead(100));
+    }
+
+    // The manager ends (the program's end, a restart) in the middle of a cycle: a device the
+    // start codes turned on gets the end codes the cycle still owes, at once; one that got no
+    // start code in this cycle, or all its end codes, gets nothing more.
+    void endCodesOwedGoOutWhenTheManagerEnds_data()
+    {
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<bool>("alarmAgain");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("owed");
+        QTest::newRow("before the first start code") << 0 << false << QByteArray() << QByteArray();
+        QTest::newRow("after the first start code") << 1 << false << QByteArray::fromHex("aa") << QByteArray::fromHex("bbbb");
+        QTest::newRow("in the stay") << 10 << false << QByteArray::fromHex("aaaa") << QByteArray::fromHex("bbbb");
+        QTest::newRow("between the end codes") << 21 << false << QByteArray::fromHex("aaaabb") << QByteArray::fromHex("bb");
+        QTest::newRow("after the cycle") << 23 << false << QByteArray::fromHex("aaaabbbb") << QByteArray();
+        QTest::newRow("an alarm after an end code, before its start code")
+            << 21 << true << QByteArray::fromHex("aaaabb") << QByteArray();
+    }
+
+    void endCodesOwedGoOutWhenTheManagerEnds()
+    {
+        QFETCH(int, ticks);
+        QFETCH(bool, alarmAgain);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, owed);
+        m_fixture.writeConfig({{"ComEnable", "1"}, {"Com", m_near}, {"StartCode", "AA"},
+                               {"EndCode", "BB"}, {"SendTimes", 2}, {"SendInterval", 1}});
+        QSerialPort far(m_far);
+        QVERIFY(far.open(QIODevice::ReadOnly));
+        far.clear();
+        auto manager = std::make_unique<CAlarmManager>();
+        alarmStart(*manager);
+        QVERIFY(manager->serialRunning());
+        for (int tick = 1; tick <= ticks; ++tick)
+            manager->serialTick();
+        if (alarmAgain)
+            alarmStart(*manager);
+        QCOMPARE(readAtFarEnd(far, before.size()).toHex(), before.toHex());
+        manager.reset();
+        QCOMPARE(readAtFarEnd(far, owed.size()).toHex(), owed.toHex());
         QVERIFY(!far.waitForReadyRead(100));
     }
 
