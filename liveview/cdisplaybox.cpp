@@ -397,13 +397,17 @@ void CDisplayBox::onVideoOpened(QString channelId, void *hWnd)
     // this: the sliders show it, and the default is not given in between.
     const bool keptColour = kept.valid && kept.colour.set && kept.channelId == rec->m_strChannelId
                             && kept.openType == rec->m_nOpenType;
-    if (keptColour && sideBarsWindow)
-        m_grid->SetColorValue(kept.colour.brightness, kept.colour.contrast, kept.colour.saturation, kept.colour.hue);
-    else if (!keptColour && rec->m_bColorSet
-             && client->setVideoColor(rec->m_hWnd, rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation,
-                                      rec->m_nHue)
-             && sideBarsWindow)
-        m_grid->SetColorValue(rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation, rec->m_nHue);
+    if (keptColour) {
+        if (sideBarsWindow)
+            m_grid->SetColorValue(kept.colour.brightness, kept.colour.contrast, kept.colour.saturation,
+                                  kept.colour.hue);
+    } else {
+        if (rec->m_bColorSet)
+            client->setVideoColor(rec->m_hWnd, rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation, rec->m_nHue);
+        // A new stream starts from its default picture, or a plain one where none is given.
+        if (sideBarsWindow)
+            showWindowsPicture(rec);
+    }
     if (sideBarsWindow) {
         client->GetPrePonitData(rec->m_strChannelId);
         client->getCruiseList(rec->m_strChannelId);
@@ -540,12 +544,7 @@ CPlayWndInfo *CDisplayBox::takeSideBar(void *hWnd)
         client->getCruiseList(rec->m_strChannelId);
         if (panel)
             panel->setControlsEnabled(true);
-        if (CChannel *ch = reg->findChannelNode(rec->m_strChannelId)) {
-            const ChannelVideoAdjust *c = ch->videoAdjust();
-            m_grid->SetColorValue(c->brightness, c->contrast, c->saturation, c->hue);
-        } else {
-            m_grid->SetColorValue(rec->m_nBrightness, rec->m_nContrast, rec->m_nSaturation, rec->m_nHue);
-        }
+        showWindowsPicture(rec);
         return rec;
     }
     leaveNoCamera();
@@ -554,6 +553,13 @@ CPlayWndInfo *CDisplayBox::takeSideBar(void *hWnd)
     else
         m_grid->SetColorValue(64, 64, 64, 64);
     return nullptr;
+}
+
+// The SDK sets the picture on a window's stream: two windows of one camera each show their own.
+void CDisplayBox::showWindowsPicture(const CPlayWndInfo *rec)
+{
+    const PictureColour c = rec->m_shownColour.set ? rec->m_shownColour : PictureColour();
+    m_grid->SetColorValue(c.brightness, c.contrast, c.saturation, c.hue);
 }
 
 void CDisplayBox::leaveNoCamera()

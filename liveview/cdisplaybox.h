@@ -126,6 +126,7 @@ private:
     static void addLiveChannels(CDevice *dev, QSet<QString> *channels);
     static void addLiveChannels(CDepartment *dept, QSet<QString> *channels);
     void colourRefused(void *hWnd);
+    void showWindowsPicture(const CPlayWndInfo *rec);
     // Makes hWnd the window the side bar acts on: the registry's active window, its camera's
     // presets and cruises, its colours and the PTZ keys. Its record when it plays live video.
     CPlayWndInfo *takeSideBar(void *hWnd);

@@ -386,11 +386,9 @@ void CDisplayBox::onColorChanged(int brightness, int contrast, int saturation, i
 void CDisplayBox::colourRefused(void *hWnd)
 {
     CPlayWndInfo *rec = playWndRecord(hWnd);
-    CChannel *ch = playsLive(rec) ? CGlobalRegistry::instance()->findChannelNode(rec->m_strChannelId) : nullptr;
-    if (!ch)
+    if (!playsLive(rec) || !CGlobalRegistry::instance()->findChannelNode(rec->m_strChannelId))
         return;
-    const ChannelVideoAdjust *c = ch->videoAdjust();
-    m_grid->SetColorValue(c->brightness, c->contrast, c->saturation, c->hue);
+    showWindowsPicture(rec);
     FancyMessageBox::showMessage(CInitLanguage::text(LANGKEY("Tip.Picture setting refused")));
 }
 

@@ -3030,6 +3030,97 @@ private slots:
         QCOMPARE(CDeviceManager::getChannel(QStringLiteral("D1002C01"))->videoAdjust()->brightness, 44);
     }
 
+    // Two windows of one camera each have their own picture (the SDK sets it on a window's
+    // stream). The colour panel shows the picture of the window made active, not the one last
+    // set on the other window; a refused change goes back to that window's picture.
+    void colourPanelShowsTheActiveWindowsOwnPicture_data()
+    {
+        QTest::addColumn<bool>("firstSet"); // the first window's picture changed on the panel
+        QTest::addColumn<bool>("refuse"); // the next change on the first window is refused
+        QTest::newRow("changed on both") << true << false;
+        QTest::newRow("changed on the other only") << false << false;
+        QTest::newRow("changed on both, then refused") << true << true;
+        QTest::newRow("changed on the other only, then refused") << false << true;
+    }
+    void colourPanelShowsTheActiveWindowsOwnPicture()
+    {
+        QFETCH(bool, firstSet);
+        QFETCH(bool, refuse);
+        CColorControlWidget *panel = SideBar::colorPanel();
+        QVERIFY(panel);
+        auto shown = [panel] { return QList<int>{panel->brightness(), panel->contrast(), panel->saturation(), panel->hue()}; };
+        void *first = play(0, "D1001C01");
+        QTRY_VERIFY(LiveFixture::framesFlowIn(first));
+        QList<int> firstPicture{64, 64, 64, 64};
+        if (firstSet) {
+            panel->setColorValue(30, 40, 50, 60);
+            panel->m_hueSlider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            firstPicture = shown();
+            QVERIFY(firstPicture != (QList<int>{30, 40, 50, 60}));
+        }
+        void *second = play(1, "D1001C01");
+        QTRY_VERIFY(LiveFixture::framesFlowIn(second));
+        QVERIFY(second != first);
+        panel->setColorValue(90, 80, 70, 20);
+        panel->m_hueSlider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        const QList<int> secondPicture = shown();
+        QCOMPARE(callsTo("P_Client_SetVideoColor").constLast(),
+                 QStringLiteral("%1 %2 %3 %4").arg(secondPicture.at(0)).arg(secondPicture.at(1))
+                     .arg(secondPicture.at(2)).arg(secondPicture.at(3)));
+
+        // The operator clicks the first window.
+        QSubWidget *surface = grid()->GetSubWidget(first);
+        QWidget *top = surface->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, surface->mapTo(top, surface->rect().center()));
+        QTRY_COMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, first);
+        QCOMPARE(shown(), firstPicture);
+        if (refuse) {
+            CorsettControl::clearCalls();
+            CorsettControl::scriptResult(QStringLiteral("P_Client_SetVideoColor"), P_CLIENT_ERR_LOGIN_DEVICE);
+            panel->m_hueSlider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            QCOMPARE(CorsettControl::calls(QStringLiteral("P_Client_SetVideoColor")).size(), 1);
+            QCOMPARE(shown(), firstPicture);
+        }
+        // Back on the second window, the panel shows its picture again.
+        surface = grid()->GetSubWidget(second);
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, surface->mapTo(top, surface->rect().center()));
+        QTRY_COMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, second);
+        QCOMPARE(shown(), secondPicture);
+    }
+
+    // Another camera put in the active window (as a tour step does) starts from a plain picture,
+    // or from the window's saved default: the panel shows that, not the camera's before it,
+    // and a slider moved then sends no stale values to the new camera.
+    void colourPanelFollowsANewCameraInItsWindow_data()
+    {
+        QTest::addColumn<bool>("withDefault");
+        QTest::newRow("no default") << false;
+        QTest::newRow("saved default") << true;
+    }
+    void colourPanelFollowsANewCameraInItsWindow()
+    {
+        QFETCH(bool, withDefault);
+        CColorControlWidget *panel = SideBar::colorPanel();
+        QVERIFY(panel);
+        void *h = play(0, "D1001C01");
+        const auto forget = qScopeGuard([this, h] {
+            if (rec(h))
+                rec(h)->setColor(64, 64, 64, 64);
+        });
+        QTRY_VERIFY(LiveFixture::framesFlowIn(h));
+        if (withDefault)
+            rec(h)->setColor(70, 71, 72, 73);
+        panel->setColorValue(30, 40, 50, 60);
+        panel->m_hueSlider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCOMPARE(CGlobalRegistry::instance()->m_activeLiveWnd, h);
+
+        CClient::instance()->onOpenVideo(h, QStringLiteral("D1001C02"), 1, 1, QString());
+        QTRY_VERIFY(rec(h)->m_strChannelId == QLatin1String("D1001C02") && LiveFixture::framesFlowIn(h));
+        QCoreApplication::processEvents();
+        const QList<int> expected = withDefault ? QList<int>{70, 71, 72, 73} : QList<int>{64, 64, 64, 64};
+        QCOMPARE((QList<int>{panel->brightness(), panel->contrast(), panel->saturation(), panel->hue()}), expected);
+    }
+
     // The server link drops and comes back, and the SDK gives the van's stream its handle of
     // before: the new stream is another one, and the van gets its own picture settings back.
     void reusedHandleGetsTheWindowsColoursBack()
