@@ -21,10 +21,10 @@
 #include "corsett_control.h"
 #include "cplaybackpanel.h"
 #include "cplaywndinfo.h"
+#include "demologin.h"
 #include "fancymessagebox.h"
 #include "filterwidget.h"
 #include "modalseam.h"
-#include "testpaths.h"
 #include "windowmanagers.h"
 #include "xmlalarmlink.h"
 
@@ -175,15 +175,8 @@ private slots:
         if (!missing.isEmpty())
             QSKIP(qPrintable(missing));
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        qputenv("CORSETT_DEMO_DIR", clienttest::sourceDir("/resources/app/demo-server").toLocal8Bit());
-        CorsettControl::setDemoDir(QString());
-        CorsettControl::reset();
-        CorsettControl::setScheduleEnabled(false);
-        CClient *c = CClient::instance();
-        c->init();
-        QVERIFY(c->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
-        c->updateDeviceInfo();
-        c->localSettings().AlarmVideo = true;
+        QVERIFY(clienttest::logInToDemo());
+        CClient::instance()->localSettings().AlarmVideo = true;
     }
     void cleanupTestCase()
     {
