@@ -8,15 +8,9 @@
 // the X server, and every wait is one of time on the clock: a set-up that cannot come right
 // fails at once, saying what went wrong.
 #include <QtTest>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QScopeGuard>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <memory>
-#include <signal.h>
 
 #include "calarmlinkvideodlg.h"
 #include "cclient.h"
@@ -27,99 +21,20 @@
 #include "corsett_control.h"
 #include "cplaybackpanel.h"
 #include "cplaywndinfo.h"
+#include "demologin.h"
 #include "fancymessagebox.h"
 #include "filterwidget.h"
 #include "modalseam.h"
-#include "testpaths.h"
+#include "windowmanagers.h"
 #include "xmlalarmlink.h"
 
 namespace {
-
-// The environment of the X tools and window managers the test starts. They are the system's
-// programs: the checker's runtime that a sanitizer build preloads into the test is not theirs
-// (its leak report at a tool's exit would turn the tool's success into a failure).
-QProcessEnvironment toolEnvironment()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("LD_PRELOAD"));
-    return env;
-}
-
-// A tool's standard output; empty when it did not run to its end.
-QString toolOutput(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.setProcessEnvironment(toolEnvironment());
-    p.start(program, args);
-    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit)
-        return QString();
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
-bool runTool(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.setProcessEnvironment(toolEnvironment());
-    p.start(program, args);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// A list of windows the window manager keeps on the root window.
-QList<quint64> rootWindowList(const QString &property)
-{
-    const QString out = toolOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), property});
-    QList<quint64> ids;
-    const int hash = out.indexOf(QLatin1Char('#'));
-    if (hash < 0)
-        return ids;
-    for (const QString &part : out.mid(hash + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        ids << part.trimmed().toULongLong(nullptr, 0);
-    return ids;
-}
-
-bool managed(const QWidget *window)
-{
-    return rootWindowList(QStringLiteral("_NET_CLIENT_LIST")).contains(quint64(window->winId()));
-}
-
-// A window's parent and the root window, as the X server holds them; 0 when it is not known.
-quint64 parentOf(quint64 window, quint64 *root)
-{
-    const QString out = toolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("-tree")});
-    const QRegularExpression line(QStringLiteral("(Root|Parent) window id: (0x[0-9a-fA-F]+)"));
-    quint64 parent = 0;
-    for (auto it = line.globalMatch(out); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const quint64 id = m.captured(2).toULongLong(nullptr, 16);
-        if (m.captured(1) == QLatin1String("Root"))
-            *root = id;
-        else
-            parent = id;
-    }
-    return parent;
-}
-
-// The child of the root window that holds the window: the frame a manager put it in.
-quint64 frameOf(const QWidget *window)
-{
-    quint64 id = quint64(window->winId());
-    for (int depth = 0; depth < 8; ++depth) {
-        quint64 root = 0;
-        const quint64 parent = parentOf(id, &root);
-        if (!parent || !root)
-            return 0;
-        if (parent == root)
-            return id;
-        id = parent;
-    }
-    return 0;
-}
 
 // The root window's children from the bottom to the top, as the X server stacks them: what is
 // seen, whatever a manager writes in its lists (fluxbox's list of the stacking lags behind).
 QList<quint64> serverStacking()
 {
-    const QString out = toolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+    const QString out = clienttest::xToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
     QList<quint64> ids;
     const QRegularExpression child(QStringLiteral("^\\s+(0x[0-9a-fA-F]+) "), QRegularExpression::MultilineOption);
     for (auto it = child.globalMatch(out); it.hasNext();)
@@ -130,8 +45,8 @@ QList<quint64> serverStacking()
 // Above the other window as the X server stacks them; false while either is not shown.
 bool stackedAbove(const QWidget *upper, const QWidget *lower)
 {
-    const quint64 up = frameOf(upper);
-    const quint64 low = frameOf(lower);
+    const quint64 up = clienttest::frameOf(upper);
+    const quint64 low = clienttest::frameOf(lower);
     const QList<quint64> ids = serverStacking();
     return up && low && ids.indexOf(up) > ids.indexOf(low) && ids.indexOf(low) >= 0;
 }
@@ -143,9 +58,9 @@ struct NamedWindows
     QString nameOf(quint64 id) const
     {
         for (const auto &w : windows)
-            if (quint64(w.first->winId()) == id || frameOf(w.first) == id)
+            if (quint64(w.first->winId()) == id || clienttest::frameOf(w.first) == id)
                 return w.second;
-        const QString title = toolOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::number(id)}).trimmed();
+        const QString title = clienttest::xToolOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::number(id)}).trimmed();
         return QStringLiteral("window %1 \"%2\"").arg(id).arg(title);
     }
     // The windows shown, from the bottom to the top, as the X server stacks them.
@@ -154,7 +69,7 @@ struct NamedWindows
         QMap<quint64, QString> frames;
         for (const auto &w : windows)
             if (w.first->isVisible())
-                frames.insert(frameOf(w.first), w.second);
+                frames.insert(clienttest::frameOf(w.first), w.second);
         QStringList names;
         for (quint64 frame : serverStacking())
             if (frames.contains(frame))
@@ -163,106 +78,17 @@ struct NamedWindows
     }
 };
 
-// The window that holds the keyboard, as the X server has it.
-quint64 keyboardWindow()
-{
-    return toolOutput(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed().toULongLong();
-}
-
-// A window manager of its own on the test's X server, with a home of its own (it writes its
-// settings there), ended with the row.
-class WindowManager
-{
-public:
-    ~WindowManager() { stop(); }
-
-    QString start(const QString &name)
-    {
-        const QString program = QStandardPaths::findExecutable(name);
-        if (program.isEmpty())
-            return QStringLiteral("%1 is not installed (scripts/install-deps installs it)").arg(name);
-        // What a manager ended before left on the root window names no manager and no window now.
-        for (const char *property : {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING"})
-            runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"), QString::fromLatin1(property)});
-        QProcessEnvironment env = toolEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral(".cache")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral(".local/share")));
-        // xfwm4 would wait for an accessibility bus no one runs here.
-        env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
-        // In a process group of its own, ended as a whole: xfwm4 reads its settings through a
-        // D-Bus session of its own.
-        QStringList args{program};
-        if (name == QLatin1String("fluxbox")) {
-            // No wallpaper: the tool it runs for one, in a session of its own, puts up a box of
-            // its own on a server without the picture.
-            QDir(m_home.path()).mkpath(QStringLiteral(".fluxbox"));
-            // The overlay is named: the one fluxbox would look for by itself is not read at a
-            // first start, and its wallpaper tool puts up a box (a window of its own) anyway.
-            QFile init(m_home.filePath(QStringLiteral(".fluxbox/init")));
-            const QByteArray settings = "session.screen0.rootCommand: true\nsession.styleOverlay: "
-                                        + QFile::encodeName(m_home.filePath(QStringLiteral(".fluxbox/overlay"))) + '\n';
-            if (!init.open(QIODevice::WriteOnly) || init.write(settings) < 0)
-                return QStringLiteral("fluxbox's settings could not be written");
-            QFile overlay(m_home.filePath(QStringLiteral(".fluxbox/overlay")));
-            if (!overlay.open(QIODevice::WriteOnly) || overlay.write("background: none\n") < 0)
-                return QStringLiteral("fluxbox's settings could not be written");
-        } else if (name == QLatin1String("openbox")) {
-            args << QStringLiteral("--sm-disable");
-        } else if (name == QLatin1String("xfwm4")) {
-            const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-            if (session.isEmpty())
-                return QStringLiteral("xfwm4 needs dbus-run-session, which is not installed");
-            args = QStringList{session, QStringLiteral("--"), program, QStringLiteral("--compositor=off"),
-                               QStringLiteral("--sm-client-disable")};
-        }
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral("setsid"), args);
-        if (!m_process.waitForStarted(10000))
-            return QStringLiteral("%1 did not start: %2").arg(name, m_process.errorString());
-        return QString();
-    }
-
-    bool running() const { return m_process.state() == QProcess::Running; }
-
-    // The manager has put up its check window: it manages the screen.
-    static bool ready()
-    {
-        return toolOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-            .contains(QLatin1String("window id #"));
-    }
-
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        const pid_t group = pid_t(m_process.processId());
-        ::kill(-group, SIGTERM);
-        if (!m_process.waitForFinished(10000)) {
-            ::kill(-group, SIGKILL);
-            m_process.waitForFinished(10000);
-        }
-    }
-
-private:
-    QTemporaryDir m_home;
-    QProcess m_process;
-};
-
 // A press of the first mouse button at a point of the screen, through the X server.
 bool clickAt(const QPoint &global)
 {
-    return runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
-                                               QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+    return clienttest::runXTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
+                                                           QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 // The window the manager holds active, as it writes it on the root window.
 bool activeInManager(const QWidget *window)
 {
-    return rootWindowList(QStringLiteral("_NET_ACTIVE_WINDOW")).contains(quint64(window->winId()));
+    return clienttest::rootWindowList(QStringLiteral("_NET_ACTIVE_WINDOW")).contains(quint64(window->winId()));
 }
 
 // The operator clicks into the line edit: again when the click did not land (fluxbox, just
@@ -289,7 +115,7 @@ bool clickInto(QLineEdit *edit)
 
 bool typeKeys(const QString &text)
 {
-    return runTool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+    return clienttest::runXTool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
 }
 
 // An alarm item of one policy: the camera in the first window, for the stay, turned to the preset.
@@ -322,14 +148,14 @@ class TestAlarmWindowFront : public QObject
 
     // Starts the row's window manager; false (with the row skipped or failed) when it does not
     // come up.
-    bool startManager(WindowManager &wm, const QString &manager)
+    bool startManager(clienttest::WindowManager &wm, const QString &manager)
     {
         const QString missing = wm.start(manager);
         if (!missing.isEmpty()) {
             QTest::qSkip(qPrintable(missing), __FILE__, __LINE__);
             return false;
         }
-        if (!QTest::qWaitFor([&wm] { return WindowManager::ready() || !wm.running(); }, 20000)) {
+        if (!QTest::qWaitFor([&wm] { return clienttest::WindowManager::ready() || !wm.running(); }, 20000)) {
             QTest::qFail(qPrintable(manager + " did not put up its check window in 20 s"), __FILE__, __LINE__);
             return false;
         }
@@ -345,19 +171,12 @@ private slots:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X server: ctest runs this test under xvfb-run");
-        for (const char *tool : {"xprop", "xdotool", "xwininfo"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                QSKIP(qPrintable(QStringLiteral("%1 is not installed (scripts/install-deps installs it)").arg(tool)));
+        const QString missing = clienttest::missingXTools();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
-        qputenv("CORSETT_DEMO_DIR", clienttest::sourceDir("/resources/app/demo-server").toLocal8Bit());
-        CorsettControl::setDemoDir(QString());
-        CorsettControl::reset();
-        CorsettControl::setScheduleEnabled(false);
-        CClient *c = CClient::instance();
-        c->init();
-        QVERIFY(c->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
-        c->updateDeviceInfo();
-        c->localSettings().AlarmVideo = true;
+        QVERIFY(clienttest::logInToDemo());
+        CClient::instance()->localSettings().AlarmVideo = true;
     }
     void cleanupTestCase()
     {
@@ -387,7 +206,7 @@ private slots:
     {
         QFETCH(QString, manager);
         QFETCH(bool, inAnotherWindow);
-        WindowManager wm;
+        clienttest::WindowManager wm;
         if (!startManager(wm, manager))
             return;
 
@@ -415,7 +234,7 @@ private slots:
                             {alarm, QStringLiteral("the alarm window")},
                             {notice, QStringLiteral("the notice")}}};
         // A manager that starts slowly on a loaded machine takes the windows in a while.
-        QVERIFY2(QTest::qWaitFor([&w] { return managed(&w); }, 60000),
+        QVERIFY2(QTest::qWaitFor([&w] { return clienttest::managedWindow(&w); }, 60000),
                  qPrintable(manager + " does not manage the main window"));
         QLineEdit *typing = filter;
         QWidget *other = nullptr;
@@ -430,7 +249,7 @@ private slots:
                 if (!typing && box->isVisible())
                     typing = box->lineEdit();
             QVERIFY2(typing, "the playback window shows no filter");
-            QVERIFY2(QTest::qWaitFor([other] { return managed(other); }, 60000),
+            QVERIFY2(QTest::qWaitFor([other] { return clienttest::managedWindow(other); }, 60000),
                      qPrintable(manager + " does not manage the playback window"));
         }
 
@@ -439,8 +258,8 @@ private slots:
             if (!clickInto(edit))
                 return when + ": the click did not reach the line edit; active: "
                     + (QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QStringLiteral("none"))
-                    + ", the keyboard in " + named.nameOf(keyboardWindow())
-                    + ", manager's active " + named.nameOf(rootWindowList(QStringLiteral("_NET_ACTIVE_WINDOW")).value(0));
+                    + ", the keyboard in " + named.nameOf(clienttest::keyboardWindow())
+                    + ", manager's active " + named.nameOf(clienttest::rootWindowList(QStringLiteral("_NET_ACTIVE_WINDOW")).value(0));
             return QString();
         };
         // The window the operator works in in front of the main window, or the main window in
@@ -469,7 +288,7 @@ private slots:
             const bool landed = QTest::qWaitFor([&] {
                 if (edit->text() == keys)
                     return true;
-                const quint64 holder = keyboardWindow(); // 0 and 1: none, or the pointer's
+                const quint64 holder = clienttest::keyboardWindow(); // 0 and 1: none, or the pointer's
                 if (holder > 1 && holder != typingWindow)
                     elsewhere = named.nameOf(holder);
                 return !elsewhere.isEmpty();
@@ -499,7 +318,7 @@ private slots:
             // manages: without one, the row ends here, saying so.
             QVERIFY2(alarm->isWindow() && alarm->isVisible(),
                      "the alarm window did not come up as a window of its own");
-            QVERIFY2(QTest::qWaitFor([alarm] { return managed(alarm); }, 30000),
+            QVERIFY2(QTest::qWaitFor([alarm] { return clienttest::managedWindow(alarm); }, 30000),
                      qPrintable(which + ": " + manager + " does not manage the alarm window"));
             if (!inAnotherWindow)
                 QVERIFY2(!alarm->frameGeometry().contains(filter->mapToGlobal(filter->rect().center())),
@@ -509,7 +328,7 @@ private slots:
             QVERIFY2(notice->isVisible() && notice->text().contains(CClient::instance()->getChannelName(cameras.at(i))),
                      qPrintable(which + ": no notice of the preset; it says \"" + notice->text() + '"'));
             notice->animation()->pause();
-            QVERIFY2(QTest::qWaitFor([notice] { return managed(notice); }, 30000),
+            QVERIFY2(QTest::qWaitFor([notice] { return clienttest::managedWindow(notice); }, 30000),
                      qPrintable(which + ": " + manager + " does not manage the notice"));
 
             // The alarm window in front of the window the operator works in, which stays in front
@@ -534,7 +353,7 @@ private slots:
                 QWidget *window = edit->window();
                 QWidget *covered = window == &w ? other : &w;
                 const QString when = QStringLiteral("clicked into ") + named.nameOf(quint64(window->winId()));
-                if (!runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window->winId())})
+                if (!clienttest::runXTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window->winId())})
                     || !QTest::qWaitFor([&] { return stackedAbove(window, covered); }, 30000))
                     QFAIL(qPrintable(when + ": the window did not come to the front; stacked: " + named.stacking()));
                 QString failure = clickedInto(edit, when);
@@ -547,7 +366,7 @@ private slots:
             }
             // The operator closes the alarm window: the window worked in is still in front.
             alarm->hide();
-            QVERIFY2(QTest::qWaitFor([alarm] { return !managed(alarm); }, 30000),
+            QVERIFY2(QTest::qWaitFor([alarm] { return !clienttest::managedWindow(alarm); }, 30000),
                      qPrintable(manager + " keeps the closed alarm window"));
             if (!stackedAbove(other, &w))
                 QFAIL(qPrintable("after the alarm window closed, the main window covers the window the operator works in; stacked: "
@@ -568,7 +387,7 @@ private slots:
     void minimisedWithTheMainWindowKeepsTheAlarmVideo()
     {
         QFETCH(QString, manager);
-        WindowManager wm;
+        clienttest::WindowManager wm;
         if (!startManager(wm, manager))
             return;
         const std::unique_ptr<AlarmLinkItem> item = linkedCamera("D1001C01", 0, 600);
@@ -578,18 +397,18 @@ private slots:
         auto *alarm = w.findChild<CAlarmLinkVideoDlg *>();
         QVERIFY(alarm);
         const auto closeAlarm = qScopeGuard([alarm] { alarm->hide(); });
-        QVERIFY2(QTest::qWaitFor([&w] { return managed(&w); }, 60000), qPrintable(manager + " does not manage the main window"));
+        QVERIFY2(QTest::qWaitFor([&w] { return clienttest::managedWindow(&w); }, 60000), qPrintable(manager + " does not manage the main window"));
 
         alarm->playLinkage(item.get());
         QVERIFY2(alarm->isWindow() && alarm->isVisible(), "the alarm window did not come up as a window of its own");
-        QVERIFY2(QTest::qWaitFor([alarm] { return managed(alarm); }, 30000),
+        QVERIFY2(QTest::qWaitFor([alarm] { return clienttest::managedWindow(alarm); }, 30000),
                  qPrintable(manager + " does not manage the alarm window"));
         CPlayWndInfo *record = CGlobalRegistry::instance()->getAlarmWndInfo(0);
         QVERIFY(record);
         const int stream = streamInto(record->m_hWnd);
         QVERIFY2(stream != 0, "the alarm video did not open");
 
-        QVERIFY(runTool(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(w.winId())}));
+        QVERIFY(clienttest::runXTool(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(w.winId())}));
         QVERIFY2(QTest::qWaitFor([&w, alarm] { return w.isMinimized() && alarm->isMinimized(); }, 30000),
                  qPrintable(QStringLiteral("%1 did not minimise the alarm window with the main window (main %2, alarm %3)")
                                 .arg(manager).arg(w.isMinimized() ? "minimised" : "not minimised")
@@ -597,7 +416,7 @@ private slots:
         QVERIFY2(streamInto(record->m_hWnd) == stream && record->m_nOpenType == 3,
                  "minimised with the main window, the alarm window closed its video");
 
-        QVERIFY(runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(w.winId())}));
+        QVERIFY(clienttest::runXTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(w.winId())}));
         QVERIFY2(QTest::qWaitFor([&w, alarm] { return !w.isMinimized() && !alarm->isMinimized(); }, 30000),
                  qPrintable(manager + " did not restore the windows"));
         QVERIFY(alarm->isVisible());

@@ -22,6 +22,7 @@
 #include "cplaywndinfo.h"
 #include "monitorplanrunner.h"
 #include "ctourplangroup.h"
+#include "filegrowth.h"
 #include "cprocessmonitorproject.h"
 #include "livelayoutfile.h"
 #include "modalseam.h"
@@ -1120,22 +1121,6 @@ void TestLiveLayoutFile::soundStaysWhereItPlayedAtEitherReturn()
     QCOMPARE(reg->m_activeLiveWnd, h1);
 }
 
-namespace {
-// The file takes more pictures while the test looks.
-bool grows(const QString &file)
-{
-    const qint64 before = QFileInfo(file).size();
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 30000) {
-        QTest::qWait(50);
-        if (QFileInfo(file).size() > before)
-            return true;
-    }
-    return false;
-}
-} // namespace
-
 // The server link drops while a tour runs, one of its windows recording with its sound on the
 // second channel of its rotation: once the link is back and the layout has started the tour
 // again, the window shows that channel again, records in a new file that grows and plays its
@@ -1215,7 +1200,7 @@ void TestLiveLayoutFile::tourWindowKeepsRecordingAndSoundAcrossTheLinkLoss()
     QCOMPARE(reg->m_planTaskName, QStringLiteral("Patrol"));
     QCOMPARE(tour->m_nOpenType, 4);
     QVERIFY(tour->m_strRecordFile != first);
-    QVERIFY(grows(tour->m_strRecordFile));
+    QVERIFY(clienttest::fileGrows(tour->m_strRecordFile));
     QVERIFY(QFileInfo(first).size() > 0);
     QCOMPARE(reg->m_liveSoundWnd, h0);
     QVERIFY(tour->m_bSound);

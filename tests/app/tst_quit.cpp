@@ -120,6 +120,20 @@ class TestQuit : public QObject
         return page;
     }
 
+    // Opens the local page from the control panel and picks another map type with the keyboard:
+    // a change that needs a restart, not applied. Null when the page or a second type is missing.
+    static CLocalConfigPanel *changeMapType(CMainWindow &w)
+    {
+        w.switchPanel(4);
+        clickOn(w, controlItem(w, CContralPanel::LocalConfigItem));
+        CLocalConfigPanel *page = w.controlPanel()->localConfigPanel();
+        if (!page || !page->isVisible() || page->m_cmbMap->count() < 2)
+            return nullptr;
+        page->m_cmbMap->setFocus();
+        QTest::keyClick(page->m_cmbMap, page->m_cmbMap->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+        return page;
+    }
+
     // The channels of the first window of the server's task of that id.
     static QByteArrayList serverChannels(int taskId)
     {
@@ -623,13 +637,8 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(editAlarmPage(w));
-        w.switchPanel(4);
-        clickOn(w, controlItem(w, CContralPanel::LocalConfigItem));
-        CLocalConfigPanel *page = w.controlPanel()->localConfigPanel();
-        QVERIFY(page && page->isVisible());
-        QVERIFY(page->m_cmbMap->count() > 1);
-        page->m_cmbMap->setFocus();
-        QTest::keyClick(page->m_cmbMap, page->m_cmbMap->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+        CLocalConfigPanel *page = changeMapType(w);
+        QVERIFY(page);
 
         ModalSeam::clearRequests();
         answerQuitWith(answer);
@@ -757,13 +766,8 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(editAlarmPage(w));
-        w.switchPanel(4);
-        clickOn(w, controlItem(w, CContralPanel::LocalConfigItem));
-        CLocalConfigPanel *page = w.controlPanel()->localConfigPanel();
-        QVERIFY(page && page->isVisible());
-        QVERIFY(page->m_cmbMap->count() > 1);
-        page->m_cmbMap->setFocus();
-        QTest::keyClick(page->m_cmbMap, page->m_cmbMap->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+        CLocalConfigPanel *page = changeMapType(w);
+        QVERIFY(page);
         QVERIFY(page->hasUnappliedEdits());
 
         ModalSeam::clearRequests();
@@ -983,14 +987,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         CLocalConfigPanel *page = nullptr;
         if (end == "settings restart") {
-            w.switchPanel(4);
-            clickOn(w, controlItem(w, CContralPanel::LocalConfigItem));
-            page = w.controlPanel()->localConfigPanel();
-            QVERIFY(page && page->isVisible());
-            // Another map type, chosen with the keyboard: a change that needs a restart.
-            QVERIFY(page->m_cmbMap->count() > 1);
-            page->m_cmbMap->setFocus();
-            QTest::keyClick(page->m_cmbMap, page->m_cmbMap->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+            page = changeMapType(w);
+            QVERIFY(page);
             QVERIFY(page->m_cmbMap->currentIndex() != settings.MapType);
         }
         for (const QString &decoder : {QStringLiteral("Hall"), QStringLiteral("Lobby"), QStringLiteral("Hall")}) {

@@ -19,10 +19,10 @@
 #include "cplaybackoption.h"
 #include "cplaybackpanel.h"
 #include "ctoolpanel.h"
+#include "demologin.h"
 #include "helper_mainclicks.h"
 #include "modalseam.h"
 #include "modelrows.h"
-#include "testpaths.h"
 
 using mainclicks::clickOn;
 using mainclicks::controlItem;
@@ -38,14 +38,7 @@ private slots:
         ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
         QDir(m_dir.path()).mkpath(QStringLiteral("Language"));
         CInitLanguage::instance()->init(m_dir.path());
-        qputenv("CORSETT_DEMO_DIR", clienttest::sourceDir("/resources/app/demo-server").toLocal8Bit());
-        CorsettControl::setDemoDir(QString());
-        CorsettControl::reset();
-        CorsettControl::setScheduleEnabled(false);
-        CClient *c = CClient::instance();
-        c->init();
-        QVERIFY(c->login("127.0.0.1", "9000", "admin", "admin123") >= 0);
-        c->updateDeviceInfo();
+        QVERIFY(clienttest::logInToDemo());
     }
     void cleanupTestCase() { CClient::release(); }
     void init()

@@ -23,6 +23,7 @@
 #include "corsett_control.h"
 #include "cplaywndinfo.h"
 #include "fancymessagebox.h"
+#include "filegrowth.h"
 #include "helper_common.h"
 #include "helper_loggedclient.h"
 #include "helper_sdkpush.h"
@@ -50,20 +51,6 @@ int lastCall(const QString &function, void *hWnd)
         if (calls.at(i).function == function && calls.at(i).args.contains(ptrText(hWnd)))
             return i;
     return -1;
-}
-
-// The file takes more pictures while the test looks.
-bool grows(const QString &file)
-{
-    const qint64 before = QFileInfo(file).size();
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 30000) {
-        QTest::qWait(50);
-        if (QFileInfo(file).size() > before)
-            return true;
-    }
-    return false;
 }
 
 const QString kLiveChannel = QStringLiteral("D1002C03");
@@ -582,7 +569,7 @@ void TestWindowMoves::liveRow(const QString &row, const QString &move, const QSt
     // The recording goes on in a new file that takes the pictures; the one before is kept.
     QVERIFY(info->m_bRecording);
     QVERIFY(info->m_strRecordFile != first);
-    QVERIFY(grows(info->m_strRecordFile));
+    QVERIFY(clienttest::fileGrows(info->m_strRecordFile));
     QVERIFY(QFileInfo(first).size() > 0);
     if (outcome == "zoom told") {
         // The stream shows the whole picture, and so does the window's zoom tool; the notice
@@ -842,7 +829,7 @@ void TestWindowMoves::playbackRow(const QString &state, const QString &move, con
             QVERIFY(lastCall("P_Client_SetZoomRect", w) > lastCall("P_Client_PlaybackByTime_V2", w));
     }
     // The recording goes on in a new file that takes the pictures; the one before is kept.
-    QVERIFY(grows(info->m_strRecordFile));
+    QVERIFY(clienttest::fileGrows(info->m_strRecordFile));
     QVERIFY(QFileInfo(first).size() > 0);
     // The sound plays on the stream the window shows now, as loud as it was.
     QCOMPARE(reg()->m_playbackSoundWnd, w);

@@ -13,24 +13,13 @@ namespace clienttest {
 namespace {
 
 // The environment of the X tools and window managers: they are the system's programs, and the
-// checker's runtime that a sanitizer build preloads into the test is not theirs.
+// checker's runtime that a sanitizer build preloads into the test is not theirs (its leak report
+// at a tool's exit would turn the tool's success into a failure).
 QProcessEnvironment toolEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("LD_PRELOAD"));
     return env;
-}
-
-QList<quint64> rootWindowList(const QString &property)
-{
-    const QString out = xToolOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), property});
-    QList<quint64> ids;
-    const int hash = out.indexOf(QLatin1Char('#'));
-    if (hash < 0)
-        return ids;
-    for (const QString &part : out.mid(hash + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        ids << part.trimmed().toULongLong(nullptr, 0);
-    return ids;
 }
 
 quint64 parentOf(quint64 window, quint64 *root)
@@ -50,6 +39,18 @@ quint64 parentOf(quint64 window, quint64 *root)
 }
 
 } // namespace
+
+QList<quint64> rootWindowList(const QString &property)
+{
+    const QString out = xToolOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), property});
+    QList<quint64> ids;
+    const int hash = out.indexOf(QLatin1Char('#'));
+    if (hash < 0)
+        return ids;
+    for (const QString &part : out.mid(hash + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        ids << part.trimmed().toULongLong(nullptr, 0);
+    return ids;
+}
 
 QString xToolOutput(const QString &program, const QStringList &args)
 {

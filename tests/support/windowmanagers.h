@@ -18,6 +18,8 @@ bool runXTool(const QString &program, const QStringList &args);
 // Empty when xprop, xdotool and xwininfo are installed, else what is missing.
 QString missingXTools();
 
+// A list of windows the manager keeps on the root window (_NET_CLIENT_LIST, _NET_ACTIVE_WINDOW).
+QList<quint64> rootWindowList(const QString &property);
 // The manager holds the window in its list of client windows.
 bool managedWindow(const QWidget *window);
 // The window's rectangle on the screen as the X server has it; empty when it is not known.
