@@ -3193,6 +3193,8 @@ private slots:
         QTest::newRow("device back") << "device" << false;
         QTest::newRow("device back, over a default") << "device" << true;
         QTest::newRow("server link back") << "link" << false;
+        QTest::newRow("the other stream opened in another window") << "other stream" << false;
+        QTest::newRow("the other stream, over a default") << "other stream" << true;
     }
     void unsavedPictureComesBackAtAReopen()
     {
@@ -3202,6 +3204,7 @@ private slots:
         QVERIFY(panel);
         void *h = play(0, "D1002C01");
         auto back = qScopeGuard([this, h] {
+            CClient::instance()->onCloseVideo(grid()->GetWndHandle(1));
             CorsettControl::setDeviceOnline(QStringLiteral("D1002"), true);
             if (rec(h))
                 rec(h)->setColor(64, 64, 64, 64);
@@ -3229,6 +3232,11 @@ private slots:
             QTRY_COMPARE(rec(h)->m_nPlayHandle, 0);
             CorsettControl::setServerLink(true);
             QTRY_COMPARE(status.size(), 2);
+        } else if (reopen == "other stream") {
+            // Window 1 shows the channel on its sub stream: this window follows to it.
+            CClient::instance()->onOpenVideo(grid()->GetWndHandle(1), QStringLiteral("D1002C01"), 2, 1, QString());
+            QVERIFY(rec(grid()->GetWndHandle(1))->m_nPlayHandle > 0);
+            QCOMPARE(rec(h)->m_nStream, 2);
         } else {
             CorsettControl::pushMessage(P_CLIENT_MSG_VIDEO_EXCEPTION, 0, QByteArray(), 0, QByteArrayLiteral("D1002C01"));
         }

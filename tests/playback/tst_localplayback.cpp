@@ -1555,6 +1555,70 @@ private slots:
         client->stopPlaybackRecord(wnd(0));
     }
 
+    // A window at another speed, playing or paused, meets the moves the program makes by itself
+    // (a seek's reopen, the next range): its new stream plays at normal speed, and the row's
+    // caption and the bar's tip say so, so the next bar command goes on from the speed the
+    // window plays at. A paused window stands still on its new stream.
+    void speedShownAfterAMove_data()
+    {
+        QTest::addColumn<QList<int>>("commands");
+        QTest::addColumn<QString>("move");
+        using L = QList<int>;
+        const int fast = CPlayBackBar::Fast, slow = CPlayBackBar::Slow, pause = CPlayBackBar::Pause;
+        for (const char *move : {"seek", "next range"}) {
+            QTest::addRow("x4, %s", move) << L{fast, fast} << move;
+            QTest::addRow("1/2, %s", move) << L{slow} << move;
+            QTest::addRow("x4 paused, %s", move) << L{fast, fast, pause} << move;
+        }
+    }
+    void speedShownAfterAMove()
+    {
+        QFETCH(QList<int>, commands);
+        QFETCH(QString, move);
+        searchAndTick({0, 1});
+        m_panel->resultPanel()->m_btnPlayAll->click();
+        m_panel->grid()->SetActiveWnd(0, true);
+        CPlayWndInfo *info = panelfixture::record(m_panel, 0);
+        const int first = info->m_nPlayHandle;
+        QVERIFY(first > 0);
+        CTimePanel *line = m_panel->timeLine();
+        CPlayBackBar *bar = m_panel->controlBar();
+        const QString name = line->rowCaption(0);
+        const QString ownTip = bar->fastButton()->toolTip();
+        for (int c : commands)
+            m_panel->onCommanded(c);
+        const bool paused = commands.contains(int(CPlayBackBar::Pause));
+        QVERIFY(line->rowCaption(0) != name);
+        QVERIFY(bar->fastButton()->toolTip() != ownTip);
+
+        if (move == "seek")
+            emit line->currentTimeChanged(0, m_ranges[0].first.addSecs(20));
+        else
+            CorsettControl::finishPlayback(first);
+        QTRY_VERIFY(info->m_nPlayHandle > 0 && info->m_nPlayHandle != first);
+        const auto standing = [info] {
+            const QList<CorsettControl::StreamInfo> streams = CorsettControl::streams();
+            return std::any_of(streams.cbegin(), streams.cend(), [info](const CorsettControl::StreamInfo &s) {
+                return s.playback && s.handle == info->m_nPlayHandle;
+            });
+        };
+        QTRY_VERIFY(standing());
+        QCoreApplication::processEvents();
+        QCOMPARE(info->m_nState, paused ? 2 : 1);
+        QCOMPARE(line->rowCaption(0), name);
+        QCOMPARE(bar->fastButton()->toolTip(), ownTip);
+        // The next step goes on from normal speed: one step faster, shown as such.
+        CorsettControl::clearCalls();
+        if (paused)
+            m_panel->onCommanded(CPlayBackBar::Play);
+        m_panel->onCommanded(CPlayBackBar::Fast);
+        const auto sent = CorsettControl::calls("P_Client_PlaybackControl");
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(sent.last().args.value(1).toInt(), 1);
+        QCOMPARE(line->rowCaption(0), QStringLiteral("%1 x2").arg(name));
+        QCOMPARE(bar->fastButton()->toolTip(), QStringLiteral("x2"));
+    }
+
     void timeLineMovesPlayback()
     {
         searchAndTick({0, 1});
