@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "cclient.h"
+#include "clock.h"
 #include "checkedrows.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
@@ -35,7 +36,7 @@ CPlaybackOption::CPlaybackOption(QWidget *parent)
     // A plain date: held apart from the local zone, whose gap at a midnight the clock skips
     // would move it to the day before.
     m_dateEdit->setTimeSpec(Qt::UTC);
-    m_dateEdit->setDate(QDate::currentDate());
+    m_dateEdit->setDate(platform::clock()->now().date());
     m_timeBegin->setTime(QTime(0, 0));
     m_timeEnd->setTime(QTime::fromString(QStringLiteral("23:59:59"), QStringLiteral("hh:mm:ss")));
 

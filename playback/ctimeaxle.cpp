@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QEvent>
+#include "clock.h"
 #include "playbacklog.h"
 #include <QPainter>
 #include <QResizeEvent>
@@ -15,7 +16,7 @@ CTimeAxle::CTimeAxle(QWidget *parent)
     setMouseTracking(true);
     m_dHalfLabel = halfLabel();
     // Noon of today.
-    const QDateTime start(QDate::currentDate(), QTime(12, 0));
+    const QDateTime start(platform::clock()->now().date(), QTime(12, 0));
     m_anchorTime = start;
     m_anchorSecs = start.toSecsSinceEpoch();
     setCenter(start);

@@ -3,6 +3,7 @@
 #include "cclient.h"
 #include "cdevicemanager.h"
 #include "cerrormessager.h"
+#include "clock.h"
 #include "checkedrows.h"
 #include "cglobalregistry.h"
 #include "cinitlanguage.h"
@@ -99,7 +100,7 @@ CRecordQueryOption::CRecordQueryOption(QWidget *parent, const char *sourceLabelK
     // would move it to the day before.
     m_dateEdit = new QDateEdit(grid);
     m_dateEdit->setTimeSpec(Qt::UTC);
-    m_dateEdit->setDate(QDate::currentDate());
+    m_dateEdit->setDate(platform::clock()->now().date());
     m_dateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_beginTimeEdit = new QTimeEdit(QTime(0, 0, 0), grid);
     m_endTimeEdit = new QTimeEdit(QTime(23, 59, 59), grid);

@@ -20,6 +20,7 @@
 #include "cvideownd.h"
 #include "modalseam.h"
 #include "modelrows.h"
+#include "runday.h"
 
 namespace panelfixture {
 
@@ -57,7 +58,7 @@ QList<Range> setTodayCatalogue(const QString &channelId)
 {
     QList<Range> ranges;
     QList<CorsettControl::RecordEntry> records;
-    const QDate today = QDate::currentDate();
+    const QDate today = clienttest::today();
     for (int i = 0; i < 5; ++i) {
         CorsettControl::RecordEntry e;
         e.begin = QDateTime(today, QTime(8, 10 * i));
@@ -81,7 +82,7 @@ void setCatalogueWithUnreadableEnds(const QString &channelId, const QList<Range>
         e.text = QByteArray("rec#") + channelId.toLatin1() + "#file.mp4";
         records << e;
     }
-    const QDate today = QDate::currentDate();
+    const QDate today = clienttest::today();
     for (int i : unreadable)
         records[i].endFields = {today.year(), today.month(), today.day(), 25, 0, 0};
     CorsettControl::setRecordCatalogue(channelId, 0, records);
@@ -110,7 +111,7 @@ void tickRow(CPlayBackPanel *panel, int row, bool on)
 void searchToday(CPlayBackPanel *panel)
 {
     CPlaybackOption *page = panel->optionPage();
-    page->m_dateEdit->setDate(QDate::currentDate());
+    page->m_dateEdit->setDate(clienttest::today());
     page->m_btnSearch->click();
 }
 

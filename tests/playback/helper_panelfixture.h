@@ -1,6 +1,8 @@
 #pragma once
 // The playback window against the demo server: a facade logged in, a small record catalogue
-// for today, and helpers to tick channels and result rows the way the operator does.
+// for today, and helpers to tick channels and result rows the way the operator does. Today is
+// clienttest::today(): a test class using these holds a clienttest::RunDay, so that today stays
+// the day its catalogue was made for when the run passes midnight.
 #include <QDateTime>
 #include <QList>
 #include <QPair>

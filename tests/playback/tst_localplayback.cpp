@@ -34,6 +34,7 @@
 #include "corsett.h"
 #include "qsubwidget.h"
 #include "sdkstreams.h"
+#include "runday.h"
 
 
 namespace {
@@ -54,6 +55,8 @@ class TestLocalPlayback : public QObject
 {
     Q_OBJECT
 
+    // Today stays the day the run began on, also past midnight.
+    clienttest::RunDay m_runDay;
     QTemporaryDir m_dir;
     CPlayBackPanel *m_panel = nullptr;
     QList<panelfixture::Range> m_ranges;
@@ -61,13 +64,19 @@ class TestLocalPlayback : public QObject
     void *wnd(int i) const { return m_panel->grid()->GetWndHandle(i); }
 
     // Searches today for one channel and ticks the rows.
-    void searchAndTick(const QList<int> &rows)
+    // False when the five recordings were not found, the failure noted: the caller returns.
+    bool searchAndTick(const QList<int> &rows)
     {
-        QVERIFY(panelfixture::tickChannel(m_panel, "D1001C01"));
-        panelfixture::searchToday(m_panel);
-        QCOMPARE(CClient::instance()->recordModel()->rowCount(), 5);
+        [this] {
+            QVERIFY(panelfixture::tickChannel(m_panel, "D1001C01"));
+            panelfixture::searchToday(m_panel);
+            QCOMPARE(CClient::instance()->recordModel()->rowCount(), 5);
+        }();
+        if (QTest::currentTestFailed())
+            return false;
         for (int r : rows)
             panelfixture::tickRow(m_panel, r);
+        return true;
     }
 
 private slots:
@@ -100,7 +109,8 @@ private slots:
 
     void tickedFilesPlayOneAfterTheOther()
     {
-        searchAndTick({4, 0, 2});
+        if (!searchAndTick({4, 0, 2}))
+            return;
         m_panel->resultPanel()->m_btnPlayAll->click();
         CPlayWndInfo *info = panelfixture::record(m_panel, 0);
         int handle = info->m_nPlayHandle;
@@ -141,7 +151,8 @@ private slots:
     // playback: a stream standing still is not moved onto the old file list.
     void byTimeTakesTheWindowFromItsFileList()
     {
-        searchAndTick({0, 1});
+        if (!searchAndTick({0, 1}))
+            return;
         m_panel->resultPanel()->m_btnPlayAll->click();
         QVERIFY(m_panel->filePlaybacks().contains(wnd(0)));
         m_panel->grid()->SetActiveWnd(0, true);
@@ -170,7 +181,8 @@ private slots:
     void multiPlayTakesTheWindowsFromTheirFileLists()
     {
         QFETCH(bool, byTime);
-        searchAndTick({0, 1});
+        if (!searchAndTick({0, 1}))
+            return;
         m_panel->resultPanel()->m_btnPlayAll->click();
         QVERIFY(m_panel->filePlaybacks().contains(wnd(0)));
         m_panel->optionPage()->m_chkMulty->click();
@@ -211,7 +223,8 @@ private slots:
     void playWithoutTickedRowsIsTold()
     {
         QFETCH(bool, byTime);
-        searchAndTick(byTime ? QList<int>{0} : QList<int>{});
+        if (!searchAndTick(byTime ? QList<int>{0} : QList<int>{}))
+            return;
         CSearchResultPanel *result = m_panel->resultPanel();
         QCOMPARE(result->m_lbChannel->text(), QString("D1001C01"));
         QVERIFY(!result->m_lbTime->text().isEmpty());
@@ -243,7 +256,7 @@ private slots:
         QList<CorsettControl::RecordEntry> records;
         for (int i = 0; i < 70; ++i) {
             CorsettControl::RecordEntry e;
-            e.begin = QDateTime(QDate::currentDate(), QTime(9, 0)).addSecs(120 * i);
+            e.begin = QDateTime(clienttest::today(), QTime(9, 0)).addSecs(120 * i);
             e.end = e.begin.addSecs(60);
             e.sizeKb = 1024;
             e.text = "rec#" + channel.toLatin1() + "#p" + QByteArray::number(i) + ".mp4";
@@ -283,7 +296,8 @@ private slots:
         QVERIFY(first > 0 && panelfixture::record(m_panel, 1)->m_nPlayHandle > 0);
         m_panel->optionPage()->m_chkMulty->click();
         m_panel->optionPage()->uncheckChannels();
-        searchAndTick({1});
+        if (!searchAndTick({1}))
+            return;
         m_panel->grid()->SetActiveWnd(2, true);
         CorsettControl::clearCalls();
         ModalSeam::clearRequests();
@@ -299,7 +313,8 @@ private slots:
 
     void playingAgainInABusyWindow()
     {
-        searchAndTick({1});
+        if (!searchAndTick({1}))
+            return;
         m_panel->resultPanel()->m_btnPlayAll->click();
         const int first = panelfixture::record(m_panel, 0)->m_nPlayHandle;
         QVERIFY(first > 0);
@@ -338,7 +353,8 @@ private slots:
         // Queued behind the facade's own handling of each close report.
         connect(CClient::instance()->clientPrivate(), &CClientPrivate::playBackClosed, &counter,
                 [&closes](int) { ++closes; }, Qt::QueuedConnection);
-        searchAndTick({0, 1, 2});
+        if (!searchAndTick({0, 1, 2}))
+            return;
         m_panel->resultPanel()->m_btnPlayAll->click();
         const int handle = panelfixture::record(m_panel, 0)->m_nPlayHandle;
         QVERIFY(handle > 0);
@@ -502,7 +518,8 @@ private slots:
         QFETCH(int, command);
         QFETCH(int, code);
         QFETCH(QString, caption);
-        searchAndTick({0});
+        if (!searchAndTick({0}))
+            return;
         m_panel->resultPanel()->m_btnPlayAll->click();
         m_panel->grid()->SetActiveWnd(0, true);
         QVERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0);
@@ -607,7 +624,8 @@ private slots:
         QFETCH(int, window);
         QFETCH(QList<int>, clicks);
         QFETCH(QString, speed);
-        searchAndTick({0});
+        if (!searchAndTick({0}))
+            return;
         m_panel->grid()->SetActiveWnd(window, true);
         m_panel->resultPanel()->m_btnPlayAll->click();
         QVERIFY(panelfixture::record(m_panel, window)->m_nPlayHandle > 0);
@@ -646,7 +664,8 @@ private slots:
     {
         QFETCH(QList<int>, before);
         QFETCH(int, command);
-        searchAndTick({0});
+        if (!searchAndTick({0}))
+            return;
         m_panel->resultPanel()->m_btnPlayAll->click();
         m_panel->grid()->SetActiveWnd(0, true);
         CPlayWndInfo *info = panelfixture::record(m_panel, 0);
@@ -698,7 +717,8 @@ private slots:
         QFETCH(int, range);
         QFETCH(int, percent);
         QFETCH(int, movesAt);
-        searchAndTick({0, 1, 2});
+        if (!searchAndTick({0, 1, 2}))
+            return;
         // A play handle that the stand-in does not run: only synthetic reports reach the watch.
         CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", 900 + range);
         m_panel->resultPanel()->m_btnPlayAll->click();
@@ -772,7 +792,8 @@ private slots:
         // Window 1 plays another bus's files: one device's recordings play in one window.
         const QList<panelfixture::Range> others = panelfixture::setTodayCatalogue("D1002C01");
         const auto restore = qScopeGuard([] { CorsettControl::setRecordCatalogue("D1002C01", 0, {}); });
-        searchAndTick({0, 1, 2});
+        if (!searchAndTick({0, 1, 2}))
+            return;
         // Play handles the stand-in does not run: only these reports reach the watches.
         CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", 900);
         m_panel->resultPanel()->m_btnPlayAll->click(); // window 0; window 1 is active next
@@ -836,7 +857,8 @@ private slots:
         CClient *client = CClient::instance();
         CGlobalRegistry *registry = CGlobalRegistry::instance();
         client->localSettings().RecordPath = m_dir.path() + "/Records";
-        searchAndTick({0, 1, 2});
+        if (!searchAndTick({0, 1, 2}))
+            return;
         m_panel->resultPanel()->m_btnPlayAll->click();
         m_panel->grid()->SetActiveWnd(0, true);
         CPlayWndInfo *info = panelfixture::record(m_panel, 0);
@@ -885,7 +907,8 @@ private slots:
     {
         const auto restore = qScopeGuard([this] { m_ranges = panelfixture::setTodayCatalogue("D1001C01"); });
         panelfixture::setCatalogueWithUnreadableEnds("D1001C01", m_ranges, {3, 4});
-        searchAndTick({2, 3, 4});
+        if (!searchAndTick({2, 3, 4}))
+            return;
         m_panel->resultPanel()->m_btnPlayAll->click();
         CPlayWndInfo *info = panelfixture::record(m_panel, 0);
         const int first = info->m_nPlayHandle;
@@ -923,7 +946,8 @@ private slots:
     {
         QFETCH(int, command);
         QFETCH(int, state);
-        searchAndTick({0, 1});
+        if (!searchAndTick({0, 1}))
+            return;
         m_panel->resultPanel()->m_btnPlayAll->click();
         CPlayWndInfo *info = panelfixture::record(m_panel, 0);
         const int handle = info->m_nPlayHandle;
@@ -972,7 +996,8 @@ private slots:
     // is told the SDK's code.
     void refusedSoundIsTold()
     {
-        searchAndTick({0});
+        if (!searchAndTick({0}))
+            return;
         m_panel->resultPanel()->m_btnPlayAll->click();
         m_panel->grid()->SetActiveWnd(0, true);
         CPlayWndInfo *info = panelfixture::record(m_panel, 0);
@@ -1031,7 +1056,8 @@ private slots:
             if (!CGlobalRegistry::instance()->m_talkDeviceId.isEmpty())
                 CClient::instance()->closeTalk(CGlobalRegistry::instance()->m_talkDeviceId);
         });
-        searchAndTick({0, 1, 2});
+        if (!searchAndTick({0, 1, 2}))
+            return;
         m_panel->resultPanel()->m_btnPlayAll->click(); // window 0; window 1 is active next
         QVERIFY(panelfixture::tickChannel(m_panel, "D1002C01"));
         QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
@@ -1129,7 +1155,8 @@ private slots:
     void seekWithTheSoundOn()
     {
         QFETCH(bool, paused);
-        searchAndTick({0, 1});
+        if (!searchAndTick({0, 1}))
+            return;
         m_panel->resultPanel()->m_btnPlayAll->click();
         m_panel->grid()->SetActiveWnd(0, true);
         CPlayWndInfo *info = panelfixture::record(m_panel, 0);
@@ -1185,7 +1212,8 @@ private slots:
 
     void noSoundInAPausedWindow()
     {
-        searchAndTick({0});
+        if (!searchAndTick({0}))
+            return;
         m_panel->resultPanel()->m_btnPlayAll->click();
         m_panel->grid()->SetActiveWnd(0, true);
         CPlayWndInfo *info = panelfixture::record(m_panel, 0);
@@ -1217,7 +1245,8 @@ private slots:
 
     void soundFollowsTheActiveWindow()
     {
-        searchAndTick({0});
+        if (!searchAndTick({0}))
+            return;
         m_panel->resultPanel()->m_btnPlayAll->click(); // window 0; then window 1 is active
         QVERIFY(panelfixture::tickChannel(m_panel, "D1002C01"));
         QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
@@ -1325,7 +1354,8 @@ private slots:
     {
         QFETCH(int, refusal);
         QFETCH(QString, told);
-        searchAndTick({0});
+        if (!searchAndTick({0}))
+            return;
         m_panel->resultPanel()->m_btnPlayAll->click(); // window 0 plays the channel
         QVERIFY(panelfixture::tickChannel(m_panel, "D1002C01"));
         QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
@@ -1341,7 +1371,7 @@ private slots:
         ModalSeam::clearRequests();
         if (refusal)
             CorsettControl::scriptResult("P_Client_QueryRecordOpen", refusal);
-        const QDateTime noon(QDate::currentDate(), QTime(12, 0));
+        const QDateTime noon(clienttest::today(), QTime(12, 0));
         m_panel->onPlayByTime(rows, noon, noon.addSecs(1800), 0, 0);
         QCOMPARE(ModalSeam::requests().size(), 1);
         QCOMPARE(ModalSeam::requests().first().text, told);
@@ -1355,7 +1385,8 @@ private slots:
     // operator is told each time, and the bar shows what the window has.
     void refusedStopsAreTold()
     {
-        searchAndTick({0, 1});
+        if (!searchAndTick({0, 1}))
+            return;
         m_panel->resultPanel()->m_btnPlayAll->click();
         m_panel->grid()->SetActiveWnd(0, true);
         CPlayWndInfo *info = panelfixture::record(m_panel, 0);
@@ -1416,7 +1447,8 @@ private slots:
         CClient *client = CClient::instance();
         CGlobalRegistry *registry = CGlobalRegistry::instance();
         client->localSettings().RecordPath = m_dir.path() + "/Records";
-        searchAndTick({0, 1, 2});
+        if (!searchAndTick({0, 1, 2}))
+            return;
         m_panel->resultPanel()->m_btnPlayAll->click(); // window 0; window 1 is active next
         QVERIFY(panelfixture::tickChannel(m_panel, "D1002C01"));
         QList<QModelIndex> rows = m_panel->optionPage()->checkedChannels();
@@ -1621,7 +1653,8 @@ private slots:
 
     void timeLineMovesPlayback()
     {
-        searchAndTick({0, 1});
+        if (!searchAndTick({0, 1}))
+            return;
         m_panel->resultPanel()->m_btnPlayAll->click();
         const int handle = panelfixture::record(m_panel, 0)->m_nPlayHandle;
         QVERIFY(handle > 0);
@@ -1635,7 +1668,7 @@ private slots:
     // time line, and a click on its row there moves its playback.
     void activeWindowsDayOnTheTimeLine()
     {
-        const QDate other = QDate::currentDate().addDays(-3);
+        const QDate other = clienttest::today().addDays(-3);
         QList<CorsettControl::RecordEntry> records;
         for (const panelfixture::Range &r : qAsConst(m_ranges)) {
             CorsettControl::RecordEntry e;
@@ -1647,7 +1680,8 @@ private slots:
         }
         CorsettControl::setRecordCatalogue("D1001C02", 0, records);
         const auto restore = qScopeGuard([] { CorsettControl::setRecordCatalogue("D1001C02", 0, {}); });
-        searchAndTick({0, 1});
+        if (!searchAndTick({0, 1}))
+            return;
         m_panel->resultPanel()->m_btnPlayAll->click(); // today's files in window 1
         QVERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0);
         panelfixture::tickChannel(m_panel, "D1001C01", false);
@@ -1660,7 +1694,7 @@ private slots:
         QCOMPARE(line->axle()->centerTime().date(), other);
 
         m_panel->grid()->SetActiveWnd(0, true);
-        QCOMPARE(line->axle()->centerTime().date(), QDate::currentDate());
+        QCOMPARE(line->axle()->centerTime().date(), clienttest::today());
         const QDateTime wanted = m_ranges[1].first.addSecs(30);
         CTimePanelItem *row = line->row(0);
         const int x = row->timeToX(wanted);
@@ -1669,7 +1703,7 @@ private slots:
         QSignalSpy moved(line, &CTimePanel::currentTimeChanged);
         QTest::mouseClick(m_panel->windowHandle(), Qt::LeftButton, Qt::NoModifier, row->mapTo(m_panel, QPoint(x, 10)));
         QCOMPARE(moved.size(), 1);
-        QCOMPARE(moved.first().at(1).toDateTime().date(), QDate::currentDate());
+        QCOMPARE(moved.first().at(1).toDateTime().date(), clienttest::today());
         // Reopened at the first second of the column clicked.
         QTRY_VERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0
                     && panelfixture::record(m_panel, 0)->m_nPlayHandle != handle);
@@ -1691,19 +1725,20 @@ private slots:
     void clickOnTheActiveWindowLeavesTheTimeLine()
     {
         QFETCH(int, zoomSteps);
-        searchAndTick({0, 1});
+        if (!searchAndTick({0, 1}))
+            return;
         m_panel->resultPanel()->m_btnPlayAll->click();
         QVERIFY(panelfixture::record(m_panel, 0)->m_nPlayHandle > 0);
         m_panel->grid()->SetActiveWnd(0, true);
         CTimeAxle *axle = m_panel->timeLine()->axle();
-        QCOMPARE(axle->centerTime().date(), QDate::currentDate());
+        QCOMPARE(axle->centerTime().date(), clienttest::today());
         for (int i = 0; i < zoomSteps; ++i)
             axle->zoomIn(axle->width() / 2);
         // Dragged towards earlier times: a little, or until the middle is the evening before.
         axle->pan(axle->width() / 4);
-        for (int n = 0; zoomSteps > 0 && n < 100 && axle->centerTime().date() == QDate::currentDate(); ++n)
+        for (int n = 0; zoomSteps > 0 && n < 100 && axle->centerTime().date() == clienttest::today(); ++n)
             axle->pan(axle->width() / 4);
-        QVERIFY(zoomSteps == 0 || axle->centerTime().date() < QDate::currentDate());
+        QVERIFY(zoomSteps == 0 || axle->centerTime().date() < clienttest::today());
         const QDateTime shown = axle->centerTime();
         const double span = axle->span();
 
@@ -1751,7 +1786,8 @@ private slots:
         });
 
         if (!byTime)
-            searchAndTick({0, 1});
+            if (!searchAndTick({0, 1}))
+                return;
         m_panel->optionPage()->m_chkMulty->click();
         QVERIFY(CGlobalRegistry::instance()->m_multiPlay);
         for (const char *id : {"D1002C01", "D1003C01", "D1001C01"})

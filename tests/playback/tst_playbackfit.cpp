@@ -19,11 +19,14 @@
 #include "shippedskin.h"
 #include "testpaths.h"
 #include "textfit.h"
+#include "runday.h"
 
 class TestPlaybackFit : public QObject
 {
     Q_OBJECT
 
+    // Today stays the day the run began on, also past midnight.
+    clienttest::RunDay m_runDay;
 private slots:
     void initTestCase()
     {
@@ -56,7 +59,7 @@ private slots:
         QList<CorsettControl::RecordEntry> records;
         for (int i = 0; i < 130; ++i) {
             CorsettControl::RecordEntry e;
-            e.begin = QDateTime(QDate::currentDate(), QTime(0, 0)).addSecs(i * 300);
+            e.begin = QDateTime(clienttest::today(), QTime(0, 0)).addSecs(i * 300);
             e.end = e.begin.addSecs(240);
             e.sizeKb = 4096;
             e.text = "rec#D1001C02#busy" + QByteArray::number(i) + ".mp4";

@@ -34,6 +34,7 @@
 #include "modalseam.h"
 #include "qsubwidget.h"
 #include "scenedrag.h"
+#include "runday.h"
 
 
 namespace {
@@ -82,6 +83,8 @@ class TestPlaybackPanel : public QObject
 {
     Q_OBJECT
 
+    // Today stays the day the run began on, also past midnight.
+    clienttest::RunDay m_runDay;
     QTemporaryDir m_dir;
     CPlayBackPanel *m_panel = nullptr;
     QList<panelfixture::Range> m_ranges;
@@ -113,11 +116,16 @@ class TestPlaybackPanel : public QObject
         });
     }
 
-    void searchOneChannel()
+    // The five recordings of D1001C01 found. False when not, the failure noted: the caller
+    // returns then, as after a failed check of its own, and reads no row that is not there.
+    bool searchOneChannel()
     {
-        QVERIFY(panelfixture::tickChannel(m_panel, "D1001C01"));
-        panelfixture::searchToday(m_panel);
-        QCOMPARE(results()->rowCount(), 5);
+        [this] {
+            QVERIFY(panelfixture::tickChannel(m_panel, "D1001C01"));
+            panelfixture::searchToday(m_panel);
+            QCOMPARE(results()->rowCount(), 5);
+        }();
+        return !QTest::currentTestFailed();
     }
 
 private slots:
@@ -196,19 +204,46 @@ private slots:
     void searchSwitchesToResults()
     {
         QSignalSpy searched(m_panel->optionPage(), &CPlaybackOption::searched);
-        searchOneChannel();
+        if (!searchOneChannel())
+            return;
         QCOMPARE(searched.size(), 1);
         QCOMPARE(tab(), 1);
         QCOMPARE(m_panel->resultPanel()->m_lbChannel->text(), QStringLiteral("D1001C01"));
-        QCOMPARE(m_panel->timeLine()->axle()->centerTime().date(), QDate::currentDate());
+        QCOMPARE(m_panel->timeLine()->axle()->centerTime().date(), clienttest::today());
+    }
+
+    // The window opened and the catalogue made before midnight, the search after it: the day
+    // of the run holds for the window, the time line and the search, which finds the recordings.
+    void searchPastMidnight()
+    {
+        const QDate day(2026, 3, 14);
+        platform::ManualClock wall(QDateTime(day, QTime(23, 59, 59)));
+        clienttest::RunDayClock runDay(&wall);
+        platform::setClock(&runDay);
+        const auto back = qScopeGuard([this] {
+            platform::setClock(clienttest::RunDay::clock());
+            m_ranges = panelfixture::setTodayCatalogue("D1001C01");
+        });
+        delete m_panel;
+        m_panel = new CPlayBackPanel;
+        m_panel->resize(1100, 750);
+        panelfixture::setTodayCatalogue("D1001C01");
+        wall.advance(2000);
+        QCOMPARE(wall.now().date(), day.addDays(1));
+        QCOMPARE(m_panel->optionPage()->m_dateEdit->date(), day);
+        QCOMPARE(m_panel->timeLine()->axle()->centerTime().date(), day);
+        if (!searchOneChannel())
+            return;
+        QCOMPARE(results()->item(0, 0)->data(Qt::UserRole + 8).toDateTime(), QDateTime(day, QTime(8, 0)));
     }
 
     // A search by file refused at a later channel keeps the first channel's rows: the window
     // names them as this search's and plays them from this search's source.
     void searchRefusedAtALaterChannel()
     {
-        searchOneChannel(); // the platform's recordings of D1001C01
-        const QDate today = QDate::currentDate();
+        if (!searchOneChannel()) // the platform's recordings of D1001C01
+            return;
+        const QDate today = clienttest::today();
         CorsettControl::setRecordCatalogue(
             "D1001C02", 1,
             {{QDateTime(today, QTime(9, 0)), QDateTime(today, QTime(9, 5))},
@@ -246,7 +281,8 @@ private slots:
         const auto restore = qScopeGuard([this] { m_ranges = panelfixture::setTodayCatalogue("D1001C01"); });
         const QList<panelfixture::Range> ranges = panelfixture::setTodayCatalogue("D1001C01");
         panelfixture::setCatalogueWithUnreadableEnds("D1001C01", ranges, {0});
-        searchOneChannel();
+        if (!searchOneChannel())
+            return;
         QVERIFY(!results()->item(0, 0)->data(Qt::UserRole + 9).toDateTime().isValid());
 
         m_panel->resultPanel()->m_btnSelAll->click();
@@ -263,7 +299,8 @@ private slots:
 
     void selectAllTwiceAndByHand()
     {
-        searchOneChannel();
+        if (!searchOneChannel())
+            return;
         m_panel->resultPanel()->m_btnSelAll->click();
         QVERIFY(m_panel->isAllSelected());
         QCOMPARE(m_panel->downloadItems().size(), 5);
@@ -355,7 +392,8 @@ private slots:
             panelfixture::searchToday(m_panel);
             QCOMPARE(results()->rowCount(), CClient::recordPageSize(0));
         } else {
-            searchOneChannel();
+            if (!searchOneChannel())
+                return;
         }
         const PlaybackFileItem row2 = [this] {
             PlaybackFileItem item;
@@ -402,7 +440,8 @@ private slots:
     void spaceTicksTheHighlightedRow()
     {
         QFETCH(int, column);
-        searchOneChannel();
+        if (!searchOneChannel())
+            return;
         QTableView *table = m_panel->resultPanel()->m_searchResultTable;
         table->setFocus();
         table->setCurrentIndex(results()->index(1, column));
@@ -417,7 +456,8 @@ private slots:
     // downloaded too, and an untick without a click drops the row.
     void downloadFollowsTicksWithoutAClick()
     {
-        searchOneChannel();
+        if (!searchOneChannel())
+            return;
         panelfixture::tickRow(m_panel, 0);
         results()->item(0, 0)->setCheckState(Qt::Unchecked);
         results()->item(3, 0)->setCheckState(Qt::Checked);
@@ -433,7 +473,8 @@ private slots:
         QCOMPARE(downloads(), 0);
         QCOMPARE(tab(), 2);
         m_panel->leftPanel()->setCurrentIndex(0);
-        searchOneChannel();
+        if (!searchOneChannel())
+            return;
         panelfixture::tickRow(m_panel, 3);
         panelfixture::tickRow(m_panel, 0);
         m_panel->resultPanel()->m_btnDownLoad->click();
@@ -468,7 +509,8 @@ private slots:
         });
         m_panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_panel));
-        searchOneChannel();
+        if (!searchOneChannel())
+            return;
         panelfixture::tickRow(m_panel, row);
         QTest::mouseClick(m_panel->resultPanel()->m_btnDownLoad, Qt::LeftButton);
         QCOMPARE(tab(), 2);
@@ -519,7 +561,8 @@ private slots:
     // ticks and its header stay, and Play and Download still take the rows ticked.
     void downloadByTimeLeavesTheResultList()
     {
-        searchOneChannel();
+        if (!searchOneChannel())
+            return;
         panelfixture::tickRow(m_panel, 1);
         CPlaybackOption *page = m_panel->optionPage();
         page->m_timeBegin->setTime(QTime(8, 0));
@@ -771,7 +814,8 @@ private slots:
     void aPlaybackFailureShowsOnItsWindow()
     {
         QFETCH(bool, nextRange);
-        searchOneChannel();
+        if (!searchOneChannel())
+            return;
         panelfixture::tickRow(m_panel, 0);
         panelfixture::tickRow(m_panel, 1);
         void *active = m_panel->grid()->GetActiveWnd();
@@ -802,13 +846,13 @@ private slots:
         CTimePanel *line = m_panel->timeLine();
         QVERIFY(panelfixture::tickChannel(m_panel, "D1001C01"));
         m_panel->grid()->SetActiveWnd(0, true);
-        option->m_dateEdit->setDate(QDate::currentDate());
+        option->m_dateEdit->setDate(clienttest::today());
         option->m_timeBegin->setTime(QTime(8, 0));
         option->m_timeEnd->setTime(QTime(8, 45));
         CorsettControl::scriptResult("P_Client_PlaybackByTime_V2", -220);
         QTest::mouseClick(option->m_btnTimeSearch, Qt::LeftButton);
         QCOMPARE(panelfixture::record(m_panel, 0)->m_nPlayHandle, 0);
-        const TimeSpan asked(QDateTime(QDate::currentDate(), QTime(8, 0)), QDateTime(QDate::currentDate(), QTime(8, 45)));
+        const TimeSpan asked(QDateTime(clienttest::today(), QTime(8, 0)), QDateTime(clienttest::today(), QTime(8, 45)));
         QCOMPARE(line->row(0)->highlights(), QList<TimeSpan>{asked});
 
         panelfixture::searchToday(m_panel);
@@ -843,7 +887,8 @@ private slots:
         const auto online = qScopeGuard([] { CorsettControl::setDeviceOnline("D1001", true); });
         m_panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_panel));
-        searchOneChannel();
+        if (!searchOneChannel())
+            return;
         panelfixture::tickRow(m_panel, 0);
         panelfixture::tickRow(m_panel, 1);
         m_panel->grid()->SetActiveWnd(0, true);
@@ -885,7 +930,8 @@ private slots:
         QFETCH(bool, byTime);
         m_panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_panel));
-        searchOneChannel();
+        if (!searchOneChannel())
+            return;
         panelfixture::tickRow(m_panel, 0);
         if (byTime)
             m_panel->leftPanel()->setCurrentIndex(0);
@@ -912,7 +958,9 @@ private slots:
         QCOMPARE(g_menu[0].first, langText("Video.CloseAllWindows"));
         QCOMPARE(g_menu[1].first, langText("Floating"));
 
-        searchOneChannel();
+        if (!searchOneChannel())
+
+            return;
         panelfixture::tickRow(m_panel, 0);
         m_panel->grid()->SetActiveWnd(0, true);
         m_panel->resultPanel()->m_btnPlayAll->click();
@@ -1053,7 +1101,8 @@ private slots:
         QVERIFY(m_panel->grid()->isVisible());
 
         wall.canEnter = true;
-        searchOneChannel();
+        if (!searchOneChannel())
+            return;
         panelfixture::tickRow(m_panel, 0);
         m_panel->grid()->SetActiveWnd(0, true);
         m_panel->resultPanel()->m_btnPlayAll->click();
@@ -1110,7 +1159,8 @@ private slots:
         const auto unset = qScopeGuard([this] { m_panel->setWallSide(nullptr); });
         m_panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_panel));
-        searchOneChannel();
+        if (!searchOneChannel())
+            return;
         panelfixture::tickRow(m_panel, 0);
         m_panel->grid()->SetActiveWnd(0, true);
         m_panel->resultPanel()->m_btnPlayAll->click();

@@ -10,12 +10,13 @@
 #include "ctimepanel.h"
 #include "helper_panelfixture.h"
 #include "localzone.h"
+#include "runday.h"
 
 namespace {
 
 QDateTime today(int h, int m, int s = 0)
 {
-    return QDateTime(QDate::currentDate(), QTime(h, m, s));
+    return QDateTime(clienttest::today(), QTime(h, m, s));
 }
 
 void sendMouse(QWidget *w, QEvent::Type type, int x, Qt::MouseButtons buttons)
@@ -48,6 +49,9 @@ void sendWheel(QWidget *w, int x, const QPoint &angle, const QPoint &pixels)
 class TestTimeLine : public QObject
 {
     Q_OBJECT
+
+    // Today stays the day the run began on, also past midnight.
+    clienttest::RunDay m_runDay;
 
     CTimePanel *makePanel(int rows)
     {
@@ -523,7 +527,7 @@ private slots:
         CTimePanelItem *row = panel->row(0);
         CTimeAxle *axle = panel->axle();
         panel->addTime(0, today(2, 0), today(4, 0));
-        panel->addTime(0, today(22, 0), QDateTime(QDate::currentDate(), QTime(0, 0))); // to the day's end
+        panel->addTime(0, today(22, 0), QDateTime(clienttest::today(), QTime(0, 0))); // to the day's end
         panel->addHighlight(0, today(8, 0), today(9, 0));
         panel->setCurrentTime(0, today(12, 0));
         QImage image(row->size(), QImage::Format_RGB32);

@@ -19,6 +19,7 @@
 #include "scenedrag.h"
 #include "modelrows.h"
 #include "tablemodel.h"
+#include "runday.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -690,6 +691,8 @@ class TestAlarmWindow : public QObject
 {
     Q_OBJECT
 
+    // Today stays the day the run began on, also past midnight.
+    clienttest::RunDay m_runDay;
     AlarmClientFixture m_fixture;
 
 private slots:
@@ -1093,15 +1096,28 @@ private slots:
         QCOMPARE(seen, (QStringList{"21:30:00 b_No", "22:30:00 b_Yes", "23:30:00 b_Yes", "23:59:59 b_Yes"}));
     }
 
+    void demoServerAnswersTheWindow_data()
+    {
+        QTest::addColumn<bool>("pastMidnight");
+        QTest::newRow("the run's day") << false;
+        QTest::newRow("opened before midnight, searched after") << true;
+    }
     void demoServerAnswersTheWindow()
     {
         // the window against the stand-in's demo history: today's motion alarms of Bus 103, one
         // every 10 minutes from 01:00, those up to the server's now (noon) and none after it
+        QFETCH(bool, pastMidnight);
+        const QDate day = pastMidnight ? QDate(2026, 3, 14) : clienttest::today();
+        platform::ManualClock wall(QDateTime(day, QTime(23, 59, 59)));
+        clienttest::RunDayClock runDay(&wall);
+        if (pastMidnight)
+            platform::setClock(&runDay);
         const auto systemClock = qScopeGuard([] {
+            platform::setClock(clienttest::RunDay::clock());
             CorsettControl::setAlarmHistoryNow(QDateTime());
             CorsettControl::reloadAlarmHistory();
         });
-        CorsettControl::setAlarmHistoryNow(QDateTime(QDate::currentDate(), QTime(12, 0)));
+        CorsettControl::setAlarmHistoryNow(QDateTime(day, QTime(12, 0)));
         CorsettControl::reloadAlarmHistory();
         CDeviceAlarm window;
         CDeviceAlarmOption *option = window.optionPanel();
@@ -1109,6 +1125,7 @@ private slots:
         const QModelIndex ch = findId(option->treeView()->model(), "D1003C01");
         option->treeView()->model()->setData(ch, Qt::Checked, Qt::CheckStateRole);
         option->onClickTree(ch);
+        wall.advance(2000);
         option->onSearched();
         QCOMPARE(window.resultPanel()->alarmCount(), 67);
         QCOMPARE(window.resultPanel()->resultModel()->rowCount(), 50);

@@ -16,6 +16,7 @@
 #include "helper_panelfixture.h"
 #include "modalseam.h"
 #include "modelrows.h"
+#include "runday.h"
 
 #include <QMessageBox>
 #include <QScopeGuard>
@@ -122,13 +123,15 @@ class TestOwnTicks : public QObject
 {
     Q_OBJECT
 
+    // Today stays the day the run began on, also past midnight.
+    clienttest::RunDay m_runDay;
     QTemporaryDir m_dir;
 
     // The channels the page's search of today asks the records of, one query each.
     static QStringList searched(CPlaybackOption *search)
     {
         CorsettControl::clearCalls();
-        search->m_dateEdit->setDate(QDate::currentDate());
+        search->m_dateEdit->setDate(clienttest::today());
         QTest::mouseClick(search->m_btnSearch, Qt::LeftButton);
         QStringList out;
         for (const CorsettControl::Call &call : CorsettControl::calls("P_Client_QueryRecordOpen"))

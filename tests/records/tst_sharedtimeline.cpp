@@ -15,6 +15,7 @@
 #include "doubleclick.h"
 #include "helper_panelfixture.h"
 #include "modalseam.h"
+#include "runday.h"
 
 #include <QAction>
 #include <QJsonArray>
@@ -32,7 +33,7 @@ QList<CorsettControl::Call> opens()
 
 QDateTime today(int h, int m, int s = 0)
 {
-    return QDateTime(QDate::currentDate(), QTime(h, m, s));
+    return QDateTime(clienttest::today(), QTime(h, m, s));
 }
 
 // A click as the operator's mouse gives it: moved there, pressed and released.
@@ -58,6 +59,8 @@ class TestSharedTimeLine : public QObject
 {
     Q_OBJECT
 
+    // Today stays the day the run began on, also past midnight.
+    clienttest::RunDay m_runDay;
     QTemporaryDir m_dir;
     QList<panelfixture::Range> m_ranges;
 

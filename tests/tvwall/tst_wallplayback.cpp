@@ -46,7 +46,8 @@ const QString kChannel = QStringLiteral("D1001C01");
 
 QList<CWallPlayback::Range> threeRanges()
 {
-    const QDate day = QDate::currentDate().addDays(-1);
+    // The day before the run began: the same ranges in every call, also past midnight.
+    static const QDate day = QDate::currentDate().addDays(-1);
     QList<CWallPlayback::Range> out;
     for (int h = 1; h <= 3; ++h)
         out.append({QDateTime(day, QTime(h, 0)), QDateTime(day, QTime(h, 10))});
