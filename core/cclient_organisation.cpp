@@ -181,6 +181,10 @@ void CClient::loadOrganizationText(const QByteArray &text)
 {
     if (!m_deviceManager)
         return;
+    // A device whose state the load finds changed has its windows closed or reopened inside
+    // the walk over the nodes: what is told on the way waits until the load is over, as at a
+    // state report (a box would let the next organisation free the nodes under the walk).
+    const ModalSeam::Hold boxes;
     CFLOrganization doc;
     // The reader leaves out only what is not whole: the rest is loaded, but nothing the
     // document does not hold is removed, and the operator learns what is left out.

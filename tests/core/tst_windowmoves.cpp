@@ -417,6 +417,75 @@ private slots:
         }
     }
 
+    // An organisation load that finds the live device gone before its report came stops the
+    // device's windows one channel after the other. A recording ended on the way with a box (its
+    // last pictures not written, its stop refused) is told once the load is over: the server's
+    // next organisation, sent while the box stands and without the device, would free the
+    // device and the channels the load still walks.
+    void loadThatFindsTheDeviceGoneTellsAfterItsWalk_data()
+    {
+        QTest::addColumn<int>("stopResult");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("recording cut short") << int(P_CLIENT_ERR_FAILED) << QStringLiteral("Tip.Recording ended, disk full: %s");
+        QTest::newRow("recording stop refused") << int(P_CLIENT_ERR_LOGIN_DEVICE) << QStringLiteral("Tip.Video not stopped");
+    }
+    void loadThatFindsTheDeviceGoneTellsAfterItsWalk()
+    {
+        QFETCH(int, stopResult);
+        QFETCH(QString, told);
+        // The recording window shows the device's third camera; a later one of the same
+        // device plays beside it.
+        const QString later = kLiveDevice + QStringLiteral("C04");
+        QVERIFY(reg()->findChannelNode(later));
+        void *recorded = newLiveWindow();
+        void *beside = newLiveWindow();
+        client()->onOpenVideo(recorded, kLiveChannel, 1, 1);
+        client()->onOpenVideo(beside, later, 1, 1);
+        QTRY_VERIFY(streamIn(recorded).handle != 0 && streamIn(recorded).state == 0);
+        QTRY_VERIFY(streamIn(beside).handle != 0 && streamIn(beside).state == 0);
+        CPlayWndInfo *besideInfo = reg()->getPlayWndInfo(beside);
+        client()->onStartLocalRecord(recorded);
+        QVERIFY(reg()->getPlayWndInfo(recorded)->m_bRecording);
+
+        QByteArray whole(P_Client_GetOrganizationSize() + 1, '\0');
+        QVERIFY(P_Client_GetOrganization(whole.data(), whole.size()) > 0);
+        whole.truncate(int(qstrlen(whole.constData())));
+        QByteArray without = whole;
+        const int start = without.indexOf("<Device id=\"" + kLiveDevice.toLatin1() + "\"");
+        const int end = without.indexOf("</Device>", start) + int(qstrlen("</Device>"));
+        QVERIFY(start > 0 && end > start);
+        without.remove(start, end - start);
+
+        QStringList boxes;
+        bool walkDone = false;
+        ModalSeam::setAnswerer([&](const ModalRequest &r) {
+            boxes << r.text;
+            if (boxes.size() == 1) {
+                // The load has reached the device's last window by the time the box stands.
+                walkDone = besideInfo->isOfflineWatching();
+                client()->onUpdateOrganization(without.data(), without.size());
+            }
+            return int(QMessageBox::Ok);
+        });
+        const auto restore = qScopeGuard([this, &whole] {
+            ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
+            CorsettControl::setDeviceOnline(kLiveDevice, true);
+            client()->onUpdateOrganization(whole.data(), whole.size());
+        });
+        CorsettControl::scriptResult("P_Client_StopRecord", stopResult);
+        // The device leaves; the organisation sent again is read before its report is handled.
+        CorsettControl::setDeviceOnline(kLiveDevice, false);
+        client()->onUpdateOrganization(whole.data(), whole.size());
+
+        QTRY_COMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains(CInitLanguage::text(told.toLatin1().constData()).section(QStringLiteral("%s"), 0, 0)),
+                 qPrintable(boxes.first()));
+        QVERIFY(walkDone);
+        QTRY_VERIFY(!CDeviceManager::getDevice(kLiveDevice));
+        QVERIFY(!reg()->findChannelNode(later));
+        QCOMPARE(boxes.size(), 1);
+    }
+
     void recordingAndSoundAcrossMoves()
     {
         QFETCH(QString, state);
