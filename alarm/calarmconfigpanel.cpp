@@ -821,8 +821,12 @@ void CAlarmConfigPanel::onAlarmVoicePathChanged()
 
 void CAlarmConfigPanel::onBrowseVoice()
 {
-    const QString file = QFileDialog::getOpenFileName(this, CInitLanguage::text(LANGKEY("Preview Directory")), QDir::currentPath(),
-                                                      QStringLiteral("*.wav"));
+    QFileDialog dialog(this, CInitLanguage::text(LANGKEY("Preview Directory")), QDir::currentPath(), QStringLiteral("*.wav"));
+    dialog.setObjectName(QStringLiteral("alarmSoundFileDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (ModalSeam::exec(&dialog) != QDialog::Accepted)
+        return;
+    const QString file = dialog.selectedFiles().value(0);
     if (!file.isEmpty())
         ui.m_leMusicPath->setText(file);
 }

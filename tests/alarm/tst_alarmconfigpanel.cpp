@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QValidator>
 #include <QToolButton>
 #include <QScopeGuard>
@@ -1451,6 +1452,31 @@ private slots:
         client->setAlarmSound(3, stored);
         m_page->form().m_ckbAutoCover->click();
         m_page->onApply(); // the fixture's sound file stays as it was
+    }
+
+    // The sound file's browse asks its file dialog as every box is asked, so it stands over the
+    // window in use and a test can answer it; a cancelled choice leaves the path as it was.
+    void soundFileBrowseIsAsked()
+    {
+        selectType(3);
+        QLineEdit *path = m_page->form().m_leMusicPath;
+        path->setText("/tmp/kept motion.wav");
+        ModalSeam::clearRequests();
+        ModalSeam::setAnswerer([](const ModalRequest &r) {
+            return r.kind == ModalRequest::Dialog ? int(QDialog::Rejected) : int(QMessageBox::Ok);
+        });
+        // A dialog shown past the seam would stand until someone closes it: closed here, so the
+        // check below fails rather than the run hanging.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        closer.start(2000);
+        m_page->form().m_btnVoiceBrowse->click();
+        QCOMPARE(path->text(), QString("/tmp/kept motion.wav"));
+        QVERIFY(!ModalSeam::requests().isEmpty());
+        QCOMPARE(ModalSeam::requests().last().objectName, QString("alarmSoundFileDialog"));
     }
 
     // Another program on the folder (or a hand edit) changes the sound file of another type in
