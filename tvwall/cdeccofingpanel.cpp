@@ -766,6 +766,12 @@ int CDecCofingPanel::onSavePreProgram(bool bHandle)
     CClient *client = CClient::instance();
     const bool saving = m_current != nullptr;
     int32_t savedId = saving ? m_current->id : 0;
+    // The scheme's boxes that found their decoders by an address changed here since go up with
+    // the address each has now.
+    if (saving && bHandle)
+        for (PreProgramWnd *entry : qAsConst(m_current->windows))
+            if (entry)
+                CDecoderItem::takeCurrentAddress(*entry);
     const QMetaObject::Connection renumbered =
         connect(client, &CClient::preProgramRenumbered, this, [&savedId](int from, int to) {
             if (from == savedId)

@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcTvWall, "client.tvwall")
 
 CMatrixDevice::CMatrixDevice(QObject *parent) : QObject(parent)
@@ -25,6 +27,67 @@ void CMatrixDevice::SetLoginInfo(const QString &ip, const QString &user, const Q
     m_ip = ip;
     m_user = user;
     m_password = password;
+}
+
+QStringList CMatrixDevice::GetFormerIps() const
+{
+    std::lock_guard<std::mutex> lock(m_loginInfoMutex);
+    return m_formerIps;
+}
+
+void CMatrixDevice::SetFormerIps(const QStringList &ips)
+{
+    std::lock_guard<std::mutex> lock(m_loginInfoMutex);
+    m_formerIps = ips;
+}
+
+void CMatrixDevice::ChangeLoginInfo(const QString &ip, const QString &user, const QString &password)
+{
+    std::lock_guard<std::mutex> lock(m_loginInfoMutex);
+    if (!SameIp(ip, m_ip))
+        m_formerIps = FormerIpsAfter(m_formerIps, m_ip, ip);
+    m_ip = ip;
+    m_user = user;
+    m_password = password;
+}
+
+bool CMatrixDevice::HadIp(const QString &ip) const
+{
+    const QStringList former = GetFormerIps();
+    return std::any_of(former.cbegin(), former.cend(), [&ip](const QString &had) { return SameIp(had, ip); });
+}
+
+bool CMatrixDevice::SameIp(const QString &a, const QString &b)
+{
+    const QString left = a.trimmed();
+    return !left.isEmpty() && left.compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+QStringList CMatrixDevice::FormerIpsAfter(const QStringList &former, const QString &from, const QString &to)
+{
+    QStringList out;
+    const auto add = [&out, &to](const QString &ip) {
+        if (ip.trimmed().isEmpty() || SameIp(ip, to))
+            return;
+        for (const QString &held : qAsConst(out))
+            if (SameIp(held, ip))
+                return;
+        out << ip.trimmed();
+    };
+    for (const QString &ip : former)
+        add(ip);
+    add(from);
+    return out;
+}
+
+bool CMatrixDevice::SameIps(const QStringList &a, const QStringList &b)
+{
+    const auto within = [](const QStringList &some, const QStringList &all) {
+        return std::all_of(some.cbegin(), some.cend(), [&all](const QString &ip) {
+            return std::any_of(all.cbegin(), all.cend(), [&ip](const QString &held) { return SameIp(held, ip); });
+        });
+    };
+    return within(a, b) && within(b, a);
 }
 
 QString CMatrixDevice::GetIp() const

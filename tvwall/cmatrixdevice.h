@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -64,6 +65,24 @@ public:
     QString GetUser() const;
     QString GetPassword() const;
     void SetLoginInfo(const QString &ip, const QString &user, const QString &password);
+    // The addresses the device had in this list before the operator gave it the one it has
+    // (boxes of the TV wall schemes placed then name it by them). One given again is no former
+    // address.
+    QStringList GetFormerIps() const;
+    void SetFormerIps(const QStringList &ips);
+    // Sets the login data as the operator edited them: an address changed keeps the one before
+    // among the former addresses.
+    void ChangeLoginInfo(const QString &ip, const QString &user, const QString &password);
+    // Whether the address is one of the former addresses.
+    bool HadIp(const QString &ip) const;
+    // Whether two addresses are one as the list means them: blanks around them and a domain's
+    // case do not count; no address is none.
+    static bool SameIp(const QString &a, const QString &b);
+    // The former addresses of a device whose address goes from one to another: the one it
+    // leaves added, the one it takes dropped, each once.
+    static QStringList FormerIpsAfter(const QStringList &former, const QString &from, const QString &to);
+    // Whether two lists hold the same addresses, in any order.
+    static bool SameIps(const QStringList &a, const QStringList &b);
     // Set when the registry lets the device go: a keep-alive pass that still holds it leaves it
     // alone (no new login after its logout).
     void SetRemoved() { m_removed = true; }
@@ -170,6 +189,7 @@ private:
     QString m_ip;
     QString m_user;
     QString m_password;
+    QStringList m_formerIps;
 };
 
 // A web video matrix: operated through its own web page; reported online on every keep-alive.

@@ -127,6 +127,14 @@ QString elementId(const TiXmlElement *e)
 
 using ListValues = CMatrixSdkConnect::ListValues;
 
+// The former addresses an element holds: a list of addresses, the device's own address left out.
+QStringList elementFormerIps(const TiXmlElement *e, const QString &ip)
+{
+    static const QRegularExpression between(QStringLiteral("[,;\\s]+"));
+    const QStringList written = attributeText(e, "formerIp").split(between, Qt::SkipEmptyParts);
+    return CMatrixDevice::FormerIpsAfter(written, QString(), ip);
+}
+
 int webPortReadBack(int stored)
 {
     return stored >= 1 && stored <= 65535 ? stored : CQvMatrix::kDefaultWebPort;
@@ -146,6 +154,7 @@ ListValues elementValues(const TiXmlElement *e)
     v.column = attributeInt(e, "column");
     v.vender = attributeInt(e, "vender");
     v.port = CMatrixDevice::IsWebMatrixKind(v.vender) ? webPortReadBack(attributeInt(e, "port")) : 0;
+    v.former = elementFormerIps(e, v.ip);
     return v;
 }
 
@@ -160,7 +169,29 @@ ListValues deviceValues(const CMatrixDevice *d)
     v.column = d->GetColumn();
     v.vender = d->GetVender();
     v.port = d->IsWebMatrix() ? d->GetPort() : 0;
+    v.former = CMatrixDevice::FormerIpsAfter(d->GetFormerIps(), QString(), v.ip);
     return v;
+}
+
+// The former addresses of a device both writers may have changed: an address a side added stays,
+// one a side let go (given to the device again, or taken out of the file by hand) goes, and a new
+// address a side gave the device that the merge did not take (both gave one) is a former one:
+// boxes of the TV wall schemes placed with it on that side still find the device.
+QStringList mergedFormerIps(const ListValues &was, const ListValues &there, const ListValues &mine, const QString &ip)
+{
+    const auto holds = [](const QStringList &list, const QString &ip) {
+        return std::any_of(list.cbegin(), list.cend(), [&ip](const QString &held) { return CMatrixDevice::SameIp(held, ip); });
+    };
+    QStringList merged;
+    for (const QString &had : mine.former + there.former) {
+        const bool kept = holds(mine.former, had) && holds(there.former, had);
+        if (kept || !holds(was.former, had))
+            merged << had;
+    }
+    for (const QString &given : {there.ip, mine.ip})
+        if (!CMatrixDevice::SameIp(given, was.ip))
+            merged = CMatrixDevice::FormerIpsAfter(merged, given, ip);
+    return CMatrixDevice::FormerIpsAfter(merged, QString(), ip);
 }
 
 // One field seen from three sides: a value only the other writer changed since the read comes
@@ -239,6 +270,12 @@ void putValues(TiXmlElement *e, const ListValues &v, bool encipher)
     putInt(e, "row", v.row);
     putInt(e, "column", v.column);
     putInt(e, "vender", v.vender);
+    if (!CMatrixDevice::SameIps(elementFormerIps(e, v.ip), v.former)) {
+        if (v.former.isEmpty())
+            e->RemoveAttribute("formerIp");
+        else
+            e->SetAttribute("formerIp", listBytes(v.former.join(QLatin1Char(','))).constData());
+    }
     if (CMatrixDevice::IsWebMatrixKind(v.vender)) {
         // A stored port the matrix cannot use reads back as its default.
         if (webPortReadBack(attributeInt(e, "port")) != v.port)
@@ -260,6 +297,9 @@ TiXmlElement newDeviceElement(const CMatrixDevice *d)
     e.SetAttribute("column", d->GetColumn());
     e.SetAttribute("vender", d->GetVender());
     e.SetAttribute("port", d->GetPort());
+    const QStringList former = deviceValues(d).former;
+    if (!former.isEmpty())
+        e.SetAttribute("formerIp", listBytes(former.join(QLatin1Char(','))).constData());
     return e;
 }
 
@@ -517,13 +557,24 @@ QSharedPointer<CMatrixDevice> CMatrixSdkConnect::device(const QString &id) const
 }
 
 bool CMatrixSdkConnect::AddDevice(const QString &id, const QString &title, const QString &ip, const QString &user,
-                                  const QString &password, int row, int column, int vender, int port)
+                                  const QString &password, int row, int column, int vender, int port,
+                                  const QStringList &formerIps)
 {
     QSharedPointer<CMatrixDevice> replaced;
     QSharedPointer<CMatrixDevice> added;
+    ListValues v;
+    v.title = title;
+    v.ip = ip;
+    v.user = user;
+    v.password = password;
+    v.row = row;
+    v.column = column;
+    v.vender = vender;
+    v.port = port;
+    v.former = CMatrixDevice::FormerIpsAfter(formerIps, QString(), ip);
     {
         std::lock_guard<std::mutex> lock(m_mapMutex);
-        added = insertDevice(id, title, ip, user, password, row, column, vender, port, &replaced);
+        added = insertDevice(id, v, &replaced);
     }
     if (!added)
         return false;
@@ -555,11 +606,10 @@ bool CMatrixSdkConnect::AddDevice(const QString &id, const QString &title, const
     return true;
 }
 
-QSharedPointer<CMatrixDevice> CMatrixSdkConnect::insertDevice(const QString &id, const QString &title, const QString &ip,
-                                                              const QString &user, const QString &password, int row,
-                                                              int column, int vender, int port,
+QSharedPointer<CMatrixDevice> CMatrixSdkConnect::insertDevice(const QString &id, const ListValues &v,
                                                               QSharedPointer<CMatrixDevice> *replaced)
 {
+    const int vender = v.vender, port = v.port;
     CMatrixDevice *d = nullptr;
     if (vender == 0) {
         auto *nvd = new CNvdDevice;
@@ -575,10 +625,11 @@ QSharedPointer<CMatrixDevice> CMatrixSdkConnect::insertDevice(const QString &id,
         return {};
     }
     d->SetId(id);
-    d->SetLoginInfo(ip, user, password);
-    d->SetRow(row);
-    d->SetColumn(column);
-    d->SetTitle(title);
+    d->SetLoginInfo(v.ip, v.user, v.password);
+    d->SetFormerIps(v.former);
+    d->SetRow(v.row);
+    d->SetColumn(v.column);
+    d->SetTitle(v.title);
     d->SetVender(vender);
     QSharedPointer<CMatrixDevice> added(d, deleteDevice);
     std::lock_guard<std::mutex> lookup(m_lookupMutex);
@@ -686,9 +737,7 @@ void CMatrixSdkConnect::LoadDeviceList()
             if (id.isEmpty() || !e->Attribute("vender"))
                 continue;
             QSharedPointer<CMatrixDevice> replaced;
-            if (!insertDevice(id, attributeText(e, "title"), attributeText(e, "ip"), attributeText(e, "user"),
-                              readPassword(attributeText(e, "password")), attributeInt(e, "row"),
-                              attributeInt(e, "column"), attributeInt(e, "vender"), attributeInt(e, "port"), &replaced))
+            if (!insertDevice(id, elementValues(e), &replaced))
                 continue;
             // A later element of the same id replaces the device; the earlier one stays in the file.
             elements.insert(id, e);
@@ -935,7 +984,8 @@ bool CMatrixSdkConnect::saveList(bool ask)
         }
         const ListValues was = m_listBase.value(id);
         const ListValues there = elementValues(e);
-        ListValues merged = deviceValues(d.data());
+        const ListValues held = deviceValues(d.data());
+        ListValues merged = held;
         // Values both changed, where nobody could be asked (at the exit): the file's stay.
         const bool mine = keepMine.value(id, false);
         if (!ask) {
@@ -956,6 +1006,8 @@ bool CMatrixSdkConnect::saveList(bool ask)
             merged.port = there.port; // another kind there: its port with it
         else
             took |= takeTheirs(was.port, there.port, merged.port, mine);
+        merged.former = mergedFormerIps(was, there, held, merged.ip);
+        took |= !CMatrixDevice::SameIps(merged.former, held.former);
         putValues(e, merged, true);
         taken.insert(id, e);
         base.insert(id, merged);
@@ -1008,7 +1060,7 @@ bool CMatrixSdkConnect::takeIn(const QMap<QString, TiXmlElement *> &elements)
             std::lock_guard<std::mutex> lock(m_mapMutex);
             if (HasDevice(it.key()))
                 continue;
-            if (!insertDevice(it.key(), v.title, v.ip, v.user, v.password, v.row, v.column, v.vender, v.port, &replaced))
+            if (!insertDevice(it.key(), v, &replaced))
                 continue; // a kind this program does not know: kept in the file as it is
         }
         letGo(replaced);
@@ -1108,10 +1160,11 @@ void CMatrixSdkConnect::followValues(const QSharedPointer<CMatrixDevice> &d, con
     if (v.vender != d->GetVender()) {
         // Another kind there is another device: made anew under the id, as a load would make it.
         QSharedPointer<CMatrixDevice> replaced;
-        if (insertDevice(id, v.title, v.ip, v.user, v.password, v.row, v.column, v.vender, v.port, &replaced))
+        if (insertDevice(id, v, &replaced))
             letGo(replaced);
         return;
     }
+    d->SetFormerIps(v.former);
     d->SetRow(v.row);
     d->SetColumn(v.column);
     if (d->IsWebMatrix())

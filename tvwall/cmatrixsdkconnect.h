@@ -43,10 +43,14 @@ public:
     {
         QString title, ip, user, password;
         int row = 0, column = 0, vender = 0, port = 0;
+        // The addresses the device had before ip ("formerIp", which other programs keep as an
+        // attribute they do not know), in any order.
+        QStringList former;
         bool operator==(const ListValues &o) const
         {
             return title == o.title && ip == o.ip && user == o.user && password == o.password && row == o.row
-                   && column == o.column && vender == o.vender && port == o.port;
+                   && column == o.column && vender == o.vender && port == o.port
+                   && CMatrixDevice::SameIps(former, o.former);
         }
         bool operator!=(const ListValues &o) const { return !(*this == o); }
     };
@@ -62,7 +66,8 @@ public:
     // Registers the device and writes the list file; false for a vender other than 0 and 1, and
     // when the list file was not written (the device is then not added).
     bool AddDevice(const QString &id, const QString &title, const QString &ip, const QString &user,
-                   const QString &password, int row, int column, int vender, int port);
+                   const QString &password, int row, int column, int vender, int port,
+                   const QStringList &formerIps = QStringList());
     void RemoveDevice(const QString &id);
     CMatrixDevice *GetDevice(const QString &id) const;
     QMap<QString, CMatrixDevice *> GetDeviceMap() const;
@@ -234,9 +239,8 @@ private:
     // again where its login data changed.
     void followValues(const QSharedPointer<CMatrixDevice> &d, const ListValues &v);
     // The device made and put in the map (map lock held by the caller); null for another vender.
-    QSharedPointer<CMatrixDevice> insertDevice(const QString &id, const QString &title, const QString &ip,
-                                               const QString &user, const QString &password, int row, int column,
-                                               int vender, int port, QSharedPointer<CMatrixDevice> *replaced);
+    QSharedPointer<CMatrixDevice> insertDevice(const QString &id, const ListValues &v,
+                                               QSharedPointer<CMatrixDevice> *replaced);
 
     // Guards the map's structure; insertion, removal and release hold it (a keep-alive pass only
     // takes the look-up lock long enough to copy the list).

@@ -326,7 +326,8 @@ void CTVWallTreeView::editRemembered()
     if (vender != d->GetVender()) {
         // Another type is another kind of device: made anew under the same id, as the next
         // start would make it from the list file.
-        if (!registry->AddDevice(id, title, ip, user, password, rows, columns, vender, d->GetPort())) {
+        if (!registry->AddDevice(id, title, ip, user, password, rows, columns, vender, d->GetPort(),
+                                 CMatrixDevice::FormerIpsAfter(d->GetFormerIps(), d->GetIp(), ip))) {
             tellUnsavedList(registry->deviceListSaved());
             return;
         }
@@ -338,7 +339,8 @@ void CTVWallTreeView::editRemembered()
     }
     d->SetRow(rows);
     d->SetColumn(columns);
-    d->SetLoginInfo(ip, user, password);
+    // A new address keeps the one before: the schemes' boxes placed with it still find the device.
+    d->ChangeLoginInfo(ip, user, password);
     d->SetTitle(title);
     registry->StartReLogin(id); // off the GUI thread: the decoder may answer slowly
     setItemValues(item, title, ip, user, password, rows, columns, vender);

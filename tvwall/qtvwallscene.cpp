@@ -226,8 +226,7 @@ QString notListedWords(const QString &name)
 // Addresses as the device list holds them: a domain's case and blanks around it do not count.
 bool sameAddress(const QString &a, const QString &b)
 {
-    const QString left = a.trimmed();
-    return !left.isEmpty() && left.compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    return CMatrixDevice::SameIp(a, b);
 }
 
 // Whether a report about the device of the id (its state, its title) is the box's: the device it
@@ -278,7 +277,23 @@ QString CDecoderItem::deviceHere(const PreProgramWnd &entry, const QString &leav
     for (auto it = devices.cbegin(); it != devices.cend(); ++it)
         if (it.key() != leaving && it.value() && sameAddress(it.value()->GetIp(), entry.devIP))
             return it.key();
+    // Its id's device had the address before the operator gave it another here: the box still
+    // names it (a device at that address now is the one named, above).
+    if (named && named->HadIp(entry.devIP))
+        return id;
     return QString();
+}
+
+bool CDecoderItem::takeCurrentAddress(PreProgramWnd &entry)
+{
+    // Found by its current address (under this id or another) it carries that one already.
+    if (entry.devIP.trimmed().isEmpty() || deviceHere(entry) != entry.devID)
+        return false;
+    const CMatrixDevice *device = CMatrixSdkConnect::instance()->GetDevice(entry.devID);
+    if (!device || sameAddress(device->GetIp(), entry.devIP))
+        return false;
+    entry.devIP = device->GetIp();
+    return true;
 }
 
 QString CDecoderItem::titleFor(const PreProgramWnd &entry, const QString &leaving)

@@ -61,14 +61,19 @@ public:
     static QString titleFor(const QString &id);
     // The id under which the organisation or this workstation's device list holds the device an
     // entry names, or empty when neither does. An entry that carries its decoder's address is
-    // found by that address (another workstation's list may give it another id); its id naming
-    // a device of another address here names none. A device of the id leaving is taken as gone.
+    // found by that address (another workstation's list may give it another id), or where no
+    // device here has it, by its id whose device had it before the address was changed here; its
+    // id naming a device of another address here names none. A device of the id leaving is taken
+    // as gone.
     static QString deviceHere(const PreProgramWnd &entry, const QString &leaving = QString());
     // The name a box shows for the entry: its device's here, or words saying it is not listed.
     static QString titleFor(const PreProgramWnd &entry, const QString &leaving = QString());
     // The entry's decoder named in a sentence (a merge question): its device's name here, else
     // the entry's id, with the address it was placed with.
     static QString nameFor(const PreProgramWnd &entry);
+    // An entry that finds its decoder by an address the decoder had before it was changed here
+    // takes the address it has now (true then), by which other workstations find it too.
+    static bool takeCurrentAddress(PreProgramWnd &entry);
     // The device of the entry here (deviceHere), or empty: the device the box acts on.
     QString deviceHere() const { return m_window ? deviceHere(*m_window) : QString(); }
     PreProgramWnd *window() const { return m_window; }

@@ -599,6 +599,59 @@ private slots:
             << replace("title=\"Wall\"", "title=\"Hall\"") << retitle("9", "Ours") << 0 << true
             << QByteArrayList{"title=\"Hall\""} << QByteArrayList{"title=\"Ours\""}
             << QStringList{"9 Hall 10.0.0.9 pw", "10 Web 10.0.0.10 pw"} << QStringList{} << true;
+        // The addresses a device had before (boxes of the TV wall schemes placed then name it by
+        // them) are a value of the device both programs may change: an address one side adds
+        // stays, and a new address one side gave it that the merge did not keep becomes one.
+        auto move = [](const QString &ip) {
+            return RegistryEdit([ip](CMatrixSdkConnect *r) { r->GetDevice("9")->ChangeLoginInfo(ip, "admin", "pw"); });
+        };
+        auto moveTwice = [](const QString &ip, const QString &then) {
+            return RegistryEdit([ip, then](CMatrixSdkConnect *r) {
+                r->GetDevice("9")->ChangeLoginInfo(ip, "admin", "pw");
+                r->GetDevice("9")->ChangeLoginInfo(then, "admin", "pw");
+            });
+        };
+        auto movedThere = [](const QByteArray &ip, const QByteArray &former) {
+            return Edit([ip, former](QByteArray file) {
+                return file.replace("id=\"9\" ip=\"10.0.0.9\"",
+                                    "id=\"9\" ip=\"" + ip + '"' + (former.isEmpty() ? QByteArray() : " formerIp=\"" + former + '"'));
+            });
+        };
+        QTest::newRow("moved here, another program's attribute there")
+            << replace("vender=\"0\" port=\"0\"", "vender=\"0\" port=\"0\" zone=\"A\"") << move("10.0.0.19") << 0 << true
+            << QByteArrayList{"id=\"9\" ip=\"10.0.0.19\"", "port=\"0\" zone=\"A\" formerIp=\"10.0.0.9\""} << QByteArrayList{}
+            << QStringList{"9 Wall 10.0.0.19 pw [10.0.0.9]", "10 Web 10.0.0.10 pw"} << QStringList{} << false;
+        QTest::newRow("moved there, renamed here")
+            << movedThere("10.0.0.19", "10.0.0.9") << retitle("9", "Ours") << 0 << true
+            << QByteArrayList{"id=\"9\" ip=\"10.0.0.19\" formerIp=\"10.0.0.9\" manufacturer=\"30\" title=\"Ours\""}
+            << QByteArrayList{} << QStringList{"9 Ours 10.0.0.19 pw [10.0.0.9]", "10 Web 10.0.0.10 pw"} << QStringList{} << false;
+        QTest::newRow("moved alike on both sides")
+            << movedThere("10.0.0.19", "10.0.0.9") << move("10.0.0.19") << 0 << true
+            << QByteArrayList{"ip=\"10.0.0.19\" formerIp=\"10.0.0.9\""} << QByteArrayList{}
+            << QStringList{"9 Wall 10.0.0.19 pw [10.0.0.9]", "10 Web 10.0.0.10 pw"} << QStringList{} << false;
+        QTest::newRow("moved on both sides, this program's kept")
+            << movedThere("10.0.0.29", "10.0.0.9") << move("10.0.0.19") << int(QMessageBox::Yes) << true
+            << QByteArrayList{"ip=\"10.0.0.19\""} << QByteArrayList{"ip=\"10.0.0.29\""}
+            << QStringList{"9 Wall 10.0.0.19 pw [10.0.0.29,10.0.0.9]", "10 Web 10.0.0.10 pw"}
+            << QStringList{"TvWall.Device changed by another program too", "Wall", "10.0.0.19", "IP/Domain"} << false;
+        QTest::newRow("moved on both sides, the other's taken")
+            << movedThere("10.0.0.29", "10.0.0.9") << move("10.0.0.19") << int(QMessageBox::No) << true
+            << QByteArrayList{"ip=\"10.0.0.29\""} << QByteArrayList{"ip=\"10.0.0.19\""}
+            << QStringList{"9 Wall 10.0.0.29 pw [10.0.0.19,10.0.0.9]", "10 Web 10.0.0.10 pw"}
+            << QStringList{"TvWall.Device changed by another program too", "Wall", "10.0.0.19", "IP/Domain"} << false;
+        QTest::newRow("moved and back here, renamed there")
+            << replace("title=\"Wall\"", "title=\"Hall\"") << moveTwice("10.0.0.19", "10.0.0.9") << 0 << true
+            << QByteArrayList{"ip=\"10.0.0.9\" manufacturer=\"30\" title=\"Hall\"", "formerIp=\"10.0.0.19\""} << QByteArrayList{}
+            << QStringList{"9 Hall 10.0.0.9 pw [10.0.0.19]", "10 Web 10.0.0.10 pw"} << QStringList{} << false;
+        QTest::newRow("moved here, removed there, kept")
+            << replace(deviceLine("9", "10.0.0.9", "Wall", "admin", wall, 2, 3, 0, 0), "") << move("10.0.0.19")
+            << int(QMessageBox::Yes) << true << QByteArrayList{"id=\"9\" ip=\"10.0.0.19\"", "formerIp=\"10.0.0.9\""}
+            << QByteArrayList{} << QStringList{"9 Wall 10.0.0.19 pw [10.0.0.9]", "10 Web 10.0.0.10 pw"}
+            << QStringList{"TvWall.Device removed by another program", "Wall", "10.0.0.19"} << false;
+        QTest::newRow("moved here, renamed there, at the exit")
+            << replace("title=\"Wall\"", "title=\"Hall\"") << move("10.0.0.19") << 0 << true
+            << QByteArrayList{"ip=\"10.0.0.19\" manufacturer=\"30\" title=\"Hall\"", "formerIp=\"10.0.0.9\""} << QByteArrayList{}
+            << QStringList{"9 Hall 10.0.0.19 pw [10.0.0.9]", "10 Web 10.0.0.10 pw"} << QStringList{} << true;
         QTest::newRow("unreadable now")
             << Edit([](QByteArray file) { return file.left(80); }) << retitle("9", "Ours") << 0 << false
             << QByteArrayList{} << QByteArrayList{"Ours"} << QStringList{"9 Ours 10.0.0.9 pw", "10 Web 10.0.0.10 pw"}
@@ -647,10 +700,17 @@ private slots:
             QVERIFY2(now.contains(has), (has + "\n" + now).constData());
         for (const QByteArray &lacks : fileLacks)
             QVERIFY2(!now.contains(lacks), (lacks + "\n" + now).constData());
+        // A device with former addresses shows them after its values.
+        const auto described = [](const CMatrixDevice *d) {
+            QStringList former = d->GetFormerIps();
+            former.sort();
+            const QString values = QStringList{d->GetId(), d->GetTitle(), d->GetIp(), d->GetPassword()}.join(' ');
+            return former.isEmpty() ? values : values + " [" + former.join(',') + ']';
+        };
         QStringList held;
         const QMap<QString, CMatrixDevice *> devices = registry()->GetDeviceMap();
         for (CMatrixDevice *d : devices)
-            held << QStringList{d->GetId(), d->GetTitle(), d->GetIp(), d->GetPassword()}.join(' ');
+            held << described(d);
         records.sort();
         held.sort();
         QCOMPARE(held, records);
@@ -663,7 +723,7 @@ private slots:
         const QMap<QString, CMatrixDevice *> again = registry()->GetDeviceMap();
         for (CMatrixDevice *d : again)
             if (records.join('\n').contains(d->GetId() + ' '))
-                read << QStringList{d->GetId(), d->GetTitle(), d->GetIp(), d->GetPassword()}.join(' ');
+                read << described(d);
         read.sort();
         QCOMPARE(read, records);
     }

@@ -3,7 +3,10 @@
 // state colours and the painted picture.
 #include "cclient.h"
 #include "cinitlanguage.h"
+#include "cmatrixdeviceeditdlg.h"
 #include "cmatrixsdkconnect.h"
+#include "cmyfiltertreeview.h"
+#include "ctvwalltreeview.h"
 #include "fancymessagebox.h"
 #include "helper_orgfixture.h"
 #include "helper_walltests.h"
@@ -13,7 +16,9 @@
 #include "scenedrag.h"
 #include "textfit.h"
 
+#include <QApplication>
 #include <QGraphicsSceneDragDropEvent>
+#include <QMenu>
 #include <QGraphicsView>
 #include <QGraphicsSceneMouseEvent>
 #include <QMimeData>
@@ -54,6 +59,37 @@ PreProgramWnd *entry(const QString &id, QRect rect)
     e->devID = id;
     e->rect = rect;
     return e;
+}
+
+// The device list's Modify on the device's row, as the operator makes it: its menu's first
+// entry, the dialog given the address and OK.
+void modifyAddress(CTVWallTreeView &list, const QString &id, const QString &ip)
+{
+    QAbstractItemModel *rows = list.list()->model();
+    QModelIndex row;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        if (rows->index(r, 0).data(CTVWallTreeView::IdRole).toString() == id)
+            row = rows->index(r, 0);
+    QVERIFY(row.isValid());
+    ModalSeam::setAnswerer([ip](const ModalRequest &r) {
+        if (r.kind == ModalRequest::MessageBox)
+            return int(QMessageBox::Ok);
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *dlg = qobject_cast<CMatrixDeviceEditDlg *>(w)) {
+                dlg->setIp(ip);
+                dlg->onOK();
+                return dlg->result();
+            }
+        return int(QDialog::Rejected);
+    });
+    QTimer::singleShot(0, [] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        menu->actions().at(0)->trigger();
+        menu->close();
+    });
+    list.onDeviceTreeRightClicked(row);
+    ModalSeam::setAnswerer([](const ModalRequest &) { return int(QMessageBox::Ok); });
 }
 
 } // namespace
@@ -400,6 +436,103 @@ private slots:
         // the operator's Delete reaches the box by the entry id its clicks carry
         QVERIFY(scene()->removeDecoder(scene()->box(id)));
         QVERIFY(m_program->windows.isEmpty());
+    }
+
+    // The operator gives a decoder of this list another address (the device list's Modify,
+    // which keeps its id): a box placed with an address it had before still finds it, named
+    // and taking channels, also after the program starts again, and a save of its scheme
+    // writes the address it has now. A device that holds that address here now is the one the
+    // box finds; a box of another id, or of an address the decoder never had, finds none.
+    void boxFollowsItsDecoderToANewAddress_data()
+    {
+        QTest::addColumn<QString>("id"); // the box's entry
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QStringList>("moves"); // the addresses device 7 is given, in turn
+        QTest::addColumn<QString>("taker");     // an address device 8 is given then; "" none
+        QTest::addColumn<QString>("here");      // the device the box acts on; "" none
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("saved"); // the address a save of the scheme writes
+        QTest::newRow("placed before a move") << "7" << "10.0.0.7" << QStringList{"10.0.0.70"} << "" << "7"
+                                              << "Hall matrix" << "10.0.0.70";
+        QTest::newRow("placed before two moves") << "7" << "10.0.0.7" << QStringList{"10.0.0.70", "10.0.0.71"} << ""
+                                                 << "7" << "Hall matrix" << "10.0.0.71";
+        QTest::newRow("placed between two moves") << "7" << "10.0.0.70" << QStringList{"10.0.0.70", "10.0.0.71"} << ""
+                                                  << "7" << "Hall matrix" << "10.0.0.71";
+        QTest::newRow("placed before a move back") << "7" << "10.0.0.70" << QStringList{"10.0.0.70", "10.0.0.7"} << ""
+                                                   << "7" << "Hall matrix" << "10.0.0.7";
+        QTest::newRow("a domain spelt otherwise") << "7" << " Hall.Example " << QStringList{"hall.example", "10.0.0.70"}
+                                                  << "" << "7" << "Hall matrix" << "10.0.0.70";
+        QTest::newRow("its former address another device's now") << "7" << "10.0.0.7" << QStringList{"10.0.0.70"}
+                                                                 << "10.0.0.7" << "8" << "Gate" << "10.0.0.7";
+        QTest::newRow("another id placed with its former address") << "31" << "10.0.0.7" << QStringList{"10.0.0.70"}
+                                                                   << "" << "" << "31 (10.0.0.7)" << "10.0.0.7";
+        QTest::newRow("an address it never had") << "7" << "10.0.0.99" << QStringList{"10.0.0.70"} << "" << ""
+                                                 << "7 (10.0.0.99)" << "10.0.0.99";
+    }
+
+    void boxFollowsItsDecoderToANewAddress()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, address);
+        QFETCH(QStringList, moves);
+        QFETCH(QString, taker);
+        QFETCH(QString, here);
+        QFETCH(QString, title);
+        QFETCH(QString, saved);
+        QVERIFY(useShippedEnglish(m_dir.path()));
+        const auto noLanguage = qScopeGuard([this] { leaveShippedEnglish(m_dir.path()); });
+        const auto unlisted = qScopeGuard([] {
+            for (const QString &id : {"7", "8"})
+                CMatrixSdkConnect::instance()->RemoveDevice(id);
+            CMatrixSdkConnect::instance()->SaveDeviceList();
+        });
+        QVERIFY(CMatrixSdkConnect::instance()->AddDevice("7", "Hall matrix", "10.0.0.7", "u", "p", 1, 1, 1, 8088));
+        QVERIFY(CMatrixSdkConnect::instance()->AddDevice("8", "Gate", "10.0.0.8", "u", "p", 1, 1, 1, 8088));
+        PreProgramWnd *placed = entry(id, QRect(0, 0, 100, 80));
+        placed->devIP = address;
+        m_program->windows << placed;
+        scene()->loadProgram(m_program.get());
+        // as the page does: the device list's edits reach the boxes
+        connect(CClient::instance(), &CClient::matrixDeviceTitleChanged, scene(), &QTVWallScene::onTitleChanged);
+        LocalSettings &settings = CClient::instance()->localSettings();
+        const bool supported = settings.SupportMatrix;
+        const auto restore = qScopeGuard([&settings, supported] { settings.SupportMatrix = supported; });
+        settings.SupportMatrix = true;
+        {
+            QWidget page;
+            page.resize(200, 500);
+            CTVWallTreeView list(&page);
+            for (const QString &to : moves)
+                modifyAddress(list, "7", to);
+            if (!taker.isEmpty())
+                modifyAddress(list, "8", taker);
+            QCOMPARE(CMatrixSdkConnect::instance()->GetIp("7"), moves.last());
+        }
+        const QString words = tr_("TvWall.Device not in this list").replace("%1", title);
+        auto channel = itemViewDrag({{4, "D1001C01"}});
+        for (bool restarted : {false, true}) {
+            if (restarted) {
+                // what the list file keeps is what the next start finds
+                CMatrixSdkConnect::release();
+                CMatrixSdkConnect::instance()->LoadDeviceList();
+                scene()->loadProgram(m_program.get());
+            }
+            CDecoderItem *box = scene()->box(id);
+            QVERIFY(box);
+            QCOMPARE(box->deviceHere(), here);
+            QCOMPARE(box->title(), here.isEmpty() ? words : title);
+            // a merge question names it so
+            QCOMPARE(CDecoderItem::nameFor(*placed), title);
+            // a channel dropped on it: taken where it finds its device, else refused with its words
+            scene()->setEditable(true);
+            FancyMessageBox::instance()->setText(QString());
+            QCOMPARE(clienttest::sceneDrag(scene(), QEvent::GraphicsSceneDrop, channel.get(), {50, 40}), !here.isEmpty());
+            QCOMPARE(FancyMessageBox::instance()->text(), here.isEmpty() ? words : QString());
+            scene()->setEditable(false);
+        }
+        QCOMPARE(CDecoderItem::takeCurrentAddress(*placed), saved != address);
+        QCOMPARE(placed->devIP, saved);
+        QCOMPARE(scene()->box(id)->deviceHere(), here);
     }
 
     // Two workstations' lists give their own decoders one id: a scheme holds a box of the other

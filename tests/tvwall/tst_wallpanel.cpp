@@ -2426,23 +2426,38 @@ private slots:
     // scheme file, a pick of the scheme applies it. A box whose id names a decoder of another
     // address here acts on none: its menu offers Preview alone, which says so and opens
     // nothing, no wall of that id is read, and a wall the file held under that id is not applied.
+    // A box placed with an address the decoder had before it was given its own here (the device
+    // list's Modify) acts on it too, and the save writes the address it has now.
     void schemeBoxActsOnTheDecoderOfItsAddress_data()
     {
         QTest::addColumn<QByteArray>("wnd");
         QTest::addColumn<bool>("acts"); // on this workstation's wall decoder W1
+        QTest::addColumn<QString>("former"); // an address W1 had before; "" none
+        QTest::addColumn<QByteArray>("saved"); // the entry as the save sends it
         const QByteArray ip = wallIp();
-        QTest::newRow("placed here") << "<WND devID=\"W1\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" devIP=\"" + ip + "\" />" << true;
-        QTest::newRow("placed without an address") << QByteArray("<WND devID=\"W1\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" />") << true;
-        QTest::newRow("placed under another workstation's id")
-            << "<WND devID=\"31\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" devIP=\"" + ip + "\" />" << true;
-        QTest::newRow("its id a decoder of another address here")
-            << QByteArray("<WND devID=\"W1\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" devIP=\"10.0.0.99\" />") << false;
+        const QByteArray here = "<WND devID=\"W1\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" devIP=\"" + ip + "\" />";
+        const QByteArray elsewhere = "<WND devID=\"W1\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" devIP=\"10.0.0.99\" />";
+        QTest::newRow("placed here") << here << true << "" << here;
+        const QByteArray none = "<WND devID=\"W1\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" />";
+        QTest::newRow("placed without an address") << none << true << "" << none;
+        const QByteArray other = "<WND devID=\"31\" left=\"40\" top=\"30\" right=\"239\" bottom=\"149\" devIP=\"" + ip + "\" />";
+        QTest::newRow("placed under another workstation's id") << other << true << "" << other;
+        QTest::newRow("its id a decoder of another address here") << elsewhere << false << "" << elsewhere;
+        QTest::newRow("placed with an address its decoder had before") << elsewhere << true << "10.0.0.99" << here;
+        QTest::newRow("its id a decoder that had another address before") << elsewhere << false << "10.0.0.98" << elsewhere;
     }
 
     void schemeBoxActsOnTheDecoderOfItsAddress()
     {
         QFETCH(QByteArray, wnd);
         QFETCH(bool, acts);
+        QFETCH(QString, former);
+        QFETCH(QByteArray, saved);
+        CMatrixDevice *wall = CMatrixSdkConnect::instance()->GetDevice(kWall);
+        QVERIFY(wall);
+        const auto forgotten = qScopeGuard([wall] { wall->SetFormerIps({}); });
+        if (!former.isEmpty())
+            wall->SetFormerIps({former});
         const auto document = [](const QByteArray &placed) {
             return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n<PROGRAM id=\"1\" name=\"Control room\" used=\"1\">\n"
                 + placed + "\n</PROGRAM>\n<PROGRAM id=\"2\" name=\"Lobby\" used=\"0\" />\n<GLOBAL index=\"3\" />\n</PPRPROGRAM>\n";
@@ -2503,7 +2518,7 @@ private slots:
         QTest::mouseClick(panel.m_btnModify, Qt::LeftButton);
         QTest::mouseClick(panel.m_btnSave, Qt::LeftButton);
         QCOMPARE(schemeFileEntries(), QStringList{acts ? "1:W1" : "1:"});
-        QVERIFY(CorsettControl::document(6).contains(wnd));
+        QVERIFY2(CorsettControl::document(6).contains(saved), CorsettControl::document(6).constData());
     }
 
     // Boxes that find one decoder here (an entry placed before addresses were written, one
