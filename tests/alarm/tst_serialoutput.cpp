@@ -30,6 +30,13 @@ private:
     QString m_near;
     QString m_far;
 
+    // The port of the pair's near end, start code AA and end code BB, each sent twice a tick apart.
+    void writeCodesSentTwice()
+    {
+        m_fixture.writeConfig({{"ComEnable", "1"}, {"Com", m_near}, {"StartCode", "AA"},
+                               {"EndCode", "BB"}, {"SendTimes", 2}, {"SendInterval", 1}});
+    }
+
     // Sends one alarm start that the program handles: video loss of D1001 channel 1, armed for
     // the day at the fixture's noon (stay 20, no link of its own).
     static void alarmStart(CAlarmManager &manager)
@@ -138,8 +145,7 @@ private slots:
 
     void secondAlarmRestartsTheStay()
     {
-        m_fixture.writeConfig({{"ComEnable", "1"}, {"Com", m_near}, {"StartCode", "AA"},
-                               {"EndCode", "BB"}, {"SendTimes", 2}, {"SendInterval", 1}});
+        writeCodesSentTwice();
         QSerialPort far(m_far);
         QVERIFY(far.open(QIODevice::ReadOnly));
         far.clear();
@@ -185,8 +191,7 @@ private slots:
         QFETCH(QList<int>, startTicks);
         QFETCH(QList<int>, endTicks);
         QFETCH(int, stopTick);
-        m_fixture.writeConfig({{"ComEnable", "1"}, {"Com", m_near}, {"StartCode", "AA"},
-                               {"EndCode", "BB"}, {"SendTimes", 2}, {"SendInterval", 1}});
+        writeCodesSentTwice();
         QSerialPort far(m_far);
         QVERIFY(far.open(QIODevice::ReadOnly));
         far.clear();
@@ -233,8 +238,7 @@ private slots:
         QFETCH(bool, alarmAgain);
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, owed);
-        m_fixture.writeConfig({{"ComEnable", "1"}, {"Com", m_near}, {"StartCode", "AA"},
-                               {"EndCode", "BB"}, {"SendTimes", 2}, {"SendInterval", 1}});
+        writeCodesSentTwice();
         QSerialPort far(m_far);
         QVERIFY(far.open(QIODevice::ReadOnly));
         far.clear();

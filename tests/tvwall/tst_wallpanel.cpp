@@ -57,6 +57,16 @@
 
 namespace {
 
+// Schemes A, B and C without walls, A in use.
+QByteArray threeSchemesAInUse()
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
+           "    <PROGRAM id=\"1\" name=\"A\" used=\"1\" />\n"
+           "    <PROGRAM id=\"2\" name=\"B\" used=\"0\" />\n"
+           "    <PROGRAM id=\"3\" name=\"C\" used=\"0\" />\n"
+           "    <GLOBAL index=\"4\" />\n</PPRPROGRAM>\n";
+}
+
 const char *wallIp()
 {
     static const QByteArray ip = ownAddress(106);
@@ -1256,11 +1266,7 @@ private slots:
         QFETCH(bool, there);
         QFETCH(int, answer);
         QFETCH(QString, inUse);
-        const QByteArray read = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
-                                "    <PROGRAM id=\"1\" name=\"A\" used=\"1\" />\n"
-                                "    <PROGRAM id=\"2\" name=\"B\" used=\"0\" />\n"
-                                "    <PROGRAM id=\"3\" name=\"C\" used=\"0\" />\n"
-                                "    <GLOBAL index=\"4\" />\n</PPRPROGRAM>\n";
+        const QByteArray read = threeSchemesAInUse();
         QCOMPARE(P_Client_SetServerDocument(6, read.constData(), read.size()), 0);
         CDecCofingPanel panel;
         panel.resize(1000, 700);
@@ -1701,11 +1707,7 @@ private slots:
         QFETCH(QString, there);
         QFETCH(QString, shown);
         QFETCH(QString, inUse);
-        const QByteArray read = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PPRPROGRAM>\n"
-                                "    <PROGRAM id=\"1\" name=\"A\" used=\"1\" />\n"
-                                "    <PROGRAM id=\"2\" name=\"B\" used=\"0\" />\n"
-                                "    <PROGRAM id=\"3\" name=\"C\" used=\"0\" />\n"
-                                "    <GLOBAL index=\"4\" />\n</PPRPROGRAM>\n";
+        const QByteArray read = threeSchemesAInUse();
         QCOMPARE(P_Client_SetServerDocument(6, read.constData(), read.size()), 0);
         const auto button = [](CDecCofingPanel *panel, const QString &name) -> CSchemeButton * {
             for (CSchemeButton *b : panel->schemeButtons())
