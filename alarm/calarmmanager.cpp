@@ -302,8 +302,9 @@ void CAlarmManager::restartSerialStay(int stay)
 {
     // Once the stay is over the end codes go out: the device on the port (a siren, a lamp) is
     // off, or about to be. This alarm starts the output again as a new cycle does, with the
-    // codes and counts the cycle read; in the start phase the stay only begins again.
-    if (m_nStayLeft == 0) {
+    // codes and counts the cycle read; in the start phase, and after the stay before its first
+    // end code (the device is still on, and owes all of them), the stay only begins again.
+    if (m_nStayLeft == 0 && m_nEndTimes < m_nSendTimes) {
         m_nStartTimes = m_nSendTimes;
         m_nEndTimes = m_nSendTimes;
         m_nTick = 0;

@@ -230,6 +230,8 @@ private slots:
         QTest::newRow("after the cycle") << 23 << false << QByteArray::fromHex("aaaabbbb") << QByteArray();
         QTest::newRow("an alarm after an end code, before its start code")
             << 21 << true << QByteArray::fromHex("aaaabb") << QByteArray();
+        QTest::newRow("an alarm once the stay is over, before its first end code")
+            << 20 << true << QByteArray::fromHex("aaaa") << QByteArray::fromHex("bbbb");
     }
 
     void endCodesOwedGoOutWhenTheManagerEnds()
